@@ -1,0 +1,35 @@
+#pragma once
+// Which back ends run, chosen at start-up from the environment (GLIMRA_VIDEO, GLIMRA_AUDIO,
+// GLIMRA_TOOLKIT, GLIMRA_POOL). Without a display, video falls back to offscreen or headless.
+#include <string>
+#include <string_view>
+
+namespace plat
+{
+
+enum class VideoBackend
+{
+    Sdl,
+    Offscreen,
+    Headless,
+};
+
+enum class AudioBackend
+{
+    OpenAL,
+    Null,
+};
+
+enum class ToolkitBackend
+{
+    Gtk,
+    Null,
+};
+
+bool HasDisplay(); // DISPLAY or WAYLAND_DISPLAY is set
+VideoBackend ChosenVideoBackend();
+AudioBackend ChosenAudioBackend();
+ToolkitBackend ChosenToolkitBackend();
+std::string GetEnv(std::string_view name); // "" when unset
+
+} // namespace plat
