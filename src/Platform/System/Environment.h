@@ -27,7 +27,12 @@ enum class ToolkitBackend
 };
 
 bool HasDisplay(); // DISPLAY or WAYLAND_DISPLAY is set
+// GLIMRA_VIDEO: "sdl" (the default), "offscreen" or "headless", in any letter case. An SDL
+// choice without a display becomes offscreen; VideoBackendFellBack tells the caller to log that.
 VideoBackend ChosenVideoBackend();
+bool VideoBackendFellBack();
+// GLIMRA_AUDIO: "openal" (the default) or "null". GLIMRA_TOOLKIT: "gtk" (the default, needs a
+// display) or "null".
 AudioBackend ChosenAudioBackend();
 ToolkitBackend ChosenToolkitBackend();
 std::string GetEnv(std::string_view name); // "" when unset

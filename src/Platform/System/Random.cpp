@@ -7,7 +7,10 @@ namespace
 std::uint32_t g_state = 1;
 }
 
-void SRand(std::uint32_t seed) { g_state = seed; }
+void SRand(std::uint32_t seed)
+{
+    g_state = seed;
+}
 
 int Rand()
 {
@@ -15,7 +18,13 @@ int Rand()
     return static_cast<int>((g_state >> 16) & 0x7FFFu);
 }
 
-std::uint32_t GetRandState() { return g_state; }
-void SetRandState(std::uint32_t state) { g_state = state; }
+std::uint32_t GetRandState()
+{
+    return g_state;
+}
+void SetRandState(std::uint32_t state)
+{
+    g_state = state;
+}
 
 } // namespace plat

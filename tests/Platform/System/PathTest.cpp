@@ -1,0 +1,144 @@
+#include "Platform/System/Path.h"
+#include "Platform/System/File.h"
+#include "TempDir.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+
+class PathTest : public TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        Put("Config/Default.ini", "[Display]\n");
+        Put("Resources/Models/Igloo.x", "x");
+        Put("Saves/VQSave01.sav", "1");
+        Put("Saves/vqsave02.SAV", "2");
+        Put("Saves/VQSave03.txt", "3");
+        Put("Saves/Other.sav", "4");
+    }
+};
+
+TEST_F(PathTest, ResolvesEachComponentWithoutRegardToCase)
+{
+    struct Case
+    {
+        const char* game;
+        const char* real;
+    };
+    const Case cases[] = {
+        {"Config\\Default.ini", "Config/Default.ini"},
+        {"config\\default.INI", "Config/Default.ini"},
+        {"CONFIG/Default.ini", "Config/Default.ini"},
+        {"resources\\MODELS\\igloo.X", "Resources/Models/Igloo.x"},
+        {"Resources\\\\Models\\Igloo.x", "Resources/Models/Igloo.x"},
+        {"config\\", "Config/"},
+        // The first missing component and everything after it stay as written.
+        {"config\\Missing\\deeper.ini", "Config/Missing/deeper.ini"},
+        {"nothing\\Config\\x", "nothing/Config/x"},
+        {"./config/../saves/vqsave01.sav", "./Config/../Saves/VQSave01.sav"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::ResolvePath(c.game), c.real) << c.game;
+}
+
+TEST_F(PathTest, ExactSpellingWinsOverAnotherCase)
+{
+    Put("data/a.txt", "lower");
+    Put("Data/a.txt", "upper");
+    EXPECT_EQ(plat::ResolvePath("data\\a.txt"), "data/a.txt");
+    EXPECT_EQ(plat::ResolvePath("Data\\a.txt"), "Data/a.txt");
+    // Neither spelling given: the choice is stable (smallest name), not readdir's order.
+    EXPECT_EQ(plat::ResolvePath("DATA\\a.txt"), "Data/a.txt");
+}
+
+TEST_F(PathTest, AbsolutePathsResolveFromTheRoot)
+{
+    const std::string root = dir_.string();
+    EXPECT_EQ(plat::ResolvePath(root + "/config/DEFAULT.ini"), root + "/Config/Default.ini");
+}
+
+TEST_F(PathTest, CreatingThroughAFolderOfAnotherCaseReusesIt)
+{
+    // Read as "Config\\...", written as "config\\...": one file.
+    {
+        auto f = plat::File::Open("config\\New.ini", "w");
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->WriteText("hello"));
+    }
+    EXPECT_EQ(Get("Config/New.ini"), "hello");
+    EXPECT_FALSE(std::filesystem::exists("config"));
+
+    EXPECT_TRUE(plat::CreateDirectory("saves\\Slot"));
+    EXPECT_TRUE(std::filesystem::is_directory("Saves/Slot"));
+    EXPECT_FALSE(plat::CreateDirectory("SAVES\\slot")) << "exists already in another case";
+    EXPECT_FALSE(plat::CreateDirectory("Missing\\Sub")) << "one level only";
+    EXPECT_TRUE(plat::DirectoryExists("saves\\SLOT\\"));
+    EXPECT_TRUE(plat::RemoveDirectory("SAVES\\SLOT"));
+    EXPECT_FALSE(plat::DirectoryExists("Saves\\Slot"));
+    EXPECT_FALSE(plat::RemoveDirectory("Saves")) << "not empty";
+}
+
+TEST_F(PathTest, ExistenceAndDeletion)
+{
+    EXPECT_TRUE(plat::FileExists("saves\\vqsave01.SAV"));
+    EXPECT_FALSE(plat::FileExists("Saves")) << "a folder is no file";
+    EXPECT_TRUE(plat::DirectoryExists("saves"));
+    EXPECT_FALSE(plat::DirectoryExists("Saves\\VQSave01.sav"));
+    EXPECT_FALSE(plat::FileExists("Saves\\Nope.sav"));
+
+    EXPECT_FALSE(plat::DeleteFile("Saves")) << "folders are not deleted as files";
+    EXPECT_TRUE(plat::DeleteFile("SAVES\\VQSAVE01.SAV"));
+    EXPECT_FALSE(std::filesystem::exists("Saves/VQSave01.sav"));
+    EXPECT_FALSE(plat::DeleteFile("Saves\\VQSave01.sav"));
+}
+
+TEST_F(PathTest, ListsByWildcardWithoutRegardToCase)
+{
+    struct Case
+    {
+        const char* pattern;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"Saves\\VQSave*.sav", {"VQSave01.sav", "vqsave02.SAV"}},
+        {"saves\\*", {"Other.sav", "VQSave01.sav", "VQSave03.txt", "vqsave02.SAV"}},
+        {"Saves\\VQSave0?.*", {"VQSave01.sav", "VQSave03.txt", "vqsave02.SAV"}},
+        {"Saves\\*.sav*", {"Other.sav", "VQSave01.sav", "vqsave02.SAV"}},
+        {"Saves\\*E0*.TXT", {"VQSave03.txt"}},
+        {"Saves\\VQSave01.sav", {"VQSave01.sav"}},
+        {"Saves\\?", {}},
+        {"Missing\\*", {}},
+        {"*", {"Config", "Resources", "Saves"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::ListFiles(c.pattern), c.names) << c.pattern;
+}
+
+TEST_F(PathTest, WorkingAndExecutableDirectories)
+{
+    const std::string start = plat::GetWorkingDirectory();
+    EXPECT_EQ(std::filesystem::path(start), std::filesystem::current_path());
+    ASSERT_TRUE(plat::SetWorkingDirectory("saves"));
+    EXPECT_EQ(std::filesystem::current_path().filename(), "Saves");
+    EXPECT_FALSE(plat::SetWorkingDirectory("NoSuchFolder"));
+    ASSERT_TRUE(plat::SetWorkingDirectory(start));
+
+    const std::string exe = plat::ExecutableDirectory();
+    EXPECT_FALSE(exe.empty());
+    EXPECT_NE(exe.back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(exe) / "test_Platform_System"));
+}
+
+TEST(PathNormalize, OnlyBackslashesChange)
+{
+    EXPECT_EQ(plat::NormalizeSlashes("Resources\\FX Files\\a.fxo"), "Resources/FX Files/a.fxo");
+    EXPECT_EQ(plat::NormalizeSlashes("..\\src/x"), "../src/x");
+}
+
+} // namespace
