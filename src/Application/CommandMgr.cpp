@@ -1,0 +1,288 @@
+#include "Application/CommandMgr.h"
+
+#include "Foundation/Log.h"
+#include "Platform/System/File.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
+
+namespace zr
+{
+namespace
+{
+
+constexpr const char kSemicolonMessage[] =
+    "Multiple commands seperated by ;'s are not supported at this time.";
+
+// Script lines are read into a buffer of this size, so longer lines arrive in pieces.
+constexpr std::size_t kScriptLineBuffer = 512;
+
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == ';';
+}
+
+unsigned char FoldCase(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+QF::LogLine ConsoleLog()
+{
+    return QF::LogLine(QF::kLogConsole, QF::kLogCommand);
+}
+
+void WriteText(std::ostream& out, const QF::String& s)
+{
+    out.write(s.CStr(), s.GetLength());
+}
+
+QF::String MakeString(const char* data, std::size_t n)
+{
+    QF::String s;
+    s.Assign(data, static_cast<std::uint32_t>(n));
+    return s;
+}
+
+locale_t CLocale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+} // namespace
+
+int CommandMgr::NoCaseLess::Compare(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const unsigned char ca = FoldCase(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = FoldCase(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+double CommandMgr::ReadNumber(const QF::String& text)
+{
+    // The user's locale must not turn "0.5" into 0: parse in the C locale explicitly.
+    const std::string copy(text.CStr(), text.GetLength());
+    if (locale_t c = CLocale())
+        return strtod_l(copy.c_str(), nullptr, c);
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+CommandMgr::CommandMgr()
+{
+    RegisterCommand("Wait", &CommandMgr::OnWait);
+    RegisterCommand("Help", &CommandMgr::OnHelp);
+    RegisterCommand("Echo", &CommandMgr::OnEcho);
+    RegisterCommand("Exec", &CommandMgr::OnExec);
+}
+
+CommandMgr::~CommandMgr()
+{
+    commands_.clear();
+    pending_.clear();
+}
+
+void CommandMgr::RegisterCommand(const char* name, CommandHandler handler)
+{
+    if (name == nullptr || handler == nullptr)
+        return;
+    // emplace keeps the existing entry when an equal name is already there.
+    commands_.emplace(QF::String(name), handler);
+}
+
+CommandMgr::CommandHandler CommandMgr::FindHandler(std::string_view name) const
+{
+    const auto it = commands_.find(name);
+    return it == commands_.end() ? nullptr : it->second;
+}
+
+void CommandMgr::QueueCommand(const QF::String& line)
+{
+    pending_.push_back(line);
+}
+
+void CommandMgr::Update(float step)
+{
+    std::size_t ran = 0;
+    while (!pending_.empty())
+    {
+        if (waitTime_ > 0.0f)
+        {
+            waitTime_ -= step;
+            if (waitTime_ > 0.0f)
+                return;
+        }
+        if (ran == kMaxLinesPerUpdate)
+        {
+            QF::LogLine(QF::kLogConsole, QF::kLogWarning)
+                << "Ran " << kMaxLinesPerUpdate << " queued commands in one step; the remaining "
+                << pending_.size() << " run in the next step (does a script Exec itself?)";
+            return;
+        }
+        // Taken off the queue before it runs, so a handler that touches the queue never sees
+        // the line it is running.
+        QF::String line = std::move(pending_.front());
+        pending_.pop_front();
+        ExecuteLine(line);
+        ++ran;
+        if (waitTime_ > 0.0f)
+            return;
+    }
+}
+
+bool CommandMgr::ExecuteLine(const QF::String& line)
+{
+    const char* text = line.CStr();
+    const std::size_t length = line.GetLength();
+    if (length == 0)
+        return false;
+
+    if (std::memchr(text, ';', length) != nullptr)
+        ConsoleLog() << kSemicolonMessage;
+
+    std::size_t pos = 0;
+    while (pos < length && (IsSeparator(text[pos]) || text[pos] == '\0'))
+        ++pos;
+    const std::size_t nameStart = pos;
+    while (pos < length && !IsSeparator(text[pos]))
+        ++pos;
+    if (pos == nameStart)
+    {
+        QF::LogLine entry = ConsoleLog();
+        entry << "Could not parse command \"";
+        WriteText(entry, line);
+        entry << "\"";
+        return false;
+    }
+    const QF::String name = MakeString(text + nameStart, pos - nameStart);
+    ++pos;
+
+    ArgumentList args;
+    while (pos < length)
+    {
+        while (pos < length && (IsSeparator(text[pos]) || text[pos] == '\0'))
+            ++pos;
+        std::size_t start = pos;
+        if (pos < length && text[pos] == '"')
+        {
+            start = ++pos;
+            while (pos < length && text[pos] != '"' && text[pos] != '\n')
+                ++pos;
+        }
+        else
+        {
+            while (pos < length && !IsSeparator(text[pos]))
+                ++pos;
+        }
+        if (pos > start)
+            args.push_back(MakeString(text + start, pos - start));
+        ++pos;
+    }
+
+    Dispatch(name, args);
+    return true;
+}
+
+void CommandMgr::Dispatch(const QF::String& name, const ArgumentList& args)
+{
+    if (CommandHandler handler = FindHandler(NoCaseLess::View(name)))
+    {
+        handler(args);
+        return;
+    }
+    QF::LogLine entry = ConsoleLog();
+    entry << "Unknown command \"";
+    WriteText(entry, name);
+    entry << "\"";
+}
+
+QF::String CommandMgr::CompleteCommandName(const QF::String& typed) const
+{
+    if (typed.IsEmpty())
+        return typed;
+    const auto it = commands_.lower_bound(NoCaseLess::View(typed));
+    return it == commands_.end() ? typed : it->first;
+}
+
+void CommandMgr::OnWait(const ArgumentList& args)
+{
+    if (args.size() != 1)
+    {
+        ConsoleLog() << "Proper Usage: Wait [seconds]";
+        return;
+    }
+    CommandMgr* self = Instance();
+    if (self == nullptr)
+        return;
+    const float seconds = static_cast<float>(ReadNumber(args.front()));
+    // A negative remainder left by the countdown is replaced, not added to.
+    if (self->waitTime_ >= 0.0f)
+        self->waitTime_ += seconds;
+    else
+        self->waitTime_ = seconds;
+}
+
+void CommandMgr::OnHelp(const ArgumentList&)
+{
+    ConsoleLog() << "Tobrel's Most Amazing Glimra Console:";
+    ConsoleLog() << "Enter commands followed by arguments separated by commas or whitespace";
+    ConsoleLog() << "Multiple commands in the same line are delimited by semi-colons.";
+    ConsoleLog() << "Use quotes to tokenize multiple words as one token.";
+    ConsoleLog() << "To find the syntax for a command, type its name.  Help syntax:";
+    ConsoleLog() << "CommandName [arg1] [arg2] (optional arg3) (optional arg4)";
+}
+
+void CommandMgr::OnEcho(const ArgumentList& args)
+{
+    QF::LogLine entry = ConsoleLog();
+    if (!args.empty())
+        WriteText(entry, args.front());
+}
+
+void CommandMgr::OnExec(const ArgumentList& args)
+{
+    if (args.size() != 1)
+    {
+        ConsoleLog() << "Exec [fileName]";
+        return;
+    }
+    if (CommandMgr* self = Instance())
+        self->ExecScript(args.front());
+}
+
+void CommandMgr::ExecScript(const QF::String& fileName)
+{
+    // Text mode: CRLF scripts read like LF scripts.
+    std::unique_ptr<plat::File> file =
+        plat::File::Open(std::string_view(fileName.CStr(), fileName.GetLength()), "r");
+    if (!file)
+    {
+        QF::LogLine entry = ConsoleLog();
+        entry << "File ";
+        WriteText(entry, fileName);
+        entry << " could not be found.";
+        return;
+    }
+    char buffer[kScriptLineBuffer];
+    while (file->ReadLine(buffer, sizeof buffer))
+    {
+        if (buffer[0] == '\0' || (buffer[0] == '\n' && buffer[1] == '\0'))
+            continue;
+        if (buffer[0] == '/' && buffer[1] == '/')
+            continue;
+        QueueCommand(QF::String(buffer));
+    }
+}
+
+} // namespace zr

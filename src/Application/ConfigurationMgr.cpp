@@ -1,0 +1,198 @@
+#include "Application/ConfigurationMgr.h"
+
+#include "Foundation/Log.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/Profile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
+
+namespace zr
+{
+namespace
+{
+
+constexpr const char kDefaultProfile[] = "Default";
+// Both name the same file: the resolver matches folder names without regard to case.
+constexpr const char kReadFolder[] = "Config\\";
+constexpr const char kWriteFolder[] = "config\\";
+constexpr const char kFolder[] = "Config";
+
+// What a missing boolean key reads as: neither "TRUE" nor "FALSE", so the default holds.
+constexpr const char kMissingBool[] = "NotABool";
+constexpr std::size_t kTextBuffer = 260;
+
+locale_t CLocale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// "%f" in the C locale: the profile must read the same whatever the user's locale.
+std::string FormatFloat(float value)
+{
+    char text[64];
+    locale_t previous = static_cast<locale_t>(nullptr);
+    if (locale_t c = CLocale())
+        previous = uselocale(c);
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    if (previous != static_cast<locale_t>(nullptr))
+        uselocale(previous);
+    return text;
+}
+
+float ParseFloat(const char* text)
+{
+    if (locale_t c = CLocale())
+        return static_cast<float>(strtod_l(text, nullptr, c));
+    return static_cast<float>(std::strtod(text, nullptr));
+}
+
+std::string ProfilePath(const char* folder, const char* profileName)
+{
+    return std::string(folder) + profileName + ".ini";
+}
+
+} // namespace
+
+ConfigurationMgr::ConfigurationMgr()
+    : screenWidth_("Display", "Screen Width", 640), screenHeight_("Display", "Screen Height", 480),
+      colorDepth_("Display", "Color Depth", 32), villageLOD_("Graphics", "Village LOD", 1),
+      refreshRate_("Display", "Refresh Rate", 0), startWindowed_("Display", "Start Windowed", false),
+      vsync_("Display", "VSync", false), shadows_("Graphics", "Shadows", true), fog_("Graphics", "Fog", true),
+      reflections_("Graphics", "Reflections", true), specular_("Graphics", "Specular", false),
+      fps_("Display", "FPS", false), musicVolume_("Audio", "Music Volume", 0.05f),
+      sfxVolume_("Audio", "SFX Volume", 1.0f),
+      derivedImplementation_("Audio", "DerivedImplementation", "fMod"),
+      skinName_("UI", "Skin Name", "Default")
+{
+    Load(kDefaultProfile);
+}
+
+ConfigurationMgr::~ConfigurationMgr()
+{
+    Save(kDefaultProfile);
+}
+
+template <typename Visitor> void ConfigurationMgr::ForEachSetting(Visitor&& visit)
+{
+    visit(screenWidth_);
+    visit(screenHeight_);
+    visit(colorDepth_);
+    visit(villageLOD_);
+    visit(refreshRate_);
+    visit(startWindowed_);
+    visit(vsync_);
+    visit(shadows_);
+    visit(fog_);
+    visit(reflections_);
+    visit(specular_);
+    visit(fps_);
+    visit(musicVolume_);
+    visit(sfxVolume_);
+    visit(derivedImplementation_);
+    visit(skinName_);
+}
+
+namespace
+{
+
+struct SettingReader
+{
+    const std::string& file;
+
+    void operator()(ConfigurationMgr::IntSetting& s) const
+    {
+        s.value = plat::GetProfileInt(s.GetSection(), s.GetKey(), s.defaultValue, file);
+    }
+
+    void operator()(ConfigurationMgr::BoolSetting& s) const
+    {
+        char text[kTextBuffer];
+        plat::GetProfileString(s.GetSection(), s.GetKey(), kMissingBool, text, sizeof text, file);
+        if (std::strstr(text, "TRUE") != nullptr)
+            s.value = true;
+        else if (std::strstr(text, "FALSE") != nullptr)
+            s.value = false;
+        else
+            s.value = s.defaultValue;
+    }
+
+    void operator()(ConfigurationMgr::FloatSetting& s) const
+    {
+        char text[kTextBuffer];
+        const std::string fallback = FormatFloat(s.defaultValue);
+        plat::GetProfileString(s.GetSection(), s.GetKey(), fallback, text, sizeof text, file);
+        s.value = ParseFloat(text);
+    }
+
+    void operator()(ConfigurationMgr::StringSettingBase& s) const
+    {
+        plat::GetProfileString(s.GetSection(), s.GetKey(), s.GetDefault(), s.GetValue(), s.GetCapacity(),
+                               file);
+    }
+};
+
+struct SettingWriter
+{
+    const std::string& file;
+    bool ok = true;
+
+    void Write(const ConfigurationMgr::SettingBase& s, const std::string& text)
+    {
+        if (!plat::WriteProfileString(s.GetSection(), s.GetKey(), text, file))
+            ok = false;
+    }
+
+    void operator()(ConfigurationMgr::IntSetting& s) { Write(s, std::to_string(s.value)); }
+    void operator()(ConfigurationMgr::BoolSetting& s) { Write(s, s.value ? "TRUE" : "FALSE"); }
+    void operator()(ConfigurationMgr::FloatSetting& s) { Write(s, FormatFloat(s.value)); }
+    void operator()(ConfigurationMgr::StringSettingBase& s) { Write(s, s.GetValue()); }
+};
+
+void RaiseToMinimum(ConfigurationMgr::IntSetting& s, int minimum)
+{
+    if (s.value >= minimum)
+        return;
+    QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+        << s.GetKey() << " " << s.value << " in the profile is too small; using " << minimum;
+    s.value = minimum;
+}
+
+} // namespace
+
+bool ConfigurationMgr::Load(const char* profileName)
+{
+    if (profileName == nullptr || profileName[0] == '\0')
+        return false;
+    const std::string file = ProfilePath(kReadFolder, profileName);
+    ForEachSetting(SettingReader{file});
+    // A tiny or negative size in a hand-edited profile would open a window nobody can use.
+    RaiseToMinimum(screenWidth_, kMinScreenWidth);
+    RaiseToMinimum(screenHeight_, kMinScreenHeight);
+    return true;
+}
+
+bool ConfigurationMgr::Save(const char* profileName)
+{
+    if (profileName == nullptr || profileName[0] == '\0')
+        return false;
+    // An existing folder in any letter case is reused (the resolver finds it).
+    if (!plat::DirectoryExists(kFolder))
+        plat::CreateDirectory(kFolder);
+    const std::string file = ProfilePath(kWriteFolder, profileName);
+    SettingWriter writer{file};
+    ForEachSetting(writer);
+    if (!writer.ok)
+    {
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+            << "The configuration could not be written to " << file << "; the settings of this run are lost";
+        return false;
+    }
+    return true;
+}
+
+} // namespace zr

@@ -1,0 +1,374 @@
+#include "Application/CommandMgr.h"
+
+#include "Foundation/LogMgr.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <locale.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+const char kSemicolon[] = "Multiple commands seperated by ;'s are not supported at this time.";
+
+std::vector<std::vector<std::string>> g_recorded;
+
+void Record(const zr::CommandMgr::ArgumentList& args)
+{
+    std::vector<std::string> call;
+    for (const QF::String& a : args)
+        call.emplace_back(a.CStr(), a.GetLength());
+    g_recorded.push_back(call);
+}
+
+void Other(const zr::CommandMgr::ArgumentList&)
+{
+    g_recorded.push_back({"other"});
+}
+
+class CommandMgrTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_recorded.clear();
+        oldDir_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("glimra-cmd-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        LogMgr::Instance()->SetHistorySize(kRing);
+        mgr_ = zr::CommandMgr::AddRef();
+        ASSERT_NE(mgr_, nullptr);
+        mgr_->RegisterCommand("Rec", &Record);
+    }
+
+    void TearDown() override
+    {
+        zr::CommandMgr::Release();
+        LogMgr::Release();
+        fs::current_path(oldDir_);
+        fs::remove_all(dir_);
+    }
+
+    // The console entries logged since the last call, oldest first.
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> newestFirst;
+        LogMgr::Instance()->ForEachRecentEntry(
+            [](std::uint16_t, const QF::LogEntry& entry, void* user)
+            {
+                if (entry.GetChannel() == QF::kLogConsole)
+                    static_cast<std::vector<std::string>*>(user)->emplace_back(entry.GetText().CStr(),
+                                                                               entry.GetText().GetLength());
+                return true;
+            },
+            &newestFirst);
+        LogMgr::Instance()->SetHistorySize(0);
+        LogMgr::Instance()->SetHistorySize(kRing);
+        return {newestFirst.rbegin(), newestFirst.rend()};
+    }
+
+    void WriteFile(const std::string& name, const std::string& content)
+    {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        out << content;
+    }
+
+    void Step(float seconds, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            mgr_->Update(seconds);
+    }
+
+    static constexpr unsigned kRing = 512;
+    zr::CommandMgr* mgr_ = nullptr;
+    fs::path dir_;
+    fs::path oldDir_;
+};
+
+struct LineCase
+{
+    const char* line;
+    std::optional<std::vector<std::string>> recordedArgs; // set when "Rec" must be called
+    std::vector<std::string> logged;
+    bool result;
+};
+
+TEST_F(CommandMgrTest, LinesAreTokenizedAndDispatched)
+{
+    const std::string three = "Could not parse command \"   \"";
+    const std::vector<LineCase> cases = {
+        {"Echo \"a b\" c", std::nullopt, {"a b"}, true},
+        {"Echo a;b", std::nullopt, {kSemicolon, "a"}, true},
+        {"   ", std::nullopt, {three}, false},
+        {"", std::nullopt, {}, false},
+        {"\n\t;", std::nullopt, {kSemicolon, "Could not parse command \"\n\t;\""}, false},
+        {"Frobnicate 1 2", std::nullopt, {"Unknown command \"Frobnicate\""}, true},
+        {"exec x.txt", std::nullopt, {"File x.txt could not be found."}, true},
+        {"Echo", std::nullopt, {""}, true},
+        {"Echo first second", std::nullopt, {"first"}, true},
+        {"Wait", std::nullopt, {"Proper Usage: Wait [seconds]"}, true},
+        {"Exec a b", std::nullopt, {"Exec [fileName]"}, true},
+        // Quotes mean nothing in the name.
+        {"\"Rec\" a", std::nullopt, {"Unknown command \"\"Rec\"\""}, true},
+        {"Rec", std::vector<std::string>{}, {}, true},
+        {"  rEC\tA  B\n", std::vector<std::string>{"A", "B"}, {}, true},
+        {"Rec \"a b\" c", std::vector<std::string>{"a b", "c"}, {}, true},
+        {"Rec \"\" x", std::vector<std::string>{"x"}, {}, true},
+        {"Rec a\"b c", std::vector<std::string>{"a\"b", "c"}, {}, true},
+        {"Rec \"a;b\tc\" d", std::vector<std::string>{"a;b\tc", "d"}, {kSemicolon}, true},
+        {"Rec \"open", std::vector<std::string>{"open"}, {}, true},
+        {"Rec \"x\ny", std::vector<std::string>{"x", "y"}, {}, true},
+        {"Rec;a;;b", std::vector<std::string>{"a", "b"}, {kSemicolon}, true},
+    };
+    for (const LineCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.line)));
+        g_recorded.clear();
+        EXPECT_EQ(mgr_->ExecuteLine(c.line), c.result);
+        EXPECT_THAT(TakeLog(), ElementsAreArray(c.logged));
+        if (c.recordedArgs)
+            EXPECT_THAT(g_recorded, ElementsAre(*c.recordedArgs));
+        else
+            EXPECT_THAT(g_recorded, IsEmpty());
+    }
+}
+
+TEST_F(CommandMgrTest, HelpLogsSixLinesWhateverItsArguments)
+{
+    for (const char* line : {"Help", "help Echo"})
+    {
+        mgr_->ExecuteLine(line);
+        EXPECT_THAT(TakeLog(),
+                    ElementsAre("Tobrel's Most Amazing Glimra Console:",
+                                "Enter commands followed by arguments separated by commas or whitespace",
+                                "Multiple commands in the same line are delimited by semi-colons.",
+                                "Use quotes to tokenize multiple words as one token.",
+                                "To find the syntax for a command, type its name.  Help syntax:",
+                                "CommandName [arg1] [arg2] (optional arg3) (optional arg4)"));
+    }
+}
+
+TEST_F(CommandMgrTest, FirstRegistrationWinsAndLookupIgnoresCase)
+{
+    mgr_->RegisterCommand("help", &Other);
+    mgr_->RegisterCommand("REC", &Other);
+    EXPECT_EQ(mgr_->FindHandler("rec"), &Record);
+    EXPECT_NE(mgr_->FindHandler("HELP"), nullptr);
+    EXPECT_EQ(mgr_->FindHandler("Recx"), nullptr);
+    EXPECT_EQ(mgr_->FindHandler(""), nullptr);
+
+    mgr_->ExecuteLine("help");
+    EXPECT_EQ(TakeLog().size(), 6u);
+    EXPECT_THAT(g_recorded, IsEmpty());
+}
+
+TEST_F(CommandMgrTest, CompletionReturnsFirstNameNotBelowTheText)
+{
+    for (const char* name : {"Obj_SetTimeScale", "Obj_SaveVillage", "Obj_LoadVillage"})
+        mgr_->RegisterCommand(name, &Other);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"obj_s", "Obj_SaveVillage"},
+        {"OBJ_SE", "Obj_SetTimeScale"},
+        {"obj_savevillage", "Obj_SaveVillage"},
+        {"obj_sz", "Rec"}, // no prefix test: the next name in order
+        {"e", "Echo"},
+        {"zzz", "zzz"},
+        {"", ""},
+    };
+    for (const auto& [typed, expected] : cases)
+    {
+        const QF::String result = mgr_->CompleteCommandName(typed.c_str());
+        EXPECT_EQ(std::string(result.CStr(), result.GetLength()), expected) << typed;
+    }
+}
+
+TEST_F(CommandMgrTest, WaitDelaysTheLinesBehindIt)
+{
+    mgr_->QueueCommand("Wait 2");
+    mgr_->QueueCommand("Echo x");
+    Step(0.5f); // runs the Wait
+    EXPECT_FLOAT_EQ(mgr_->GetWaitTime(), 2.0f);
+    mgr_->QueueCommand("Echo y"); // queued while waiting: waits too
+    Step(0.5f, 3);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    EXPECT_EQ(mgr_->GetPendingCount(), 2u);
+    Step(0.5f); // two seconds after the Wait ran
+    EXPECT_THAT(TakeLog(), ElementsAre("x", "y"));
+    EXPECT_EQ(mgr_->GetPendingCount(), 0u);
+}
+
+TEST_F(CommandMgrTest, WaitCountsDownOnlyWhileLinesArePending)
+{
+    mgr_->ExecuteLine("Wait 1");
+    Step(0.5f, 4);
+    EXPECT_FLOAT_EQ(mgr_->GetWaitTime(), 1.0f);
+    mgr_->QueueCommand("Echo late");
+    Step(0.5f);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    Step(0.5f);
+    EXPECT_THAT(TakeLog(), ElementsAre("late"));
+}
+
+TEST_F(CommandMgrTest, WaitAddsToPendingTimeAndReplacesANegativeRemainder)
+{
+    mgr_->ExecuteLine("Wait 3");
+    mgr_->ExecuteLine("Wait 1");
+    EXPECT_FLOAT_EQ(mgr_->GetWaitTime(), 4.0f);
+
+    zr::CommandMgr::Release();
+    mgr_ = zr::CommandMgr::AddRef();
+    mgr_->ExecuteLine("Wait -1");
+    EXPECT_FLOAT_EQ(mgr_->GetWaitTime(), -1.0f);
+    mgr_->QueueCommand("Echo now"); // a negative wait delays nothing
+    Step(0.5f);
+    EXPECT_THAT(TakeLog(), ElementsAre("now"));
+    mgr_->ExecuteLine("Wait 2");
+    EXPECT_FLOAT_EQ(mgr_->GetWaitTime(), 2.0f);
+
+    mgr_->ExecuteLine("Wait soon"); // no number: 0 seconds
+    mgr_->ExecuteLine("Wait 1 2");
+    EXPECT_THAT(TakeLog(), ElementsAre("Proper Usage: Wait [seconds]"));
+    EXPECT_FLOAT_EQ(mgr_->GetWaitTime(), 2.0f);
+}
+
+TEST_F(CommandMgrTest, ScriptLinesRunInLaterStepsBehindQueuedLines)
+{
+    WriteFile("s.txt", "// a comment\n"
+                       "\n"
+                       "Echo one\n"
+                       " // not a comment\n"
+                       "Wait 1\n"
+                       "Echo two\n"
+                       "Echo last");
+    mgr_->QueueCommand("exec S.TXT");
+    mgr_->QueueCommand("Echo before");
+    EXPECT_EQ(mgr_->GetPendingCount(), 2u);
+    Step(0.5f);
+    EXPECT_THAT(TakeLog(), ElementsAre("before", "one", "Unknown command \"//\""));
+    mgr_->QueueCommand("Echo behind");
+    Step(0.5f);
+    EXPECT_THAT(TakeLog(), IsEmpty());
+    Step(0.5f);
+    EXPECT_THAT(TakeLog(), ElementsAre("two", "last", "behind"));
+}
+
+TEST_F(CommandMgrTest, ScriptQueuesEachLineUnchanged)
+{
+    fs::create_directories(dir_ / "Scripts");
+    WriteFile("Scripts/a.txt", "Rec \"x y\" z\nRec w\n");
+    mgr_->ExecuteLine("Exec Scripts\\a.txt");
+    EXPECT_EQ(mgr_->GetPendingCount(), 2u);
+    Step(0.5f);
+    EXPECT_THAT(g_recorded, ElementsAre(std::vector<std::string>{"x y", "z"}, std::vector<std::string>{"w"}));
+
+    mgr_->ExecuteLine("Exec nope.txt");
+    EXPECT_THAT(TakeLog(), ElementsAre("File nope.txt could not be found."));
+}
+
+TEST_F(CommandMgrTest, LongScriptLineArrivesInPiecesOf511)
+{
+    const std::string line = "Echo " + std::string(595, 'a'); // 600 characters
+    WriteFile("long.txt", line + "\n");
+    mgr_->ExecuteLine("Exec long.txt");
+    EXPECT_EQ(mgr_->GetPendingCount(), 2u);
+    Step(0.5f);
+    EXPECT_THAT(TakeLog(),
+                ElementsAre(std::string(506, 'a'), "Unknown command \"" + std::string(89, 'a') + "\""));
+}
+
+TEST_F(CommandMgrTest, CrlfScriptBehavesLikeItsLfTwin)
+{
+    const std::vector<std::string> lines = {"// comment", "", "Echo \"a b\" c", "Rec x \"y z\"", "Rec end"};
+    std::string lf;
+    std::string crlf;
+    for (const std::string& l : lines)
+    {
+        lf += l + "\n";
+        crlf += l + "\r\n";
+    }
+    WriteFile("lf.txt", lf);
+    WriteFile("crlf.txt", crlf);
+
+    std::vector<std::vector<std::string>> logs;
+    std::vector<std::vector<std::vector<std::string>>> calls;
+    for (const char* script : {"Exec lf.txt", "Exec crlf.txt"})
+    {
+        g_recorded.clear();
+        mgr_->ExecuteLine(script);
+        Step(0.5f);
+        logs.push_back(TakeLog());
+        calls.push_back(g_recorded);
+    }
+    EXPECT_THAT(logs[0], ElementsAre("a b"));
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_THAT(calls[0], ElementsAre(std::vector<std::string>{"x", "y z"}, std::vector<std::string>{"end"}));
+    EXPECT_EQ(calls[1], calls[0]);
+}
+
+TEST_F(CommandMgrTest, SelfExecutingScriptYieldsEachStep)
+{
+    WriteFile("self.txt", "Echo tick\nExec self.txt\n");
+    mgr_->QueueCommand("Exec self.txt");
+    for (int step = 0; step < 2; ++step)
+    {
+        Step(1.0f / 30.0f);
+        const std::vector<std::string> log = TakeLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_THAT(log.back(), ::testing::HasSubstr("10000"));
+        EXPECT_GT(mgr_->GetPendingCount(), 0u);
+    }
+}
+
+// Looks for a locale whose decimal separator is not '.', to catch parsing that follows the
+// user's locale.
+locale_t CommaLocale()
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8",
+                             "nl_NL.UTF-8", "it_IT.UTF-8", "es_ES.UTF-8", "pt_BR.UTF-8"})
+    {
+        locale_t loc = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+        if (loc == static_cast<locale_t>(nullptr))
+            continue;
+        locale_t old = uselocale(loc);
+        const bool comma = std::localeconv()->decimal_point[0] == ',';
+        uselocale(old);
+        if (comma)
+            return loc;
+        freelocale(loc);
+    }
+    return static_cast<locale_t>(nullptr);
+}
+
+TEST_F(CommandMgrTest, WaitReadsNumbersInTheCLocale)
+{
+    locale_t loc = CommaLocale();
+    if (loc == static_cast<locale_t>(nullptr))
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    locale_t old = uselocale(loc);
+    mgr_->ExecuteLine("Wait 0.5");
+    const float wait = mgr_->GetWaitTime();
+    const double number = zr::CommandMgr::ReadNumber(" 1.25e1x");
+    uselocale(old);
+    freelocale(loc);
+    EXPECT_FLOAT_EQ(wait, 0.5f);
+    EXPECT_DOUBLE_EQ(number, 12.5);
+}
+
+} // namespace
