@@ -70,7 +70,6 @@ public:
     // Seconds still to wait before the next queued line; may hold a small negative remainder.
     float GetWaitTime() const { return waitTime_; }
     std::size_t GetPendingCount() const { return pending_.size(); }
-    const CommandMap& GetCommands() const { return commands_; }
 
     // The decimal conversion command arguments use: leading blanks, sign, digits, fraction and
     // exponent in the C locale whatever the user's locale; text that is no number gives 0.
