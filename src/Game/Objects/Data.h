@@ -1,0 +1,38 @@
+#pragma once
+// A component of a game object. Every piece of state and behaviour an object has lives in one of
+// these; the object's type decides which kinds it carries and which of them update and draw.
+#include "Foundation/Memory.h"
+#include "Game/Objects/ObjectMath.h"
+
+namespace plat
+{
+class File;
+}
+
+namespace VQ::OBJ
+{
+
+class Data : public QF::PoolObject
+{
+public:
+    Data() = default;
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+    virtual ~Data() = default;
+
+    virtual void Update(float dt) = 0; // dt in game seconds
+    virtual void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) = 0;
+    // The payload: the component itself for class components, the value's address for values.
+    virtual void* Get() = 0;
+    virtual const void* GetConst() const = 0;
+    // A kind that keeps nothing in the save file writes and reads nothing. False when the file
+    // failed or its record cannot be taken; the load as a whole is then abandoned.
+    virtual bool Save(plat::File& file);
+    virtual bool Load(plat::File& file);
+};
+
+// The Update or Draw of a component whose kind the object passes never call: one warning on the
+// object channel, "<className>::<operation> should never get called.", and nothing else.
+void LogShouldNeverGetCalled(const char* className, const char* operation);
+
+} // namespace VQ::OBJ

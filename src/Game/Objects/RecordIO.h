@@ -1,0 +1,19 @@
+#pragma once
+// Little-endian fields of the save records, written and read one at a time. Each call answers
+// whether the whole field got through, so a short file stops a load instead of leaving garbage.
+#include <cstdint>
+
+namespace plat
+{
+class File;
+}
+
+namespace VQ::OBJ
+{
+
+bool WriteU32(plat::File& file, std::uint32_t value);
+bool WriteF32(plat::File& file, float value);
+bool ReadU32(plat::File& file, std::uint32_t& value);
+bool ReadF32(plat::File& file, float& value);
+
+} // namespace VQ::OBJ
