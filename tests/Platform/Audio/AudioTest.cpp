@@ -185,6 +185,7 @@ TEST_F(AudioLoopback, TwoDimensionalSoundIgnoresTheListener)
     EXPECT_NEAR(before.left, before.right, 0.01 * before.Sum());
     EXPECT_NEAR(after.left, before.left, 0.01 * before.left);
     EXPECT_NEAR(after.right, before.right, 0.01 * before.right);
+    plat::AudioFreeSample(tone);
 }
 
 TEST_F(AudioLoopback, PauseThenPlayResumesMidSample)
