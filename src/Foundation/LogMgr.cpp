@@ -166,8 +166,9 @@ void LogMgr::SetHistorySize(unsigned n)
     Impl& m = *impl_;
     if (n < m.flushInterval)
     {
+        // As in SetFlushInterval: what already reaches the new interval is written now.
         const unsigned interval = std::min(n, m.capacity);
-        if (interval < m.pending)
+        if (m.pending > 0 && m.pending >= interval)
             Flush();
         m.flushInterval = interval;
     }
@@ -201,7 +202,9 @@ void LogMgr::SetFlushInterval(unsigned n)
 {
     Impl& m = *impl_;
     n = std::min(n, m.capacity);
-    if (n < m.pending)
+    // Pending entries that already reach the new interval are written now: left waiting, the
+    // next entry would push the oldest of them out of the ring before it reached the file.
+    if (m.pending > 0 && m.pending >= n)
         Flush();
     m.flushInterval = n;
 }

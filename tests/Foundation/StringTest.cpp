@@ -85,7 +85,8 @@ TEST(String, ChangesAllocateExactlyAndKeepTheText)
     EXPECT_EQ(Text(s), "hello worldhello");
     s.Assign(s.GetData() + 6, 5);
     EXPECT_EQ(Text(s), "world");
-    s = s;
+    const QF::String& same = s;
+    s = same;
     EXPECT_EQ(Text(s), "world");
 
     s.Resize(3);
