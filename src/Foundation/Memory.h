@@ -8,6 +8,11 @@
 namespace QF
 {
 
+// Requests the pool cannot serve (no MemoryMgr yet, GLIMRA_POOL=off, busy, too large, full) go to
+// the C heap; releases of either kind come back through the same entry point. A release the pool
+// did not hand out, or a second one, is logged on the memory channel and ignored, and releases
+// after the pool is gone are ignored.
+
 // Raw bytes, alignment 1 (character data). Null on failure.
 void* MemAlloc(std::size_t size);
 void MemFree(void* p);

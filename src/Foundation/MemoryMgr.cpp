@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -41,7 +42,10 @@ struct BusyGuard
 
 MemoryMgr::MemoryMgr(unsigned size)
 {
-    enabled_ = plat::GetEnv("GLIMRA_POOL") != "off";
+    std::string pool = plat::GetEnv("GLIMRA_POOL");
+    std::transform(pool.begin(), pool.end(), pool.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    enabled_ = pool != "off";
 
     size = std::min(size, kMaxPoolSize) & ~3u;
     if (size < kMinPoolSize)

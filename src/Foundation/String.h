@@ -30,6 +30,18 @@ public:
             Assign(other);
         return *this;
     }
+    BasicString& operator=(BasicString&& other) noexcept
+    {
+        if (this != &other)
+        {
+            BasicString old(static_cast<BasicString&&>(*this));
+            data_ = other.data_;
+            length_ = other.length_;
+            other.data_ = nullptr;
+            other.length_ = 0;
+        }
+        return *this;
+    }
 
     void Assign(const C* text);
     void Assign(const C* text, std::uint32_t n);

@@ -97,8 +97,13 @@ TEST(String, ChangesAllocateExactlyAndKeepTheText)
     EXPECT_EQ(Text(moved), "hello");
     EXPECT_EQ(copy.GetData(), nullptr);
     EXPECT_EQ(copy.GetLength(), 0u);
+    copy = QF::String("xyz");
+    EXPECT_EQ(Text(copy), "xyz");
+    copy = std::move(moved);
+    EXPECT_EQ(Text(copy), "hello");
+    EXPECT_EQ(moved.GetData(), nullptr);
 
-    // Only the two live strings hold memory, each exactly its length + 1 rounded to a block.
+    // Only the two live strings hold memory.
     EXPECT_EQ(pool.mgr->GetStats().usedBlocks, 2u);
 }
 
