@@ -13,6 +13,9 @@ enum class InputResult
     OtherAppHasPriority, // acquiring failed: the device's window is not the active window
 };
 
-inline bool Succeeded(InputResult r) { return r == InputResult::Ok || r == InputResult::BufferOverflow; }
+inline bool Succeeded(InputResult r)
+{
+    return r == InputResult::Ok || r == InputResult::BufferOverflow;
+}
 
 } // namespace plat

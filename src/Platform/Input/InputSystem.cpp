@@ -102,7 +102,8 @@ void ListenToSdl()
 std::uint32_t NowMilliseconds()
 {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void ApplyPointerGrab()
@@ -127,7 +128,10 @@ void InjectKey(std::uint8_t scanCode, bool down, bool repeat)
         keyboard->Deliver(event);
 }
 
-bool IsSystemKeyDown(std::uint8_t scanCode) { return (Input().keys[scanCode] & 0x80) != 0; }
+bool IsSystemKeyDown(std::uint8_t scanCode)
+{
+    return (Input().keys[scanCode] & 0x80) != 0;
+}
 
 void ReleaseAllKeys()
 {

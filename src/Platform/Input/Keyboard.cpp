@@ -15,7 +15,10 @@ Keyboard::Keyboard(WindowHandle window) : window_(window)
     detail::ListenToSdl();
 }
 
-Keyboard::~Keyboard() { std::erase(detail::Input().keyboards, this); }
+Keyboard::~Keyboard()
+{
+    std::erase(detail::Input().keyboards, this);
+}
 
 InputResult Keyboard::Acquire()
 {

@@ -51,7 +51,10 @@ bool Mouse::IsAcquired()
     return acquired_;
 }
 
-void Mouse::CheckFocus() { Check(); }
+void Mouse::CheckFocus()
+{
+    Check();
+}
 
 InputResult Mouse::Check()
 {

@@ -19,7 +19,7 @@ struct MouseState
 {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t z = 0; // wheel
+    std::int32_t z = 0;                    // wheel
     std::array<std::uint8_t, 8> buttons{}; // 0x80 while down
 };
 static_assert(sizeof(MouseState) == 20);

@@ -61,20 +61,32 @@ inline constexpr LParam kKeyExtendedBit = 1 << 24;
 inline constexpr LParam kKeyAltDownBit = 1 << 29;
 inline constexpr LParam kKeyWasDownBit = 1 << 30;
 
-constexpr std::uint16_t LoWord(std::uintptr_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
-constexpr std::uint16_t HiWord(std::uintptr_t v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFF); }
+constexpr std::uint16_t LoWord(std::uintptr_t v)
+{
+    return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+constexpr std::uint16_t HiWord(std::uintptr_t v)
+{
+    return static_cast<std::uint16_t>((v >> 16) & 0xFFFF);
+}
 // Signed halves, for positions (kMsgMove can carry negative coordinates).
-constexpr int LoSigned(LParam v) { return static_cast<std::int16_t>(static_cast<std::uintptr_t>(v) & 0xFFFF); }
+constexpr int LoSigned(LParam v)
+{
+    return static_cast<std::int16_t>(static_cast<std::uintptr_t>(v) & 0xFFFF);
+}
 constexpr int HiSigned(LParam v)
 {
     return static_cast<std::int16_t>((static_cast<std::uintptr_t>(v) >> 16) & 0xFFFF);
 }
 constexpr LParam MakeLParam(int low, int high)
 {
-    return static_cast<LParam>(static_cast<std::uint32_t>((static_cast<std::uint32_t>(low) & 0xFFFF) |
-                                                          ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16)));
+    return static_cast<LParam>(static_cast<std::uint32_t>(
+        (static_cast<std::uint32_t>(low) & 0xFFFF) | ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16)));
 }
-constexpr WParam MakeWParam(int low, int high) { return static_cast<WParam>(static_cast<std::uint32_t>(MakeLParam(low, high))); }
+constexpr WParam MakeWParam(int low, int high)
+{
+    return static_cast<WParam>(static_cast<std::uint32_t>(MakeLParam(low, high)));
+}
 
 struct Point
 {

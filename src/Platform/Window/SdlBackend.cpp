@@ -176,7 +176,10 @@ bool SdlStart(VideoBackend backend)
     return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 
-void SdlStop() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+void SdlStop()
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
 
 void SdlCreateWindow(WindowRecord& record)
 {
@@ -189,12 +192,14 @@ void SdlCreateWindow(WindowRecord& record)
     SetDefaultGlAttributes();
     if (Sdl().configurator)
         Sdl().configurator();
-    SDL_Window* window = SDL_CreateWindow(record.title.c_str(), origin.x, origin.y, w, h, flags | SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow(record.title.c_str(), origin.x, origin.y, w, h, flags | SDL_WINDOW_OPENGL);
     if (!window)
         window = SDL_CreateWindow(record.title.c_str(), origin.x, origin.y, w, h, flags);
     if (!window)
         return;
-    SDL_SetWindowData(window, kHandleKey, reinterpret_cast<void*>(static_cast<std::uintptr_t>(record.handle)));
+    SDL_SetWindowData(window, kHandleKey,
+                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(record.handle)));
     record.sdl = window;
     SdlSyncLimits(record);
 }
@@ -323,11 +328,15 @@ WindowHandle WindowFromSdlId(std::uint32_t sdlWindowId)
     SDL_Window* window = sdlWindowId ? SDL_GetWindowFromID(sdlWindowId) : nullptr;
     if (!window)
         return WindowHandle::None;
-    auto handle = static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(SDL_GetWindowData(window, kHandleKey)));
+    auto handle =
+        static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(SDL_GetWindowData(window, kHandleKey)));
     return detail::Find(handle) ? handle : WindowHandle::None;
 }
 
-void SetSurfaceConfigurator(SurfaceConfigurator configurator) { Sdl().configurator = configurator; }
+void SetSurfaceConfigurator(SurfaceConfigurator configurator)
+{
+    Sdl().configurator = configurator;
+}
 
 SDL_GLContext CreateGlContext(WindowHandle window)
 {
@@ -347,9 +356,15 @@ void AddEventListener(EventListener listener, void* user)
         listeners.push_back(entry);
 }
 
-void RemoveEventListener(EventListener listener, void* user) { std::erase(Sdl().listeners, Listener{listener, user}); }
+void RemoveEventListener(EventListener listener, void* user)
+{
+    std::erase(Sdl().listeners, Listener{listener, user});
+}
 
-void PumpEvents() { detail::SdlPumpEvents(); }
+void PumpEvents()
+{
+    detail::SdlPumpEvents();
+}
 
 } // namespace sdl
 

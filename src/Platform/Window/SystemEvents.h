@@ -10,8 +10,8 @@ struct SystemEvent
 {
     enum class Kind
     {
-        Moved,         // a, b: new client origin in screen coordinates
-        Resized,       // a, b: new client size (kept within the size limits)
+        Moved,   // a, b: new client origin in screen coordinates
+        Resized, // a, b: new client size (kept within the size limits)
         Minimized,
         Maximized,
         Restored,

@@ -32,9 +32,11 @@ constexpr int kLargestTrackSize = 32767;
 
 bool CaseLess::operator()(std::string_view a, std::string_view b) const
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) {
+                                            return std::tolower(static_cast<unsigned char>(x)) <
+                                                   std::tolower(static_cast<unsigned char>(y));
+                                        });
 }
 
 WindowState& State()
@@ -50,7 +52,10 @@ WindowRecord* Find(WindowHandle window)
     return it == windows.end() ? nullptr : it->second.get();
 }
 
-bool IsSdlBackend() { return State().backend != VideoBackend::Headless; }
+bool IsSdlBackend()
+{
+    return State().backend != VideoBackend::Headless;
+}
 
 Rect FrameInsets(std::uint32_t style, std::uint32_t exStyle, bool hasMenu)
 {
@@ -87,7 +92,10 @@ void ComputeClient(WindowRecord& record)
 namespace
 {
 
-bool IsTopLevel(const WindowRecord& record) { return (record.style & kWsChild) == 0 || record.parent == WindowHandle::None; }
+bool IsTopLevel(const WindowRecord& record)
+{
+    return (record.style & kWsChild) == 0 || record.parent == WindowHandle::None;
+}
 
 // Outer size minus client size: what the frame, menu and scroll bars take.
 Point FrameSize(const WindowRecord& record)
@@ -139,7 +147,8 @@ void SendSize(WindowHandle window)
     if (!record)
         return;
     WParam kind = static_cast<WParam>(record->show);
-    LParam size = record->show == ShowState::Minimized ? 0 : MakeLParam(record->clientWidth, record->clientHeight);
+    LParam size =
+        record->show == ShowState::Minimized ? 0 : MakeLParam(record->clientWidth, record->clientHeight);
     Send(window, kMsgSize, kind, size);
 }
 
@@ -324,7 +333,10 @@ bool UnregisterWindowClass(std::string_view name)
     return true;
 }
 
-bool IsWindowClassRegistered(std::string_view name) { return State().classes.count(name) != 0; }
+bool IsWindowClassRegistered(std::string_view name)
+{
+    return State().classes.count(name) != 0;
+}
 
 WindowHandle CreateWindow(const CreateParams& params)
 {
@@ -350,7 +362,8 @@ WindowHandle CreateWindow(const CreateParams& params)
     record.childId = child ? params.childId : 0;
     if (!child && !cls->second.windowClass.menu.Empty())
         record.menu = cls->second.windowClass.menu;
-    record.rect = {params.x, params.y, params.x + std::max(params.width, 0), params.y + std::max(params.height, 0)};
+    record.rect = {params.x, params.y, params.x + std::max(params.width, 0),
+                   params.y + std::max(params.height, 0)};
     record.limits = DefaultLimits(record);
     WindowHandle handle = record.handle;
     cls->second.windows++;
@@ -437,7 +450,10 @@ bool DestroyWindow(WindowHandle window)
     return true;
 }
 
-bool IsWindow(WindowHandle window) { return Find(window) != nullptr; }
+bool IsWindow(WindowHandle window)
+{
+    return Find(window) != nullptr;
+}
 
 bool ShowWindow(WindowHandle window, int showCommand)
 {
@@ -705,7 +721,10 @@ std::intptr_t GetChildId(WindowHandle window)
     return record ? record->childId : 0;
 }
 
-std::vector<WindowHandle> GetTopLevelWindows() { return State().topLevel; }
+std::vector<WindowHandle> GetTopLevelWindows()
+{
+    return State().topLevel;
+}
 
 bool SetWindowUserData(WindowHandle window, void* data)
 {
@@ -762,7 +781,10 @@ const Menu* GetMenu(WindowHandle window)
     return record && record->menu ? &*record->menu : nullptr;
 }
 
-bool HasMenu(WindowHandle window) { return GetMenu(window) != nullptr; }
+bool HasMenu(WindowHandle window)
+{
+    return GetMenu(window) != nullptr;
+}
 
 bool PostMenuCommand(WindowHandle window, std::uint32_t id)
 {
@@ -772,10 +794,19 @@ bool PostMenuCommand(WindowHandle window, std::uint32_t id)
     return PostMessage(window, kMsgCommand, MakeWParam(static_cast<int>(id), 0), 0);
 }
 
-void SetMenuPopupHandler(MenuPopupHandler handler) { State().menuPopup = handler; }
+void SetMenuPopupHandler(MenuPopupHandler handler)
+{
+    State().menuPopup = handler;
+}
 
-WindowHandle GetActiveWindow() { return State().active; }
-WindowHandle GetForegroundWindow() { return State().active; }
+WindowHandle GetActiveWindow()
+{
+    return State().active;
+}
+WindowHandle GetForegroundWindow()
+{
+    return State().active;
+}
 
 bool SetFocus(WindowHandle window)
 {
@@ -788,7 +819,10 @@ bool SetFocus(WindowHandle window)
     return true;
 }
 
-WindowHandle GetFocus() { return State().focus; }
+WindowHandle GetFocus()
+{
+    return State().focus;
+}
 
 bool IsWindowActive(WindowHandle window)
 {
@@ -796,7 +830,10 @@ bool IsWindowActive(WindowHandle window)
     return top != WindowHandle::None && State().active == top;
 }
 
-WindowHandle GetMainWindow() { return State().main; }
+WindowHandle GetMainWindow()
+{
+    return State().main;
+}
 
 LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam)
 {
@@ -854,6 +891,9 @@ void ShutdownWindowSystem()
     state.backend = VideoBackend::Headless;
 }
 
-VideoBackend CurrentWindowBackend() { return State().backend; }
+VideoBackend CurrentWindowBackend()
+{
+    return State().backend;
+}
 
 } // namespace plat

@@ -24,13 +24,13 @@ TEST(SdlKeyTable, MapsPhysicalKeysToScanCodes)
         std::uint8_t scanCode;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},      {SDL_SCANCODE_Q, 16},      {SDL_SCANCODE_W, 17},
-        {SDL_SCANCODE_A, 30},          {SDL_SCANCODE_S, 31},      {SDL_SCANCODE_D, 32},
-        {SDL_SCANCODE_Z, 44},          {SDL_SCANCODE_C, 46},      {SDL_SCANCODE_GRAVE, 41},
-        {SDL_SCANCODE_LSHIFT, 42},     {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_CAPSLOCK, 58},
-        {SDL_SCANCODE_F2, 60},         {SDL_SCANCODE_UP, 200},    {SDL_SCANCODE_LEFT, 203},
-        {SDL_SCANCODE_RIGHT, 205},     {SDL_SCANCODE_DOWN, 208},  {SDL_SCANCODE_KP_ENTER, 156},
-        {SDL_SCANCODE_RETURN, 28},     {SDL_SCANCODE_B, 48},      {SDL_SCANCODE_SPACE, 57},
+        {SDL_SCANCODE_ESCAPE, 1},  {SDL_SCANCODE_Q, 16},      {SDL_SCANCODE_W, 17},
+        {SDL_SCANCODE_A, 30},      {SDL_SCANCODE_S, 31},      {SDL_SCANCODE_D, 32},
+        {SDL_SCANCODE_Z, 44},      {SDL_SCANCODE_C, 46},      {SDL_SCANCODE_GRAVE, 41},
+        {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_CAPSLOCK, 58},
+        {SDL_SCANCODE_F2, 60},     {SDL_SCANCODE_UP, 200},    {SDL_SCANCODE_LEFT, 203},
+        {SDL_SCANCODE_RIGHT, 205}, {SDL_SCANCODE_DOWN, 208},  {SDL_SCANCODE_KP_ENTER, 156},
+        {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_B, 48},      {SDL_SCANCODE_SPACE, 57},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sdl::LookupKey(c.sdl).scanCode, c.scanCode) << SDL_GetScancodeName(c.sdl);

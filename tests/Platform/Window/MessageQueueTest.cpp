@@ -144,7 +144,8 @@ TEST_F(MessageQueueTest, DesktopMovesAndResizesBecomeMessagesOnlyWhenSomethingCh
     Point origin = ClientOrigin(w);
     InjectSystemEvent({SystemEvent::Kind::Moved, w, origin.x, origin.y});
     InjectSystemEvent({SystemEvent::Kind::Resized, w, 400, 300});
-    EXPECT_TRUE(Only(kMsgMove).empty() && Only(kMsgSize).empty()) << "an echo of what the window is sends nothing";
+    EXPECT_TRUE(Only(kMsgMove).empty() && Only(kMsgSize).empty())
+        << "an echo of what the window is sends nothing";
 
     InjectSystemEvent({SystemEvent::Kind::Moved, w, 250, 260});
     InjectSystemEvent({SystemEvent::Kind::Resized, w, 640, 480});

@@ -125,7 +125,8 @@ TEST_F(WindowTest, AskedClientSizeIsTheClientSizeForEveryFrame)
         Rect before = GetWindowRect(w);
         ASSERT_TRUE(SetWindowPos(w, before.left, before.top, r.Width(), r.Height(), kSwpNoZOrder));
         EXPECT_EQ(GetClientRect(w), (Rect{0, 0, 400, 300}));
-        EXPECT_EQ(GetWindowRect(w), (Rect{before.left, before.top, before.left + r.Width(), before.top + r.Height()}));
+        EXPECT_EQ(GetWindowRect(w),
+                  (Rect{before.left, before.top, before.left + r.Width(), before.top + r.Height()}));
         ASSERT_EQ(Only(kMsgSize).size(), 1u);
         EXPECT_EQ(Only(kMsgSize)[0].lParam, MakeLParam(400, 300));
         EXPECT_TRUE(Only(kMsgMove).empty()) << "the client area did not move";
@@ -144,8 +145,10 @@ TEST_F(WindowTest, ScrollBarsTakeClientSpaceButNotAdjustedFrame)
     p.parent = parent;
     p.x = 10;
     p.y = 20;
-    p.width = 200 + 2 * GetSystemMetric(SystemMetric::ClientEdgeWidth) + GetSystemMetric(SystemMetric::VScrollBarWidth);
-    p.height = 100 + 2 * GetSystemMetric(SystemMetric::ClientEdgeWidth) + GetSystemMetric(SystemMetric::HScrollBarHeight);
+    p.width = 200 + 2 * GetSystemMetric(SystemMetric::ClientEdgeWidth) +
+              GetSystemMetric(SystemMetric::VScrollBarWidth);
+    p.height = 100 + 2 * GetSystemMetric(SystemMetric::ClientEdgeWidth) +
+               GetSystemMetric(SystemMetric::HScrollBarHeight);
     p.childId = 7;
     p.createParam = &g_object;
     WindowHandle child = CreateWindow(p);
@@ -274,8 +277,10 @@ TEST_F(WindowTest, DestroyingSendsDestroyParentFirstAndNcDestroyChildFirst)
     for (const Seen& s : Log())
         if (s.message == kMsgDestroy || s.message == kMsgNcDestroy)
             seen.push_back({s.window, s.message});
-    EXPECT_EQ(seen, (std::vector<std::pair<WindowHandle, std::uint32_t>>{
-                        {parent, kMsgDestroy}, {child, kMsgDestroy}, {child, kMsgNcDestroy}, {parent, kMsgNcDestroy}}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::pair<WindowHandle, std::uint32_t>>{
+            {parent, kMsgDestroy}, {child, kMsgDestroy}, {child, kMsgNcDestroy}, {parent, kMsgNcDestroy}}));
     EXPECT_FALSE(IsWindow(parent));
     EXPECT_FALSE(IsWindow(child));
     Message m;

@@ -108,7 +108,8 @@ inline bool Pump()
 inline int g_object = 0; // stands in for the window object kept in the user data
 
 inline plat::WindowHandle MakeWindow(const std::string& cls, std::uint32_t style, plat::Rect clientRect,
-                                     bool hasMenu = false, plat::WindowHandle parent = plat::WindowHandle::None)
+                                     bool hasMenu = false,
+                                     plat::WindowHandle parent = plat::WindowHandle::None)
 {
     plat::Rect r = clientRect;
     plat::AdjustWindowRect(r, style, hasMenu, 0);
