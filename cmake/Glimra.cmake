@@ -41,8 +41,11 @@ function(glimra_test target)
   target_link_libraries(${target} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   set(env GLIMRA_VIDEO=headless GLIMRA_AUDIO=null GLIMRA_TOOLKIT=null ${GT_ENV})
+  # The test discovery flattens list-valued properties, so the back-end variables reach the tests
+  # through env(1) as the binary's launcher instead.
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${GT_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES LABELS "${GT_LABELS}" TIMEOUT 300)
 endfunction()
