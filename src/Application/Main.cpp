@@ -1,6 +1,48 @@
-// The program's entry point. For now it starts and ends cleanly; the application frame
-// grows here.
+// The program's entry point: the memory pool first, the application frame in between, the pool
+// last.
+#include "Application/ApplicationFrame.h"
+#include "Application/CommandMgr.h"
+#include "Foundation/MemoryMgr.h"
+#include "Platform/Window/Window.h"
+
+#include <csignal>
+
+namespace
+{
+void OnTerminationSignal(int)
+{
+    ApplicationMgr::RequestQuitFromSignal();
+}
+} // namespace
+
 int main()
 {
+    MemoryMgr::AddRef(MemoryMgr::kDefaultPoolSize);
+    SetWorkingDirectoryToExecutable();
+
+    // Ctrl+C and a polite kill end the run through the normal shutdown, so the configuration and
+    // the end of the log are still written.
+    std::signal(SIGINT, &OnTerminationSignal);
+    std::signal(SIGTERM, &OnTerminationSignal);
+
+    ApplicationMgr* app = ApplicationMgr::AddRef();
+    if (app != nullptr)
+    {
+        // Nobody looks at a headless run: its window is shown without taking the activation.
+        const int showCommand = plat::ChosenVideoBackend() == plat::VideoBackend::Headless
+                                    ? plat::kSwShowNoActivate
+                                    : plat::kSwShowNormal;
+        if (InitializeApplication(*app, showCommand, nullptr))
+        {
+            if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
+                commands->QueueCommand(QF::String("Exec AutoRunScript.txt"));
+            RunMainLoop(*app);
+        }
+    }
+    ShutdownApplication();
+    ApplicationMgr::Release();
+    plat::ShutdownWindowSystem();
+    WriteFinalMemoryDump();
+    MemoryMgr::Release();
     return 0;
 }

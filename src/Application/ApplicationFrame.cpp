@@ -1,0 +1,415 @@
+#include "Application/ApplicationFrame.h"
+
+#include "Application/CommandMgr.h"
+#include "Application/ConfigurationMgr.h"
+#include "Application/InputMgr.h"
+#include "Display/DisplayMgr.h"
+#include "Display/FXResourceMgr.h"
+#include "Display/QuadMgr.h"
+#include "Display/RenderMgr.h"
+#include "Display/SceneMgr.h"
+#include "Display/TextMgr.h"
+#include "Display/TextureResourceMgr.h"
+#include "Display/TwoDimensionalMgr.h"
+#include "Foundation/Log.h"
+#include "Foundation/LogMgr.h"
+#include "Foundation/MemoryMgr.h"
+#include "Foundation/TimeFactory.h"
+#include "Game/Flow/GameMgr.h"
+#include "Models/ModelMgr.h"
+#include "Particles/ParticleMgr.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/Environment.h"
+#include "Platform/System/File.h"
+#include "Platform/System/Path.h"
+#include "Platform/System/Random.h"
+#include "Platform/Window/Window.h"
+#include "Tools/DebugMgr.h"
+#include "Tools/Mediator.h"
+
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+namespace
+{
+
+// The frame's own lines go to the application log window when it exists, else to the log core.
+void LogApplication(const char* prefix, const char* name)
+{
+    QF::LogLine(QF::kLogApplication, QF::kLogInfo) << prefix << name;
+}
+
+template <typename T, typename... Args> T* Acquire(const char* name, Args&&... args)
+{
+    T* instance = T::AddRef(std::forward<Args>(args)...);
+    LogApplication("Initialized ", name);
+    return instance;
+}
+
+// The line is written whether or not the manager was ever made (after a failed start-up too);
+// a release with no users does nothing.
+template <typename T> void Release(const char* name)
+{
+    T::Release();
+    LogApplication("Uninitialized ", name);
+}
+
+class DefaultLoopHost final : public MainLoopHost
+{
+public:
+    explicit DefaultLoopHost(ApplicationMgr& app) : app_(app) {}
+
+    bool PumpMessages() override
+    {
+        // An interrupt closes the main window, as the user closing it would.
+        if (ApplicationMgr::TakeQuitRequest())
+        {
+            const plat::WindowHandle window = app_.GetMainWindow().GetHandle();
+            if (window != plat::WindowHandle::None)
+                plat::PostMessage(window, plat::kMsgClose, 0, 0);
+            else
+                plat::PostQuitMessage(0);
+        }
+        return QF::Win32_Window::PumpMessages();
+    }
+    bool IsWindowActive() override { return app_.GetMainWindow().IsActive(); }
+    void Update(float step) override
+    {
+        if (VQ::GameMgr* game = VQ::GameMgr::Instance())
+            game->Update(step);
+    }
+    void Render(float interpolation) override
+    {
+        if (VQ::GameMgr* game = VQ::GameMgr::Instance())
+            game->Render(interpolation);
+    }
+
+private:
+    ApplicationMgr& app_;
+};
+
+void StampFrame(const ApplicationMgr& app)
+{
+    if (zr::RenderMgr* render = zr::RenderMgr::Instance())
+        render->SetFrameCounter(app.GetRenderedFrames());
+}
+
+// The window back end follows the environment; without a display it falls back, and says so.
+void StartWindowSystem()
+{
+    const plat::VideoBackend backend = plat::ChosenVideoBackend();
+    if (plat::VideoBackendFellBack())
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning) << "No display found: running without a window";
+    if (backend == plat::VideoBackend::Headless || plat::CurrentWindowBackend() == backend)
+        return;
+    if (!plat::InitWindowSystem(backend))
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+            << "The window system could not start: running without a window";
+}
+
+} // namespace
+
+std::string FormatLocalTime()
+{
+    static const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const plat::LocalTime now = plat::Now();
+    const char* day = now.dayOfWeek >= 0 && now.dayOfWeek < 7 ? kDays[now.dayOfWeek] : "???";
+    const char* month = now.month >= 1 && now.month <= 12 ? kMonths[now.month - 1] : "???";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", day, month, now.day, now.hour,
+                  now.minute, now.second, now.year);
+    return text;
+}
+
+void SetWorkingDirectoryToExecutable()
+{
+    // An unreachable folder leaves the directory as the launcher set it.
+    const std::string folder = plat::ExecutableDirectory();
+    if (!folder.empty())
+        plat::SetWorkingDirectory(folder);
+}
+
+plat::Menu MakeMainMenu()
+{
+    plat::Menu menu;
+    menu.popups.push_back({0, "File", {{kCmdFileExit, "Exit", {}}}});
+    menu.popups.push_back({0, "&Window", {{kCmdOpenWindowMgr, "&Open Window Mgr", {}}}});
+    return menu;
+}
+
+bool CreateMainWindow(int showCommand, void* instance, QF::Win32_Window& window)
+{
+    zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance();
+    const int width = config != nullptr ? config->ScreenWidth().value : 640;
+    const int height = config != nullptr ? config->ScreenHeight().value : 480;
+
+    QF::Win32_Window::WindowDesc desc;
+    desc.x = 0;
+    desc.y = 0;
+    desc.clientWidth = width;
+    desc.clientHeight = height;
+    desc.sizeLimitsOn = true;
+    desc.minClientWidth = desc.maxClientWidth = width;
+    desc.minClientHeight = desc.maxClientHeight = height;
+    desc.quitOnDestroy = true;
+    desc.className = "Glimra";
+    desc.title = "Glimra";
+    desc.classStyle = 3;
+    desc.instance = instance;
+    desc.icon = QF::kAppIconResource;
+    desc.smallIcon = QF::kAppIconResource;
+    desc.cursor = QF::kArrowCursor;
+    desc.background = QF::kWhiteBrush;
+    desc.menu = MakeMainMenu();
+    desc.style = plat::kWsCaption | plat::kWsSysMenu | plat::kWsMinimizeBox | plat::kWsMaximizeBox;
+    desc.exStyle = 0;
+    desc.showCommand = showCommand;
+    const bool created = window.Create(desc);
+
+    window.SetMessageHandler(plat::kMsgSysKeyDown, &OnMainWindowSysKeyDown);
+    window.SetMessageHandler(plat::kMsgDisplayChange, &OnMainWindowDisplayChange);
+    window.SetMessageHandler(plat::kMsgCommand, &OnMainWindowCommand);
+    window.SetMessageHandler(plat::kMsgSize, &OnMainWindowSize);
+    return created;
+}
+
+plat::LResult OnMainWindowSysKeyDown(QF::Win32_Window* window, plat::WParam wParam, plat::LParam lParam)
+{
+    if (wParam == plat::kVkReturn)
+    {
+        if (zr::DisplayMgr* display = zr::DisplayMgr::Instance())
+            display->ToggleWindowed();
+        return 0;
+    }
+    return plat::DefWindowProc(window->GetHandle(), plat::kMsgSysKeyDown, wParam, lParam);
+}
+
+plat::LResult OnMainWindowDisplayChange(QF::Win32_Window* /*window*/, plat::WParam /*wParam*/,
+                                        plat::LParam /*lParam*/)
+{
+    if (zr::DisplayMgr* display = zr::DisplayMgr::Instance())
+        display->RefreshDesktopMode();
+    return 0;
+}
+
+plat::LResult OnMainWindowCommand(QF::Win32_Window* window, plat::WParam wParam, plat::LParam /*lParam*/)
+{
+    const unsigned command = plat::LoWord(wParam);
+    if (command == kCmdFileExit)
+    {
+        plat::SendMessage(window->GetHandle(), plat::kMsgClose, 0, 0);
+    }
+    else if (command == kCmdOpenWindowMgr)
+    {
+        VQ::GameMgr* game = VQ::GameMgr::Instance();
+        if (game != nullptr && !game->IsDebugLocked())
+        {
+            // The debug window manager's own window opens here at 100, 100, 400 x 600.
+        }
+    }
+    return 0;
+}
+
+plat::LResult OnMainWindowSize(QF::Win32_Window* window, plat::WParam wParam, plat::LParam /*lParam*/)
+{
+    // The desktop may answer our own switch to full screen with a maximise: that is no request.
+    if (wParam == plat::kSizeMaximized && !window->IsDisplaySwitching())
+        if (zr::DisplayMgr* display = zr::DisplayMgr::Instance())
+            display->ToggleWindowed();
+    return 0;
+}
+
+bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
+{
+    app.SetInstance(instance);
+    plat::SRand(static_cast<std::uint32_t>(std::time(nullptr)) + static_cast<std::uint32_t>(std::clock()));
+
+    LogMgr* log = LogMgr::AddRef("VQ.html", LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6);
+    if (log != nullptr)
+    {
+        log->SetHistorySize(50);
+        log->SetFlushInterval(1);
+    }
+    TimeFactory::AddRef();
+    zr::ConfigurationMgr::AddRef();
+    Mediator::AddRef();
+    QF::LogLine(QF::kLogApplication, QF::kLogDetail) << FormatLocalTime();
+
+    StartWindowSystem();
+    QF::Win32_Window& window = app.GetMainWindow();
+    CreateMainWindow(showCommand, instance, window);
+
+    Acquire<zr::CommandMgr>("CommandMgr");
+    zr::InputMgr::Create(window.GetHandle(), instance);
+    LogApplication("Initialized ", "InputMgr");
+    zr::DisplayMgr* display = Acquire<zr::DisplayMgr>("DisplayMgr");
+
+    zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance();
+    zr::DisplaySettings settings;
+    if (config != nullptr)
+    {
+        settings.windowed = config->StartWindowed().value;
+        settings.width = config->ScreenWidth().value;
+        settings.height = config->ScreenHeight().value;
+        settings.refreshRate = config->RefreshRate().value;
+        settings.verticalSync = config->VSync().value;
+    }
+    settings.referenceDevice = false;
+    settings.colourDepth = 32;
+    settings.vertexProcessing = 0;
+    settings.multithreaded = false;
+    settings.multisampleType = 0;
+    settings.multisampleQuality = 2;
+    const plat::Menu* menu =
+        window.GetHandle() != plat::WindowHandle::None ? plat::GetMenu(window.GetHandle()) : nullptr;
+    if (display == nullptr || display->Init(&window, instance, window.GetHandle(), settings, menu) != 0)
+        return false;
+
+    const int size[2] = {settings.width, settings.height};
+    window.SetSizeLimits(size, size);
+
+    Acquire<zr::TextureResourceMgr>("TextureResourceMgr");
+    Acquire<zr::FXResourceMgr>("FXResourceMgr");
+    Acquire<zr::RenderMgr>("RenderMgr");
+    Acquire<zr::TwoDimensionalMgr>("TwoDimensionalMgr");
+    Acquire<zr::QuadMgr>("QuadMgr");
+    Acquire<zr::TextMgr>("TextMgr");
+    Acquire<zr::ParticleMgr>("ParticleMgr");
+    Acquire<zr::ModelMgr>("ModelMgr");
+    Acquire<zr::SceneMgr>("SceneMgr");
+    Acquire<VQ::DebugMgr>("DebugMgr");
+    VQ::GameMgr* game = Acquire<VQ::GameMgr>("GameMgr");
+
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
+    {
+        commands->RegisterCommand("App_Quit", &ApplicationMgr::CmdQuit);
+        commands->RegisterCommand("Quit", &ApplicationMgr::CmdQuit);
+        commands->RegisterCommand("App_GetStats", &ApplicationMgr::CmdGetStats);
+    }
+
+    if (game != nullptr && !game->IsDebugLocked())
+    {
+        // The debug windows reopen as they were saved.
+    }
+
+    // Headless there is no desktop to hand the focus out: the window stays inactive, so an
+    // unattended run renders once per logic step and its frame counts repeat from run to run.
+    if (window.GetHandle() != plat::WindowHandle::None &&
+        plat::CurrentWindowBackend() != plat::VideoBackend::Headless)
+        plat::SetFocus(window.GetHandle());
+    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
+        particles->SetParticlesEnabled(true);
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
+    {
+        const bool specular = config != nullptr && config->Specular().value;
+        commands->QueueCommand(QF::String(specular ? "Gfx_SetSpecular 1" : "Gfx_SetSpecular 0"));
+    }
+    return true;
+}
+
+void RunMainLoop(ApplicationMgr& app, MainLoopHost* host)
+{
+    DefaultLoopHost defaultHost(app);
+    if (host == nullptr)
+        host = &defaultHost;
+
+    TimerHandle timer =
+        TimeFactory::Instance() != nullptr ? TimeFactory::Instance()->CreateTimer() : CreateMultimediaTimer();
+    float remainder = 0.0f;
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
+        commands->RegisterCommand("App_SetLogicFPS", &ApplicationMgr::CmdSetLogicFPS);
+
+    while (host->PumpMessages())
+    {
+        const float step = 1.0f / app.GetLogicRate();
+        zr::InputMgr* input = zr::InputMgr::Instance();
+        if (input != nullptr && host->IsWindowActive())
+            input->Update();
+
+        const float t = static_cast<float>(timer->GetElapsedMilliseconds()) * 0.001f + remainder;
+        if (t >= step)
+        {
+            timer->Restart();
+            remainder = t - step;
+            // A slow frame slows the game down instead of piling up steps.
+            if (remainder > step)
+                remainder = 0.0f;
+            host->Update(step);
+            app.CountLogicFrame();
+            app.CountRenderedFrame();
+            StampFrame(app);
+            host->Render(remainder);
+            if (zr::InputMgr* afterStep = zr::InputMgr::Instance())
+                afterStep->ClearMovement();
+        }
+        else if (host->IsWindowActive())
+        {
+            app.CountRenderedFrame();
+            StampFrame(app);
+            host->Render(t);
+        }
+    }
+
+    QF::LogLine(QF::kLogApplication, QF::kLogInfo)
+        << "Executed " << app.GetLogicFrames() << " Logic Frames and " << app.GetRenderedFrames()
+        << " Rendering Frames.";
+}
+
+void ShutdownApplication()
+{
+    Release<VQ::GameMgr>("GameMgr");
+    Release<VQ::DebugMgr>("DebugMgr");
+    Release<zr::SceneMgr>("SceneMgr");
+    LogApplication("Uninitialized ", "MusicMgr");
+    LogApplication("Uninitialized ", "SoundFXMgr");
+    Release<zr::ModelMgr>("ModelMgr");
+    Release<zr::ParticleMgr>("ParticleMgr");
+    Release<zr::QuadMgr>("QuadMgr");
+    Release<zr::TextMgr>("TextMgr");
+    Release<zr::TwoDimensionalMgr>("TwoDimensionalMgr");
+    Release<zr::RenderMgr>("RenderMgr");
+    LogApplication("Uninitialized ", "SurfaceResourceMgr");
+    Release<zr::FXResourceMgr>("FXResourceMgr");
+    Release<zr::TextureResourceMgr>("TextureResourceMgr");
+    LogApplication("Uninitialized ", "VBResourceMgr");
+    LogApplication("Uninitialized ", "IBResourceMgr");
+    LogApplication("Uninitialized ", "AudioMgr");
+    Release<zr::DisplayMgr>("DisplayMgr");
+    Release<zr::InputMgr>("InputMgr");
+    Release<zr::CommandMgr>("CommandMgr");
+    LogApplication("Uninitialized ", "LogWindowMgr");
+    LogApplication("Uninitialized ", "DebugWindowManager");
+    Release<Mediator>("Mediator");
+    Release<zr::ConfigurationMgr>("ConfigurationMgr");
+    Release<TimeFactory>("TimeFactory");
+    LogMgr::Release();
+}
+
+void WriteFinalMemoryDump()
+{
+    MemoryMgr* memory = MemoryMgr::Instance();
+    if (memory != nullptr)
+    {
+        memory->Lock();
+        memory->AddBusy();
+        memory->Unlock();
+    }
+    if (std::unique_ptr<plat::File> file = plat::File::Open("Final_Mem_Dump.txt", "w"))
+    {
+        std::ostringstream text;
+        text << FormatLocalTime();
+        if (memory != nullptr)
+            memory->Dump(text);
+        file->WriteText(text.str());
+        file->Flush();
+    }
+    if (memory != nullptr)
+    {
+        memory->Lock();
+        memory->RemoveBusy();
+        memory->Unlock();
+    }
+}

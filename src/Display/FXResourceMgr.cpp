@@ -1,0 +1,10 @@
+#include "Display/FXResourceMgr.h"
+
+namespace zr
+{
+
+FXResourceMgr::FXResourceMgr() = default;
+
+FXResourceMgr::~FXResourceMgr() = default;
+
+} // namespace zr

@@ -1,0 +1,10 @@
+#include "Display/QuadMgr.h"
+
+namespace zr
+{
+
+QuadMgr::QuadMgr() = default;
+
+QuadMgr::~QuadMgr() = default;
+
+} // namespace zr

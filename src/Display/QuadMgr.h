@@ -1,0 +1,18 @@
+#pragma once
+// Screen quads submitted to the 2D layers.
+#include "Foundation/Memory.h"
+#include "Foundation/Singleton.h"
+
+namespace zr
+{
+
+class QuadMgr : public QF::Singleton<QuadMgr>, public QF::PoolObject
+{
+public:
+    QuadMgr();
+    ~QuadMgr() override;
+    QuadMgr(const QuadMgr&) = delete;
+    QuadMgr& operator=(const QuadMgr&) = delete;
+};
+
+} // namespace zr

@@ -1,0 +1,28 @@
+#pragma once
+// Renders the scene into its render targets and composes them. The main loop stamps every frame
+// with the number of frames rendered so far, so per-frame work (skeleton poses, particle flags)
+// can tell one frame from the next.
+#include "Foundation/Memory.h"
+#include "Foundation/Singleton.h"
+
+#include <cstdint>
+
+namespace zr
+{
+
+class RenderMgr : public QF::Singleton<RenderMgr>, public QF::PoolObject
+{
+public:
+    RenderMgr();
+    ~RenderMgr() override;
+    RenderMgr(const RenderMgr&) = delete;
+    RenderMgr& operator=(const RenderMgr&) = delete;
+
+    std::uint32_t GetFrameCounter() const { return frameCounter_; }
+    void SetFrameCounter(std::uint32_t frame) { frameCounter_ = frame; }
+
+private:
+    std::uint32_t frameCounter_ = 0;
+};
+
+} // namespace zr

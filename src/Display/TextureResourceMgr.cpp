@@ -1,0 +1,10 @@
+#include "Display/TextureResourceMgr.h"
+
+namespace zr
+{
+
+TextureResourceMgr::TextureResourceMgr() = default;
+
+TextureResourceMgr::~TextureResourceMgr() = default;
+
+} // namespace zr

@@ -1,0 +1,10 @@
+#include "Display/TwoDimensionalMgr.h"
+
+namespace zr
+{
+
+TwoDimensionalMgr::TwoDimensionalMgr() = default;
+
+TwoDimensionalMgr::~TwoDimensionalMgr() = default;
+
+} // namespace zr

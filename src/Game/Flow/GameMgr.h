@@ -1,0 +1,45 @@
+#pragma once
+// The game manager: created last at start-up and released first at shutdown. The main loop calls
+// Update once per logic step and Render once per rendered frame.
+#include "Foundation/Memory.h"
+#include "Foundation/Singleton.h"
+
+#include <cstdint>
+
+namespace VQ
+{
+
+class GameMgr : public QF::Singleton<GameMgr>, public QF::PoolObject
+{
+public:
+    // The tutorial's last step; above it the tutorial is finished.
+    static constexpr std::uint32_t kLastTutorialStep = 24;
+
+    GameMgr();
+    ~GameMgr() override;
+    GameMgr(const GameMgr&) = delete;
+    GameMgr& operator=(const GameMgr&) = delete;
+
+    // One logic step of step seconds: the input snapshot first, then the queued console lines.
+    void Update(float step);
+    // One frame; interpolation is the time in seconds since the last logic step.
+    void Render(float interpolation);
+
+    // While the lock is on, developer features stay shut (the window manager, debug windows,
+    // camera cycling). On after construction.
+    bool IsDebugLocked() const { return debugLock_; }
+    void SetDebugLock(bool locked) { debugLock_ = locked; }
+
+    std::uint32_t GetTutorialStep() const { return tutorialStep_; }
+    void SetTutorialStep(std::uint32_t step) { tutorialStep_ = step; }
+    bool IsTutorialFinished() const { return tutorialStep_ > kLastTutorialStep; }
+    std::uint8_t GetTutorialEnterPending() const { return tutorialEnterPending_; }
+    void SetTutorialEnterPending(std::uint8_t pending) { tutorialEnterPending_ = pending; }
+
+private:
+    bool debugLock_ = true;
+    std::uint32_t tutorialStep_ = 0;
+    std::uint8_t tutorialEnterPending_ = 0;
+};
+
+} // namespace VQ

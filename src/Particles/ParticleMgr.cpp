@@ -1,0 +1,10 @@
+#include "Particles/ParticleMgr.h"
+
+namespace zr
+{
+
+ParticleMgr::ParticleMgr() = default;
+
+ParticleMgr::~ParticleMgr() = default;
+
+} // namespace zr

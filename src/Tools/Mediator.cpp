@@ -1,0 +1,5 @@
+#include "Tools/Mediator.h"
+
+Mediator::Mediator() = default;
+
+Mediator::~Mediator() = default;
