@@ -1,0 +1,107 @@
+#include "Audio/AudioResourceHandle.h"
+
+#include "Audio/AudioMgr.h"
+
+namespace zr
+{
+
+AudioResourceHandle::AudioResourceHandle(const AudioResourceHandle& other)
+    : TAutoList<AudioResourceHandle>(other)
+{
+    *this = other;
+}
+
+AudioResourceHandle& AudioResourceHandle::operator=(const AudioResourceHandle& other)
+{
+    if (this == &other)
+        return *this;
+    // Counted before letting go, so handing a handle the sound it already holds alone keeps it.
+    AudioResource* incoming = other.resource_;
+    if (incoming != nullptr)
+        incoming->AddRef();
+    LetGo();
+    resource_ = incoming;
+    channel = kNoChannel;
+    category = other.category;
+    groupKey1 = other.groupKey1;
+    groupKey2 = other.groupKey2;
+    fadeMode = other.fadeMode;
+    fadeDuration = other.fadeDuration;
+    fadeRemaining = other.fadeRemaining;
+    fadeActive = other.fadeActive;
+    startPending = other.startPending;
+    return *this;
+}
+
+AudioResourceHandle::~AudioResourceHandle()
+{
+    LetGo();
+    ClearFields();
+}
+
+void AudioResourceHandle::Load(const AudioResource& descriptor)
+{
+    LetGo();
+    ClearFields();
+    if (AudioMgr* mgr = AudioMgr::Instance())
+        *this = mgr->LoadResource(descriptor);
+}
+
+void AudioResourceHandle::Reset()
+{
+    LetGo();
+}
+
+void AudioResourceHandle::StartFade(int mode, float seconds)
+{
+    fadeMode = mode;
+    fadeDuration = seconds;
+    fadeRemaining = seconds;
+    fadeActive = true;
+    startPending = true;
+}
+
+void AudioResourceHandle::Attach(AudioResource* resource)
+{
+    if (resource != nullptr)
+        resource->AddRef();
+    LetGo();
+    resource_ = resource;
+}
+
+void AudioResourceHandle::OnLastReference()
+{
+    if (AudioMgr* mgr = AudioMgr::Instance())
+        mgr->ResetHandle(*this);
+}
+
+void AudioResourceHandle::LetGo()
+{
+    AudioResource* resource = resource_;
+    if (resource == nullptr)
+        return;
+    // This handle is the only one that knows its voice: a loop left running would sound until
+    // the sample is freed, with nobody able to stop it.
+    if (resource->looping && resource->kind == AudioResource::kStatic && channel != kNoChannel)
+        if (AudioMgr* mgr = AudioMgr::Instance())
+            mgr->Control(*this, kAudioStop);
+    resource->Release();
+    if (resource->GetRefCount() == 0)
+        OnLastReference();
+    resource_ = nullptr;
+}
+
+void AudioResourceHandle::ClearFields()
+{
+    channel = kNoChannel;
+    category = kCategoryNone;
+    groupKey1 = 0;
+    groupKey2 = 0;
+    fadeMode = kFadeNone;
+    fadeDuration = 0.0f;
+    fadeRemaining = 0.0f;
+    fadeActive = false;
+    startPending = true;
+}
+
+} // namespace zr
