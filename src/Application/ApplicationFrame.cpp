@@ -3,6 +3,9 @@
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Application/InputMgr.h"
+#include "Audio/AudioMgr.h"
+#include "Audio/MusicMgr.h"
+#include "Audio/SoundFXMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/FXResourceMgr.h"
 #include "Display/QuadMgr.h"
@@ -271,6 +274,8 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
     const int size[2] = {settings.width, settings.height};
     window.SetSizeLimits(size, size);
 
+    zr::AudioMgr::Create();
+    LogApplication("Initialized ", "AudioMgr");
     Acquire<zr::TextureResourceMgr>("TextureResourceMgr");
     Acquire<zr::FXResourceMgr>("FXResourceMgr");
     Acquire<zr::RenderMgr>("RenderMgr");
@@ -280,6 +285,8 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
     Acquire<zr::ParticleMgr>("ParticleMgr");
     Acquire<zr::ModelMgr>("ModelMgr");
     Acquire<zr::SceneMgr>("SceneMgr");
+    Acquire<zr::SoundFXMgr>("SoundFXMgr");
+    Acquire<zr::MusicMgr>("MusicMgr");
     Acquire<VQ::DebugMgr>("DebugMgr");
     VQ::GameMgr* game = Acquire<VQ::GameMgr>("GameMgr");
 
@@ -363,8 +370,8 @@ void ShutdownApplication()
     Release<VQ::GameMgr>("GameMgr");
     Release<VQ::DebugMgr>("DebugMgr");
     Release<zr::SceneMgr>("SceneMgr");
-    LogApplication("Uninitialized ", "MusicMgr");
-    LogApplication("Uninitialized ", "SoundFXMgr");
+    Release<zr::MusicMgr>("MusicMgr");
+    Release<zr::SoundFXMgr>("SoundFXMgr");
     Release<zr::ModelMgr>("ModelMgr");
     Release<zr::ParticleMgr>("ParticleMgr");
     Release<zr::QuadMgr>("QuadMgr");
@@ -376,7 +383,7 @@ void ShutdownApplication()
     Release<zr::TextureResourceMgr>("TextureResourceMgr");
     LogApplication("Uninitialized ", "VBResourceMgr");
     LogApplication("Uninitialized ", "IBResourceMgr");
-    LogApplication("Uninitialized ", "AudioMgr");
+    Release<zr::AudioMgr>("AudioMgr");
     Release<zr::DisplayMgr>("DisplayMgr");
     Release<zr::InputMgr>("InputMgr");
     Release<zr::CommandMgr>("CommandMgr");

@@ -1,0 +1,344 @@
+// The application frame in-process: the fixed-step loop under a clock the test moves, the
+// logic-rate command, the main window built from the configuration and its menu commands.
+#include "Application/ApplicationMgr.h"
+#include "Application/ApplicationFrame.h"
+#include "Application/CommandMgr.h"
+#include "Display/RenderMgr.h"
+#include "Foundation/LogMgr.h"
+#include "Foundation/TimeFactory.h"
+#include "Game/Flow/GameMgr.h"
+#include "Platform/System/Clock.h"
+#include "Platform/Window/SystemEvents.h"
+#include "Platform/Window/Window.h"
+
+#include "Platform/System/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Ticks are milliseconds; only the test moves them.
+class ManualClock : public plat::Clock
+{
+public:
+    bool HasPerformanceCounter() override { return true; }
+    std::uint64_t PerformanceFrequency() override { return 1000; }
+    std::uint64_t PerformanceCounter() override { return now; }
+    std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(now); }
+    void Sleep(std::uint32_t ms) override { now += ms; }
+
+    std::uint64_t now = 1000;
+};
+
+struct Call
+{
+    char kind; // 'U' update, 'R' render
+    float time;
+    std::uint32_t stamp; // the render manager's frame number at the call
+};
+
+// Each pass moves the clock by the next amount of the script; the loop ends when it runs out.
+class RecordingHost : public MainLoopHost
+{
+public:
+    RecordingHost(ManualClock& clock, std::vector<std::uint32_t> passes)
+        : clock_(clock), passes_(std::move(passes))
+    {
+    }
+
+    bool PumpMessages() override
+    {
+        if (pass_ == passes_.size())
+            return false;
+        clock_.now += passes_[pass_++];
+        return true;
+    }
+    bool IsWindowActive() override { return active; }
+    void Update(float step) override
+    {
+        calls.push_back({'U', step, Stamp()});
+        if (onUpdate)
+            onUpdate(updates++);
+    }
+    void Render(float t) override { calls.push_back({'R', t, Stamp()}); }
+
+    int Count(char kind) const
+    {
+        int n = 0;
+        for (const Call& c : calls)
+            n += c.kind == kind;
+        return n;
+    }
+
+    bool active = false;
+    std::vector<Call> calls;
+    std::function<void(int)> onUpdate;
+    int updates = 0;
+
+private:
+    static std::uint32_t Stamp() { return zr::RenderMgr::Instance()->GetFrameCounter(); }
+
+    ManualClock& clock_;
+    std::vector<std::uint32_t> passes_;
+    std::size_t pass_ = 0;
+};
+
+// The text of the newest log entry.
+std::string NewestLogText()
+{
+    std::string text;
+    LogMgr::Instance()->ForEachRecentEntry(
+        [](std::uint16_t, const QF::LogEntry& entry, void* user)
+        {
+            *static_cast<std::string*>(user) = entry.GetCStr();
+            return false;
+        },
+        &text);
+    return text;
+}
+
+class MainLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plat::SetClock(&clock_);
+        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6)->SetHistorySize(50);
+        TimeFactory::AddRef();
+        zr::CommandMgr::AddRef();
+        zr::RenderMgr::AddRef();
+        app_ = ApplicationMgr::AddRef();
+    }
+    void TearDown() override
+    {
+        ApplicationMgr::Release();
+        zr::RenderMgr::Release();
+        zr::CommandMgr::Release();
+        TimeFactory::Release();
+        LogMgr::Release();
+        plat::SetClock(nullptr);
+    }
+
+    ManualClock clock_;
+    ApplicationMgr* app_ = nullptr;
+};
+
+TEST_F(MainLoopTest, RemainderBeyondOneStepIsDroppedButOneStepExactlyIsKept)
+{
+    // At 4 steps per second a step is 0.25 s, which the float arithmetic holds exactly.
+    ASSERT_TRUE(app_->SetLogicRate(4.0f));
+    {
+        RecordingHost host(clock_, {500, 0});
+        RunMainLoop(*app_, &host);
+        // 0.5 s: one step, 0.25 s carried; the carried step runs on the next pass at once.
+        ASSERT_EQ(host.calls.size(), 4u);
+        EXPECT_EQ(host.calls[0].kind, 'U');
+        EXPECT_FLOAT_EQ(host.calls[0].time, 0.25f);
+        EXPECT_EQ(host.calls[1].kind, 'R');
+        EXPECT_FLOAT_EQ(host.calls[1].time, 0.25f);
+        EXPECT_EQ(host.calls[2].kind, 'U');
+        EXPECT_EQ(host.calls[3].kind, 'R');
+        EXPECT_FLOAT_EQ(host.calls[3].time, 0.0f);
+    }
+    {
+        RecordingHost host(clock_, {501, 0, 0});
+        RunMainLoop(*app_, &host);
+        // 0.501 s leaves more than a step over: it is dropped, never caught up.
+        ASSERT_EQ(host.calls.size(), 2u);
+        EXPECT_EQ(host.calls[0].kind, 'U');
+        EXPECT_EQ(host.calls[1].kind, 'R');
+        EXPECT_FLOAT_EQ(host.calls[1].time, 0.0f);
+    }
+}
+
+TEST_F(MainLoopTest, InactiveWindowRendersOncePerStepActiveOneRendersEveryPass)
+{
+    const std::vector<std::uint32_t> passes(30, 10); // 300 ms in 10 ms passes at 30 steps per second
+    RecordingHost inactive(clock_, passes);
+    RunMainLoop(*app_, &inactive);
+    EXPECT_GE(inactive.Count('U'), 8);
+    EXPECT_EQ(inactive.Count('R'), inactive.Count('U'));
+    for (std::size_t i = 0; i + 1 < inactive.calls.size(); i += 2)
+    {
+        EXPECT_EQ(inactive.calls[i].kind, 'U');
+        EXPECT_EQ(inactive.calls[i + 1].kind, 'R');
+    }
+
+    RecordingHost active(clock_, passes);
+    active.active = true;
+    RunMainLoop(*app_, &active);
+    EXPECT_EQ(active.Count('R'), 30); // one render per pass, stepped or not
+    // Every render sees its own frame number, counted over both runs.
+    std::uint32_t previous = inactive.calls.back().stamp;
+    for (const Call& call : active.calls)
+        if (call.kind == 'R')
+        {
+            EXPECT_EQ(call.stamp, previous + 1);
+            previous = call.stamp;
+        }
+    EXPECT_EQ(app_->GetRenderedFrames(), previous);
+    EXPECT_EQ(app_->GetLogicFrames(), static_cast<std::uint32_t>(inactive.Count('U') + active.Count('U')));
+}
+
+TEST_F(MainLoopTest, NewLogicRateTakesEffectOnTheNextPass)
+{
+    RecordingHost host(clock_, {40, 20});
+    host.onUpdate = [](int n)
+    {
+        if (n == 0)
+            zr::CommandMgr::Instance()->ExecuteLine(QF::String("App_SetLogicFPS 60"));
+    };
+    RunMainLoop(*app_, &host);
+    ASSERT_EQ(host.Count('U'), 2);
+    EXPECT_FLOAT_EQ(host.calls[0].time, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(host.calls[2].time, 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(app_->GetLogicRate(), 60.0f);
+}
+
+TEST_F(MainLoopTest, LogicRateCommandRefusesUnusableRates)
+{
+    RecordingHost host(clock_, {});
+    RunMainLoop(*app_, &host); // registers the command
+    zr::CommandMgr* commands = zr::CommandMgr::Instance();
+
+    struct Case
+    {
+        const char* line;
+        float rate; // afterwards
+        bool usage; // whether the usage is logged
+    };
+    const Case cases[] = {
+        {"App_SetLogicFPS 0", 30.0f, true},       {"App_SetLogicFPS -5", 30.0f, true},
+        {"App_SetLogicFPS 1000.5", 30.0f, true},  {"App_SetLogicFPS fast", 30.0f, true},
+        {"App_SetLogicFPS nan", 30.0f, true},     {"App_SetLogicFPS inf", 30.0f, true},
+        {"App_SetLogicFPS", 30.0f, false},        {"App_SetLogicFPS 60 70", 30.0f, false},
+        {"App_SetLogicFPS 1000", 1000.0f, false}, {"App_SetLogicFPS 0.5", 0.5f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        app_->SetLogicRate(30.0f);
+        commands->ExecuteLine(QF::String("Echo mark"));
+        commands->ExecuteLine(QF::String(c.line));
+        EXPECT_FLOAT_EQ(app_->GetLogicRate(), c.rate);
+        const std::string newest = NewestLogText();
+        if (c.usage)
+            EXPECT_EQ(newest.rfind("Usage: App_SetLogicFPS", 0), 0u) << newest;
+        else
+            EXPECT_EQ(newest, "mark");
+    }
+}
+
+TEST_F(MainLoopTest, StatsCommandLogsBothCounters)
+{
+    std::vector<std::uint32_t> passes(200, 1);
+    RecordingHost host(clock_, passes);
+    host.active = true;
+    RunMainLoop(*app_, &host);
+    ApplicationMgr::CmdGetStats({});
+    EXPECT_EQ(NewestLogText(), "Logic Frames: " + std::to_string(host.Count('U')) +
+                                   " Rendered Frames: " + std::to_string(host.Count('R')));
+    EXPECT_EQ(host.Count('R'), 200);
+}
+
+// The whole start-up in a folder of its own, with the headless window back end.
+class StartupTest : public TempDirTest
+{
+protected:
+    void TearDown() override
+    {
+        ShutdownApplication();
+        ApplicationMgr::Release();
+        plat::ClearMessageQueue();
+        TempDirTest::TearDown();
+    }
+
+    ApplicationMgr& Start()
+    {
+        app_ = ApplicationMgr::AddRef();
+        EXPECT_TRUE(InitializeApplication(*app_, plat::kSwShowNoActivate, nullptr));
+        return *app_;
+    }
+
+    ApplicationMgr* app_ = nullptr;
+};
+
+TEST_F(StartupTest, WithoutConfigurationTheWindowIsSixFortyByFourEighty)
+{
+    QF::Win32_Window& window = Start().GetMainWindow();
+    ASSERT_TRUE(window.HasNativeWindow());
+    EXPECT_EQ(window.GetClientWidth(), 640);
+    EXPECT_EQ(window.GetClientHeight(), 480);
+    EXPECT_EQ(plat::GetWindowTitle(window.GetHandle()), "Glimra");
+    EXPECT_EQ(plat::GetWindowClassName(window.GetHandle()), "Glimra");
+    const plat::Menu* menu = plat::GetMenu(window.GetHandle());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->popups.size(), 2u);
+    EXPECT_EQ(menu->popups[0].text, "File");
+    EXPECT_EQ(menu->popups[1].text, "&Window");
+    ASSERT_NE(plat::FindMenuItem(*menu, 40001), nullptr);
+    EXPECT_EQ(plat::FindMenuItem(*menu, 40001)->text, "Exit");
+    ASSERT_NE(plat::FindMenuItem(*menu, 40002), nullptr);
+    EXPECT_EQ(plat::FindMenuItem(*menu, 40002)->text, "&Open Window Mgr");
+    EXPECT_EQ(plat::GetWindowStyle(window.GetHandle()) & plat::kWsThickFrame, 0u);
+}
+
+TEST_F(StartupTest, ConfiguredSizeReachesTheWindowAndItsLimits)
+{
+    Put("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    QF::Win32_Window& window = Start().GetMainWindow();
+    EXPECT_EQ(window.GetClientWidth(), 800);
+    EXPECT_EQ(window.GetClientHeight(), 600);
+    const QF::Win32_Window::WindowDesc& desc = window.GetDesc();
+    EXPECT_TRUE(desc.sizeLimitsOn);
+    EXPECT_EQ(desc.minClientWidth, 800);
+    EXPECT_EQ(desc.maxClientWidth, 800);
+    EXPECT_EQ(desc.minClientHeight, 600);
+    EXPECT_EQ(desc.maxClientHeight, 600);
+    // Dragging the frame cannot resize it.
+    plat::SystemEvent drag;
+    drag.kind = plat::SystemEvent::Kind::Resized;
+    drag.window = window.GetHandle();
+    drag.a = 1024;
+    drag.b = 700;
+    plat::InjectSystemEvent(drag);
+    QF::Win32_Window::PumpMessages();
+    EXPECT_EQ(window.GetClientWidth(), 800);
+    EXPECT_EQ(window.GetClientHeight(), 600);
+}
+
+TEST_F(StartupTest, StartupLeavesTheGameReadyForItsFirstStep)
+{
+    Start();
+    ASSERT_NE(VQ::GameMgr::Instance(), nullptr);
+    EXPECT_TRUE(VQ::GameMgr::Instance()->IsDebugLocked());
+    zr::CommandMgr* commands = zr::CommandMgr::Instance();
+    ASSERT_NE(commands, nullptr);
+    EXPECT_NE(commands->FindHandler("App_Quit"), nullptr);
+    EXPECT_EQ(commands->FindHandler("Quit"), commands->FindHandler("App_Quit"));
+    EXPECT_NE(commands->FindHandler("App_GetStats"), nullptr);
+    EXPECT_EQ(commands->GetPendingCount(), 1u); // "Gfx_SetSpecular 0", before the autorun script
+}
+
+TEST_F(StartupTest, ExitInTheMenuEndsTheLoopOpenWindowMgrIsLockedOut)
+{
+    ApplicationMgr& app = Start();
+    const plat::WindowHandle window = app.GetMainWindow().GetHandle();
+    const std::size_t windows = plat::GetTopLevelWindows().size();
+
+    // The locked command changes nothing, and the loop goes on to the Exit that follows it.
+    ASSERT_TRUE(plat::PostMenuCommand(window, kCmdOpenWindowMgr));
+    ASSERT_TRUE(plat::PostMenuCommand(window, kCmdFileExit));
+    RunMainLoop(app);
+    EXPECT_FALSE(plat::IsWindow(window));
+    EXPECT_FALSE(app.GetMainWindow().HasNativeWindow());
+    EXPECT_LE(plat::GetTopLevelWindows().size(), windows - 1);
+}
+
+} // namespace

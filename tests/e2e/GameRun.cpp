@@ -1,0 +1,178 @@
+#include "GameRun.h"
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e
+{
+namespace fs = std::filesystem;
+
+GameRun::GameRun(const std::string& autoRunScript)
+{
+    std::string pattern = (fs::temp_directory_path() / "glimra-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return;
+    folder_ = fs::path(pattern) / "game";
+    fs::copy(GLIMRA_GAME_DIR, folder_, fs::copy_options::recursive);
+    // Leftovers of a run in the staged folder itself must not leak into this one.
+    for (const char* stale : {"VQ.html", "Final_Mem_Dump.txt", "Config", "Saves"})
+        fs::remove_all(folder_ / stale);
+    if (!autoRunScript.empty())
+        WriteFile("AutoRunScript.txt", autoRunScript);
+}
+
+GameRun::~GameRun()
+{
+    if (pid_ > 0)
+    {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (!folder_.empty())
+    {
+        std::error_code ignored;
+        fs::remove_all(folder_.parent_path(), ignored);
+    }
+}
+
+void GameRun::WriteFile(const std::string& relativePath, const std::string& text)
+{
+    const fs::path path = folder_ / relativePath;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void GameRun::RemoveFile(const std::string& relativePath)
+{
+    fs::remove_all(folder_ / relativePath);
+}
+
+bool GameRun::Start()
+{
+    if (folder_.empty())
+        return false;
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (env_.count(name) == 0)
+            envText.push_back(entry);
+    }
+    for (const auto& [name, value] : env_)
+        envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : envText)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const std::string program = (folder_ / "glimra").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    // The program must find its folder by itself, so it starts from the temporary root.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.parent_path().c_str());
+    const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        pid_ = -1;
+    return pid_ > 0;
+}
+
+bool GameRun::Wait(std::chrono::milliseconds timeout)
+{
+    if (pid_ <= 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (true)
+    {
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = -1;
+    if (WIFEXITED(status))
+        exitCode_ = WEXITSTATUS(status);
+    return true;
+}
+
+void GameRun::Signal(int signal)
+{
+    if (pid_ > 0)
+        kill(pid_, signal);
+}
+
+bool GameRun::WaitForLogText(const std::string& text, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (const auto log = ReadFile("VQ.html"); log && log->find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::optional<std::string> GameRun::ReadFile(const std::string& relativePath) const
+{
+    std::ifstream in(folder_ / relativePath, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> GameRun::LogEntries() const
+{
+    // Each entry is a row of two cells: the "[NNNNN]" number and the text, each inside <pre>.
+    std::vector<std::string> entries;
+    const std::string log = ReadFile("VQ.html").value_or("");
+    const std::string open = "<pre>";
+    const std::string close = "</pre>";
+    for (std::size_t at = log.find(open); at != std::string::npos; at = log.find(open, at))
+    {
+        at += open.size();
+        const std::size_t end = log.find(close, at);
+        if (end == std::string::npos)
+            break;
+        std::string text = log.substr(at, end - at);
+        if (!(text.size() == 7 && text.front() == '[' && text.back() == ']'))
+            entries.push_back(text);
+        at = end + close.size();
+    }
+    return entries;
+}
+
+std::string CheckInOrder(const std::vector<std::string>& entries, const std::vector<std::string>& wanted)
+{
+    std::size_t next = 0;
+    for (const std::string& text : wanted)
+    {
+        while (next < entries.size() && entries[next] != text)
+            ++next;
+        if (next == entries.size())
+            return "missing or out of order: \"" + text + "\"";
+        ++next;
+    }
+    return "";
+}
+
+} // namespace e2e
