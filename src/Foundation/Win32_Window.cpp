@@ -51,9 +51,11 @@ Win32_Window::Win32_Window()
 
 Win32_Window::~Win32_Window()
 {
+    // The derived parts the handlers belong to are gone by now: the destruction that follows must
+    // not reach them. A derived window that wants its own handlers to see it calls Destroy itself.
+    messageMap_.clear();
     Destroy();
     MutableRegistry().erase(this);
-    messageMap_.clear();
     // Children outliving us keep no pointer to a dead parent.
     for (Win32_Window* child : children_)
         child->parent_ = nullptr;

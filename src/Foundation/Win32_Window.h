@@ -58,6 +58,7 @@ public:
     using MessageMap = std::map<std::uint32_t, MessageHandler>;
 
     Win32_Window();
+    // Closes the native window without running the message map (derived parts are already gone).
     virtual ~Win32_Window();
     Win32_Window(const Win32_Window&) = delete;
     Win32_Window& operator=(const Win32_Window&) = delete;

@@ -1,0 +1,3 @@
+#include "Application/DebugWindowBase.h"
+
+DebugWindowBase::~DebugWindowBase() = default;
