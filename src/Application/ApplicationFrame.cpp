@@ -3,6 +3,7 @@
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Application/InputMgr.h"
+#include "Application/LogWindowMgr.h"
 #include "Audio/AudioMgr.h"
 #include "Audio/MusicMgr.h"
 #include "Audio/SoundFXMgr.h"
@@ -28,6 +29,7 @@
 #include "Platform/System/Random.h"
 #include "Platform/Window/Window.h"
 #include "Tools/DebugMgr.h"
+#include "Tools/DebugWindowManager.h"
 #include "Tools/Mediator.h"
 
 #include <cstdio>
@@ -208,10 +210,9 @@ plat::LResult OnMainWindowCommand(QF::Win32_Window* window, plat::WParam wParam,
     else if (command == kCmdOpenWindowMgr)
     {
         VQ::GameMgr* game = VQ::GameMgr::Instance();
-        if (game != nullptr && !game->IsDebugLocked())
-        {
-            // The debug window manager's own window opens here at 100, 100, 400 x 600.
-        }
+        DebugWindowManager* windows = DebugWindowManager::Instance();
+        if (game != nullptr && !game->IsDebugLocked() && windows != nullptr)
+            windows->CreateAt(100, 100, 400, 600);
     }
     return 0;
 }
@@ -239,6 +240,10 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
     TimeFactory::AddRef();
     zr::ConfigurationMgr::AddRef();
     Mediator::AddRef();
+    DebugWindowManager* windowMgr = DebugWindowManager::AddRef();
+    zr::LogWindowMgr::Create(instance);
+    if (windowMgr != nullptr)
+        windowMgr->SetTitle(instance, "Debug Window Mgr");
     QF::LogLine(QF::kLogApplication, QF::kLogDetail) << FormatLocalTime();
 
     StartWindowSystem();
@@ -298,9 +303,8 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
     }
 
     if (game != nullptr && !game->IsDebugLocked())
-    {
-        // The debug windows reopen as they were saved.
-    }
+        if (DebugWindowManager* windows = DebugWindowManager::Instance())
+            windows->ApplyAllWindowSettings();
 
     // Headless there is no desktop to hand the focus out: the window stays inactive, so an
     // unattended run renders once per logic step and its frame counts repeat from run to run.
@@ -367,6 +371,8 @@ void RunMainLoop(ApplicationMgr& app, MainLoopHost* host)
 
 void ShutdownApplication()
 {
+    if (DebugWindowManager* windows = DebugWindowManager::Instance())
+        windows->SaveAllWindowSettings();
     Release<VQ::GameMgr>("GameMgr");
     Release<VQ::DebugMgr>("DebugMgr");
     Release<zr::SceneMgr>("SceneMgr");
@@ -387,8 +393,8 @@ void ShutdownApplication()
     Release<zr::DisplayMgr>("DisplayMgr");
     Release<zr::InputMgr>("InputMgr");
     Release<zr::CommandMgr>("CommandMgr");
-    LogApplication("Uninitialized ", "LogWindowMgr");
-    LogApplication("Uninitialized ", "DebugWindowManager");
+    Release<zr::LogWindowMgr>("LogWindowMgr");
+    Release<DebugWindowManager>("DebugWindowManager");
     Release<Mediator>("Mediator");
     Release<zr::ConfigurationMgr>("ConfigurationMgr");
     Release<TimeFactory>("TimeFactory");

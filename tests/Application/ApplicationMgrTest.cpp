@@ -10,6 +10,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
+#include "Tools/DebugWindowManager.h"
 
 #include "Platform/System/TempDir.h"
 
@@ -332,13 +333,31 @@ TEST_F(StartupTest, ExitInTheMenuEndsTheLoopOpenWindowMgrIsLockedOut)
     const plat::WindowHandle window = app.GetMainWindow().GetHandle();
     const std::size_t windows = plat::GetTopLevelWindows().size();
 
-    // The locked command changes nothing, and the loop goes on to the Exit that follows it.
+    DebugWindowManager* manager = DebugWindowManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetTitle(), "Debug Window Mgr");
+
+    // Locked, the command changes nothing and the loop goes on to the Exit that follows it.
     ASSERT_TRUE(plat::PostMenuCommand(window, kCmdOpenWindowMgr));
     ASSERT_TRUE(plat::PostMenuCommand(window, kCmdFileExit));
     RunMainLoop(app);
+    EXPECT_FALSE(manager->HasNativeWindow());
+    EXPECT_EQ(plat::GetTopLevelWindows().size(), windows - 1);
     EXPECT_FALSE(plat::IsWindow(window));
     EXPECT_FALSE(app.GetMainWindow().HasNativeWindow());
-    EXPECT_LE(plat::GetTopLevelWindows().size(), windows - 1);
+}
+
+TEST_F(StartupTest, OpenWindowMgrOpensTheManagerOnceUnlocked)
+{
+    ApplicationMgr& app = Start();
+    VQ::GameMgr::Instance()->SetDebugLock(false);
+    ASSERT_TRUE(plat::PostMenuCommand(app.GetMainWindow().GetHandle(), kCmdOpenWindowMgr));
+    QF::Win32_Window::PumpMessages();
+    DebugWindowManager* manager = DebugWindowManager::Instance();
+    ASSERT_TRUE(manager->HasNativeWindow());
+    EXPECT_EQ(manager->GetClientWidth(), 400);
+    EXPECT_EQ(manager->GetClientHeight(), 600);
+    EXPECT_EQ(plat::GetWindowTitle(manager->GetHwnd()), "Debug Window Mgr");
 }
 
 } // namespace
