@@ -1,22 +1,14 @@
 #include "Audio/AudioMgr.h"
 
-#include "Application/ConfigurationMgr.h"
 #include "Audio/FModAudioMgr.h"
-
-#include <string_view>
 
 namespace zr
 {
 
 AudioMgr* AudioMgr::Create()
 {
-    std::string_view name = "fMod";
-    if (ConfigurationMgr* config = ConfigurationMgr::Instance())
-        name = config->DerivedImplementation().GetValue();
-    // "fMod", "DirectMusic" and "OpenAL" are the names the factory knows; all of them, and
-    // anything else, get the one back end that exists.
-    (void)name;
-
+    // The profile's "DerivedImplementation" may name "fMod", "DirectMusic", "OpenAL" or anything
+    // else: every name gets the one back end there is, and its destructor writes "fMod" back.
     if (s_instance != nullptr)
     {
         Release();

@@ -17,8 +17,8 @@ struct SoundMapLayout
     const char* const* names;   // the manager's names, in index order
     int count;                  // rows taken, and handles made
     int defaultKind;            // kind without a kind flag
-    const char* kindFlag;       // the flag that switches to otherKind ("streaming", "static")
-    int otherKind;              //
+    const char* kindFlag;       // the flag that switches the kind ("streaming", "static")
+    int otherKind;              // the kind it switches to
     int category;               // given to every handle
     const char* failureMessage; // logged with the file name when a sound does not load
 };

@@ -163,7 +163,7 @@ TEST_F(MusicMgrTest, AVolumeChangeDuringAFadeActsAtOnceAndTheFadeFollowsIt)
 
 TEST_F(MusicMgrTest, EffectFadesStopAndFollowTheEffectsVolume)
 {
-    MusicMgr* music = Start();
+    Start();
     SoundFXMgr* sfx = SoundFXMgr::Instance();
     sfx->SetEffectsVolume(120);
     AudioResourceHandle& fire = sfx->GetHandle(SFX_FIRE_STRONG);
@@ -176,7 +176,6 @@ TEST_F(MusicMgrTest, EffectFadesStopAndFollowTheEffectsVolume)
     fire.StartFade(AudioResourceHandle::kFadeOut, 1.0f);
     sfx->UpdateFades(1.0f);
     EXPECT_FALSE(plat::AudioIsPlaying(voice)) << "stopped, not paused";
-    (void)music;
 }
 
 TEST_F(MusicMgrTest, TheVolumeCommandClampsLogsAndStores)
