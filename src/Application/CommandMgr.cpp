@@ -2,11 +2,10 @@
 
 #include "Foundation/Log.h"
 #include "Platform/System/File.h"
+#include "Platform/System/Text.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 namespace zr
@@ -23,11 +22,6 @@ constexpr std::size_t kScriptLineBuffer = 512;
 bool IsSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == ';';
-}
-
-unsigned char FoldCase(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
 }
 
 QF::LogLine ConsoleLog()
@@ -47,12 +41,6 @@ QF::String MakeString(const char* data, std::size_t n)
     return s;
 }
 
-locale_t CLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
 } // namespace
 
 int CommandMgr::NoCaseLess::Compare(std::string_view a, std::string_view b)
@@ -60,8 +48,8 @@ int CommandMgr::NoCaseLess::Compare(std::string_view a, std::string_view b)
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i)
     {
-        const unsigned char ca = FoldCase(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = FoldCase(static_cast<unsigned char>(b[i]));
+        const unsigned char ca = static_cast<unsigned char>(plat::LowerAscii(a[i]));
+        const unsigned char cb = static_cast<unsigned char>(plat::LowerAscii(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -74,9 +62,7 @@ double CommandMgr::ReadNumber(const QF::String& text)
 {
     // The user's locale must not turn "0.5" into 0: parse in the C locale explicitly.
     const std::string copy(text.CStr(), text.GetLength());
-    if (locale_t c = CLocale())
-        return strtod_l(copy.c_str(), nullptr, c);
-    return std::strtod(copy.c_str(), nullptr);
+    return plat::ParseDoubleC(copy.c_str());
 }
 
 CommandMgr::CommandMgr()

@@ -3,11 +3,11 @@
 #include "Foundation/Log.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Profile.h"
+#include "Platform/System/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 namespace zr
@@ -25,31 +25,10 @@ constexpr const char kFolder[] = "Config";
 constexpr const char kMissingBool[] = "NotABool";
 constexpr std::size_t kTextBuffer = 260;
 
-locale_t CLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
+// The profile must read the same whatever the user's locale.
+std::string FormatFloat(float value) { return plat::FormatDoubleC("%f", static_cast<double>(value)); }
 
-// "%f" in the C locale: the profile must read the same whatever the user's locale.
-std::string FormatFloat(float value)
-{
-    char text[64];
-    locale_t previous = static_cast<locale_t>(nullptr);
-    if (locale_t c = CLocale())
-        previous = uselocale(c);
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    if (previous != static_cast<locale_t>(nullptr))
-        uselocale(previous);
-    return text;
-}
-
-float ParseFloat(const char* text)
-{
-    if (locale_t c = CLocale())
-        return static_cast<float>(strtod_l(text, nullptr, c));
-    return static_cast<float>(std::strtod(text, nullptr));
-}
+float ParseFloat(const char* text) { return static_cast<float>(plat::ParseDoubleC(text)); }
 
 std::string ProfilePath(const char* folder, const char* profileName)
 {

@@ -1,5 +1,7 @@
 #include "Platform/System/Path.h"
 
+#include "Platform/System/Text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -12,22 +14,6 @@ namespace plat
 namespace
 {
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool Exists(const std::string& path)
 {

@@ -1,5 +1,7 @@
 #include "Platform/System/Profile.h"
 
+#include "Platform/System/Text.h"
+
 #include "Platform/System/File.h"
 #include "Platform/System/Path.h"
 
@@ -27,22 +29,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 enum class LineKind
 {

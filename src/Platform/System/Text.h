@@ -1,0 +1,35 @@
+#pragma once
+// Text helpers the game's files and commands share: ASCII case folding (names of commands,
+// sections, keys and path components compare without regard to case) and numbers in the C
+// locale, whatever the user's locale says the decimal separator is.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plat
+{
+
+inline char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// strtod in the C locale: "0.5" is one half even under a decimal-comma locale.
+double ParseDoubleC(const char* text, char** end = nullptr);
+
+// printf of one double in the C locale ("%f" gives "0.050000", never "0,050000").
+std::string FormatDoubleC(const char* format, double value);
+
+} // namespace plat
