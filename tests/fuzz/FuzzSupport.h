@@ -1,0 +1,72 @@
+#pragma once
+// Shared by the fuzz targets: a temp folder of the process's own for the files built from the
+// input, and a check that fails loudly enough for libFuzzer and the corpus driver to see it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace fuzz
+{
+
+// A fresh folder per process, removed when the process ends normally; a crash leaves it behind
+// with the file that was being parsed.
+inline void RemoveTempDir();
+
+inline const std::string& TempDir()
+{
+    static const std::string dir = []
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "glimra-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+        {
+            std::perror("glimra fuzz: mkdtemp");
+            std::abort();
+        }
+        return pattern;
+    }();
+    // Registered after the string is built, so it runs before the string is destroyed.
+    static const bool removeAtExit = std::atexit(RemoveTempDir) == 0;
+    (void)removeAtExit;
+    return dir;
+}
+
+inline void RemoveTempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(TempDir(), ec);
+}
+
+inline std::string TempPath(const char* name)
+{
+    return TempDir() + "/" + name;
+}
+
+inline void WriteFile(const std::string& path, const void* data, std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out)
+    {
+        std::fprintf(stderr, "glimra fuzz: cannot write %s\n", path.c_str());
+        std::abort();
+    }
+}
+
+// A broken promise of the parser under test, not of the input: abort so that the input is kept.
+#define FUZZ_REQUIRE(condition)                                                                              \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(condition))                                                                                    \
+        {                                                                                                    \
+            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition);          \
+            std::abort();                                                                                    \
+        }                                                                                                    \
+    } while (false)
+
+} // namespace fuzz

@@ -1,0 +1,1 @@
+ENUM_TAG(A)DATA_TAG("a.wav","3D")ENUM_TAG(B)

@@ -1,0 +1,1 @@
+ENUM_TAG()ENUM_TAG(   )DATA_TAG()DATA_TAG("")DATA_TAG(  ,  )

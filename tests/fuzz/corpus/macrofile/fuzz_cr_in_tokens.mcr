@@ -1,0 +1,2 @@
+COMMENTSA_TAG("a.wav"),")
+)3"DENUM_TAG(aceUÿM_TA

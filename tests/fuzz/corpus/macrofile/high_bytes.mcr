@@ -1,0 +1,2 @@
+ENUM_TAG(едц)
+DATA_TAG("€ю.wav", "А")

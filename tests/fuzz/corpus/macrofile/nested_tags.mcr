@@ -1,0 +1,1 @@
+DATA_TAG("ENUM_TAG(hidden)", "DATA_TAG(")ENUM_TAG(ENUM_TAG(x)))

@@ -1,0 +1,2 @@
+ENUM_TAG(A)
+ENUM_TAG(

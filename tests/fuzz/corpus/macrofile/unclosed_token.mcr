@@ -1,0 +1,2 @@
+DATA_TAG("a", "open
+ENUM_TAG(After)
