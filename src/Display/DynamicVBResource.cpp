@@ -1,0 +1,117 @@
+#include "Display/DynamicVBResource.h"
+
+#include "Display/BufferLock.h"
+#include "Display/DisplayDevice.h"
+#include "Display/VBResourceMgr.h"
+
+namespace zr
+{
+
+DynamicVBResource::DynamicVBResource(unsigned vertexCount, unsigned stride, std::uint32_t fvf, bool points)
+    : vertexCount_(vertexCount), stride_(stride), fvf_(fvf), points_(points)
+{
+}
+
+DynamicVBResource::~DynamicVBResource() { ReleaseBuffers(); }
+
+void DynamicVBResource::ReleaseBuffers()
+{
+    ReleaseBuffer(hardware_);
+    ReleaseBuffer(software_);
+    lockCount_ = 0;
+}
+
+plat::Result DynamicVBResource::OnResetDevice()
+{
+    DeviceRef device;
+    ReleaseBuffers();
+    if (!device)
+        return plat::kFail;
+    std::uint64_t bytes = static_cast<std::uint64_t>(stride_) * vertexCount_;
+    if (bytes == 0 || bytes > 0xFFFFFFFFu)
+        return plat::kInvalidCall;
+    std::uint32_t pointUsage = points_ ? plat::kUsagePoints : 0;
+    plat::Result r = device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes),
+                                                plat::kUsageDynamic | plat::kUsageWriteOnly | pointUsage, fvf_,
+                                                plat::Pool::Default, &hardware_);
+    device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes),
+                               plat::kUsageDynamic | plat::kUsageSoftwareProcessing | pointUsage, fvf_,
+                               plat::Pool::SystemMem, &software_);
+    return r;
+}
+
+plat::Result DynamicVBResource::OnLostDevice()
+{
+    Unlock();
+    ReleaseBuffers();
+    return plat::kOk;
+}
+
+plat::Result DynamicVBResource::OnDestroyDevice()
+{
+    ReleaseBuffers();
+    return plat::kOk;
+}
+
+void* DynamicVBResource::Lock(unsigned first, std::uint32_t flags, int count)
+{
+    unsigned n = 0;
+    if (hardware_ == nullptr || !LockRange(first, count, vertexCount_, &n))
+        return nullptr;
+    lastLockFlags_ = flags;
+    plat::VertexBuffer* target = points_ || softwareCurrent_ ? software_ : hardware_;
+    if (target == nullptr)
+        return nullptr;
+    void* data = nullptr;
+    if (plat::Failed(target->Lock(first * stride_, n * stride_, &data, flags)))
+        return nullptr;
+    ++lockCount_;
+    return data;
+}
+
+void DynamicVBResource::Unlock()
+{
+    if (lockCount_ == 0)
+        return;
+    if (points_)
+    {
+        software_->Unlock();
+        --lockCount_;
+        return;
+    }
+    if (softwareCurrent_)
+    {
+        if (hardware_ == nullptr)
+            return;
+        software_->Unlock();
+        CopyBuffer(software_, hardware_, lastLockFlags_, vertexCount_ * stride_);
+        --lockCount_;
+        return;
+    }
+    hardware_->Unlock();
+    --lockCount_;
+}
+
+plat::VertexBuffer* DynamicVBResource::GetBuffer(bool softwareProcessing)
+{
+    if (points_)
+        return software_;
+    if (!softwareProcessing || software_ == nullptr)
+        return hardware_;
+    if (!softwareCurrent_)
+    {
+        // Seed the copy with what the hardware buffer holds; callers refill dynamic buffers
+        // every frame, so this matters for the frame of the switch only.
+        CopyBuffer(hardware_, software_, 0, vertexCount_ * stride_);
+        softwareCurrent_ = true;
+    }
+    return software_;
+}
+
+void DynamicVBHandle::OnLastReference()
+{
+    if (VBResourceMgr* mgr = VBResourceMgr::Instance())
+        mgr->Release(object_);
+}
+
+} // namespace zr

@@ -1,0 +1,240 @@
+#pragma once
+// The headless graphics back end. Every buffer, texture and surface keeps its bytes in processor
+// memory, so locks, clears, colour fills and read-backs work on real data; nothing is rasterised
+// (draws are checked and logged). Tests script the adapter (caps, display modes, depth formats),
+// inject failures and device loss, and read the call log and the list of rule violations:
+//
+// - a reset while Pool::Default objects are still held (their owners were not told of the loss);
+// - discard or no-overwrite locks on a resource without dynamic usage;
+// - a second lock before the unlock;
+// - a draw from a buffer that is locked;
+// - BeginScene inside a scene, EndScene outside one, Present or Reset inside one, and draws
+//   outside one;
+// - objects still held by users when the device goes.
+//
+// The record of calls and violations outlives the device, so a test can read the leaks found by
+// the final Release.
+#include "Platform/Graphics/GraphicsSystem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat
+{
+
+std::vector<DisplayMode> DefaultNullDisplayModes();
+
+struct NullGraphicsScript
+{
+    Caps caps;
+    std::vector<DisplayMode> modes = DefaultNullDisplayModes(); // adapter order, all formats
+    DisplayMode desktop{1024, 768, 60, Format::X8R8G8B8};
+    std::vector<Format> depthFormats{Format::D24S8, Format::D24X8, Format::D16, Format::D15S1, Format::D24X4S4,
+                                     Format::D32};
+    std::map<MultiSampleType, std::uint32_t> multiSampleQualities{{0, 1}}; // type -> quality levels
+    std::uint32_t windowWidth = 640; // client size a windowed device gets for a 0 back-buffer size
+    std::uint32_t windowHeight = 480;
+};
+
+enum class GraphicsViolationKind
+{
+    ResetWithLiveDefaultPool,
+    DynamicLockOnStaticResource,
+    NestedLock,
+    DrawFromLockedBuffer,
+    UnbalancedScene,
+    DrawOutsideScene,
+    LeakedObject,
+};
+
+struct GraphicsViolation
+{
+    GraphicsViolationKind kind;
+    std::string text;
+};
+
+// One device call: its name and its arguments as numbers (floats as their bit patterns,
+// objects by their serial numbers, failed results appended last as "result").
+struct NullDeviceCall
+{
+    std::string name;
+    std::vector<std::uint64_t> args;
+    Result result = kOk;
+};
+
+struct NullDeviceRecord
+{
+    std::vector<NullDeviceCall> calls;
+    std::vector<GraphicsViolation> violations;
+    std::uint64_t primitivesDrawn = 0;
+    std::uint32_t presents = 0;
+    std::uint32_t resets = 0; // successful ones
+
+    std::size_t CountCalls(std::string_view name) const;
+    std::size_t CountViolations(GraphicsViolationKind kind) const;
+    std::string DescribeViolations() const; // one line per violation, for test messages
+};
+
+enum class NullCreateKind
+{
+    VertexBuffer,
+    IndexBuffer,
+    Texture,
+    CubeTexture,
+    VolumeTexture,
+    DepthStencilSurface,
+    OffscreenSurface,
+    VertexDeclaration,
+};
+
+namespace null_detail
+{
+struct DeviceState;
+}
+
+class NullGraphicsSystem final : public GraphicsSystem
+{
+public:
+    explicit NullGraphicsSystem(NullGraphicsScript script = {});
+
+    std::uint32_t GetAdapterModeCount(Format format) const override;
+    Result EnumAdapterModes(Format format, std::uint32_t index, DisplayMode* mode) const override;
+    Result GetAdapterDisplayMode(DisplayMode* mode) const override;
+    Result GetDeviceCaps(DeviceType type, Caps* caps) const override;
+    Result CheckDepthStencilMatch(DeviceType type, Format adapterFormat, Format renderTargetFormat,
+                                  Format depthStencilFormat) const override;
+    Result CheckDeviceMultiSampleType(DeviceType type, Format surfaceFormat, bool windowed,
+                                      MultiSampleType multiSample, std::uint32_t* qualityLevels) const override;
+    Result CreateDevice(DeviceType type, WindowHandle window, std::uint32_t behaviour, PresentParameters* params,
+                        GraphicsDevice** device) override;
+
+    // Changes apply to devices made afterwards (and to the adapter queries at once).
+    NullGraphicsScript& Script() { return script_; }
+    void FailNextDeviceCreation(Result result = kNotAvailable) { failNextCreation_ = result; }
+    // The record of the most recently created device (null before the first).
+    std::shared_ptr<NullDeviceRecord> GetLastDeviceRecord() const { return lastRecord_; }
+
+private:
+    NullGraphicsScript script_;
+    Result failNextCreation_ = kOk;
+    std::shared_ptr<NullDeviceRecord> lastRecord_;
+};
+
+class NullDevice final : public GraphicsDevice
+{
+public:
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+
+    Result TestCooperativeLevel() override;
+    Result Reset(PresentParameters* params) override;
+    Result GetDeviceCaps(Caps* caps) const override;
+    Result GetDisplayMode(DisplayMode* mode) const override;
+
+    Result BeginScene() override;
+    Result EndScene() override;
+    Result Present() override;
+    Result Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) override;
+    Result ColorFill(Surface* surface, const Rect* rect, Color color) override;
+
+    Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                         Format format, Pool pool, Texture** texture) override;
+    Result CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
+                             CubeTexture** texture) override;
+    Result CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t levels,
+                               std::uint32_t usage, Format format, Pool pool, VolumeTexture** texture) override;
+    Result CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
+                              VertexBuffer** buffer) override;
+    Result CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
+                             IndexBuffer** buffer) override;
+    Result CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
+                                     MultiSampleType multiSample, std::uint32_t quality, bool discard,
+                                     Surface** surface) override;
+    Result CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
+                                       Surface** surface) override;
+    Result CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override;
+
+    Result SetVertexDeclaration(VertexDeclaration* declaration) override;
+    Result SetFVF(std::uint32_t fvf) override;
+    std::uint32_t GetFVF() const override;
+    Result SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset,
+                           std::uint32_t stride) override;
+    Result SetIndices(IndexBuffer* buffer) override;
+
+    Result SetRenderState(RenderState state, std::uint32_t value) override;
+    std::uint32_t GetRenderState(RenderState state) const override;
+    Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
+    std::uint32_t GetSamplerState(std::uint32_t sampler, SamplerState state) const override;
+    Result SetTexture(std::uint32_t stage, BaseTexture* texture) override;
+    Result SetTransform(TransformState state, const Matrix& matrix) override;
+    Result GetTransform(TransformState state, Matrix* matrix) const override;
+    Result SetViewport(const Viewport& viewport) override;
+    Result GetViewport(Viewport* viewport) const override;
+    Result SetSoftwareVertexProcessing(bool on) override;
+    bool GetSoftwareVertexProcessing() const override;
+
+    Result SetRenderTarget(std::uint32_t index, Surface* surface) override;
+    Result GetRenderTarget(std::uint32_t index, Surface** surface) override;
+    Result SetDepthStencilSurface(Surface* surface) override;
+    Result GetDepthStencilSurface(Surface** surface) override;
+    Result GetBackBuffer(std::uint32_t index, Surface** surface) override;
+
+    Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+    Result DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex, std::uint32_t minIndex,
+                                std::uint32_t vertexCount, std::uint32_t startIndex,
+                                std::uint32_t primitiveCount) override;
+    Result DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
+                           std::uint32_t stride) override;
+    Result DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
+                                  std::uint32_t primitiveCount, const void* indices, Format indexFormat,
+                                  const void* vertices, std::uint32_t stride) override;
+
+    Result GetRenderTargetData(Surface* renderTarget, Surface* destination) override;
+    Result GetFrontBufferData(Surface* destination) override;
+    Result UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,
+                         const Point* destinationPoint) override;
+    Result EvictManagedResources() override;
+
+    // --- For tests ---
+    std::shared_ptr<NullDeviceRecord> GetRecord() const;
+    // The next `count` creations of the kind fail with kOutOfVideoMemory.
+    void FailNextCreate(NullCreateKind kind, std::uint32_t count = 1);
+    // The next `count` resets fail (kFail) and leave the device waiting for a reset.
+    void FailNextReset(std::uint32_t count = 1);
+    // The device is lost: TestCooperativeLevel answers kDeviceLost `lostTests` times, then
+    // kDeviceNotReset until a Reset succeeds; Present answers kDeviceLost meanwhile.
+    void LoseDevice(std::uint32_t lostTests);
+    bool IsLost() const;
+    const PresentParameters& GetPresentParameters() const;
+    std::uint32_t GetBehaviour() const;
+    bool InScene() const;
+    // Objects of this device that users still hold (user count above 0).
+    std::size_t CountHeldObjects() const;
+    // Bound objects, without a reference.
+    Surface* GetBoundRenderTarget(std::uint32_t index = 0) const;
+    Surface* GetBoundDepthStencil() const;
+    BaseTexture* GetBoundTexture(std::uint32_t stage) const;
+    VertexBuffer* GetBoundStream(std::uint32_t stream) const;
+    IndexBuffer* GetBoundIndices() const;
+    VertexDeclaration* GetBoundDeclaration() const;
+
+    // The bytes of an object made by a null device: a buffer's contents, a surface's image, or
+    // one level (and face) of a texture. Rows are packed (pitch = RowPitch of the format).
+    // Empty for anything else.
+    static std::vector<std::uint8_t> ReadBytes(const GraphicsObject* object, std::uint32_t level = 0,
+                                               CubeFace face = CubeFace::PositiveX);
+
+private:
+    friend class NullGraphicsSystem;
+    explicit NullDevice(std::shared_ptr<null_detail::DeviceState> state);
+    ~NullDevice() override;
+
+    std::shared_ptr<null_detail::DeviceState> state_;
+};
+
+} // namespace plat
