@@ -56,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string script = fuzz::TempPath("script.txt");
     static const bool logReady = []
     {
+        // No file, but a ring as the game keeps one, so that the echoed text is copied around.
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        return LogMgr::Instance() != nullptr;
+        if (LogMgr::Instance() == nullptr)
+            return false;
+        LogMgr::Instance()->SetHistorySize(64);
+        return true;
     }();
     FUZZ_REQUIRE(logReady);
 
