@@ -201,13 +201,13 @@ bool EncodeDepthStencil(Format format, float z, std::uint32_t stencil, bool writ
     case Format::D16:
     case Format::D16Lockable:
         if (writeDepth)
-            Store(pixel, static_cast<std::uint32_t>(z * 65535.0f + 0.5f), 2);
+            Store(pixel, static_cast<std::uint32_t>(static_cast<double>(z) * 65535.0 + 0.5), 2);
         return true;
     case Format::D15S1:
     {
         std::uint32_t v = Load(pixel, 2);
         if (writeDepth)
-            v = (v & 1) | static_cast<std::uint32_t>(z * 32767.0f + 0.5f) << 1;
+            v = (v & 1) | static_cast<std::uint32_t>(static_cast<double>(z) * 32767.0 + 0.5) << 1;
         if (writeStencil)
             v = (v & ~1u) | (stencil & 1);
         Store(pixel, v, 2);
@@ -223,7 +223,7 @@ bool EncodeDepthStencil(Format format, float z, std::uint32_t stencil, bool writ
         {
             // The floating depth of D24FS8 is kept in the fixed-point encoding: nothing reads
             // depth bytes back except tests of clears.
-            std::uint32_t d = static_cast<std::uint32_t>(z * 16777215.0f + 0.5f);
+            std::uint32_t d = static_cast<std::uint32_t>(static_cast<double>(z) * 16777215.0 + 0.5);
             v = (v & 0xFF) | d << 8;
         }
         std::uint32_t mask = format == Format::D24S8 || format == Format::D24FS8 ? 0xFF

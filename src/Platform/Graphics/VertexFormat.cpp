@@ -127,7 +127,7 @@ bool DeclarationFromFvf(std::uint32_t fvf, std::vector<VertexElement>& elements)
         add(DeclType::Float3, DeclUsage::Position, 0);
     if (position >= kFvfXyzB1 && position <= kFvfXyzB5)
     {
-        std::uint32_t betas = (position - kFvfXyz) / 2;
+        std::uint32_t betas = (position - kFvfXyzRhw) / 2; // B1 is 6, B5 is 14
         bool lastIsIndices = (fvf & (kFvfLastBetaUByte4 | kFvfLastBetaColor)) != 0;
         std::uint32_t weights = lastIsIndices ? betas - 1 : betas;
         if (weights > 4)
