@@ -2,7 +2,9 @@
 
 #include "Game/Objects/DataKind.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace VQ::OBJ
 {
@@ -67,26 +69,15 @@ bool g_built = false;
 
 void Clear()
 {
-    for (int type = 0; type < kObjectTypeCount; ++type)
-    {
-        g_tables.typeName[type] = "";
-        for (int kind = 0; kind < kDataKindCount; ++kind)
-        {
-            g_tables.hasKind[type][kind] = 0;
-            g_tables.kindSlot[type][kind] = kAbsentKindSlot;
-        }
-        for (int action = 0; action < kActionIdCount; ++action)
-        {
-            g_tables.offersAction[type][action] = 0;
-            g_tables.actionSlot[type][action] = kAbsentActionSlot;
-        }
-        g_tables.componentCount[type] = 0;
-        g_tables.updateCount[type] = 0;
-        g_tables.drawCount[type] = 0;
-        g_tables.typeHasUpdate[type] = 0;
-        g_tables.typeHasDraw[type] = 0;
-        g_tables.actionCount[type] = 0;
-    }
+    // One assignment, then fills: g++ 12 at -O2 dropped the inlined per-field loops of this
+    // function from Build, which left absent slots reading 0 in release builds.
+    g_tables = Tables{};
+    for (const char*& name : g_tables.typeName)
+        name = "";
+    for (auto& row : g_tables.kindSlot)
+        std::fill(std::begin(row), std::end(row), static_cast<std::uint8_t>(kAbsentKindSlot));
+    for (auto& row : g_tables.actionSlot)
+        std::fill(std::begin(row), std::end(row), static_cast<std::uint8_t>(kAbsentActionSlot));
 }
 
 // The tables read as empty (absent slots included) from program start, before any build.
