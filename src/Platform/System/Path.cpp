@@ -92,7 +92,7 @@ std::string ResolvePath(std::string_view gamePath)
     std::size_t pos = 0;
     if (!path.empty() && path[0] == '/')
     {
-        out = "/";
+        out.push_back('/');
         pos = 1;
     }
     bool resolving = true;

@@ -260,7 +260,9 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     else
     {
         appendRange(0, lines.size());
-        appendLine("[" + std::string(section) + "]");
+        std::string header(1, '[');
+        header.append(section).push_back(']');
+        appendLine(header);
         appendLine(entry);
     }
     return File::WriteAllAtomic(file, out);
