@@ -22,6 +22,7 @@ public:
 
     void OnLostDevice() { list_.OnLostDevice(); }
     void OnResetDevice() { list_.OnResetDevice(); }
+    using QF::Singleton<IBResourceMgr>::Release; // the singleton's, next to the resource one
     void Release(DynamicIBResource* resource) { list_.Release(resource); }
 
     std::size_t GetResourceCount() const { return list_.Size(); }

@@ -20,6 +20,7 @@ public:
 
     void OnLostDevice() { list_.OnLostDevice(); }
     void OnResetDevice() { list_.OnResetDevice(); }
+    using QF::Singleton<SurfaceResourceMgr>::Release; // the singleton's, next to the resource one
     void Release(DepthStencilSurfaceResource* resource) { list_.Release(resource); }
 
     std::size_t GetResourceCount() const { return list_.Size(); }

@@ -24,6 +24,7 @@ public:
 
     void OnLostDevice() { list_.OnLostDevice(); }
     void OnResetDevice() { list_.OnResetDevice(); }
+    using QF::Singleton<VBResourceMgr>::Release; // the singleton's, next to the resource one
     void Release(DynamicVBResource* resource) { list_.Release(resource); }
 
     std::size_t GetResourceCount() const { return list_.Size(); }
