@@ -2,6 +2,7 @@
 
 #include "Foundation/Log.h"
 #include "Platform/System/File.h"
+#include "Platform/System/Path.h"
 #include "Platform/System/Text.h"
 
 #include <cstdlib>
@@ -249,9 +250,10 @@ void CommandMgr::OnExec(const ArgumentList& args)
 
 void CommandMgr::ExecScript(const QF::String& fileName)
 {
-    // Text mode: CRLF scripts read like LF scripts.
-    std::unique_ptr<plat::File> file =
-        plat::File::Open(std::string_view(fileName.CStr(), fileName.GetLength()), "r");
+    const std::string_view path(fileName.CStr(), fileName.GetLength());
+    // Only regular files are scripts: a device or a pipe ("Exec /dev/zero") never ends and would
+    // hang the game in this loop. Text mode: CRLF scripts read like LF scripts.
+    std::unique_ptr<plat::File> file = plat::FileExists(path) ? plat::File::Open(path, "r") : nullptr;
     if (!file)
     {
         QF::LogLine entry = ConsoleLog();

@@ -123,6 +123,9 @@ TEST_F(CommandMgrTest, LinesAreTokenizedAndDispatched)
         {"\n\t;", std::nullopt, {kSemicolon, "Could not parse command \"\n\t;\""}, false},
         {"Frobnicate 1 2", std::nullopt, {"Unknown command \"Frobnicate\""}, true},
         {"exec x.txt", std::nullopt, {"File x.txt could not be found."}, true},
+        // A device never ends: reading it as a script would hang the game.
+        {"Exec /dev/zero", std::nullopt, {"File /dev/zero could not be found."}, true},
+        {"Exec .", std::nullopt, {"File . could not be found."}, true},
         {"Echo", std::nullopt, {""}, true},
         {"Echo first second", std::nullopt, {"first"}, true},
         {"Wait", std::nullopt, {"Proper Usage: Wait [seconds]"}, true},
