@@ -12,7 +12,10 @@ DepthStencilSurfaceResource::DepthStencilSurfaceResource(unsigned width, unsigne
 {
 }
 
-DepthStencilSurfaceResource::~DepthStencilSurfaceResource() { OnLostDevice(); }
+DepthStencilSurfaceResource::~DepthStencilSurfaceResource()
+{
+    OnLostDevice();
+}
 
 plat::Result DepthStencilSurfaceResource::OnLostDevice()
 {

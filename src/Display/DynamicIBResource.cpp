@@ -8,12 +8,15 @@ namespace zr
 {
 
 DynamicIBResource::DynamicIBResource(unsigned indexCount, std::uint32_t format)
-    : indexSize_(format == 102 ? 4 : 2), format_(format == 102 ? plat::Format::Index32 : plat::Format::Index16),
-      indexCount_(indexCount)
+    : indexSize_(format == 102 ? 4 : 2),
+      format_(format == 102 ? plat::Format::Index32 : plat::Format::Index16), indexCount_(indexCount)
 {
 }
 
-DynamicIBResource::~DynamicIBResource() { ReleaseBuffer(hardware_); }
+DynamicIBResource::~DynamicIBResource()
+{
+    ReleaseBuffer(hardware_);
+}
 
 plat::Result DynamicIBResource::OnResetDevice()
 {
@@ -25,8 +28,9 @@ plat::Result DynamicIBResource::OnResetDevice()
     std::uint64_t bytes = static_cast<std::uint64_t>(indexSize_) * indexCount_;
     if (bytes == 0 || bytes > 0xFFFFFFFFu)
         return plat::kInvalidCall;
-    return device->CreateIndexBuffer(static_cast<std::uint32_t>(bytes), plat::kUsageDynamic | plat::kUsageWriteOnly,
-                                     format_, plat::Pool::Default, &hardware_);
+    return device->CreateIndexBuffer(static_cast<std::uint32_t>(bytes),
+                                     plat::kUsageDynamic | plat::kUsageWriteOnly, format_,
+                                     plat::Pool::Default, &hardware_);
 }
 
 plat::Result DynamicIBResource::OnLostDevice()

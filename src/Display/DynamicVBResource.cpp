@@ -12,7 +12,10 @@ DynamicVBResource::DynamicVBResource(unsigned vertexCount, unsigned stride, std:
 {
 }
 
-DynamicVBResource::~DynamicVBResource() { ReleaseBuffers(); }
+DynamicVBResource::~DynamicVBResource()
+{
+    ReleaseBuffers();
+}
 
 void DynamicVBResource::ReleaseBuffers()
 {
@@ -32,8 +35,8 @@ plat::Result DynamicVBResource::OnResetDevice()
         return plat::kInvalidCall;
     std::uint32_t pointUsage = points_ ? plat::kUsagePoints : 0;
     plat::Result r = device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes),
-                                                plat::kUsageDynamic | plat::kUsageWriteOnly | pointUsage, fvf_,
-                                                plat::Pool::Default, &hardware_);
+                                                plat::kUsageDynamic | plat::kUsageWriteOnly | pointUsage,
+                                                fvf_, plat::Pool::Default, &hardware_);
     device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes),
                                plat::kUsageDynamic | plat::kUsageSoftwareProcessing | pointUsage, fvf_,
                                plat::Pool::SystemMem, &software_);

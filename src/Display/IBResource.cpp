@@ -8,8 +8,8 @@ namespace zr
 {
 
 IBResource::IBResource(unsigned indexCount, std::uint32_t format)
-    : indexSize_(format == 102 ? 4 : 2), format_(format == 102 ? plat::Format::Index32 : plat::Format::Index16),
-      indexCount_(indexCount)
+    : indexSize_(format == 102 ? 4 : 2),
+      format_(format == 102 ? plat::Format::Index32 : plat::Format::Index16), indexCount_(indexCount)
 {
 }
 
@@ -35,8 +35,8 @@ plat::Result IBResource::OnResetDevice()
     std::uint64_t bytes = static_cast<std::uint64_t>(indexSize_) * indexCount_;
     if (bytes == 0 || bytes > 0xFFFFFFFFu)
         return plat::kInvalidCall;
-    plat::Result r = device->CreateIndexBuffer(static_cast<std::uint32_t>(bytes), 0, format_, plat::Pool::Managed,
-                                               &hardware_);
+    plat::Result r = device->CreateIndexBuffer(static_cast<std::uint32_t>(bytes), 0, format_,
+                                               plat::Pool::Managed, &hardware_);
     // The shadow's result does not decide; without a shadow the buffer simply cannot be locked.
     device->CreateIndexBuffer(static_cast<std::uint32_t>(bytes), plat::kUsageSoftwareProcessing, format_,
                               plat::Pool::SystemMem, &shadow_);

@@ -29,7 +29,10 @@ public:
 
     plat::IndexBuffer* GetHardwareBuffer() const { return hardware_; }
     plat::IndexBuffer* GetShadowBuffer() const { return shadow_; }
-    plat::IndexBuffer* GetBuffer(bool softwareProcessing) const { return softwareProcessing ? shadow_ : hardware_; }
+    plat::IndexBuffer* GetBuffer(bool softwareProcessing) const
+    {
+        return softwareProcessing ? shadow_ : hardware_;
+    }
     unsigned GetIndexSize() const { return indexSize_; }
     plat::Format GetFormat() const { return format_; }
     unsigned GetIndexCount() const { return indexCount_; }

@@ -5,7 +5,10 @@
 namespace zr
 {
 
-IBResourceMgr::~IBResourceMgr() { list_.Forget(); }
+IBResourceMgr::~IBResourceMgr()
+{
+    list_.Forget();
+}
 
 DynamicIBHandle IBResourceMgr::CreateDynamicIB(unsigned indexCount, std::uint32_t format)
 {

@@ -5,9 +5,13 @@
 namespace zr
 {
 
-SurfaceResourceMgr::~SurfaceResourceMgr() { list_.Forget(); }
+SurfaceResourceMgr::~SurfaceResourceMgr()
+{
+    list_.Forget();
+}
 
-DepthStencilHandle SurfaceResourceMgr::CreateDepthStencil(unsigned width, unsigned height, plat::Format format)
+DepthStencilHandle SurfaceResourceMgr::CreateDepthStencil(unsigned width, unsigned height,
+                                                          plat::Format format)
 {
     DepthStencilHandle handle;
     auto* resource = new DepthStencilSurfaceResource(width, height, format);

@@ -34,12 +34,13 @@ plat::Result VBResource::Create(unsigned vertexCount, unsigned stride, std::uint
     if (bytes == 0 || bytes > 0xFFFFFFFFu)
         return plat::kInvalidCall;
     std::uint32_t pointUsage = points ? plat::kUsagePoints : 0;
-    plat::Result r = device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes), pointUsage, fvf, plat::Pool::Managed,
-                                                &hardware_);
+    plat::Result r = device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes), pointUsage, fvf,
+                                                plat::Pool::Managed, &hardware_);
     if (plat::Failed(r))
         return r;
-    return device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes), plat::kUsageSoftwareProcessing | pointUsage, fvf,
-                                      plat::Pool::SystemMem, &shadow_);
+    return device->CreateVertexBuffer(static_cast<std::uint32_t>(bytes),
+                                      plat::kUsageSoftwareProcessing | pointUsage, fvf, plat::Pool::SystemMem,
+                                      &shadow_);
 }
 
 void* VBResource::Lock(unsigned first, int count, std::uint32_t flags)
@@ -75,6 +76,9 @@ VBHandle::VBHandle(unsigned vertexCount, unsigned stride, std::uint32_t fvf, boo
     Attach(resource);
 }
 
-void VBHandle::OnLastReference() { delete object_; }
+void VBHandle::OnLastReference()
+{
+    delete object_;
+}
 
 } // namespace zr

@@ -29,7 +29,10 @@ public:
     plat::VertexBuffer* GetHardwareBuffer() const { return hardware_; }
     plat::VertexBuffer* GetShadowBuffer() const { return shadow_; }
     // The buffer to bind as a stream: the shadow under software vertex processing.
-    plat::VertexBuffer* GetBuffer(bool softwareProcessing) const { return softwareProcessing ? shadow_ : hardware_; }
+    plat::VertexBuffer* GetBuffer(bool softwareProcessing) const
+    {
+        return softwareProcessing ? shadow_ : hardware_;
+    }
     unsigned GetVertexCount() const { return vertexCount_; }
     unsigned GetStride() const { return stride_; }
     std::uint32_t GetFVF() const { return fvf_; }

@@ -11,13 +11,18 @@ std::uint32_t g_maxPrimitiveCount = 0;
 VBResourceMgr::VBResourceMgr()
 {
     plat::Caps caps;
-    if (plat::GraphicsDevice* device = GetDisplayDevice(); device != nullptr && plat::Succeeded(device->GetDeviceCaps(&caps)))
+    if (plat::GraphicsDevice* device = GetDisplayDevice();
+        device != nullptr && plat::Succeeded(device->GetDeviceCaps(&caps)))
         g_maxPrimitiveCount = caps.maxPrimitiveCount;
 }
 
-VBResourceMgr::~VBResourceMgr() { list_.Forget(); }
+VBResourceMgr::~VBResourceMgr()
+{
+    list_.Forget();
+}
 
-DynamicVBHandle VBResourceMgr::CreateDynamicVB(unsigned vertexCount, unsigned stride, std::uint32_t fvf, bool points)
+DynamicVBHandle VBResourceMgr::CreateDynamicVB(unsigned vertexCount, unsigned stride, std::uint32_t fvf,
+                                               bool points)
 {
     DynamicVBHandle handle;
     auto* resource = new DynamicVBResource(vertexCount, stride, fvf, points);

@@ -200,7 +200,8 @@ TEST_F(BufferTest, SoftwareCopyOnceAskedForMirrorsEveryUnlockAlsoAfterAReset)
     EXPECT_TRUE(vb->IsSoftwareCopyCurrent());
     EXPECT_EQ(vb->GetBuffer(false), hardware);
 
-    auto writeAndCheck = [&](std::uint8_t value) {
+    auto writeAndCheck = [&](std::uint8_t value)
+    {
         auto* q = static_cast<std::uint8_t*>(vb->Lock(2, plat::kLockNoOverwrite, 1));
         ASSERT_NE(q, nullptr);
         std::memset(q, value, 12);

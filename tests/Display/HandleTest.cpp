@@ -98,52 +98,70 @@ TEST_F(HandleTest, AssignmentTable)
     };
     const Case cases[] = {
         {"copy into empty",
-         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget*) {
+         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget*)
+         {
              s = WidgetHandle(a);
              t = s;
              return t.Get();
          },
-         2, 0, {}},
+         2,
+         0,
+         {}},
         {"replace the only reference to another object",
-         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget* b) {
+         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget* b)
+         {
              t = WidgetHandle(a);
              s = WidgetHandle(b);
              t = s;
              return t.Get();
          },
-         -1, 2, {1}},
+         -1,
+         2,
+         {1}},
         {"assign empty to the only reference",
-         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget*) {
+         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget*)
+         {
              t = WidgetHandle(a);
              s = WidgetHandle();
              t = s;
              return t.Get();
          },
-         -1, 0, {1}},
+         -1,
+         0,
+         {1}},
         {"assign a handle on the same object",
-         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget*) {
+         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget*)
+         {
              t = WidgetHandle(a);
              s = t;
              t = s;
              return t.Get();
          },
-         2, 0, {}},
+         2,
+         0,
+         {}},
         {"self-assign the only reference",
-         [](WidgetHandle& t, WidgetHandle&, Widget* a, Widget*) {
+         [](WidgetHandle& t, WidgetHandle&, Widget* a, Widget*)
+         {
              t = WidgetHandle(a);
              WidgetHandle& alias = t;
              t = alias;
              return t.Get();
          },
-         1, 0, {}},
+         1,
+         0,
+         {}},
         {"free-function assign",
-         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget* b) {
+         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget* b)
+         {
              t = WidgetHandle(a);
              s = WidgetHandle(b);
              Assign<Widget>(s, t);
              return t.Get();
          },
-         -1, 2, {1}},
+         -1,
+         2,
+         {1}},
     };
     for (const Case& c : cases)
     {
@@ -155,9 +173,8 @@ TEST_F(HandleTest, AssignmentTable)
             WidgetHandle target;
             WidgetHandle source;
             Widget* held = c.run(target, source, a, b);
-            auto alive = [&](int id) {
-                return std::find(mgr_.disposed.begin(), mgr_.disposed.end(), id) == mgr_.disposed.end();
-            };
+            auto alive = [&](int id)
+            { return std::find(mgr_.disposed.begin(), mgr_.disposed.end(), id) == mgr_.disposed.end(); };
             EXPECT_EQ(mgr_.disposed, c.disposed);
             if (c.countA >= 0)
             {
@@ -179,7 +196,8 @@ TEST_F(HandleTest, AssignmentTable)
         // that no handle ever held is ours to delete.
         for (auto [w, id] : {std::pair{a, 1}, std::pair{b, 2}})
         {
-            bool disposedAtEnd = std::find(mgr_.disposed.begin(), mgr_.disposed.end(), id) != mgr_.disposed.end();
+            bool disposedAtEnd =
+                std::find(mgr_.disposed.begin(), mgr_.disposed.end(), id) != mgr_.disposed.end();
             int countAfter = id == 1 ? c.countA : c.countB;
             if (countAfter == 0 && !disposedAtEnd)
                 delete w;

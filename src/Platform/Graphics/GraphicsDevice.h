@@ -49,10 +49,10 @@ public:
     virtual Result ColorFill(Surface* surface, const Rect* rect, Color color) = 0;
 
     // levels 0: the full chain down to 1 x 1.
-    virtual Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                                 Format format, Pool pool, Texture** texture) = 0;
-    virtual Result CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
-                                     Pool pool, CubeTexture** texture) = 0;
+    virtual Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                                 std::uint32_t usage, Format format, Pool pool, Texture** texture) = 0;
+    virtual Result CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage,
+                                     Format format, Pool pool, CubeTexture** texture) = 0;
     virtual Result CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                                        std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
                                        VolumeTexture** texture) = 0;
@@ -63,10 +63,11 @@ public:
     virtual Result CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
                                              MultiSampleType multiSample, std::uint32_t quality, bool discard,
                                              Surface** surface) = 0;
-    virtual Result CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
-                                               Surface** surface) = 0;
+    virtual Result CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format,
+                                               Pool pool, Surface** surface) = 0;
     // `elements` ends with kDeclEnd.
-    virtual Result CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) = 0;
+    virtual Result CreateVertexDeclaration(const VertexElement* elements,
+                                           VertexDeclaration** declaration) = 0;
 
     // Vertex layout: a declaration, or a flexible vertex format (setting one replaces the other).
     virtual Result SetVertexDeclaration(VertexDeclaration* declaration) = 0;
@@ -91,20 +92,22 @@ public:
     // Setting render target 0 also sets the viewport to the whole target.
     virtual Result SetRenderTarget(std::uint32_t index, Surface* surface) = 0;
     virtual Result GetRenderTarget(std::uint32_t index, Surface** surface) = 0; // kNotFound when none
-    virtual Result SetDepthStencilSurface(Surface* surface) = 0;                 // null unbinds
-    virtual Result GetDepthStencilSurface(Surface** surface) = 0;                // kNotFound when none
+    virtual Result SetDepthStencilSurface(Surface* surface) = 0;                // null unbinds
+    virtual Result GetDepthStencilSurface(Surface** surface) = 0;               // kNotFound when none
     virtual Result GetBackBuffer(std::uint32_t index, Surface** surface) = 0;
 
-    virtual Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) = 0;
-    virtual Result DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex, std::uint32_t minIndex,
-                                        std::uint32_t vertexCount, std::uint32_t startIndex,
-                                        std::uint32_t primitiveCount) = 0;
+    virtual Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
+                                 std::uint32_t primitiveCount) = 0;
+    virtual Result DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex,
+                                        std::uint32_t minIndex, std::uint32_t vertexCount,
+                                        std::uint32_t startIndex, std::uint32_t primitiveCount) = 0;
     // Draws from caller memory; stream 0 (and the indices) are unbound afterwards.
     virtual Result DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
                                    std::uint32_t stride) = 0;
-    virtual Result DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
-                                          std::uint32_t primitiveCount, const void* indices, Format indexFormat,
-                                          const void* vertices, std::uint32_t stride) = 0;
+    virtual Result DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minIndex,
+                                          std::uint32_t vertexCount, std::uint32_t primitiveCount,
+                                          const void* indices, Format indexFormat, const void* vertices,
+                                          std::uint32_t stride) = 0;
 
     // Copies between device and processor memory: render target -> system-memory surface of
     // the same size and format; the presented image (the desktop's size in a window) -> an

@@ -63,7 +63,8 @@ class Texture : public BaseTexture
 public:
     virtual Result GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const = 0;
     virtual Result GetSurfaceLevel(std::uint32_t level, Surface** surface) = 0;
-    virtual Result LockRect(std::uint32_t level, LockedRect* locked, const Rect* rect, std::uint32_t flags) = 0;
+    virtual Result LockRect(std::uint32_t level, LockedRect* locked, const Rect* rect,
+                            std::uint32_t flags) = 0;
     virtual Result UnlockRect(std::uint32_t level) = 0;
     virtual Result AddDirtyRect(const Rect* rect) = 0;
 

@@ -22,7 +22,8 @@ public:
                                           Format depthStencilFormat) const = 0;
     // `qualityLevels` (may be null) receives the number of quality levels of the type.
     virtual Result CheckDeviceMultiSampleType(DeviceType type, Format surfaceFormat, bool windowed,
-                                              MultiSampleType multiSample, std::uint32_t* qualityLevels) const = 0;
+                                              MultiSampleType multiSample,
+                                              std::uint32_t* qualityLevels) const = 0;
     // `behaviour`: one of the kCreate...VertexProcessing values, optionally with other kCreate
     // flags. `params` receives the values actually used.
     virtual Result CreateDevice(DeviceType type, WindowHandle window, std::uint32_t behaviour,

@@ -20,8 +20,14 @@ inline constexpr Result kNotFound = static_cast<Result>(0x88760866u);
 inline constexpr Result kDeviceLost = static_cast<Result>(0x88760868u);
 inline constexpr Result kDeviceNotReset = static_cast<Result>(0x88760869u);
 inline constexpr Result kOutOfVideoMemory = static_cast<Result>(0x8876017Cu);
-inline constexpr bool Succeeded(Result r) { return r >= 0; }
-inline constexpr bool Failed(Result r) { return r < 0; }
+inline constexpr bool Succeeded(Result r)
+{
+    return r >= 0;
+}
+inline constexpr bool Failed(Result r)
+{
+    return r < 0;
+}
 
 using Color = std::uint32_t; // 0xAARRGGBB
 

@@ -14,7 +14,8 @@ namespace plat
 std::vector<DisplayMode> DefaultNullDisplayModes()
 {
     std::vector<DisplayMode> modes;
-    const std::uint32_t sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
+    const std::uint32_t sizes[][2] = {{640, 480},  {800, 600},   {1024, 768},
+                                      {1280, 960}, {1280, 1024}, {1600, 1200}};
     for (Format format : {Format::X8R8G8B8, Format::R5G6B5})
         for (const auto& size : sizes)
             for (std::uint32_t rate : {60u, 75u})
@@ -30,8 +31,8 @@ std::size_t NullDeviceRecord::CountCalls(std::string_view name) const
 
 std::size_t NullDeviceRecord::CountViolations(GraphicsViolationKind kind) const
 {
-    return static_cast<std::size_t>(
-        std::count_if(violations.begin(), violations.end(), [&](const GraphicsViolation& v) { return v.kind == kind; }));
+    return static_cast<std::size_t>(std::count_if(
+        violations.begin(), violations.end(), [&](const GraphicsViolation& v) { return v.kind == kind; }));
 }
 
 std::string NullDeviceRecord::DescribeViolations() const
@@ -152,8 +153,8 @@ struct Image
 
     Image() = default;
     Image(Format f, std::uint32_t w, std::uint32_t h, std::uint32_t d = 1)
-        : format(f), width(w), height(h), depth(d), rowPitch(RowPitch(f, w)), slicePitch(RowPitch(f, w) * RowCount(f, h)),
-          bytes(static_cast<std::size_t>(slicePitch) * d, 0)
+        : format(f), width(w), height(h), depth(d), rowPitch(RowPitch(f, w)),
+          slicePitch(RowPitch(f, w) * RowCount(f, h)), bytes(static_cast<std::size_t>(slicePitch) * d, 0)
     {
     }
 };
@@ -214,8 +215,12 @@ Box BoxOf(const Image& image, const Rect* rect)
         return {0, 0, image.width, image.height, 0, 1};
     if (rect->left < 0 || rect->top < 0 || rect->right < 0 || rect->bottom < 0)
         return {1, 1, 0, 0, 0, 1}; // empty: refused
-    return {static_cast<std::uint32_t>(rect->left), static_cast<std::uint32_t>(rect->top),
-            static_cast<std::uint32_t>(rect->right), static_cast<std::uint32_t>(rect->bottom), 0, 1};
+    return {static_cast<std::uint32_t>(rect->left),
+            static_cast<std::uint32_t>(rect->top),
+            static_cast<std::uint32_t>(rect->right),
+            static_cast<std::uint32_t>(rect->bottom),
+            0,
+            1};
 }
 
 Result UnlockImage(Image& image)
@@ -226,8 +231,9 @@ Result UnlockImage(Image& image)
     return kOk;
 }
 
-Result LockBufferBytes(DeviceState& state, const char* what, std::vector<std::uint8_t>& bytes, std::uint32_t usage,
-                       int& locks, std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags)
+Result LockBufferBytes(DeviceState& state, const char* what, std::vector<std::uint8_t>& bytes,
+                       std::uint32_t usage, int& locks, std::uint32_t offset, std::uint32_t size, void** data,
+                       std::uint32_t flags)
 {
     if (data == nullptr)
         return kInvalidCall;
@@ -260,7 +266,8 @@ public:
 
     Result Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags) override
     {
-        Result r = LockBufferBytes(*state_, "vertex buffer", bytes_, desc_.usage, locks_, offset, size, data, flags);
+        Result r =
+            LockBufferBytes(*state_, "vertex buffer", bytes_, desc_.usage, locks_, offset, size, data, flags);
         state_->Log("VertexBuffer::Lock", {state_->Serial(this), offset, size, flags}, r);
         return r;
     }
@@ -296,7 +303,8 @@ public:
 
     Result Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags) override
     {
-        Result r = LockBufferBytes(*state_, "index buffer", bytes_, desc_.usage, locks_, offset, size, data, flags);
+        Result r =
+            LockBufferBytes(*state_, "index buffer", bytes_, desc_.usage, locks_, offset, size, data, flags);
         state_->Log("IndexBuffer::Lock", {state_->Serial(this), offset, size, flags}, r);
         return r;
     }
@@ -325,14 +333,14 @@ class NullSurface final : public Surface
 public:
     // A surface with its own image.
     NullSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, bool lockable)
-        : Surface(desc.pool), state_(std::move(state)), desc_(desc), own_(desc.format, desc.width, desc.height),
-          image_(&own_), lockable_(lockable)
+        : Surface(desc.pool), state_(std::move(state)), desc_(desc),
+          own_(desc.format, desc.width, desc.height), image_(&own_), lockable_(lockable)
     {
         state_->Register(this);
     }
     // A level (or face) of a texture: the image is the texture's, which this surface keeps alive.
-    NullSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, Image* image, GraphicsObject* container,
-                bool lockable)
+    NullSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, Image* image,
+                GraphicsObject* container, bool lockable)
         : Surface(desc.pool), state_(std::move(state)), desc_(desc), image_(image), container_(container),
           lockable_(lockable)
     {
@@ -352,7 +360,8 @@ public:
         if (locked == nullptr)
             return kInvalidCall;
         void* bits = nullptr;
-        Result r = LockImageRegion(*state_, "surface", *image_, desc_.usage, lockable_, BoxOf(*image_, rect), flags, &bits);
+        Result r = LockImageRegion(*state_, "surface", *image_, desc_.usage, lockable_, BoxOf(*image_, rect),
+                                   flags, &bits);
         locked->bits = bits;
         locked->pitch = Succeeded(r) ? static_cast<std::int32_t>(image_->rowPitch) : 0;
         state_->Log("Surface::LockRect", {state_->Serial(this), flags}, r);
@@ -377,7 +386,10 @@ private:
     bool lockable_;
 };
 
-std::uint32_t LevelSize(std::uint32_t size, std::uint32_t level) { return std::max(1u, size >> level); }
+std::uint32_t LevelSize(std::uint32_t size, std::uint32_t level)
+{
+    return std::max(1u, size >> level);
+}
 
 std::uint32_t FullChain(std::uint32_t a, std::uint32_t b, std::uint32_t c = 1)
 {
@@ -400,8 +412,8 @@ bool TextureLockable(Pool pool, std::uint32_t usage)
 class NullTexture final : public Texture
 {
 public:
-    NullTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                std::uint32_t usage, Format format, Pool pool)
+    NullTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height,
+                std::uint32_t levels, std::uint32_t usage, Format format, Pool pool)
         : Texture(pool), state_(std::move(state)), usage_(usage)
     {
         for (std::uint32_t i = 0; i < levels; ++i)
@@ -425,7 +437,8 @@ public:
         *surface = nullptr;
         if (level >= levels_.size())
             return kInvalidCall;
-        *surface = new NullSurface(state_, DescOf(level), &levels_[level], this, TextureLockable(GetPool(), usage_));
+        *surface =
+            new NullSurface(state_, DescOf(level), &levels_[level], this, TextureLockable(GetPool(), usage_));
         return kOk;
     }
     Result LockRect(std::uint32_t level, LockedRect* locked, const Rect* rect, std::uint32_t flags) override
@@ -433,8 +446,9 @@ public:
         if (level >= levels_.size() || locked == nullptr)
             return kInvalidCall;
         void* bits = nullptr;
-        Result r = LockImageRegion(*state_, "texture level", levels_[level], usage_, TextureLockable(GetPool(), usage_),
-                                   BoxOf(levels_[level], rect), flags, &bits);
+        Result r =
+            LockImageRegion(*state_, "texture level", levels_[level], usage_,
+                            TextureLockable(GetPool(), usage_), BoxOf(levels_[level], rect), flags, &bits);
         locked->bits = bits;
         locked->pitch = Succeeded(r) ? static_cast<std::int32_t>(levels_[level].rowPitch) : 0;
         state_->Log("Texture::LockRect", {state_->Serial(this), level, flags}, r);
@@ -469,8 +483,8 @@ private:
 class NullCubeTexture final : public CubeTexture
 {
 public:
-    NullCubeTexture(std::shared_ptr<DeviceState> state, std::uint32_t edge, std::uint32_t levels, std::uint32_t usage,
-                    Format format, Pool pool)
+    NullCubeTexture(std::shared_ptr<DeviceState> state, std::uint32_t edge, std::uint32_t levels,
+                    std::uint32_t usage, Format format, Pool pool)
         : CubeTexture(pool), state_(std::move(state)), usage_(usage), levelCount_(levels)
     {
         for (int face = 0; face < 6; ++face)
@@ -506,18 +520,20 @@ public:
         if (image == nullptr || locked == nullptr)
             return kInvalidCall;
         void* bits = nullptr;
-        Result r = LockImageRegion(*state_, "cube texture level", *image, usage_, TextureLockable(GetPool(), usage_),
-                                   BoxOf(*image, rect), flags, &bits);
+        Result r = LockImageRegion(*state_, "cube texture level", *image, usage_,
+                                   TextureLockable(GetPool(), usage_), BoxOf(*image, rect), flags, &bits);
         locked->bits = bits;
         locked->pitch = Succeeded(r) ? static_cast<std::int32_t>(image->rowPitch) : 0;
-        state_->Log("CubeTexture::LockRect", {state_->Serial(this), static_cast<std::uint64_t>(face), level, flags}, r);
+        state_->Log("CubeTexture::LockRect",
+                    {state_->Serial(this), static_cast<std::uint64_t>(face), level, flags}, r);
         return r;
     }
     Result UnlockRect(CubeFace face, std::uint32_t level) override
     {
         Image* image = GetImage(face, level);
         Result r = image != nullptr ? UnlockImage(*image) : kInvalidCall;
-        state_->Log("CubeTexture::UnlockRect", {state_->Serial(this), static_cast<std::uint64_t>(face), level}, r);
+        state_->Log("CubeTexture::UnlockRect",
+                    {state_->Serial(this), static_cast<std::uint64_t>(face), level}, r);
         return r;
     }
     Result AddDirtyRect(CubeFace, const Rect*) override { return kOk; }
@@ -547,7 +563,8 @@ class NullVolumeTexture final : public VolumeTexture
 {
 public:
     NullVolumeTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height,
-                      std::uint32_t depth, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool)
+                      std::uint32_t depth, std::uint32_t levels, std::uint32_t usage, Format format,
+                      Pool pool)
         : VolumeTexture(pool), state_(std::move(state)), usage_(usage)
     {
         for (std::uint32_t i = 0; i < levels; ++i)
@@ -562,7 +579,8 @@ public:
         if (level >= levels_.size() || desc == nullptr)
             return kInvalidCall;
         const Image& image = levels_[level];
-        *desc = {image.format, ResourceType::Volume, usage_, GetPool(), image.width, image.height, image.depth};
+        *desc = {image.format, ResourceType::Volume, usage_,     GetPool(),
+                 image.width,  image.height,         image.depth};
         return kOk;
     }
     Result LockBox(std::uint32_t level, LockedBox* locked, const Box* box, std::uint32_t flags) override
@@ -572,8 +590,9 @@ public:
         Image& image = levels_[level];
         Box whole{0, 0, image.width, image.height, 0, image.depth};
         void* bits = nullptr;
-        Result r = LockImageRegion(*state_, "volume texture level", image, usage_, TextureLockable(GetPool(), usage_),
-                                   box != nullptr ? *box : whole, flags, &bits);
+        Result r =
+            LockImageRegion(*state_, "volume texture level", image, usage_,
+                            TextureLockable(GetPool(), usage_), box != nullptr ? *box : whole, flags, &bits);
         locked->bits = bits;
         locked->rowPitch = Succeeded(r) ? static_cast<std::int32_t>(image.rowPitch) : 0;
         locked->slicePitch = Succeeded(r) ? static_cast<std::int32_t>(image.slicePitch) : 0;
@@ -701,13 +720,16 @@ Result CheckPresentParameters(const NullGraphicsScript& script, PresentParameter
     }
     else
     {
-        bool listed = std::any_of(script.modes.begin(), script.modes.end(), [&](const DisplayMode& m) {
-            bool sameFormat = m.format == p.backBufferFormat ||
-                              (m.format == Format::X8R8G8B8 && p.backBufferFormat == Format::A8R8G8B8) ||
-                              (m.format == Format::X1R5G5B5 && p.backBufferFormat == Format::A1R5G5B5);
-            return sameFormat && m.width == p.backBufferWidth && m.height == p.backBufferHeight &&
-                   (p.fullScreenRefreshRate == 0 || m.refreshRate == p.fullScreenRefreshRate);
-        });
+        bool listed = std::any_of(
+            script.modes.begin(), script.modes.end(),
+            [&](const DisplayMode& m)
+            {
+                bool sameFormat = m.format == p.backBufferFormat ||
+                                  (m.format == Format::X8R8G8B8 && p.backBufferFormat == Format::A8R8G8B8) ||
+                                  (m.format == Format::X1R5G5B5 && p.backBufferFormat == Format::A1R5G5B5);
+                return sameFormat && m.width == p.backBufferWidth && m.height == p.backBufferHeight &&
+                       (p.fullScreenRefreshRate == 0 || m.refreshRate == p.fullScreenRefreshRate);
+            });
         if (!listed)
             return kInvalidCall;
     }
@@ -715,9 +737,8 @@ Result CheckPresentParameters(const NullGraphicsScript& script, PresentParameter
         return kInvalidCall;
     if (p.backBufferCount == 0)
         p.backBufferCount = 1;
-    if (p.enableAutoDepthStencil &&
-        std::find(script.depthFormats.begin(), script.depthFormats.end(), p.autoDepthStencilFormat) ==
-            script.depthFormats.end())
+    if (p.enableAutoDepthStencil && std::find(script.depthFormats.begin(), script.depthFormats.end(),
+                                              p.autoDepthStencilFormat) == script.depthFormats.end())
         return kInvalidCall;
     auto ms = script.multiSampleQualities.find(p.multiSampleType);
     if (ms == script.multiSampleQualities.end() || p.multiSampleQuality >= std::max(1u, ms->second))
@@ -736,7 +757,8 @@ NullGraphicsSystem::NullGraphicsSystem(NullGraphicsScript script) : script_(std:
 std::uint32_t NullGraphicsSystem::GetAdapterModeCount(Format format) const
 {
     return static_cast<std::uint32_t>(std::count_if(script_.modes.begin(), script_.modes.end(),
-                                                    [&](const DisplayMode& m) { return m.format == format; }));
+                                                    [&](const DisplayMode& m)
+                                                    { return m.format == format; }));
 }
 
 Result NullGraphicsSystem::EnumAdapterModes(Format format, std::uint32_t index, DisplayMode* mode) const
@@ -805,8 +827,8 @@ Result NullGraphicsSystem::CreateDevice(DeviceType type, WindowHandle window, st
         failNextCreation_ = kOk;
         return r;
     }
-    std::uint32_t processing = behaviour & (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing |
-                                            kCreateMixedVertexProcessing);
+    std::uint32_t processing = behaviour & (kCreateSoftwareVertexProcessing |
+                                            kCreateHardwareVertexProcessing | kCreateMixedVertexProcessing);
     if (processing != kCreateSoftwareVertexProcessing && processing != kCreateHardwareVertexProcessing &&
         processing != kCreateMixedVertexProcessing)
         return kInvalidCall;
@@ -828,7 +850,8 @@ Result NullGraphicsSystem::CreateDevice(DeviceType type, WindowHandle window, st
     auto* made = new NullDevice(state);
     *params = p;
     *device = made;
-    state->Log("CreateDevice", {static_cast<std::uint64_t>(type), behaviour, p.backBufferWidth, p.backBufferHeight});
+    state->Log("CreateDevice",
+               {static_cast<std::uint64_t>(type), behaviour, p.backBufferWidth, p.backBufferHeight});
     return kOk;
 }
 
@@ -842,14 +865,15 @@ void BuildSwapChain(const std::shared_ptr<DeviceState>& s)
 {
     const PresentParameters& p = s->params;
     SurfaceDesc back{p.backBufferFormat, ResourceType::Surface, kUsageRenderTarget, Pool::Default,
-                     p.multiSampleType, p.multiSampleQuality, p.backBufferWidth, p.backBufferHeight};
+                     p.multiSampleType,  p.multiSampleQuality,  p.backBufferWidth,  p.backBufferHeight};
     s->backBuffer = new NullSurface(s, back, (p.flags & kPresentFlagLockableBackBuffer) != 0);
     s->backBuffer->AddDeviceRef();
     s->backBuffer->Release(); // the device's reference is the only one
     if (p.enableAutoDepthStencil)
     {
-        SurfaceDesc depth{p.autoDepthStencilFormat, ResourceType::Surface, kUsageDepthStencil, Pool::Default,
-                          p.multiSampleType, p.multiSampleQuality, p.backBufferWidth, p.backBufferHeight};
+        SurfaceDesc depth{
+            p.autoDepthStencilFormat, ResourceType::Surface, kUsageDepthStencil, Pool::Default,
+            p.multiSampleType,        p.multiSampleQuality,  p.backBufferWidth,  p.backBufferHeight};
         s->autoDepth = new NullSurface(s, depth, false);
         s->autoDepth->AddDeviceRef();
         s->autoDepth->Release();
@@ -893,17 +917,29 @@ void DropSwapChain(DeviceState& s)
         depth->ReleaseDeviceRef();
 }
 
-NullSurface* AsSurface(Surface* surface) { return dynamic_cast<NullSurface*>(surface); }
+NullSurface* AsSurface(Surface* surface)
+{
+    return dynamic_cast<NullSurface*>(surface);
+}
 
-std::uint64_t Bits(float f) { return FloatBits(f); }
+std::uint64_t Bits(float f)
+{
+    return FloatBits(f);
+}
 
 } // namespace
 
-NullDevice::NullDevice(std::shared_ptr<DeviceState> state) : state_(std::move(state)) { BuildSwapChain(state_); }
+NullDevice::NullDevice(std::shared_ptr<DeviceState> state) : state_(std::move(state))
+{
+    BuildSwapChain(state_);
+}
 
 NullDevice::~NullDevice() = default;
 
-std::uint32_t NullDevice::AddRef() { return ++state_->userRefs; }
+std::uint32_t NullDevice::AddRef()
+{
+    return ++state_->userRefs;
+}
 
 std::uint32_t NullDevice::Release()
 {
@@ -923,7 +959,8 @@ std::uint32_t NullDevice::Release()
         if (object->GetRefCount() == 0)
             continue;
         ++leaks;
-        s.Violate(GraphicsViolationKind::LeakedObject, "still held when the device went: " + Describe(object));
+        s.Violate(GraphicsViolationKind::LeakedObject,
+                  "still held when the device went: " + Describe(object));
     }
     s.alive = false;
     delete this;
@@ -955,13 +992,15 @@ Result NullDevice::TestCooperativeLevel()
 Result NullDevice::Reset(PresentParameters* params)
 {
     DeviceState& s = *state_;
-    auto fail = [&](Result r, Cooperation next) {
+    auto fail = [&](Result r, Cooperation next)
+    {
         s.cooperation = next;
         s.Log("Reset", {}, r);
         return r;
     };
     if (params == nullptr)
-        return fail(kInvalidCall, s.cooperation == Cooperation::Operational ? Cooperation::NotReset : s.cooperation);
+        return fail(kInvalidCall,
+                    s.cooperation == Cooperation::Operational ? Cooperation::NotReset : s.cooperation);
     if (s.cooperation == Cooperation::Lost && s.lostTestsLeft > 0)
         return fail(kDeviceLost, Cooperation::Lost);
     if (s.inScene)
@@ -976,7 +1015,8 @@ Result NullDevice::Reset(PresentParameters* params)
         if (object->GetPool() != Pool::Default || object->GetRefCount() == 0)
             continue;
         held = true;
-        s.Violate(GraphicsViolationKind::ResetWithLiveDefaultPool, "reset while still held: " + Describe(object));
+        s.Violate(GraphicsViolationKind::ResetWithLiveDefaultPool,
+                  "reset while still held: " + Describe(object));
     }
     if (held)
     {
@@ -1089,7 +1129,8 @@ Result NullDevice::Present()
 Result NullDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("Clear", {flags, color, Bits(z), stencil}, r);
         return r;
     };
@@ -1113,8 +1154,9 @@ Result NullDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_
             std::uint32_t bottom = std::min(image.height, v.y + v.height);
             for (std::uint32_t y = v.y; y < bottom; ++y)
                 if (v.x < right)
-                    FillPixels(image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + v.x * bytes, pixel,
-                               bytes, right - v.x);
+                    FillPixels(image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch +
+                                   v.x * bytes,
+                               pixel, bytes, right - v.x);
         }
     }
     if ((flags & (kClearZBuffer | kClearStencil)) != 0)
@@ -1125,8 +1167,9 @@ Result NullDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_
         std::uint32_t bottom = std::min(image.height, v.y + v.height);
         for (std::uint32_t y = v.y; y < bottom; ++y)
             for (std::uint32_t x = v.x; x < right; ++x)
-                EncodeDepthStencil(image.format, z, stencil, (flags & kClearZBuffer) != 0, (flags & kClearStencil) != 0,
-                                   image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + x * bytes);
+                EncodeDepthStencil(
+                    image.format, z, stencil, (flags & kClearZBuffer) != 0, (flags & kClearStencil) != 0,
+                    image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + x * bytes);
     }
     return done(kOk);
 }
@@ -1134,7 +1177,8 @@ Result NullDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_
 Result NullDevice::ColorFill(Surface* surface, const Rect* rect, Color color)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("ColorFill", {s.Serial(surface), color}, r);
         return r;
     };
@@ -1143,15 +1187,16 @@ Result NullDevice::ColorFill(Surface* surface, const Rect* rect, Color color)
         return done(kInvalidCall);
     Image& image = target->GetImage();
     Box box = BoxOf(image, rect);
-    if (box.left >= box.right || box.top >= box.bottom || box.right > image.width || box.bottom > image.height)
+    if (box.left >= box.right || box.top >= box.bottom || box.right > image.width ||
+        box.bottom > image.height)
         return done(kInvalidCall);
     std::uint8_t pixel[16] = {};
     if (!EncodeColor(image.format, color, pixel))
         return done(kInvalidCall);
     std::uint32_t bytes = GetFormatInfo(image.format).blockBytes;
     for (std::uint32_t y = box.top; y < box.bottom; ++y)
-        FillPixels(image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + box.left * bytes, pixel, bytes,
-                   box.right - box.left);
+        FillPixels(image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + box.left * bytes,
+                   pixel, bytes, box.right - box.left);
     return done(kOk);
 }
 
@@ -1177,22 +1222,25 @@ bool ValidPoolUsage(Pool pool, std::uint32_t usage)
 
 } // namespace
 
-Result NullDevice::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                                 Format format, Pool pool, Texture** texture)
+Result NullDevice::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                                 std::uint32_t usage, Format format, Pool pool, Texture** texture)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("CreateTexture",
-              {width, height, levels, usage, static_cast<std::uint64_t>(format), static_cast<std::uint64_t>(pool)}, r);
+              {width, height, levels, usage, static_cast<std::uint64_t>(format),
+               static_cast<std::uint64_t>(pool)},
+              r);
         return r;
     };
     if (texture == nullptr)
         return done(kInvalidCall);
     *texture = nullptr;
     std::uint32_t chain = FullChain(width, height);
-    if (width == 0 || height == 0 || width > s.script.caps.maxTextureWidth || height > s.script.caps.maxTextureHeight ||
-        levels > chain || !ValidTextureFormat(format, usage) || !ValidPoolUsage(pool, usage) ||
-        (usage & kUsageDepthStencil) != 0)
+    if (width == 0 || height == 0 || width > s.script.caps.maxTextureWidth ||
+        height > s.script.caps.maxTextureHeight || levels > chain || !ValidTextureFormat(format, usage) ||
+        !ValidPoolUsage(pool, usage) || (usage & kUsageDepthStencil) != 0)
         return done(kInvalidCall);
     if (s.ConsumeFault(NullCreateKind::Texture))
         return done(kOutOfVideoMemory);
@@ -1200,11 +1248,12 @@ Result NullDevice::CreateTexture(std::uint32_t width, std::uint32_t height, std:
     return done(kOk);
 }
 
-Result NullDevice::CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
-                                     Pool pool, CubeTexture** texture)
+Result NullDevice::CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage,
+                                     Format format, Pool pool, CubeTexture** texture)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("CreateCubeTexture",
               {edge, levels, usage, static_cast<std::uint64_t>(format), static_cast<std::uint64_t>(pool)}, r);
         return r;
@@ -1213,8 +1262,9 @@ Result NullDevice::CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, s
         return done(kInvalidCall);
     *texture = nullptr;
     std::uint32_t chain = FullChain(edge, edge);
-    if (edge == 0 || edge > s.script.caps.maxTextureWidth || levels > chain || !ValidTextureFormat(format, usage) ||
-        !ValidPoolUsage(pool, usage) || (usage & kUsageDepthStencil) != 0)
+    if (edge == 0 || edge > s.script.caps.maxTextureWidth || levels > chain ||
+        !ValidTextureFormat(format, usage) || !ValidPoolUsage(pool, usage) ||
+        (usage & kUsageDepthStencil) != 0)
         return done(kInvalidCall);
     if (s.ConsumeFault(NullCreateKind::CubeTexture))
         return done(kOutOfVideoMemory);
@@ -1227,9 +1277,11 @@ Result NullDevice::CreateVolumeTexture(std::uint32_t width, std::uint32_t height
                                        VolumeTexture** texture)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("CreateVolumeTexture",
-              {width, height, depth, levels, usage, static_cast<std::uint64_t>(format), static_cast<std::uint64_t>(pool)},
+              {width, height, depth, levels, usage, static_cast<std::uint64_t>(format),
+               static_cast<std::uint64_t>(pool)},
               r);
         return r;
     };
@@ -1238,13 +1290,14 @@ Result NullDevice::CreateVolumeTexture(std::uint32_t width, std::uint32_t height
     *texture = nullptr;
     std::uint32_t chain = FullChain(width, height, depth);
     std::uint32_t limit = s.script.caps.maxVolumeExtent;
-    if (width == 0 || height == 0 || depth == 0 || width > limit || height > limit || depth > limit || levels > chain ||
-        !ValidTextureFormat(format, usage) || !ValidPoolUsage(pool, usage) ||
+    if (width == 0 || height == 0 || depth == 0 || width > limit || height > limit || depth > limit ||
+        levels > chain || !ValidTextureFormat(format, usage) || !ValidPoolUsage(pool, usage) ||
         (usage & (kUsageRenderTarget | kUsageDepthStencil)) != 0)
         return done(kInvalidCall);
     if (s.ConsumeFault(NullCreateKind::VolumeTexture))
         return done(kOutOfVideoMemory);
-    *texture = new NullVolumeTexture(state_, width, height, depth, levels == 0 ? chain : levels, usage, format, pool);
+    *texture = new NullVolumeTexture(state_, width, height, depth, levels == 0 ? chain : levels, usage,
+                                     format, pool);
     return done(kOk);
 }
 
@@ -1252,7 +1305,8 @@ Result NullDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t usage,
                                       VertexBuffer** buffer)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("CreateVertexBuffer", {length, usage, fvf, static_cast<std::uint64_t>(pool)}, r);
         return r;
     };
@@ -1273,9 +1327,10 @@ Result NullDevice::CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, 
                                      IndexBuffer** buffer)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
-        s.Log("CreateIndexBuffer", {length, usage, static_cast<std::uint64_t>(format), static_cast<std::uint64_t>(pool)},
-              r);
+    auto done = [&](Result r)
+    {
+        s.Log("CreateIndexBuffer",
+              {length, usage, static_cast<std::uint64_t>(format), static_cast<std::uint64_t>(pool)}, r);
         return r;
     };
     if (buffer == nullptr)
@@ -1297,9 +1352,11 @@ Result NullDevice::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t 
                                              Surface** surface)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("CreateDepthStencilSurface",
-              {width, height, static_cast<std::uint64_t>(format), multiSample, quality, discard ? 1u : 0u}, r);
+              {width, height, static_cast<std::uint64_t>(format), multiSample, quality, discard ? 1u : 0u},
+              r);
         return r;
     };
     if (surface == nullptr)
@@ -1314,18 +1371,20 @@ Result NullDevice::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t 
         return done(kInvalidCall);
     if (s.ConsumeFault(NullCreateKind::DepthStencilSurface))
         return done(kOutOfVideoMemory);
-    SurfaceDesc desc{format, ResourceType::Surface, kUsageDepthStencil, Pool::Default, multiSample, quality,
-                     width, height};
+    SurfaceDesc desc{
+        format, ResourceType::Surface, kUsageDepthStencil, Pool::Default, multiSample, quality, width,
+        height};
     bool lockable = format == Format::D16Lockable || format == Format::D32FLockable;
     *surface = new NullSurface(state_, desc, lockable);
     return done(kOk);
 }
 
-Result NullDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
-                                               Surface** surface)
+Result NullDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format,
+                                               Pool pool, Surface** surface)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("CreateOffscreenPlainSurface",
               {width, height, static_cast<std::uint64_t>(format), static_cast<std::uint64_t>(pool)}, r);
         return r;
@@ -1345,7 +1404,8 @@ Result NullDevice::CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_
 Result NullDevice::CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration)
 {
     DeviceState& s = *state_;
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("CreateVertexDeclaration", {}, r);
         return r;
     };
@@ -1395,7 +1455,10 @@ Result NullDevice::SetFVF(std::uint32_t fvf)
     return kOk;
 }
 
-std::uint32_t NullDevice::GetFVF() const { return state_->fvf; }
+std::uint32_t NullDevice::GetFVF() const
+{
+    return state_->fvf;
+}
 
 Result NullDevice::SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset,
                                    std::uint32_t stride)
@@ -1513,7 +1576,10 @@ Result NullDevice::SetSoftwareVertexProcessing(bool on)
     return r;
 }
 
-bool NullDevice::GetSoftwareVertexProcessing() const { return state_->softwareVertexProcessing; }
+bool NullDevice::GetSoftwareVertexProcessing() const
+{
+    return state_->softwareVertexProcessing;
+}
 
 Result NullDevice::SetRenderTarget(std::uint32_t index, Surface* surface)
 {
@@ -1549,7 +1615,8 @@ Result NullDevice::GetRenderTarget(std::uint32_t index, Surface** surface)
 Result NullDevice::SetDepthStencilSurface(Surface* surface)
 {
     DeviceState& s = *state_;
-    Result r = surface != nullptr && (surface->GetDesc().usage & kUsageDepthStencil) == 0 ? kInvalidCall : kOk;
+    Result r =
+        surface != nullptr && (surface->GetDesc().usage & kUsageDepthStencil) == 0 ? kInvalidCall : kOk;
     if (Succeeded(r))
         Bind(s.depth, surface);
     s.Log("SetDepthStencilSurface", {s.Serial(surface)}, r);
@@ -1589,8 +1656,8 @@ bool StreamLocked(const DeviceState::Stream& stream)
 }
 
 // The checks every draw shares; kOk means "go on".
-Result CheckDraw(DeviceState& s, const char* name, PrimitiveType type, std::uint32_t primitiveCount, bool fromStreams,
-                 bool indexed)
+Result CheckDraw(DeviceState& s, const char* name, PrimitiveType type, std::uint32_t primitiveCount,
+                 bool fromStreams, bool indexed)
 {
     if (!s.inScene)
     {
@@ -1602,10 +1669,12 @@ Result CheckDraw(DeviceState& s, const char* name, PrimitiveType type, std::uint
         for (std::size_t i = 0; i < s.streams.size(); ++i)
             if (StreamLocked(s.streams[i]))
                 s.Violate(GraphicsViolationKind::DrawFromLockedBuffer,
-                          std::string(name) + " from the locked vertex buffer of stream " + std::to_string(i));
+                          std::string(name) + " from the locked vertex buffer of stream " +
+                              std::to_string(i));
         auto* indices = dynamic_cast<const NullIndexBuffer*>(s.indices);
         if (indexed && indices != nullptr && indices->IsLocked())
-            s.Violate(GraphicsViolationKind::DrawFromLockedBuffer, std::string(name) + " from a locked index buffer");
+            s.Violate(GraphicsViolationKind::DrawFromLockedBuffer,
+                      std::string(name) + " from a locked index buffer");
     }
     if (primitiveCount == 0 || primitiveCount > s.script.caps.maxPrimitiveCount ||
         VertexCountOf(type, primitiveCount) == 0)
@@ -1624,8 +1693,9 @@ Result NullDevice::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, 
     if (Succeeded(r))
     {
         const DeviceState::Stream& stream = s.streams[0];
-        std::uint64_t end = (static_cast<std::uint64_t>(startVertex) + VertexCountOf(type, primitiveCount)) * stream.stride +
-                            stream.offset;
+        std::uint64_t end =
+            (static_cast<std::uint64_t>(startVertex) + VertexCountOf(type, primitiveCount)) * stream.stride +
+            stream.offset;
         if (stream.buffer == nullptr || stream.stride == 0 || end > stream.buffer->GetDesc().size)
             r = kInvalidCall;
     }
@@ -1635,9 +1705,9 @@ Result NullDevice::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, 
     return r;
 }
 
-Result NullDevice::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex, std::uint32_t minIndex,
-                                        std::uint32_t vertexCount, std::uint32_t startIndex,
-                                        std::uint32_t primitiveCount)
+Result NullDevice::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex,
+                                        std::uint32_t minIndex, std::uint32_t vertexCount,
+                                        std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
     DeviceState& s = *state_;
     Result r = CheckDraw(s, "DrawIndexedPrimitive", type, primitiveCount, true, true);
@@ -1652,9 +1722,11 @@ Result NullDevice::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVer
         {
             IndexBufferDesc ib = s.indices->GetDesc();
             std::uint64_t indexSize = ib.format == Format::Index32 ? 4 : 2;
-            std::uint64_t indexEnd = (static_cast<std::uint64_t>(startIndex) + VertexCountOf(type, primitiveCount)) * indexSize;
+            std::uint64_t indexEnd =
+                (static_cast<std::uint64_t>(startIndex) + VertexCountOf(type, primitiveCount)) * indexSize;
             std::uint64_t vertexEnd =
-                (static_cast<std::uint64_t>(baseVertexIndex) + minIndex + vertexCount) * stream.stride + stream.offset;
+                (static_cast<std::uint64_t>(baseVertexIndex) + minIndex + vertexCount) * stream.stride +
+                stream.offset;
             if (indexEnd > ib.size || vertexEnd > stream.buffer->GetDesc().size)
                 r = kInvalidCall;
         }
@@ -1662,8 +1734,9 @@ Result NullDevice::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVer
     if (Succeeded(r))
         s.record->primitivesDrawn += primitiveCount;
     s.Log("DrawIndexedPrimitive",
-          {static_cast<std::uint64_t>(type), static_cast<std::uint64_t>(static_cast<std::int64_t>(baseVertexIndex)),
-           minIndex, vertexCount, startIndex, primitiveCount},
+          {static_cast<std::uint64_t>(type),
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(baseVertexIndex)), minIndex, vertexCount,
+           startIndex, primitiveCount},
           r);
     return r;
 }
@@ -1683,9 +1756,10 @@ Result NullDevice::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCo
     return r;
 }
 
-Result NullDevice::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
-                                          std::uint32_t primitiveCount, const void* indices, Format indexFormat,
-                                          const void* vertices, std::uint32_t stride)
+Result NullDevice::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minIndex,
+                                          std::uint32_t vertexCount, std::uint32_t primitiveCount,
+                                          const void* indices, Format indexFormat, const void* vertices,
+                                          std::uint32_t stride)
 {
     DeviceState& s = *state_;
     Result r = CheckDraw(s, "DrawIndexedPrimitiveUP", type, primitiveCount, false, false);
@@ -1697,7 +1771,8 @@ Result NullDevice::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minI
     Bind<VertexBuffer>(s.streams[0].buffer, nullptr);
     s.streams[0] = {};
     Bind<IndexBuffer>(s.indices, nullptr);
-    s.Log("DrawIndexedPrimitiveUP", {static_cast<std::uint64_t>(type), minIndex, vertexCount, primitiveCount, stride}, r);
+    s.Log("DrawIndexedPrimitiveUP",
+          {static_cast<std::uint64_t>(type), minIndex, vertexCount, primitiveCount, stride}, r);
     return r;
 }
 
@@ -1722,7 +1797,8 @@ Result NullDevice::GetFrontBufferData(Surface* destination)
 {
     DeviceState& s = *state_;
     NullSurface* to = AsSurface(destination);
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("GetFrontBufferData", {s.Serial(destination)}, r);
         return r;
     };
@@ -1742,7 +1818,8 @@ Result NullDevice::GetFrontBufferData(Surface* destination)
         for (std::uint32_t x = 0; x < std::min(width, s.frontWidth); ++x)
         {
             Color c = 0;
-            DecodeColor(s.frontFormat, s.front.data() + static_cast<std::size_t>(y) * s.frontWidth * bytes + x * bytes, &c);
+            DecodeColor(s.frontFormat,
+                        s.front.data() + static_cast<std::size_t>(y) * s.frontWidth * bytes + x * bytes, &c);
             EncodeColor(Format::A8R8G8B8, c | 0xFF000000u,
                         image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + x * 4);
         }
@@ -1758,7 +1835,8 @@ Result NullDevice::UpdateSurface(Surface* source, const Rect* sourceRect, Surfac
     DeviceState& s = *state_;
     NullSurface* from = AsSurface(source);
     NullSurface* to = AsSurface(destination);
-    auto done = [&](Result r) {
+    auto done = [&](Result r)
+    {
         s.Log("UpdateSurface", {s.Serial(source), s.Serial(destination)}, r);
         return r;
     };
@@ -1771,15 +1849,19 @@ Result NullDevice::UpdateSurface(Surface* source, const Rect* sourceRect, Surfac
     Box box = BoxOf(src, sourceRect);
     if (box.left >= box.right || box.top >= box.bottom || box.right > src.width || box.bottom > src.height)
         return done(kInvalidCall);
-    std::uint32_t dx = destinationPoint != nullptr ? static_cast<std::uint32_t>(std::max(0, destinationPoint->x)) : box.left;
-    std::uint32_t dy = destinationPoint != nullptr ? static_cast<std::uint32_t>(std::max(0, destinationPoint->y)) : box.top;
+    std::uint32_t dx =
+        destinationPoint != nullptr ? static_cast<std::uint32_t>(std::max(0, destinationPoint->x)) : box.left;
+    std::uint32_t dy =
+        destinationPoint != nullptr ? static_cast<std::uint32_t>(std::max(0, destinationPoint->y)) : box.top;
     std::uint32_t w = box.right - box.left, h = box.bottom - box.top;
     if (dx + w > dst.width || dy + h > dst.height)
         return done(kInvalidCall);
     std::uint32_t bytes = GetFormatInfo(src.format).blockBytes;
     for (std::uint32_t y = 0; y < h; ++y)
         std::memcpy(dst.bytes.data() + static_cast<std::size_t>(dy + y) * dst.rowPitch + dx * bytes,
-                    src.bytes.data() + static_cast<std::size_t>(box.top + y) * src.rowPitch + box.left * bytes, w * bytes);
+                    src.bytes.data() + static_cast<std::size_t>(box.top + y) * src.rowPitch +
+                        box.left * bytes,
+                    w * bytes);
     return done(kOk);
 }
 
@@ -1789,11 +1871,20 @@ Result NullDevice::EvictManagedResources()
     return kOk;
 }
 
-std::shared_ptr<NullDeviceRecord> NullDevice::GetRecord() const { return state_->record; }
+std::shared_ptr<NullDeviceRecord> NullDevice::GetRecord() const
+{
+    return state_->record;
+}
 
-void NullDevice::FailNextCreate(NullCreateKind kind, std::uint32_t count) { state_->failCreates[kind] = count; }
+void NullDevice::FailNextCreate(NullCreateKind kind, std::uint32_t count)
+{
+    state_->failCreates[kind] = count;
+}
 
-void NullDevice::FailNextReset(std::uint32_t count) { state_->failResets = count; }
+void NullDevice::FailNextReset(std::uint32_t count)
+{
+    state_->failResets = count;
+}
 
 void NullDevice::LoseDevice(std::uint32_t lostTests)
 {
@@ -1802,18 +1893,31 @@ void NullDevice::LoseDevice(std::uint32_t lostTests)
     state_->Log("LoseDevice", {lostTests});
 }
 
-bool NullDevice::IsLost() const { return state_->cooperation != Cooperation::Operational; }
+bool NullDevice::IsLost() const
+{
+    return state_->cooperation != Cooperation::Operational;
+}
 
-const PresentParameters& NullDevice::GetPresentParameters() const { return state_->params; }
+const PresentParameters& NullDevice::GetPresentParameters() const
+{
+    return state_->params;
+}
 
-std::uint32_t NullDevice::GetBehaviour() const { return state_->behaviour; }
+std::uint32_t NullDevice::GetBehaviour() const
+{
+    return state_->behaviour;
+}
 
-bool NullDevice::InScene() const { return state_->inScene; }
+bool NullDevice::InScene() const
+{
+    return state_->inScene;
+}
 
 std::size_t NullDevice::CountHeldObjects() const
 {
     return static_cast<std::size_t>(std::count_if(state_->live.begin(), state_->live.end(),
-                                                  [](const GraphicsObject* o) { return o->GetRefCount() > 0; }));
+                                                  [](const GraphicsObject* o)
+                                                  { return o->GetRefCount() > 0; }));
 }
 
 Surface* NullDevice::GetBoundRenderTarget(std::uint32_t index) const
@@ -1821,7 +1925,10 @@ Surface* NullDevice::GetBoundRenderTarget(std::uint32_t index) const
     return index < state_->renderTargets.size() ? state_->renderTargets[index] : nullptr;
 }
 
-Surface* NullDevice::GetBoundDepthStencil() const { return state_->depth; }
+Surface* NullDevice::GetBoundDepthStencil() const
+{
+    return state_->depth;
+}
 
 BaseTexture* NullDevice::GetBoundTexture(std::uint32_t stage) const
 {
@@ -1833,11 +1940,18 @@ VertexBuffer* NullDevice::GetBoundStream(std::uint32_t stream) const
     return stream < state_->streams.size() ? state_->streams[stream].buffer : nullptr;
 }
 
-IndexBuffer* NullDevice::GetBoundIndices() const { return state_->indices; }
+IndexBuffer* NullDevice::GetBoundIndices() const
+{
+    return state_->indices;
+}
 
-VertexDeclaration* NullDevice::GetBoundDeclaration() const { return state_->declaration; }
+VertexDeclaration* NullDevice::GetBoundDeclaration() const
+{
+    return state_->declaration;
+}
 
-std::vector<std::uint8_t> NullDevice::ReadBytes(const GraphicsObject* object, std::uint32_t level, CubeFace face)
+std::vector<std::uint8_t> NullDevice::ReadBytes(const GraphicsObject* object, std::uint32_t level,
+                                                CubeFace face)
 {
     auto* mutableObject = const_cast<GraphicsObject*>(object);
     if (auto* vb = dynamic_cast<NullVertexBuffer*>(mutableObject))
@@ -1847,11 +1961,14 @@ std::vector<std::uint8_t> NullDevice::ReadBytes(const GraphicsObject* object, st
     if (auto* surface = dynamic_cast<NullSurface*>(mutableObject))
         return surface->GetImage().bytes;
     if (auto* texture = dynamic_cast<NullTexture*>(mutableObject))
-        return texture->GetLevel(level) != nullptr ? texture->GetLevel(level)->bytes : std::vector<std::uint8_t>{};
+        return texture->GetLevel(level) != nullptr ? texture->GetLevel(level)->bytes
+                                                   : std::vector<std::uint8_t>{};
     if (auto* cube = dynamic_cast<NullCubeTexture*>(mutableObject))
-        return cube->GetImage(face, level) != nullptr ? cube->GetImage(face, level)->bytes : std::vector<std::uint8_t>{};
+        return cube->GetImage(face, level) != nullptr ? cube->GetImage(face, level)->bytes
+                                                      : std::vector<std::uint8_t>{};
     if (auto* volume = dynamic_cast<NullVolumeTexture*>(mutableObject))
-        return volume->GetLevel(level) != nullptr ? volume->GetLevel(level)->bytes : std::vector<std::uint8_t>{};
+        return volume->GetLevel(level) != nullptr ? volume->GetLevel(level)->bytes
+                                                  : std::vector<std::uint8_t>{};
     return {};
 }
 

@@ -34,8 +34,8 @@ struct NullGraphicsScript
     Caps caps;
     std::vector<DisplayMode> modes = DefaultNullDisplayModes(); // adapter order, all formats
     DisplayMode desktop{1024, 768, 60, Format::X8R8G8B8};
-    std::vector<Format> depthFormats{Format::D24S8, Format::D24X8, Format::D16, Format::D15S1, Format::D24X4S4,
-                                     Format::D32};
+    std::vector<Format> depthFormats{Format::D24S8, Format::D24X8,   Format::D16,
+                                     Format::D15S1, Format::D24X4S4, Format::D32};
     std::map<MultiSampleType, std::uint32_t> multiSampleQualities{{0, 1}}; // type -> quality levels
     std::uint32_t windowWidth = 640; // client size a windowed device gets for a 0 back-buffer size
     std::uint32_t windowHeight = 480;
@@ -109,9 +109,10 @@ public:
     Result CheckDepthStencilMatch(DeviceType type, Format adapterFormat, Format renderTargetFormat,
                                   Format depthStencilFormat) const override;
     Result CheckDeviceMultiSampleType(DeviceType type, Format surfaceFormat, bool windowed,
-                                      MultiSampleType multiSample, std::uint32_t* qualityLevels) const override;
-    Result CreateDevice(DeviceType type, WindowHandle window, std::uint32_t behaviour, PresentParameters* params,
-                        GraphicsDevice** device) override;
+                                      MultiSampleType multiSample,
+                                      std::uint32_t* qualityLevels) const override;
+    Result CreateDevice(DeviceType type, WindowHandle window, std::uint32_t behaviour,
+                        PresentParameters* params, GraphicsDevice** device) override;
 
     // Changes apply to devices made afterwards (and to the adapter queries at once).
     NullGraphicsScript& Script() { return script_; }
@@ -144,10 +145,11 @@ public:
 
     Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                          Format format, Pool pool, Texture** texture) override;
-    Result CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
-                             CubeTexture** texture) override;
-    Result CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth, std::uint32_t levels,
-                               std::uint32_t usage, Format format, Pool pool, VolumeTexture** texture) override;
+    Result CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
+                             Pool pool, CubeTexture** texture) override;
+    Result CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                               std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
+                               VolumeTexture** texture) override;
     Result CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
                               VertexBuffer** buffer) override;
     Result CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
@@ -184,7 +186,8 @@ public:
     Result GetDepthStencilSurface(Surface** surface) override;
     Result GetBackBuffer(std::uint32_t index, Surface** surface) override;
 
-    Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex, std::uint32_t primitiveCount) override;
+    Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
+                         std::uint32_t primitiveCount) override;
     Result DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex, std::uint32_t minIndex,
                                 std::uint32_t vertexCount, std::uint32_t startIndex,
                                 std::uint32_t primitiveCount) override;

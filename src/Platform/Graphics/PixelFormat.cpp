@@ -143,7 +143,8 @@ bool EncodeColor(Format format, Color color, std::uint8_t* pixel)
 
 bool DecodeColor(Format format, const std::uint8_t* pixel, Color* color)
 {
-    auto expand = [](std::uint32_t v, std::uint32_t bits) { return (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); };
+    auto expand = [](std::uint32_t v, std::uint32_t bits)
+    { return (v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1); };
     std::uint32_t v;
     switch (format)
     {
@@ -156,8 +157,8 @@ bool DecodeColor(Format format, const std::uint8_t* pixel, Color* color)
     case Format::A8B8G8R8:
     case Format::X8B8G8R8:
         v = Load(pixel, 4);
-        *color = (format == Format::X8B8G8R8 ? 0xFF000000u : (v & 0xFF000000u)) | (v & 0xFF) << 16 | (v & 0xFF00) |
-                 ((v >> 16) & 0xFF);
+        *color = (format == Format::X8B8G8R8 ? 0xFF000000u : (v & 0xFF000000u)) | (v & 0xFF) << 16 |
+                 (v & 0xFF00) | ((v >> 16) & 0xFF);
         return true;
     case Format::R8G8B8:
         *color = Load(pixel, 3) | 0xFF000000u;
@@ -169,14 +170,14 @@ bool DecodeColor(Format format, const std::uint8_t* pixel, Color* color)
     case Format::X1R5G5B5:
     case Format::A1R5G5B5:
         v = Load(pixel, 2);
-        *color = (format == Format::X1R5G5B5 || (v & 0x8000) ? 0xFF000000u : 0) | expand((v >> 10) & 31, 5) << 16 |
-                 expand((v >> 5) & 31, 5) << 8 | expand(v & 31, 5);
+        *color = (format == Format::X1R5G5B5 || (v & 0x8000) ? 0xFF000000u : 0) |
+                 expand((v >> 10) & 31, 5) << 16 | expand((v >> 5) & 31, 5) << 8 | expand(v & 31, 5);
         return true;
     case Format::A4R4G4B4:
     case Format::X4R4G4B4:
         v = Load(pixel, 2);
-        *color = (format == Format::X4R4G4B4 ? 0xFFu : expand(v >> 12, 4)) << 24 | expand((v >> 8) & 15, 4) << 16 |
-                 expand((v >> 4) & 15, 4) << 8 | expand(v & 15, 4);
+        *color = (format == Format::X4R4G4B4 ? 0xFFu : expand(v >> 12, 4)) << 24 |
+                 expand((v >> 8) & 15, 4) << 16 | expand((v >> 4) & 15, 4) << 8 | expand(v & 15, 4);
         return true;
     case Format::A8:
         *color = static_cast<std::uint32_t>(pixel[0]) << 24;
@@ -227,8 +228,8 @@ bool EncodeDepthStencil(Format format, float z, std::uint32_t stencil, bool writ
             v = (v & 0xFF) | d << 8;
         }
         std::uint32_t mask = format == Format::D24S8 || format == Format::D24FS8 ? 0xFF
-                             : format == Format::D24X4S4                       ? 0x0F
-                                                                               : 0;
+                             : format == Format::D24X4S4                         ? 0x0F
+                                                                                 : 0;
         if (writeStencil)
             v = (v & ~mask) | (stencil & mask);
         Store(pixel, v, 4);

@@ -16,7 +16,10 @@ struct FormatInfo
 };
 
 FormatInfo GetFormatInfo(Format format);
-inline bool IsDepthFormat(Format format) { return GetFormatInfo(format).depth; }
+inline bool IsDepthFormat(Format format)
+{
+    return GetFormatInfo(format).depth;
+}
 
 // Bytes from one row (of blocks) to the next, the number of such rows, and the bytes of one
 // image of that size.

@@ -114,7 +114,8 @@ bool DeclarationFromFvf(std::uint32_t fvf, std::vector<VertexElement>& elements)
     if (PositionSize(fvf) == 0)
         return false;
     std::uint16_t offset = 0;
-    auto add = [&](DeclType type, DeclUsage usage, std::uint8_t index) {
+    auto add = [&](DeclType type, DeclUsage usage, std::uint8_t index)
+    {
         elements.push_back({0, offset, type, kDeclMethodDefault, usage, index});
         offset = static_cast<std::uint16_t>(offset + DeclTypeSize(type));
     };

@@ -36,10 +36,22 @@ inline constexpr std::uint32_t kFvfLastBetaUByte4 = 0x1000;
 inline constexpr std::uint32_t kFvfLastBetaColor = 0x8000;
 
 // Size of texture coordinate set `index`: 2 floats unless given otherwise.
-constexpr std::uint32_t FvfTexCoordSize1(std::uint32_t index) { return 3u << (index * 2 + 16); }
-constexpr std::uint32_t FvfTexCoordSize2(std::uint32_t) { return 0; }
-constexpr std::uint32_t FvfTexCoordSize3(std::uint32_t index) { return 1u << (index * 2 + 16); }
-constexpr std::uint32_t FvfTexCoordSize4(std::uint32_t index) { return 2u << (index * 2 + 16); }
+constexpr std::uint32_t FvfTexCoordSize1(std::uint32_t index)
+{
+    return 3u << (index * 2 + 16);
+}
+constexpr std::uint32_t FvfTexCoordSize2(std::uint32_t)
+{
+    return 0;
+}
+constexpr std::uint32_t FvfTexCoordSize3(std::uint32_t index)
+{
+    return 1u << (index * 2 + 16);
+}
+constexpr std::uint32_t FvfTexCoordSize4(std::uint32_t index)
+{
+    return 2u << (index * 2 + 16);
+}
 
 enum class DeclType : std::uint8_t
 {
@@ -96,7 +108,10 @@ struct VertexElement
 
 // The terminator of an element list.
 inline constexpr VertexElement kDeclEnd{0xFF, 0, DeclType::Unused, 0, DeclUsage::Position, 0};
-inline bool IsDeclEnd(const VertexElement& e) { return e.stream == 0xFF; }
+inline bool IsDeclEnd(const VertexElement& e)
+{
+    return e.stream == 0xFF;
+}
 
 std::uint32_t DeclTypeSize(DeclType type); // 0 for Unused or unknown types
 

@@ -14,7 +14,8 @@ Matrix operator*(const Matrix& a, const Matrix& b)
     Matrix r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+            r.m[i][j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
     return r;
 }
 
@@ -172,7 +173,10 @@ Matrix ReflectionMatrix(const Plane& plane)
 namespace
 {
 
-Matrix Translation(const Vec3& v) { return TranslationMatrix(v.x, v.y, v.z); }
+Matrix Translation(const Vec3& v)
+{
+    return TranslationMatrix(v.x, v.y, v.z);
+}
 
 } // namespace
 
@@ -278,7 +282,8 @@ Vec3 TransformCoord(const Vec3& v, const Matrix& m)
 
 Vec3 TransformNormal(const Vec3& v, const Matrix& m)
 {
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
 }
 
@@ -286,7 +291,8 @@ namespace
 {
 
 template <typename F>
-void TransformArray(void* out, std::size_t outStride, const void* in, std::size_t inStride, std::size_t count, F f)
+void TransformArray(void* out, std::size_t outStride, const void* in, std::size_t inStride, std::size_t count,
+                    F f)
 {
     auto* dst = static_cast<unsigned char*>(out);
     auto* src = static_cast<const unsigned char*>(in);
@@ -310,7 +316,8 @@ void TransformCoords(void* out, std::size_t outStride, const void* in, std::size
 void TransformNormals(void* out, std::size_t outStride, const void* in, std::size_t inStride, const Matrix& m,
                       std::size_t count)
 {
-    TransformArray(out, outStride, in, inStride, count, [&m](const Vec3& v) { return TransformNormal(v, m); });
+    TransformArray(out, outStride, in, inStride, count,
+                   [&m](const Vec3& v) { return TransformNormal(v, m); });
 }
 
 } // namespace plat

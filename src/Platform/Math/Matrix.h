@@ -24,7 +24,10 @@ struct Matrix
 };
 
 Matrix operator*(const Matrix& a, const Matrix& b);
-inline Matrix Multiply(const Matrix& a, const Matrix& b) { return a * b; }
+inline Matrix Multiply(const Matrix& a, const Matrix& b)
+{
+    return a * b;
+}
 
 // False (and `out` untouched) when the matrix has no inverse; `determinant` receives it either way.
 bool Inverse(const Matrix& m, Matrix* out, float* determinant = nullptr);
@@ -37,8 +40,8 @@ Matrix RotationXMatrix(float angle);
 Matrix RotationYMatrix(float angle);
 Matrix RotationZMatrix(float angle);
 Matrix RotationAxisMatrix(const Vec3& axis, float angle); // the axis need not be unit length
-Matrix RotationMatrix(const Quaternion& q);                // q is expected to be unit length
-Matrix ReflectionMatrix(const Plane& plane);               // the plane is normalised first
+Matrix RotationMatrix(const Quaternion& q);               // q is expected to be unit length
+Matrix ReflectionMatrix(const Plane& plane);              // the plane is normalised first
 
 // Scaling about a centre along the axes of a rotation, then rotation about a centre, then
 // translation:  Sc^-1 * SR^-1 * S * SR * Sc * Rc^-1 * R * Rc * T.  Any null argument stands

@@ -16,6 +16,9 @@ struct Plane
 
 Plane PlaneFromPointNormal(const Vec3& point, const Vec3& normal);
 Plane Normalize(const Plane& p); // scales so that (a, b, c) has unit length
-inline float DotCoord(const Plane& p, const Vec3& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
+inline float DotCoord(const Plane& p, const Vec3& v)
+{
+    return p.a * v.x + p.b * v.y + p.c * v.z + p.d;
+}
 
 } // namespace plat

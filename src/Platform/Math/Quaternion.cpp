@@ -12,7 +12,10 @@ Quaternion RotationAxisQuaternion(const Vec3& axis, float angle)
     return {n.x * s, n.y * s, n.z * s, std::cos(angle * 0.5f)};
 }
 
-float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float Dot(const Quaternion& a, const Quaternion& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 Quaternion Normalize(const Quaternion& q)
 {

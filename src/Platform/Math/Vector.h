@@ -30,22 +30,55 @@ struct Vec4
     bool operator==(const Vec4&) const = default;
 };
 
-inline Vec2 operator+(const Vec2& a, const Vec2& b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(const Vec2& a, const Vec2& b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(const Vec2& a, float s) { return {a.x * s, a.y * s}; }
-inline float Dot(const Vec2& a, const Vec2& b) { return a.x * b.x + a.y * b.y; }
-inline float Length(const Vec2& a) { return std::sqrt(Dot(a, a)); }
+inline Vec2 operator+(const Vec2& a, const Vec2& b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(const Vec2& a, const Vec2& b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(const Vec2& a, float s)
+{
+    return {a.x * s, a.y * s};
+}
+inline float Dot(const Vec2& a, const Vec2& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline float Length(const Vec2& a)
+{
+    return std::sqrt(Dot(a, a));
+}
 
-inline Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
-inline Vec3 operator*(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 operator+(const Vec3& a, const Vec3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(const Vec3& a, const Vec3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator-(const Vec3& a)
+{
+    return {-a.x, -a.y, -a.z};
+}
+inline Vec3 operator*(const Vec3& a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 Cross(const Vec3& a, const Vec3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
+inline float Length(const Vec3& a)
+{
+    return std::sqrt(Dot(a, a));
+}
 
 // A zero-length vector normalises to zero rather than to NaNs.
 Vec2 Normalize(const Vec2& v);

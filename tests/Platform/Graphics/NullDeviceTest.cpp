@@ -19,8 +19,8 @@ protected:
         params_.enableAutoDepthStencil = true;
         params_.autoDepthStencilFormat = Format::D24S8;
         GraphicsDevice* device = nullptr;
-        ASSERT_EQ(system_.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing, &params_,
-                                       &device),
+        ASSERT_EQ(system_.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing,
+                                       &params_, &device),
                   kOk);
         device_ = static_cast<NullDevice*>(device);
         record_ = device_->GetRecord();
@@ -61,11 +61,15 @@ TEST_F(NullDeviceTest, AdapterAnswersFromTheScript)
     ASSERT_EQ(system_.EnumAdapterModes(Format::R5G6B5, 2, &mode), kOk);
     EXPECT_EQ(mode, (DisplayMode{800, 600, 60, Format::R5G6B5}));
     EXPECT_NE(system_.EnumAdapterModes(Format::R5G6B5, 12, &mode), kOk);
-    EXPECT_EQ(system_.CheckDepthStencilMatch(DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24S8), kOk);
-    EXPECT_EQ(system_.CheckDepthStencilMatch(DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24FS8),
-              kNotAvailable);
+    EXPECT_EQ(
+        system_.CheckDepthStencilMatch(DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24S8),
+        kOk);
+    EXPECT_EQ(
+        system_.CheckDepthStencilMatch(DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24FS8),
+        kNotAvailable);
     std::uint32_t levels = 7;
-    EXPECT_EQ(system_.CheckDeviceMultiSampleType(DeviceType::Hal, Format::X8R8G8B8, true, 4, &levels), kNotAvailable);
+    EXPECT_EQ(system_.CheckDeviceMultiSampleType(DeviceType::Hal, Format::X8R8G8B8, true, 4, &levels),
+              kNotAvailable);
     EXPECT_EQ(levels, 0u);
 
     NullGraphicsSystem scripted;
@@ -89,7 +93,8 @@ TEST_F(NullDeviceTest, AdapterAnswersFromTheScript)
     full.backBufferHeight = 1024;
     full.backBufferFormat = Format::X8R8G8B8;
     GraphicsDevice* other = nullptr;
-    EXPECT_EQ(scripted.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing, &full, &other),
+    EXPECT_EQ(scripted.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing, &full,
+                                    &other),
               kInvalidCall);
     EXPECT_EQ(other, nullptr);
 }
@@ -99,12 +104,14 @@ TEST_F(NullDeviceTest, DeviceCreationCanBeMadeToFail)
     system_.FailNextDeviceCreation();
     PresentParameters p;
     GraphicsDevice* other = nullptr;
-    EXPECT_EQ(system_.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing, &p, &other),
-              kNotAvailable);
+    EXPECT_EQ(
+        system_.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing, &p, &other),
+        kNotAvailable);
     EXPECT_EQ(other, nullptr);
     // Only the next one; and a behaviour without a vertex-processing kind is refused.
     EXPECT_EQ(system_.CreateDevice(DeviceType::Hal, WindowHandle::None, 0, &p, &other), kInvalidCall);
-    ASSERT_EQ(system_.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateHardwareVertexProcessing, &p, &other),
+    ASSERT_EQ(system_.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateHardwareVertexProcessing, &p,
+                                   &other),
               kOk);
     EXPECT_EQ(other->SetSoftwareVertexProcessing(true), kInvalidCall); // only mixed devices switch
     EXPECT_EQ(other->Release(), 0u);
@@ -154,7 +161,9 @@ TEST_F(NullDeviceTest, LockRulesAreRecordedAsViolations)
     VertexBuffer* stat = nullptr;
     VertexBuffer* dynamic = nullptr;
     ASSERT_EQ(device_->CreateVertexBuffer(72, 0, kFvfXyz, Pool::Managed, &stat), kOk); // 6 vertices
-    ASSERT_EQ(device_->CreateVertexBuffer(60, kUsageDynamic | kUsageWriteOnly, kFvfXyz, Pool::Default, &dynamic), kOk);
+    ASSERT_EQ(
+        device_->CreateVertexBuffer(60, kUsageDynamic | kUsageWriteOnly, kFvfXyz, Pool::Default, &dynamic),
+        kOk);
     void* data = nullptr;
 
     ASSERT_EQ(dynamic->Lock(0, 0, &data, kLockDiscard), kOk);
@@ -243,7 +252,8 @@ TEST_F(NullDeviceTest, TexturesKeepEveryLevel)
 
     // Device-pool textures without dynamic usage cannot be locked; compressed sizes count blocks.
     Texture* target = nullptr;
-    ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &target), kOk);
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &target),
+              kOk);
     EXPECT_EQ(target->LockRect(0, &locked, nullptr, 0), kInvalidCall);
     target->Release();
     EXPECT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Managed, &target),
@@ -278,7 +288,8 @@ TEST_F(NullDeviceTest, TexturesKeepEveryLevel)
 TEST_F(NullDeviceTest, ClearsFillsAndReadBack)
 {
     Texture* target = nullptr;
-    ASSERT_EQ(device_->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &target), kOk);
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &target),
+              kOk);
     Surface* level = nullptr;
     ASSERT_EQ(target->GetSurfaceLevel(0, &level), kOk);
     Surface* depth = nullptr;
@@ -300,7 +311,8 @@ TEST_F(NullDeviceTest, ClearsFillsAndReadBack)
     ASSERT_EQ(device_->CreateOffscreenPlainSurface(4, 4, Format::A8R8G8B8, Pool::SystemMem, &copy), kOk);
     ASSERT_EQ(device_->GetRenderTargetData(level, copy), kOk);
     std::vector<std::uint8_t> pixels = NullDevice::ReadBytes(copy);
-    auto pixel = [&](int x, int y) {
+    auto pixel = [&](int x, int y)
+    {
         std::uint32_t v;
         std::memcpy(&v, &pixels[static_cast<std::size_t>(y * 16 + x * 4)], 4);
         return v;
@@ -333,7 +345,8 @@ TEST_F(NullDeviceTest, PresentedImageReachesTheFrontBuffer)
     ASSERT_EQ(device_->Present(), kOk);
     Surface* front = nullptr;
     // A windowed device's front buffer is the desktop.
-    ASSERT_EQ(device_->CreateOffscreenPlainSurface(1024, 768, Format::A8R8G8B8, Pool::SystemMem, &front), kOk);
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(1024, 768, Format::A8R8G8B8, Pool::SystemMem, &front),
+              kOk);
     ASSERT_EQ(device_->GetFrontBufferData(front), kOk);
     std::vector<std::uint8_t> bytes = NullDevice::ReadBytes(front);
     EXPECT_EQ(bytes[0], 0x99);
@@ -413,35 +426,40 @@ TEST_F(NullDeviceTest, ScriptedLossAndInjectedFailures)
         Result (*create)(NullDevice&, GraphicsObject**);
     } cases[] = {
         {NullCreateKind::VertexBuffer,
-         [](NullDevice& d, GraphicsObject** o) {
+         [](NullDevice& d, GraphicsObject** o)
+         {
              VertexBuffer* b = nullptr;
              Result r = d.CreateVertexBuffer(12, 0, 0, Pool::Managed, &b);
              *o = b;
              return r;
          }},
         {NullCreateKind::IndexBuffer,
-         [](NullDevice& d, GraphicsObject** o) {
+         [](NullDevice& d, GraphicsObject** o)
+         {
              IndexBuffer* b = nullptr;
              Result r = d.CreateIndexBuffer(12, 0, Format::Index16, Pool::Managed, &b);
              *o = b;
              return r;
          }},
         {NullCreateKind::Texture,
-         [](NullDevice& d, GraphicsObject** o) {
+         [](NullDevice& d, GraphicsObject** o)
+         {
              Texture* t = nullptr;
              Result r = d.CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &t);
              *o = t;
              return r;
          }},
         {NullCreateKind::DepthStencilSurface,
-         [](NullDevice& d, GraphicsObject** o) {
+         [](NullDevice& d, GraphicsObject** o)
+         {
              Surface* s = nullptr;
              Result r = d.CreateDepthStencilSurface(4, 4, Format::D24S8, 0, 0, false, &s);
              *o = s;
              return r;
          }},
         {NullCreateKind::VertexDeclaration,
-         [](NullDevice& d, GraphicsObject** o) {
+         [](NullDevice& d, GraphicsObject** o)
+         {
              const VertexElement elements[] = {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0}, kDeclEnd};
              VertexDeclaration* v = nullptr;
              Result r = d.CreateVertexDeclaration(elements, &v);
@@ -474,7 +492,8 @@ TEST_F(NullDeviceTest, ReleasingTheDeviceReportsObjectsStillHeld)
 
     EXPECT_EQ(ReleaseDevice(), 1u);
     ASSERT_EQ(Violations(GraphicsViolationKind::LeakedObject), 1u);
-    EXPECT_NE(record_->violations[0].text.find("texture 64x64"), std::string::npos) << record_->violations[0].text;
+    EXPECT_NE(record_->violations[0].text.find("texture 64x64"), std::string::npos)
+        << record_->violations[0].text;
     // The leaked texture stays safe to use and to release after the device went.
     LockedRect locked;
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), kOk);

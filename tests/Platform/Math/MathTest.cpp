@@ -141,7 +141,8 @@ TEST(MathMatrices, RotationsAreLeftHandedForRowVectors)
 
     Quaternion quarterZ{0, 0, std::sin(kPi / 4), std::cos(kPi / 4)};
     ExpectNear(RotationZMatrix(kPi / 2), RotationMatrix(quarterZ));
-    ExpectNear(RotationAxisMatrix({1, 1, 1}, 2 * kPi / 3), RotationMatrix(RotationAxisQuaternion({1, 1, 1}, 2 * kPi / 3)));
+    ExpectNear(RotationAxisMatrix({1, 1, 1}, 2 * kPi / 3),
+               RotationMatrix(RotationAxisQuaternion({1, 1, 1}, 2 * kPi / 3)));
 }
 
 TEST(MathMatrices, LookAtAndLeftHandedProjections)
@@ -194,7 +195,8 @@ TEST(MathPlanes, FromPointAndNormalAndReflection)
     EXPECT_FLOAT_EQ(DotCoord(p, {5, 2, 7}), 0.0f);
     EXPECT_FLOAT_EQ(DotCoord(p, {0, 5, 0}), 3.0f);
 
-    ExpectNear({1, -2, 3}, TransformCoord({1, 2, 3}, ReflectionMatrix(PlaneFromPointNormal({0, 0, 0}, {0, 1, 0}))));
+    ExpectNear({1, -2, 3},
+               TransformCoord({1, 2, 3}, ReflectionMatrix(PlaneFromPointNormal({0, 0, 0}, {0, 1, 0}))));
     // The plane y = 1 given unnormalised.
     ExpectNear({0, -1, 0}, TransformCoord({0, 3, 0}, ReflectionMatrix(Plane{0, 2, 0, -2})));
 }
@@ -204,13 +206,15 @@ TEST(MathBuilders, TransformationAndAffineTransformation)
     Vec3 center{1, 0, 0};
     Vec3 scaling{2, 2, 2};
     Vec3 translation{0, 0, 5};
-    Matrix scaledAboutCenter = TransformationMatrix(&center, nullptr, &scaling, nullptr, nullptr, &translation);
+    Matrix scaledAboutCenter =
+        TransformationMatrix(&center, nullptr, &scaling, nullptr, nullptr, &translation);
     ExpectNear({1, 0, 5}, TransformCoord({1, 0, 0}, scaledAboutCenter));
     ExpectNear({3, 0, 5}, TransformCoord({2, 0, 0}, scaledAboutCenter));
 
     Quaternion quarterZ = RotationAxisQuaternion({0, 0, 1}, kPi / 2);
     Vec3 rotationCenter{0, 1, 0};
-    Matrix rotatedAboutCenter = TransformationMatrix(nullptr, nullptr, nullptr, &rotationCenter, &quarterZ, nullptr);
+    Matrix rotatedAboutCenter =
+        TransformationMatrix(nullptr, nullptr, nullptr, &rotationCenter, &quarterZ, nullptr);
     ExpectNear({0, 2, 0}, TransformCoord({1, 1, 0}, rotatedAboutCenter));
 
     // Scaling along rotated axes: (2, 1, 1) along axes turned a quarter about z scales y.
