@@ -17,15 +17,12 @@ struct Widget : HandleRef<Widget>
     int id = 0;
 };
 
-// Stands in for a resource manager: counts what its handles give back, and disposes of it.
+// Stands in for a resource manager: records what its handles give back. The widgets themselves
+// belong to the test, so a count can still be read after the manager was handed an object.
 struct CountingMgr
 {
     std::vector<int> disposed;
-    void Release(Widget* w)
-    {
-        disposed.push_back(w->id);
-        delete w;
-    }
+    void Release(Widget* w) { disposed.push_back(w->id); }
 };
 CountingMgr* g_mgr = nullptr;
 
@@ -46,18 +43,24 @@ protected:
     void OnLastReference() override { g_mgr->Release(object_); }
 };
 
+std::vector<std::unique_ptr<Widget>> g_widgets;
+
 Widget* MakeWidget(int id)
 {
-    auto* w = new Widget;
-    w->id = id;
-    return w;
+    g_widgets.push_back(std::make_unique<Widget>());
+    g_widgets.back()->id = id;
+    return g_widgets.back().get();
 }
 
 class HandleTest : public ::testing::Test
 {
 protected:
     void SetUp() override { g_mgr = &mgr_; }
-    void TearDown() override { g_mgr = nullptr; }
+    void TearDown() override
+    {
+        g_mgr = nullptr;
+        g_widgets.clear();
+    }
     CountingMgr mgr_;
 };
 
@@ -191,16 +194,6 @@ TEST_F(HandleTest, AssignmentTable)
                 EXPECT_TRUE(held == a || held == b);
             }
             mgr_.disposed.clear();
-        }
-        // Whatever the handles still held went back to the manager when they went; an object
-        // that no handle ever held is ours to delete.
-        for (auto [w, id] : {std::pair{a, 1}, std::pair{b, 2}})
-        {
-            bool disposedAtEnd =
-                std::find(mgr_.disposed.begin(), mgr_.disposed.end(), id) != mgr_.disposed.end();
-            int countAfter = id == 1 ? c.countA : c.countB;
-            if (countAfter == 0 && !disposedAtEnd)
-                delete w;
         }
     }
 }
