@@ -242,7 +242,13 @@ void FModAudioMgr::Control(AudioResourceHandle& handle, int command)
     }
 }
 
-void FModAudioMgr::ControlStatic(AudioResourceHandle& handle, int command)
+namespace
+{
+
+// Static samples and streams take the same commands; they differ only in how a voice starts
+// and in what stop means (a stream stops for every handle that shares it).
+template <typename Start, typename Stop>
+void ControlVoice(AudioResourceHandle& handle, int command, Start start, Stop stop)
 {
     if (handle.IsEmpty())
         return;
@@ -254,7 +260,7 @@ void FModAudioMgr::ControlStatic(AudioResourceHandle& handle, int command)
             plat::AudioSetPaused(handle.channel, false);
             return;
         }
-        handle.channel = plat::AudioPlaySample(SampleOf(handle));
+        handle.channel = start();
         if (plat::AudioGetPaused(handle.channel))
             plat::AudioSetPaused(handle.channel, false);
         break;
@@ -265,42 +271,27 @@ void FModAudioMgr::ControlStatic(AudioResourceHandle& handle, int command)
         plat::AudioSetPaused(handle.channel, false);
         break;
     case kAudioStop:
-        plat::AudioStopVoice(handle.channel);
+        stop();
         break;
     default:
         break;
     }
 }
 
+} // namespace
+
+void FModAudioMgr::ControlStatic(AudioResourceHandle& handle, int command)
+{
+    ControlVoice(
+        handle, command, [&] { return plat::AudioPlaySample(SampleOf(handle)); },
+        [&] { plat::AudioStopVoice(handle.channel); });
+}
+
 void FModAudioMgr::ControlStream(AudioResourceHandle& handle, int command)
 {
-    if (handle.IsEmpty())
-        return;
-    switch (command)
-    {
-    case kAudioPlay:
-        if (plat::AudioGetPaused(handle.channel))
-        {
-            plat::AudioSetPaused(handle.channel, false);
-            return;
-        }
-        handle.channel = plat::AudioPlayStream(StreamOf(handle));
-        if (plat::AudioGetPaused(handle.channel))
-            plat::AudioSetPaused(handle.channel, false);
-        break;
-    case kAudioPause:
-        plat::AudioSetPaused(handle.channel, true);
-        break;
-    case kAudioResume:
-        plat::AudioSetPaused(handle.channel, false);
-        break;
-    case kAudioStop:
-        // The stream itself stops, for every handle that shares it.
-        plat::AudioStopStream(StreamOf(handle));
-        break;
-    default:
-        break;
-    }
+    ControlVoice(
+        handle, command, [&] { return plat::AudioPlayStream(StreamOf(handle)); },
+        [&] { plat::AudioStopStream(StreamOf(handle)); });
 }
 
 void FModAudioMgr::ControlReserved(AudioResourceHandle&, int) {}
