@@ -61,6 +61,18 @@ void Time::AdvanceClock(float& seconds, std::uint32_t& day, std::uint32_t& year,
         wholeMinutes += 1.0;
         rest -= 60.0;
     }
+    // Steps far beyond any real one (a console time scale can be anything) carry at most what
+    // the unsigned fields take; past 2^53 seconds the division above no longer gives a rest in
+    // range, fmod always does.
+    if (!(rest >= 0.0 && rest < 60.0))
+        rest = std::fmod(double(s), 60.0);
+    if (rest < 0.0)
+        rest += 60.0;
+    constexpr double kMostCarriedMinutes = double(0xFFFFFFFFu / 60u);
+    if (!(wholeMinutes >= 0.0))
+        wholeMinutes = 0.0;
+    else if (wholeMinutes > kMostCarriedMinutes)
+        wholeMinutes = kMostCarriedMinutes;
     seconds = float(rest);
 
     const std::uint32_t minutes = minute + std::uint32_t(wholeMinutes);

@@ -100,6 +100,46 @@ TEST(TimeTest, JustBelowAFullMinuteNoSecondIsNegativeAndNoMinuteLost)
     EXPECT_NEAR(clock, total, 1.0);
 }
 
+// "Obj_SetTimeScale" takes any number, so a step can be far longer than any real one: the clock
+// must stay a valid time of day and carry what it can, never convert an out-of-range number.
+TEST(TimeTest, HugeStepsKeepTheClockInRange)
+{
+    struct Case
+    {
+        float seconds;
+        float dt;
+    };
+    const Case cases[] = {{30.0f, 1.0e9f}, {30.0f, 4.0e9f},  {30.0f, 1.0e12f},
+                          {0.0f, 1.0e16f}, {59.0f, 1.0e30f}, {12.5f, 3.0e38f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dt);
+        Time t;
+        SetClock(t, {2006, 5, 15, 10, 0, c.seconds});
+        for (int step = 0; step < 3; ++step)
+        {
+            t.Update(c.dt);
+            ASSERT_GE(t.seconds, 0.0f);
+            ASSERT_LT(t.seconds, 60.0f);
+            ASSERT_LT(t.minute, 60u);
+            ASSERT_LT(t.hour, 24u);
+            ASSERT_GE(t.month, 1u);
+            ASSERT_LE(t.month, 12u);
+        }
+    }
+
+    // Up to about 136 years a step is carried exactly: 10^9 s after 10:00:00 is 11,574 days,
+    // 1 h 46 min 40 s later.
+    std::uint32_t year = 2006, month = 5, day = 15, hour = 10, minute = 0;
+    float seconds = 0.0f;
+    Time::AdvanceClock(seconds, day, year, month, hour, minute, 1.0e9f);
+    EXPECT_EQ(hour, 11u);
+    EXPECT_EQ(minute, 46u);
+    EXPECT_EQ(seconds, 40.0f);
+    EXPECT_EQ(month, 6u); // one month carried, the rest of the days stay in the day field
+    EXPECT_EQ(day, 15u + 11574u - 31u);
+}
+
 TEST(TimeTest, DayAndPeriodFractions)
 {
     struct Case

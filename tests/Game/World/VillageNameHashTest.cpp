@@ -46,6 +46,29 @@ TEST(VillageNameHashTest, OffsetsMatchTheReference)
     }
 }
 
+// A cell of 2^-14 snaps to far less than a unit, so these pin the two single-precision sums
+// themselves (the order of the additions, the weights, float throughout) and not only their
+// rounding to a coarse cell.
+TEST(VillageNameHashTest, FineCellPinsTheSumsThemselves)
+{
+    const float fine = 1.0f / 16384.0f;
+    const OffsetCase cases[] = {
+        {"A", fine, 35.061279296875f, -32.372802734375f},
+        {"Iceholm", fine, 964.3729248046875f, 912.115478515625f},
+        {"Iceholm igloos", fine, 3865.99267578125f, 3740.995361328125f},
+        {"Iceholm Shrubs", fine, 4711.2041015625f, 3760.976318359375f},
+        {"Iceholm rocks", fine, 4480.41552734375f, 2709.934326171875f},
+        {"Iceholm trees", fine, 3726.01953125f, 3285.218017578125f},
+        {"\xc3\x8dsafj\xc3\xb6r\xc3\xb0ur", fine, 1162.0985107421875f, 270.47021484375f},
+    };
+    for (const OffsetCase& c : cases)
+    {
+        const VillageOffset o = VillageNameOffset(c.text, c.cell);
+        EXPECT_EQ(o.x, c.x) << '"' << c.text << '"';
+        EXPECT_EQ(o.y, c.y) << '"' << c.text << '"';
+    }
+}
+
 TEST(VillageNameHashTest, ZeroOrNaNCellActsAsTen)
 {
     for (const char* text : {"", "A", "Iceholm", "Iceholm Shrubs", "\xff\x80\x7f"})
