@@ -9,17 +9,21 @@
 #include "Audio/SoundFXMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/FXResourceMgr.h"
+#include "Display/IBResourceMgr.h"
 #include "Display/QuadMgr.h"
 #include "Display/RenderMgr.h"
 #include "Display/SceneMgr.h"
+#include "Display/SurfaceResourceMgr.h"
 #include "Display/TextMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Display/TwoDimensionalMgr.h"
+#include "Display/VBResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
 #include "Foundation/MemoryMgr.h"
 #include "Foundation/TimeFactory.h"
 #include "Game/Flow/GameMgr.h"
+#include "Game/Objects/GameLinks.h"
 #include "Models/ModelMgr.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/System/Clock.h"
@@ -281,8 +285,11 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
 
     zr::AudioMgr::Create();
     LogApplication("Initialized ", "AudioMgr");
+    Acquire<zr::IBResourceMgr>("IBResourceMgr");
+    Acquire<zr::VBResourceMgr>("VBResourceMgr");
     Acquire<zr::TextureResourceMgr>("TextureResourceMgr");
     Acquire<zr::FXResourceMgr>("FXResourceMgr");
+    Acquire<zr::SurfaceResourceMgr>("SurfaceResourceMgr");
     Acquire<zr::RenderMgr>("RenderMgr");
     Acquire<zr::TwoDimensionalMgr>("TwoDimensionalMgr");
     Acquire<zr::QuadMgr>("QuadMgr");
@@ -348,6 +355,9 @@ void RunMainLoop(ApplicationMgr& app, MainLoopHost* host)
             // A slow frame slows the game down instead of piling up steps.
             if (remainder > step)
                 remainder = 0.0f;
+            // Objects stamp their updates with the number of the step that runs them, so the first
+            // step is 1 and a freshly made object (stamp 0) is never skipped.
+            VQ::OBJ::SetLogicFrame(app.GetLogicFrames() + 1);
             host->Update(step);
             app.CountLogicFrame();
             app.CountRenderedFrame();
@@ -384,11 +394,11 @@ void ShutdownApplication()
     Release<zr::TextMgr>("TextMgr");
     Release<zr::TwoDimensionalMgr>("TwoDimensionalMgr");
     Release<zr::RenderMgr>("RenderMgr");
-    LogApplication("Uninitialized ", "SurfaceResourceMgr");
+    Release<zr::SurfaceResourceMgr>("SurfaceResourceMgr");
     Release<zr::FXResourceMgr>("FXResourceMgr");
     Release<zr::TextureResourceMgr>("TextureResourceMgr");
-    LogApplication("Uninitialized ", "VBResourceMgr");
-    LogApplication("Uninitialized ", "IBResourceMgr");
+    Release<zr::VBResourceMgr>("VBResourceMgr");
+    Release<zr::IBResourceMgr>("IBResourceMgr");
     Release<zr::AudioMgr>("AudioMgr");
     Release<zr::DisplayMgr>("DisplayMgr");
     Release<zr::InputMgr>("InputMgr");

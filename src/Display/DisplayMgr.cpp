@@ -1,32 +1,266 @@
 #include "Display/DisplayMgr.h"
 
 #include "Application/ConfigurationMgr.h"
+#include "Display/DisplayDevice.h"
+#include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/Environment.h"
+#include "Platform/System/MessageBox.h"
 #include "Platform/Window/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace zr
 {
+namespace
+{
+
+constexpr const char* kNoDeviceText = "Could not initialize Direct3D. You may\n"
+                                      "want to check that the latest version of\n"
+                                      "DirectX is correctly installed on your\n"
+                                      "system.  This game requires at least\n"
+                                      "DirectX 9.0c to run.  Download DirectX at\n"
+                                      "http://www.microsoft.com/directx\n";
+
+constexpr const char* kLeakText = "A D3D object has a non-zero reference\n"
+                                  "count (meaning things were not properly\n"
+                                  " cleaned up).";
+
+// The depth formats in the order of preference.
+constexpr plat::Format kDepthFormats[] = {plat::Format::D24S8, plat::Format::D15S1, plat::Format::D24FS8,
+                                          plat::Format::D16,   plat::Format::D24X8, plat::Format::D24X4S4};
+
+// Within about 0.001 of 4:3, in the float arithmetic the check has always used.
+bool IsFourByThree(std::uint32_t width, std::uint32_t height)
+{
+    if (height == 0)
+        return false;
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    return ratio + 0.001f > 1.3333334f && ratio < 1.3343334f;
+}
+
+} // namespace
 
 DisplayMgr::DisplayMgr() = default;
 
-DisplayMgr::~DisplayMgr() = default;
-
-int DisplayMgr::Init(QF::Win32_Window* /*mainWindow*/, void* /*instance*/, plat::WindowHandle window,
-                     DisplaySettings& settings, const plat::Menu* /*menu*/)
+DisplayMgr::~DisplayMgr()
 {
+    ReleaseDevice();
+}
+
+void DisplayMgr::ReleaseDevice()
+{
+    if (device_ != nullptr)
+    {
+        // Nobody may reach the device once it is going.
+        if (GetDisplayDevice() == device_)
+            SetDisplayDevice(nullptr);
+        const std::uint32_t stillHeld = std::exchange(device_, nullptr)->Release();
+        if (stillHeld != 0 && reportLeaks_)
+            plat::ShowMessageBox("Error", kLeakText, plat::MessageBoxButtons::Ok);
+    }
+    system_.reset();
+    modes_.clear();
+}
+
+int DisplayMgr::Init(QF::Win32_Window* mainWindow, void* instance, plat::WindowHandle window,
+                     DisplaySettings& settings, const plat::Menu* menu)
+{
+    ReleaseDevice();
+    mainWindow_ = mainWindow;
     window_ = window;
-    RefreshDesktopMode();
+    instance_ = instance;
+    menu_ = menu;
+
+    // Until the display manager chooses among the back ends, the device is always the headless
+    // one.
+    auto system = std::make_unique<plat::NullGraphicsSystem>();
     if (plat::GetEnv(kFailDeviceVariable) == "1")
-        return -1;
-    // The headless device takes any mode it is asked for, so the chosen mode is the requested one.
-    settings_ = settings;
-    hasDevice_ = true;
+        system->FailNextDeviceCreation();
+    system_ = std::move(system);
+
+    deviceType_ = settings.referenceDevice ? plat::DeviceType::Reference : plat::DeviceType::Hal;
+    system_->GetDeviceCaps(deviceType_, &caps_);
+    RefreshDesktopMode();
+
+    std::uint32_t behaviour = settings.multithreaded ? plat::kCreateMultithreaded : 0;
+    if (settings.vertexProcessing == 1)
+        behaviour |= plat::kCreateSoftwareVertexProcessing;
+    else if (settings.vertexProcessing == 2)
+        behaviour |= plat::kCreateHardwareVertexProcessing;
+    else
+        behaviour |= plat::kCreateMixedVertexProcessing;
+
+    plat::Result result = BuildPresentParameters(settings);
+    if (plat::Failed(result))
+        return result;
+
+    plat::GraphicsDevice* device = nullptr;
+    result = system_->CreateDevice(deviceType_, window, behaviour, &present_, &device);
+    if (plat::Failed(result) || device == nullptr)
+    {
+        plat::ShowMessageBox("Error", kNoDeviceText, plat::MessageBoxButtons::Ok);
+        return plat::Failed(result) ? result : plat::kFail;
+    }
+    device_ = device;
+    SetDisplayDevice(device_);
+
+    settings_.width = static_cast<int>(present_.backBufferWidth);
+    settings_.height = static_cast<int>(present_.backBufferHeight);
+    settings.width = settings_.width;
+    settings.height = settings_.height;
     return 0;
+}
+
+plat::Result DisplayMgr::BuildPresentParameters(const DisplaySettings& settings)
+{
+    settings_ = settings;
+    present_ = {};
+    present_.deviceWindow = window_;
+    present_.windowed = settings.windowed;
+    if (plat::Result result = ChooseDisplayMode(settings); plat::Failed(result))
+        return result;
+    present_.swapEffect = plat::SwapEffect::Discard;
+    present_.backBufferCount = 1;
+    present_.flags = plat::kPresentFlagDiscardDepthStencil;
+    present_.enableAutoDepthStencil = true;
+    present_.presentationInterval =
+        settings.verticalSync ? plat::kPresentIntervalDefault : plat::kPresentIntervalImmediate;
+    if (settings.multisampleType != 0)
+        ChooseMultiSample(settings);
+    return plat::kOk;
+}
+
+plat::Result DisplayMgr::ChooseDisplayMode(const DisplaySettings& settings)
+{
+    plat::Format displayFormat = plat::Format::X8R8G8B8;
+    plat::Format backBufferFormat = plat::Format::X8R8G8B8;
+    if (settings.colourDepth != 32)
+    {
+        if (system_->GetAdapterModeCount(plat::Format::X1R5G5B5) > 0)
+        {
+            displayFormat = plat::Format::X1R5G5B5;
+            backBufferFormat = plat::Format::A1R5G5B5;
+        }
+        else
+        {
+            displayFormat = backBufferFormat = plat::Format::R5G6B5;
+        }
+    }
+    present_.backBufferFormat = backBufferFormat;
+    EnumerateDisplayModes(displayFormat);
+
+    const plat::DisplayMode* found = nullptr;
+    for (const plat::DisplayMode& mode : modes_)
+        if (static_cast<int>(mode.width) == settings.width &&
+            static_cast<int>(mode.height) == settings.height &&
+            (settings.refreshRate == 0 || static_cast<int>(mode.refreshRate) == settings.refreshRate))
+        {
+            found = &mode;
+            break;
+        }
+    const plat::DisplayMode mode =
+        found != nullptr ? *found : FindClosestMode(settings.width, settings.height, settings.refreshRate);
+
+    present_.backBufferWidth = mode.width;
+    present_.backBufferHeight = mode.height;
+    present_.fullScreenRefreshRate = settings.refreshRate != 0 && !settings.windowed ? mode.refreshRate : 0;
+    // The closest mode keeps its listed format: an unknown one would match no depth format.
+    const plat::Format renderTargetFormat =
+        mode.format != plat::Format::Unknown ? mode.format : displayFormat;
+    return ChooseDepthStencilFormat(displayFormat, renderTargetFormat);
+}
+
+void DisplayMgr::EnumerateDisplayModes(plat::Format format)
+{
+    const std::uint32_t count = system_->GetAdapterModeCount(format);
+    if (count == 0)
+        return;
+    modes_.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        plat::DisplayMode mode;
+        if (plat::Succeeded(system_->EnumAdapterModes(format, i, &mode)) &&
+            IsFourByThree(mode.width, mode.height))
+            modes_.push_back(mode);
+    }
+}
+
+plat::DisplayMode DisplayMgr::FindClosestMode(int width, int height, int refreshRate) const
+{
+    // An adapter without a single 4:3 mode leaves the request as it is.
+    if (modes_.empty())
+        return {static_cast<std::uint32_t>(std::max(width, 0)),
+                static_cast<std::uint32_t>(std::max(height, 0)),
+                static_cast<std::uint32_t>(std::max(refreshRate, 0)), plat::Format::Unknown};
+
+    std::size_t best = 0;
+    float bestDistance = 0.0f;
+    for (std::size_t i = 0; i < modes_.size(); ++i)
+    {
+        const float dx = static_cast<float>(modes_[i].width) - static_cast<float>(width);
+        const float dy = static_cast<float>(modes_[i].height) - static_cast<float>(height);
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        if (i == 0 || distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    plat::DisplayMode result = modes_[best];
+    result.refreshRate = 0;
+    if (refreshRate != 0)
+    {
+        long bestGap = -1;
+        for (std::size_t i = best; i < modes_.size() && modes_[i].width == modes_[best].width &&
+                                   modes_[i].height == modes_[best].height;
+             ++i)
+        {
+            const long gap = std::labs(static_cast<long>(modes_[i].refreshRate) - refreshRate);
+            if (bestGap < 0 || gap < bestGap)
+            {
+                bestGap = gap;
+                result.refreshRate = modes_[i].refreshRate;
+            }
+        }
+    }
+    return result;
+}
+
+plat::Result DisplayMgr::ChooseDepthStencilFormat(plat::Format adapterFormat, plat::Format renderTargetFormat)
+{
+    for (plat::Format depth : kDepthFormats)
+        if (plat::Succeeded(
+                system_->CheckDepthStencilMatch(deviceType_, adapterFormat, renderTargetFormat, depth)))
+        {
+            present_.autoDepthStencilFormat = depth;
+            return plat::kOk;
+        }
+    return plat::kFail;
+}
+
+void DisplayMgr::ChooseMultiSample(const DisplaySettings& settings)
+{
+    std::uint32_t levels = 0;
+    system_->CheckDeviceMultiSampleType(deviceType_, present_.backBufferFormat, settings.windowed,
+                                        static_cast<plat::MultiSampleType>(settings.multisampleType),
+                                        &levels);
+    if (levels == 0)
+        return;
+    present_.multiSampleType = static_cast<plat::MultiSampleType>(settings.multisampleType);
+    if (settings.multisampleQuality == 1)
+        present_.multiSampleQuality = levels / 2;
+    else if (settings.multisampleQuality == 2)
+        present_.multiSampleQuality = levels - 1;
+    else
+        present_.multiSampleQuality = 0;
 }
 
 void DisplayMgr::ToggleWindowed()
 {
-    if (!hasDevice_)
+    if (device_ == nullptr)
         return;
     // Going full screen takes the desktop's mode as it is now.
     if (settings_.windowed)

@@ -3,11 +3,19 @@
 #include "Application/ApplicationMgr.h"
 #include "Application/ApplicationFrame.h"
 #include "Application/CommandMgr.h"
+#include "Display/DisplayDevice.h"
+#include "Display/DisplayMgr.h"
+#include "Display/IBResourceMgr.h"
 #include "Display/RenderMgr.h"
+#include "Display/SurfaceResourceMgr.h"
+#include "Display/VBResourceMgr.h"
 #include "Foundation/LogMgr.h"
 #include "Foundation/TimeFactory.h"
 #include "Game/Flow/GameMgr.h"
+#include "Game/Objects/GameLinks.h"
+#include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/Clock.h"
+#include "Platform/System/MessageBox.h"
 #include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
 #include "Tools/DebugWindowManager.h"
@@ -17,6 +25,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,6 +245,21 @@ TEST_F(MainLoopTest, LogicRateCommandRefusesUnusableRates)
     }
 }
 
+TEST_F(MainLoopTest, ObjectsSeeTheNumberOfTheStepThatRunsThem)
+{
+    VQ::OBJ::SetLogicFrame(0);
+    std::vector<std::uint32_t> seen;
+    RecordingHost host(clock_, std::vector<std::uint32_t>(12, 40));
+    host.onUpdate = [&](int) { seen.push_back(VQ::OBJ::CurrentLogicFrame()); };
+    RunMainLoop(*app_, &host);
+    ASSERT_GE(seen.size(), 3u);
+    // The first step is 1, never the 0 that a new object is stamped with.
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], i + 1);
+    EXPECT_EQ(VQ::OBJ::CurrentLogicFrame(), app_->GetLogicFrames());
+    VQ::OBJ::SetLogicFrame(0);
+}
+
 TEST_F(MainLoopTest, StatsCommandLogsBothCounters)
 {
     std::vector<std::uint32_t> passes(200, 1);
@@ -252,22 +276,50 @@ TEST_F(MainLoopTest, StatsCommandLogsBothCounters)
 class StartupTest : public TempDirTest
 {
 protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        plat::SetMessageBoxResponder(
+            [this](std::string_view, std::string_view text, plat::MessageBoxButtons)
+            {
+                boxes_.emplace_back(text);
+                return static_cast<int>(plat::kIdOk);
+            });
+    }
     void TearDown() override
+    {
+        Stop();
+        ::unsetenv(zr::DisplayMgr::kFailDeviceVariable);
+        plat::SetMessageBoxResponder({});
+        TempDirTest::TearDown();
+    }
+
+    ApplicationMgr& Start(bool expectDevice = true)
+    {
+        app_ = ApplicationMgr::AddRef();
+        EXPECT_EQ(InitializeApplication(*app_, plat::kSwShowNoActivate, nullptr), expectDevice);
+        return *app_;
+    }
+    void Stop()
     {
         ShutdownApplication();
         ApplicationMgr::Release();
         plat::ClearMessageQueue();
-        TempDirTest::TearDown();
+        app_ = nullptr;
     }
 
-    ApplicationMgr& Start()
+    // The record of the device the display manager made; it outlives the device.
+    static std::shared_ptr<plat::NullDeviceRecord> DeviceRecord()
     {
-        app_ = ApplicationMgr::AddRef();
-        EXPECT_TRUE(InitializeApplication(*app_, plat::kSwShowNoActivate, nullptr));
-        return *app_;
+        zr::DisplayMgr* display = zr::DisplayMgr::Instance();
+        auto* system = display != nullptr
+                           ? dynamic_cast<plat::NullGraphicsSystem*>(display->GetGraphicsSystem())
+                           : nullptr;
+        return system != nullptr ? system->GetLastDeviceRecord() : nullptr;
     }
 
     ApplicationMgr* app_ = nullptr;
+    std::vector<std::string> boxes_;
 };
 
 TEST_F(StartupTest, WithoutConfigurationTheWindowIsSixFortyByFourEighty)
@@ -325,6 +377,110 @@ TEST_F(StartupTest, StartupLeavesTheGameReadyForItsFirstStep)
     EXPECT_EQ(commands->FindHandler("Quit"), commands->FindHandler("App_Quit"));
     EXPECT_NE(commands->FindHandler("App_GetStats"), nullptr);
     EXPECT_EQ(commands->GetPendingCount(), 1u); // "Gfx_SetSpecular 0", before the autorun script
+}
+
+TEST_F(StartupTest, ResourceManagersMakeTheirResourcesOnTheDisplayManagersDevice)
+{
+    Start();
+    zr::DisplayMgr* display = zr::DisplayMgr::Instance();
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(display->HasDevice());
+    EXPECT_EQ(zr::GetDisplayDevice(), display->GetDevice());
+    EXPECT_EQ(zr::g_maxPrimitiveCount, display->GetCaps().maxPrimitiveCount);
+    const std::shared_ptr<plat::NullDeviceRecord> record = DeviceRecord();
+    ASSERT_NE(record, nullptr);
+    {
+        zr::DynamicIBHandle indices = zr::IBResourceMgr::Instance()->CreateDynamicIB(60, 101);
+        zr::DynamicVBHandle vertices = zr::VBResourceMgr::Instance()->CreateDynamicVB(40, 24, 0x142, false);
+        zr::DepthStencilHandle depth =
+            zr::SurfaceResourceMgr::Instance()->CreateDepthStencil(512, 512, plat::Format::D24S8);
+        ASSERT_TRUE(indices.Get() && vertices.Get() && depth.Get());
+        EXPECT_NE(depth->GetSurface(), nullptr);
+        EXPECT_EQ(record->CountCalls("CreateIndexBuffer"), 1u);
+        EXPECT_EQ(record->CountCalls("CreateVertexBuffer"), 2u); // the buffer and its software copy
+        EXPECT_EQ(record->CountCalls("CreateDepthStencilSurface"), 1u);
+    }
+
+    Stop();
+    // The managers went first, so the device found nothing still held when it went.
+    EXPECT_EQ(zr::GetDisplayDevice(), nullptr);
+    EXPECT_EQ(record->CountCalls("Release"), 1u);
+    EXPECT_TRUE(record->violations.empty()) << record->DescribeViolations();
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(StartupTest, AnObjectStillHeldWhenTheDeviceGoesIsReported)
+{
+    Start();
+    plat::VertexBuffer* forgotten = nullptr;
+    ASSERT_EQ(zr::GetDisplayDevice()->CreateVertexBuffer(64, 0, 0, plat::Pool::Managed, &forgotten),
+              plat::kOk);
+    const std::shared_ptr<plat::NullDeviceRecord> record = DeviceRecord();
+    Stop();
+    EXPECT_EQ(record->CountViolations(plat::GraphicsViolationKind::LeakedObject), 1u);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("A D3D object has a non-zero reference\n", 0), 0u) << boxes_[0];
+    forgotten->Release();
+}
+
+// The size written back is that of the display mode chosen among the adapter's 4:3 modes, and
+// the window is held to it.
+TEST_F(StartupTest, TheChosenDisplayModeSizesTheWindow)
+{
+    struct Case
+    {
+        const char* display; // the "Display" section
+        bool windowed;
+        int width, height;
+        std::uint32_t refreshRate; // presented at
+    };
+    const Case cases[] = {
+        {"", false, 640, 480, 0},
+        {"Screen Width=1024\nScreen Height=768\n", false, 1024, 768, 0},
+        {"Screen Width=1280\nScreen Height=1024\n", false, 1280, 960, 0},
+        {"Screen Width=800\nScreen Height=600\nRefresh Rate=72\n", false, 800, 600, 75},
+        {"Start Windowed=TRUE\nScreen Width=800\nScreen Height=600\nRefresh Rate=72\n", true, 800, 600, 0},
+        {"Start Windowed=TRUE\nScreen Width=1280\nScreen Height=1024\n", true, 1280, 960, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.display);
+        Put("Config/Default.ini", std::string("[Display]\n") + c.display);
+        QF::Win32_Window& window = Start().GetMainWindow();
+        zr::DisplayMgr* display = zr::DisplayMgr::Instance();
+        ASSERT_TRUE(display != nullptr && display->HasDevice());
+        const plat::PresentParameters& present = display->GetPresentParameters();
+        EXPECT_EQ(present.windowed, c.windowed);
+        EXPECT_EQ(present.backBufferWidth, static_cast<std::uint32_t>(c.width));
+        EXPECT_EQ(present.backBufferHeight, static_cast<std::uint32_t>(c.height));
+        EXPECT_EQ(present.fullScreenRefreshRate, c.refreshRate);
+        EXPECT_EQ(present.backBufferFormat, plat::Format::X8R8G8B8);
+        EXPECT_TRUE(present.enableAutoDepthStencil);
+        EXPECT_EQ(present.autoDepthStencilFormat, plat::Format::D24S8);
+        EXPECT_EQ(display->GetSettings().width, c.width);
+        EXPECT_EQ(display->GetSettings().height, c.height);
+        EXPECT_EQ(window.GetDesc().minClientWidth, c.width);
+        EXPECT_EQ(window.GetDesc().maxClientHeight, c.height);
+        EXPECT_EQ(window.GetClientWidth(), c.width);
+        EXPECT_EQ(window.GetClientHeight(), c.height);
+        Stop();
+    }
+}
+
+TEST_F(StartupTest, RefusedDeviceEndsStartUpRightAfterTheDisplayManager)
+{
+    ::setenv(zr::DisplayMgr::kFailDeviceVariable, "1", 1);
+    Start(false);
+    zr::DisplayMgr* display = zr::DisplayMgr::Instance();
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->HasDevice());
+    EXPECT_EQ(zr::GetDisplayDevice(), nullptr);
+    // The graphics system itself refused: the player is told why the game does not start.
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("Could not initialize Direct3D. You may\n", 0), 0u) << boxes_[0];
+    EXPECT_EQ(zr::IBResourceMgr::Instance(), nullptr);
+    EXPECT_EQ(VQ::GameMgr::Instance(), nullptr);
+    EXPECT_EQ(zr::CommandMgr::Instance()->GetPendingCount(), 0u);
 }
 
 TEST_F(StartupTest, ExitInTheMenuEndsTheLoopOpenWindowMgrIsLockedOut)

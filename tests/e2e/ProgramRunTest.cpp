@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace
@@ -21,13 +22,15 @@ const std::vector<std::string> kStartupToDisplay = {
 
 // Everything after a working device.
 const std::vector<std::string> kStartupAfterDisplay = {
-    "Initialized AudioMgr",          "Initialized TextureResourceMgr",
-    "Initialized FXResourceMgr",     "Initialized RenderMgr",
-    "Initialized TwoDimensionalMgr", "Initialized QuadMgr",
-    "Initialized TextMgr",           "Initialized ParticleMgr",
-    "Initialized ModelMgr",          "Initialized SceneMgr",
-    "Initialized SoundFXMgr",        "Initialized MusicMgr",
-    "Initialized DebugMgr",          "Initialized GameMgr",
+    "Initialized AudioMgr",      "Initialized IBResourceMgr",
+    "Initialized VBResourceMgr", "Initialized TextureResourceMgr",
+    "Initialized FXResourceMgr", "Initialized SurfaceResourceMgr",
+    "Initialized RenderMgr",     "Initialized TwoDimensionalMgr",
+    "Initialized QuadMgr",       "Initialized TextMgr",
+    "Initialized ParticleMgr",   "Initialized ModelMgr",
+    "Initialized SceneMgr",      "Initialized SoundFXMgr",
+    "Initialized MusicMgr",      "Initialized DebugMgr",
+    "Initialized GameMgr",
 };
 
 const std::vector<std::string> kShutdown = {
@@ -65,6 +68,16 @@ std::vector<std::string> Concat(std::initializer_list<const std::vector<std::str
     return all;
 }
 
+// The entries that start with the prefix, in order.
+std::vector<std::string> WithPrefix(const std::vector<std::string>& entries, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& entry : entries)
+        if (entry.rfind(prefix, 0) == 0)
+            found.push_back(entry);
+    return found;
+}
+
 void ExpectLogFooter(const GameRun& run)
 {
     const std::string log = run.ReadFile("VQ.html").value_or("");
@@ -96,6 +109,9 @@ TEST(ProgramRun, StatsThenQuitLogsTheWholeLifeInOrder)
     };
     EXPECT_EQ(CheckInOrder(entries, Concat({&kStartupToDisplay, &kStartupAfterDisplay, &loop, &kShutdown})),
               "");
+    // Every manager is made and let go exactly once.
+    EXPECT_EQ(WithPrefix(entries, "Initialized "), Concat({&kStartupToDisplay, &kStartupAfterDisplay}));
+    EXPECT_EQ(WithPrefix(entries, "Uninitialized "), kShutdown);
     ExpectLogFooter(run);
 
     const std::string dump = run.ReadFile("Final_Mem_Dump.txt").value_or("");
@@ -113,6 +129,8 @@ TEST(ProgramRun, RefusedDeviceSkipsTheLoopButShutsDownFully)
 
     const std::vector<std::string> entries = run.LogEntries();
     EXPECT_EQ(CheckInOrder(entries, Concat({&kStartupToDisplay, &kShutdown})), "");
+    EXPECT_EQ(WithPrefix(entries, "Initialized "), kStartupToDisplay);
+    EXPECT_EQ(WithPrefix(entries, "Uninitialized "), kShutdown);
     // Nothing between the display manager and the first release.
     const auto display = std::find(entries.begin(), entries.end(), "Initialized DisplayMgr");
     ASSERT_NE(display, entries.end());

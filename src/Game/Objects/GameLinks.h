@@ -12,7 +12,9 @@ bool IsVillageTimeFlowing();
 
 // The number of the current logic frame; an object updates at most once per number.
 std::uint32_t CurrentLogicFrame();
-// Until the application frame counts its logic frames, the number is kept here.
+// The main loop sets it to the number of each logic step before the step runs (1 for the first),
+// so it equals the application's logic-frame count once the step is done. Kept here rather than
+// read from the application so that objects can be driven without the frame.
 void SetLogicFrame(std::uint32_t frame);
 
 } // namespace VQ::OBJ
