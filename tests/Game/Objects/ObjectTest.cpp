@@ -35,11 +35,8 @@ class FakeComponent : public Data
 public:
     FakeComponent(int kind, Object* owner) : kind(kind), owner(owner) {}
     ~FakeComponent() override { ++g_fakes.destroyed; }
-    void Update(float) override { g_fakes.calls.push_back("U" + std::to_string(kind)); }
-    void Draw(float, const Vector3&, const Quaternion&) override
-    {
-        g_fakes.calls.push_back("D" + std::to_string(kind));
-    }
+    void Update(float) override { Note('U'); }
+    void Draw(float, const Vector3&, const Quaternion&) override { Note('D'); }
     void* Get() override { return this; }
     const void* GetConst() const override { return this; }
     bool Save(plat::File& file) override { return WriteU32(file, std::uint32_t(kind)); }
@@ -51,6 +48,15 @@ public:
 
     int kind;
     Object* owner;
+
+private:
+    // Appended rather than concatenated: g++ 12's -Wrestrict misreads "U" + to_string at -O2.
+    void Note(char operation) const
+    {
+        std::string call(1, operation);
+        call += std::to_string(kind);
+        g_fakes.calls.push_back(call);
+    }
 };
 
 template <int Kind> Data* CreateFake(Object* owner)
