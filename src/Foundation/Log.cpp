@@ -9,7 +9,10 @@ namespace
 LogWindowSink g_sink = nullptr;
 }
 
-void SetLogWindowSink(LogWindowSink sink) { g_sink = sink; }
+void SetLogWindowSink(LogWindowSink sink)
+{
+    g_sink = sink;
+}
 
 void PostLog(const LogEntry& entry)
 {

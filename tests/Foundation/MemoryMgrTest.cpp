@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,57 @@ TEST(MemoryMgrBlocks, ReleaseMergesWithFreeNeighbours)
             else
                 EXPECT_EQ(PayloadAt(merged), 4096 - 24 - 9);
         }
+    }
+}
+
+TEST(MemoryMgrBlocks, BestFitChoosesTheSmallestHoleAndBreaksTiesByTheTreeWalk)
+{
+    // Five holes kept apart by blocks in use; the pool's large rest is free as well. Holes are
+    // released in the given order, then each request must land in the named hole. An exact fit
+    // ends the walk at the oldest hole of that size; a larger fit walks on below it and takes
+    // the newest one (equal sizes sit under child 0).
+    enum Hole
+    {
+        A,
+        B,
+        C,
+        D,
+        E,
+        kRest
+    };
+    const std::size_t holeRequests[] = {31, 23, 31, 55, 31}; // payloads 31, 23, 31, 55, 31
+    struct Case
+    {
+        const char* what;
+        std::vector<int> released;
+        std::vector<std::size_t> requests;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"smallest adequate", {A, B, D}, {20, 24, 40, 24}, {B, A, D, kRest}},
+        {"exact ties, oldest first", {C, A, E}, {31, 31, 31}, {C, A, E}},
+        {"larger ties, newest first", {C, A, E}, {27, 27, 27}, {E, A, C}},
+        {"none fits, the rest serves", {B}, {24}, {kRest}},
+    };
+    for (const Case& c : cases)
+    {
+        MemoryMgr mgr(4096);
+        void* holes[5];
+        for (int i = 0; i < 5; ++i)
+        {
+            holes[i] = mgr.Allocate(holeRequests[i]);
+            ASSERT_NE(mgr.Allocate(1), nullptr);
+        }
+        for (int i : c.released)
+            ASSERT_TRUE(mgr.Deallocate(holes[i]));
+        for (std::size_t r = 0; r < c.requests.size(); ++r)
+        {
+            void* p = mgr.Allocate(c.requests[r]);
+            ASSERT_NE(p, nullptr);
+            const int got = int(std::find(std::begin(holes), std::end(holes), p) - std::begin(holes));
+            EXPECT_EQ(got, c.expected[r]) << c.what << ", request " << r;
+        }
+        ExpectIntact(mgr);
     }
 }
 
@@ -385,6 +437,55 @@ TEST(MemoryEntryPoints, LateReleasesAfterThePoolIsGoneAreIgnored)
     void* p = QF::MemAlloc(5);
     std::memset(p, 1, 8);
     QF::MemFree(p);
+}
+
+TEST(MemoryEntryPoints, TypedReleasesTwiceOrThroughTheWrongEntryAreIgnored)
+{
+    PoolScope pool;
+    MemoryMgr& mgr = *pool.mgr;
+    QF::SetLogWindowSink(Capture);
+    g_captured.clear();
+
+    // Successive blocks start at different offsets, so every possible alignment shift occurs,
+    // among them those whose shift byte the free tree's links overwrite once the block is free.
+    std::vector<void*> typed;
+    for (std::size_t size = 1; size <= 12; ++size)
+    {
+        typed.push_back(QF::MemAllocAligned(size));
+        if (size % 3 == 0)
+            QF::MemAlloc(1); // a neighbour in use now and then, so not every release merges
+    }
+    void* raw = QF::MemAlloc(24);
+    void* aligned = QF::MemAllocAligned(24);
+    for (void* p : typed)
+        QF::MemFreeAligned(p);
+    const MemoryMgr::Stats released = mgr.GetStats();
+    ExpectIntact(mgr);
+    const std::size_t logged = g_captured.size();
+    EXPECT_EQ(logged, 0u);
+
+    for (void* p : typed)
+    {
+        QF::MemFreeAligned(p);
+        ExpectIntact(mgr);
+    }
+    QF::MemFree(aligned);    // a typed block through the raw entry
+    QF::MemFreeAligned(raw); // and the other way round
+    ExpectIntact(mgr);
+    QF::SetLogWindowSink(nullptr);
+
+    const MemoryMgr::Stats after = mgr.GetStats();
+    EXPECT_EQ(after.usedBlocks, released.usedBlocks);
+    EXPECT_EQ(after.freeBlocks, released.freeBlocks);
+    EXPECT_EQ(g_captured.size(), typed.size() + 2);
+    for (const auto& [channel, text] : g_captured)
+        EXPECT_EQ(channel, QF::kLogMemory) << text;
+
+    // Both still release through their proper entries.
+    QF::MemFree(raw);
+    QF::MemFreeAligned(aligned);
+    EXPECT_EQ(mgr.GetStats().usedBlocks, released.usedBlocks - 2);
+    ExpectIntact(mgr);
 }
 
 struct PoolObjectProbe : QF::PoolObject
