@@ -26,9 +26,15 @@ constexpr const char kMissingBool[] = "NotABool";
 constexpr std::size_t kTextBuffer = 260;
 
 // The profile must read the same whatever the user's locale.
-std::string FormatFloat(float value) { return plat::FormatDoubleC("%f", static_cast<double>(value)); }
+std::string FormatFloat(float value)
+{
+    return plat::FormatDoubleC("%f", static_cast<double>(value));
+}
 
-float ParseFloat(const char* text) { return static_cast<float>(plat::ParseDoubleC(text)); }
+float ParseFloat(const char* text)
+{
+    return static_cast<float>(plat::ParseDoubleC(text));
+}
 
 std::string ProfilePath(const char* folder, const char* profileName)
 {

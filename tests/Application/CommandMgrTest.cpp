@@ -341,7 +341,6 @@ TEST_F(CommandMgrTest, SelfExecutingScriptYieldsEachStep)
     }
 }
 
-
 TEST_F(CommandMgrTest, WaitReadsNumbersInTheCLocale)
 {
     locale_t loc = test::CommaLocale();

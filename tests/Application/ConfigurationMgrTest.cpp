@@ -246,7 +246,6 @@ TEST_F(ConfigurationMgrTest, MissingNameAndUnwritableProfileAreReported)
     EXPECT_EQ(ReadProfile(dir_ / "Config" / "Default.ini"), kDefaultProfile);
 }
 
-
 TEST_F(ConfigurationMgrTest, ProfileReadsAndWritesTheSameInAnyLocale)
 {
     locale_t loc = test::CommaLocale();

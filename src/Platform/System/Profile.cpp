@@ -29,7 +29,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-
 enum class LineKind
 {
     Other,
