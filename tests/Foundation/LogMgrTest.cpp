@@ -147,6 +147,44 @@ TEST_F(LogMgrTest, FileHoldsHeaderRowsAndFooter)
     EXPECT_EQ(text.substr(text.size() - footer.size()), footer);
 }
 
+TEST_F(LogMgrTest, EveryChannelAndLevelHasItsStyleBlock)
+{
+    delete Make(path_.c_str());
+    const std::string text = ReadLog();
+    // Background and text colour per channel, size, weight and style per level, as the log's
+    // readers have always seen them.
+    const char* const colours[11][2] = {
+        {"224,224,224", "128,0,0"},   {"224,224,224", "128,128,0"}, {"224,224,224", "128,0,128"},
+        {"224,224,224", "0,128,128"}, {"224,224,224", "0,128,0"},   {"224,224,224", "0,0,128"},
+        {"224,224,224", "160,0,0"},   {"208,208,208", "160,128,0"}, {"224,224,224", "0,0,160"},
+        {"224,224,224", "128,160,0"}, {"224,224,255", "0,0,0"},
+    };
+    const char* const styles[6][3] = {
+        {"18", "700", "italic"}, {"16", "700", "italic"}, {"14", "700", "normal"},
+        {"12", "400", "normal"}, {"11", "400", "normal"}, {"10", "400", "normal"},
+    };
+    std::string expected;
+    for (int c = 0; c < 11; ++c)
+    {
+        for (int l = 0; l < 6; ++l)
+        {
+            expected +=
+                "\n." + std::to_string(c) + "_" + std::to_string(l) +
+                "\n{\npadding-left: 5px;\npadding-right: 5px;\nvertical-align: top;\ntext-align: left;\n"
+                "font-family: courier;\nbackground-color: rgb(" +
+                colours[c][0] + ");\ncolor: rgb(" + colours[c][1] + ");\nfont-size: " + styles[l][0] +
+                "px;\nfont-weight: " + styles[l][1] + ";\nfont-style: " + styles[l][2] + ";\n}\n";
+        }
+    }
+    const std::string start = "font-weight: normal;\n}\n"; // the end of the ".id" block
+    const std::size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at + start.size(), expected.size()), expected);
+    EXPECT_EQ(text.substr(at + start.size() + expected.size()),
+              "\n</style>\n</head>\n<body>\n<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\n"
+              "</table>\n</pre>\n</body>\n</html>");
+}
+
 TEST_F(LogMgrTest, ANewLogReplacesTheOldFile)
 {
     for (int run = 0; run < 2; ++run)
