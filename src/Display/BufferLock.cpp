@@ -23,12 +23,13 @@ bool LockRange(unsigned first, int count, unsigned elementCount, unsigned* locke
 namespace
 {
 
-template <typename B> bool Copy(B* from, B* to, std::uint32_t toFlags, std::uint32_t bytes)
+template <typename B>
+bool Copy(B* from, B* to, std::uint32_t toFlags, std::uint32_t bytes, std::uint32_t fromFlags)
 {
     if (from == nullptr || to == nullptr || bytes == 0)
         return false;
     void* source = nullptr;
-    if (plat::Failed(from->Lock(0, bytes, &source, plat::kLockReadOnly)))
+    if (plat::Failed(from->Lock(0, bytes, &source, fromFlags)))
         return false;
     void* target = nullptr;
     if (plat::Failed(to->Lock(0, bytes, &target, toFlags)))
@@ -44,14 +45,16 @@ template <typename B> bool Copy(B* from, B* to, std::uint32_t toFlags, std::uint
 
 } // namespace
 
-bool CopyBuffer(plat::VertexBuffer* from, plat::VertexBuffer* to, std::uint32_t toFlags, std::uint32_t bytes)
+bool CopyBuffer(plat::VertexBuffer* from, plat::VertexBuffer* to, std::uint32_t toFlags, std::uint32_t bytes,
+                std::uint32_t fromFlags)
 {
-    return Copy(from, to, toFlags, bytes);
+    return Copy(from, to, toFlags, bytes, fromFlags);
 }
 
-bool CopyBuffer(plat::IndexBuffer* from, plat::IndexBuffer* to, std::uint32_t toFlags, std::uint32_t bytes)
+bool CopyBuffer(plat::IndexBuffer* from, plat::IndexBuffer* to, std::uint32_t toFlags, std::uint32_t bytes,
+                std::uint32_t fromFlags)
 {
-    return Copy(from, to, toFlags, bytes);
+    return Copy(from, to, toFlags, bytes, fromFlags);
 }
 
 } // namespace zr

@@ -104,8 +104,9 @@ plat::VertexBuffer* DynamicVBResource::GetBuffer(bool softwareProcessing)
     if (!softwareCurrent_)
     {
         // Seed the copy with what the hardware buffer holds; callers refill dynamic buffers
-        // every frame, so this matters for the frame of the switch only.
-        CopyBuffer(hardware_, software_, 0, vertexCount_ * stride_);
+        // every frame, so this matters for the frame of the switch only. A read-only lock of a
+        // write-only buffer is not something every driver accepts: both locks are plain.
+        CopyBuffer(hardware_, software_, 0, vertexCount_ * stride_, 0);
         softwareCurrent_ = true;
     }
     return software_;

@@ -32,6 +32,8 @@ public:
             Ref(object_)->AddRef();
     }
     virtual ~Handle() = default;
+    // Assignment through the base (or by a concrete handle that declares none) must count too.
+    Handle& operator=(const Handle& other) { return Assign(other); }
 
     virtual T* Get() const { return object_; }
     virtual T* operator->() const { return object_; }

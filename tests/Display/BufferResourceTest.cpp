@@ -36,11 +36,20 @@ protected:
 TEST_F(BufferTest, ManagerTakesThePrimitiveLimitFromTheDevice)
 {
     VBResourceMgr::Release();
-    plat::Caps caps;
-    device_->GetDeviceCaps(&caps);
+    plat::NullGraphicsScript script;
+    script.caps.maxPrimitiveCount = 54321; // a card of its own, so the number can only come from it
+    plat::NullGraphicsSystem system(script);
+    plat::PresentParameters params = params_;
+    plat::GraphicsDevice* device = nullptr;
+    ASSERT_EQ(system.CreateDevice(plat::DeviceType::Hal, plat::WindowHandle::None,
+                                  plat::kCreateMixedVertexProcessing, &params, &device),
+              plat::kOk);
+    SetDisplayDevice(device);
     g_maxPrimitiveCount = 0;
     vbMgr_ = VBResourceMgr::AddRef();
-    EXPECT_EQ(g_maxPrimitiveCount, caps.maxPrimitiveCount);
+    EXPECT_EQ(g_maxPrimitiveCount, 54321u);
+    SetDisplayDevice(device_);
+    EXPECT_EQ(device->Release(), 0u);
 }
 
 TEST_F(BufferTest, StaticVertexBufferWritesReachTheHardwareCopy)
@@ -137,11 +146,11 @@ TEST_F(BufferTest, StaticIndexBufferWritesReachTheHardwareCopy)
     device_->FailNextCreate(plat::NullCreateKind::IndexBuffer);
     IBHandle failed(3, 101);
     EXPECT_EQ(failed.Get(), nullptr);
-    EXPECT_EQ(CountLines("Index Buffer failed to initialize"), 1u);
+    EXPECT_EQ(CountLines("Index Buffer failed to initialize", QF::kLogError), 1u);
     device_->FailNextCreate(plat::NullCreateKind::VertexBuffer);
     VBHandle failedVB(3, 12, plat::kFvfXyz, false);
     EXPECT_EQ(failedVB.Get(), nullptr);
-    EXPECT_EQ(CountLines("Vertex Buffer Failed to initialize"), 1u);
+    EXPECT_EQ(CountLines("Vertex Buffer Failed to initialize", QF::kLogError), 1u);
 }
 
 TEST_F(BufferTest, ResetWaitsForTheManagersAndBringsTheBuffersBack)
@@ -165,8 +174,13 @@ TEST_F(BufferTest, ResetWaitsForTheManagersAndBringsTheBuffersBack)
     record_->violations.clear();
 
     // A lock left open at the loss is closed by it.
+    EXPECT_EQ(ib->GetRefCount(), 1);
     ASSERT_NE(vb->Lock(0, plat::kLockDiscard, -1), nullptr);
+    ASSERT_NE(ib->Lock(0, plat::kLockDiscard, -1), nullptr);
     ASSERT_EQ(LoseAndReset(vbMgr_, ibMgr_), plat::kOk);
+    EXPECT_EQ(ib->GetLockCount(), 0);
+    EXPECT_NE(ib->Lock(0, plat::kLockDiscard, 4), nullptr);
+    ib->Unlock();
     EXPECT_EQ(device_->TestCooperativeLevel(), plat::kOk);
     ASSERT_NE(vb->GetHardwareBuffer(), nullptr);
     EXPECT_EQ(vb->GetHardwareBuffer()->GetDesc().size, 32u * 16u);
@@ -193,8 +207,18 @@ TEST_F(BufferTest, SoftwareCopyOnceAskedForMirrorsEveryUnlockAlsoAfterAReset)
     EXPECT_EQ(plat::NullDevice::ReadBytes(hardware)[0], 0x11);
     EXPECT_EQ(plat::NullDevice::ReadBytes(vb->GetSoftwareBuffer())[0], 0x00);
 
-    // The first software request seeds the copy from the hardware buffer.
+    // The first software request seeds the copy from the hardware buffer, with plain locks on
+    // both (the hardware buffer is write-only).
+    std::size_t callsBefore = record_->calls.size();
     plat::VertexBuffer* software = vb->GetBuffer(true);
+    std::size_t seedLocks = 0;
+    for (std::size_t i = callsBefore; i < record_->calls.size(); ++i)
+        if (record_->calls[i].name == "VertexBuffer::Lock")
+        {
+            ++seedLocks;
+            EXPECT_EQ(record_->calls[i].args.at(3), 0u);
+        }
+    EXPECT_EQ(seedLocks, 2u);
     EXPECT_EQ(software, vb->GetSoftwareBuffer());
     EXPECT_EQ(plat::NullDevice::ReadBytes(software)[95], 0x11);
     EXPECT_TRUE(vb->IsSoftwareCopyCurrent());
@@ -256,11 +280,97 @@ TEST_F(BufferTest, LastHandleReturnsTheBufferToItsManager)
     device_->FailNextCreate(plat::NullCreateKind::VertexBuffer);
     DynamicVBHandle failed = vbMgr_->CreateDynamicVB(4, 12, plat::kFvfXyz, false);
     EXPECT_EQ(failed.Get(), nullptr);
-    EXPECT_EQ(CountLines("Dynamic Vertex Buffer failed to initialize"), 1u);
+    EXPECT_EQ(CountLines("Dynamic Vertex Buffer failed to initialize", QF::kLogError), 1u);
     device_->FailNextCreate(plat::NullCreateKind::IndexBuffer);
     EXPECT_EQ(ibMgr_->CreateDynamicIB(4, 101).Get(), nullptr);
-    EXPECT_EQ(CountLines("Index Buffer failed to initialize"), 1u);
+    EXPECT_EQ(CountLines("Index Buffer failed to initialize", QF::kLogError), 1u);
     EXPECT_EQ(vbMgr_->GetResourceCount(), 1u);
+}
+
+TEST_F(BufferTest, NestedStaticLocksCopyTheShadowAtEachUnlock)
+{
+    VBHandle vb(4, 4, plat::kFvfXyz, false);
+    IBHandle ib(4, 101);
+    ASSERT_NE(vb.Get(), nullptr);
+    ASSERT_NE(ib.Get(), nullptr);
+    auto* outer = static_cast<std::uint8_t*>(vb->Lock(0, -1, 0));
+    auto* inner = static_cast<std::uint8_t*>(vb->Lock(2, 1, 0));
+    auto* indices = static_cast<std::uint16_t*>(ib->Lock(0, -1, 0));
+    ASSERT_NE(ib->Lock(1, 1, 0), nullptr);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(vb->GetLockCount(), 2);
+    outer[0] = 0xA1;
+    inner[0] = 0xB2;
+    indices[3] = 0x0C0D;
+
+    vb->Unlock();
+    ib->Unlock();
+    EXPECT_EQ(vb->GetLockCount(), 1);
+    EXPECT_EQ(ib->GetLockCount(), 1);
+    std::vector<std::uint8_t> hardware = plat::NullDevice::ReadBytes(vb->GetHardwareBuffer());
+    EXPECT_EQ(hardware[0], 0xA1);
+    EXPECT_EQ(hardware[8], 0xB2);
+    EXPECT_EQ(plat::NullDevice::ReadBytes(ib->GetHardwareBuffer())[6], 0x0D);
+    vb->Unlock();
+    ib->Unlock();
+    EXPECT_EQ(vb->GetLockCount(), 0);
+    EXPECT_EQ(ib->GetLockCount(), 0);
+    vb->Unlock(); // one too many: nothing
+    EXPECT_EQ(vb->GetLockCount(), 0);
+
+    // The device sees a second lock of a locked buffer; that is the callers' fault to report.
+    EXPECT_GT(record_->CountViolations(plat::GraphicsViolationKind::NestedLock), 0u);
+    record_->violations.clear();
+}
+
+TEST_F(BufferTest, APendingStaticWriteReachesTheHardwareWhenTheLastHandleGoes)
+{
+    plat::VertexBuffer* vbHardware = nullptr;
+    plat::IndexBuffer* ibHardware = nullptr;
+    {
+        VBHandle vb(2, 4, plat::kFvfXyz, false);
+        IBHandle ib(2, 101);
+        ASSERT_NE(vb.Get(), nullptr);
+        ASSERT_NE(ib.Get(), nullptr);
+        vbHardware = vb->GetHardwareBuffer();
+        ibHardware = ib->GetHardwareBuffer();
+        vbHardware->AddRef(); // keeps the bytes readable after the resources are gone
+        ibHardware->AddRef();
+        static_cast<std::uint8_t*>(vb->Lock(1, 1, 0))[0] = 0x77;
+        static_cast<std::uint16_t*>(ib->Lock(0, -1, 0))[1] = 0x0605;
+    }
+    EXPECT_EQ(plat::NullDevice::ReadBytes(vbHardware)[4], 0x77);
+    EXPECT_EQ(plat::NullDevice::ReadBytes(ibHardware)[2], 0x05);
+    vbHardware->Release();
+    ibHardware->Release();
+    EXPECT_EQ(device_->CountHeldObjects(), 0u);
+}
+
+TEST_F(BufferTest, ManagersGoingFirstDropTheDeviceBuffersButNotTheResources)
+{
+    DynamicVBHandle vb = vbMgr_->CreateDynamicVB(4, 12, plat::kFvfXyz, false);
+    DynamicIBHandle ib = ibMgr_->CreateDynamicIB(4, 102);
+    ASSERT_NE(vb.Get(), nullptr);
+    ASSERT_NE(ib.Get(), nullptr);
+    ASSERT_NE(vb->Lock(0, plat::kLockDiscard, -1), nullptr);
+    VBResourceMgr::Release();
+    IBResourceMgr::Release();
+    EXPECT_EQ(device_->CountHeldObjects(), 0u);
+    EXPECT_EQ(vb->GetHardwareBuffer(), nullptr);
+    EXPECT_EQ(vb->GetLockCount(), 0);
+    EXPECT_EQ(ib->GetBuffer(), nullptr);
+    EXPECT_EQ(vb->GetRefCount(), 1);
+    EXPECT_EQ(vb->Lock(0, 0, -1), nullptr);
+
+    // With no manager to give them back to, the handles let go and the test deletes them.
+    DynamicVBResource* vbResource = vb.Get();
+    DynamicIBResource* ibResource = ib.Get();
+    vb = DynamicVBHandle();
+    ib = DynamicIBHandle();
+    delete vbResource;
+    delete ibResource;
 }
 
 } // namespace

@@ -58,11 +58,18 @@ protected:
         QF::SetLogWindowSink(nullptr);
     }
 
-    static std::size_t CountLines(const std::string& text)
+    // Lines of the graphics log with this text; any at another channel or level fail the test.
+    static std::size_t CountLines(const std::string& text, int level)
     {
         std::size_t n = 0;
         for (const CapturedLine& line : CapturedLog())
-            n += line.text == text && line.channel == QF::kLogGraphics;
+        {
+            if (line.text != text)
+                continue;
+            EXPECT_EQ(line.channel, QF::kLogGraphics) << text;
+            EXPECT_EQ(line.level, level) << text;
+            n += line.channel == QF::kLogGraphics && line.level == level;
+        }
         return n;
     }
 

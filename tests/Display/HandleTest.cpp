@@ -154,6 +154,18 @@ TEST_F(HandleTest, AssignmentTable)
          1,
          0,
          {}},
+        {"assign through the base class",
+         [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget* b)
+         {
+             t = WidgetHandle(a);
+             s = WidgetHandle(b);
+             Handle<Widget>& base = t;
+             base = s;
+             return t.Get();
+         },
+         -1,
+         2,
+         {1}},
         {"free-function assign",
          [](WidgetHandle& t, WidgetHandle& s, Widget* a, Widget* b)
          {

@@ -31,14 +31,14 @@ TEST_F(SurfaceTest, EachResetRestoresEverySurfaceOnce)
     ASSERT_NE(a.Get(), nullptr);
     ASSERT_NE(b.Get(), nullptr);
     EXPECT_EQ(a->GetRefCount(), 1);
-    EXPECT_EQ(CountLines("DepthStencil Restored"), 2u); // also after the first creation
+    EXPECT_EQ(CountLines("DepthStencil Restored", QF::kLogDetail), 2u); // also after the first creation
     plat::Surface* before = a->GetSurface();
     ASSERT_NE(before, nullptr);
 
     for (int reset = 1; reset <= 2; ++reset)
     {
         ASSERT_EQ(LoseAndReset(mgr_), plat::kOk);
-        EXPECT_EQ(CountLines("DepthStencil Restored"), 2u + 2u * reset);
+        EXPECT_EQ(CountLines("DepthStencil Restored", QF::kLogDetail), 2u + 2u * reset);
     }
     ASSERT_NE(b->GetSurface(), nullptr);
     plat::SurfaceDesc desc = b->GetSurface()->GetDesc();
@@ -58,8 +58,8 @@ TEST_F(SurfaceTest, FailuresLeaveTheSurfaceEmpty)
     device_->FailNextCreate(plat::NullCreateKind::DepthStencilSurface);
     DepthStencilHandle failed = mgr_->CreateDepthStencil(64, 64, plat::Format::D24S8);
     EXPECT_EQ(failed.Get(), nullptr);
-    EXPECT_EQ(CountLines("Depth Stencil Surface failed to initialize"), 1u);
-    EXPECT_EQ(CountLines("DepthStencil Restored"), 0u);
+    EXPECT_EQ(CountLines("Depth Stencil Surface failed to initialize", QF::kLogError), 1u);
+    EXPECT_EQ(CountLines("DepthStencil Restored", QF::kLogDetail), 0u);
     EXPECT_EQ(mgr_->GetResourceCount(), 0u);
 
     // Recreation failing at a reset keeps the resource, with no surface and no restored line.
@@ -68,7 +68,7 @@ TEST_F(SurfaceTest, FailuresLeaveTheSurfaceEmpty)
     device_->FailNextCreate(plat::NullCreateKind::DepthStencilSurface);
     ASSERT_EQ(LoseAndReset(mgr_), plat::kOk);
     EXPECT_EQ(kept->GetSurface(), nullptr);
-    EXPECT_EQ(CountLines("DepthStencil Restored"), 1u);
+    EXPECT_EQ(CountLines("DepthStencil Restored", QF::kLogDetail), 1u);
     // The next reset brings it back.
     ASSERT_EQ(LoseAndReset(mgr_), plat::kOk);
     EXPECT_NE(kept->GetSurface(), nullptr);

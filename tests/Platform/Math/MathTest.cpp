@@ -117,6 +117,18 @@ TEST(MathMatrices, InverseTransposeAndProduct)
     EXPECT_EQ(det, 0.0f);
     EXPECT_EQ(untouched, TranslationMatrix(9, 9, 9));
 
+    // Worked by hand: the determinant by expansion along the last column, and a product whose
+    // order matters (row vectors: the left matrix acts first).
+    ASSERT_TRUE(Inverse(g, &inverse, &det));
+    EXPECT_FLOAT_EQ(det, 35.0f);
+    Matrix a = Rows({1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1});
+    Matrix b = Rows({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1});
+    EXPECT_EQ(a * b, Rows({2, 1, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 3, 0, 1}));
+    EXPECT_EQ(b * a, Rows({0, 1, 0, 0, 1, 2, 0, 0, 0, 0, 2, 0, 3, 0, 0, 1}));
+    // A turn then a move is undone by the move back then the turn back.
+    ASSERT_TRUE(Inverse(RotationZMatrix(kPi / 2) * TranslationMatrix(1, 2, 3), &inverse));
+    ExpectNear(TranslationMatrix(-1, -2, -3) * RotationZMatrix(-kPi / 2), inverse);
+
     Matrix t = Transpose(TranslationMatrix(1, 2, 3));
     EXPECT_EQ(t.m[0][3], 1.0f);
     EXPECT_EQ(t.m[1][3], 2.0f);
@@ -130,6 +142,11 @@ TEST(MathMatrices, RotationsAreLeftHandedForRowVectors)
     ExpectNear(Rows({1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1}), x);
     ExpectNear({0, 0, 1}, TransformCoord({0, 1, 0}, x));
     ExpectNear({0, -1, 0}, TransformCoord({0, 0, 1}, x));
+
+    // Y and z quarter turns, element by element.
+    ExpectNear(Rows({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}), RotationYMatrix(kPi / 2));
+    ExpectNear(Rows({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), RotationZMatrix(kPi / 2));
+    ExpectNear({0, 0, -1}, TransformCoord({1, 0, 0}, RotationYMatrix(kPi / 2)));
 
     // The axis need not be unit length; about z it is the z rotation.
     ExpectNear(RotationZMatrix(kPi / 2), RotationAxisMatrix({0, 0, 2}, kPi / 2));
@@ -183,6 +200,10 @@ TEST(MathQuaternions, SlerpTakesTheShorterArc)
     Quaternion end = Slerp(identity, quarterZ, 1.0f);
     EXPECT_NEAR(end.z, quarterZ.z, kTolerance);
     EXPECT_NEAR(end.w, quarterZ.w, kTolerance);
+    // A quarter of the way: a quarter of the 90-degree turn, i.e. half angle pi / 16.
+    Quaternion quarterWay = Slerp(identity, quarterZ, 0.25f);
+    EXPECT_NEAR(quarterWay.z, std::sin(kPi / 16), kTolerance);
+    EXPECT_NEAR(quarterWay.w, std::cos(kPi / 16), kTolerance);
     // Nearly equal rotations fall back to linear weights without dividing by a vanishing sine.
     Quaternion close = Slerp(identity, identity, 0.3f);
     EXPECT_NEAR(close.w, 1.0f, kTolerance);
@@ -199,6 +220,12 @@ TEST(MathPlanes, FromPointAndNormalAndReflection)
                TransformCoord({1, 2, 3}, ReflectionMatrix(PlaneFromPointNormal({0, 0, 0}, {0, 1, 0}))));
     // The plane y = 1 given unnormalised.
     ExpectNear({0, -1, 0}, TransformCoord({0, 3, 0}, ReflectionMatrix(Plane{0, 2, 0, -2})));
+    // A slanted plane x + y = 1: p' = p - 2 (n.p + d) n with n = (1, 1, 0) / sqrt 2.
+    Matrix slanted = ReflectionMatrix(Plane{1, 1, 0, -1});
+    ExpectNear({1, 1, 0}, TransformCoord({0, 0, 0}, slanted));
+    ExpectNear({1, 0, 0}, TransformCoord({1, 0, 0}, slanted));
+    ExpectNear({-1, -1, 5}, TransformCoord({2, 2, 5}, slanted));
+    ExpectNear({-1, 0, 0}, TransformNormal({0, 1, 0}, slanted));
 }
 
 TEST(MathBuilders, TransformationAndAffineTransformation)
@@ -224,6 +251,13 @@ TEST(MathBuilders, TransformationAndAffineTransformation)
     ExpectNear({1, 0, 0}, TransformCoord({1, 0, 0}, scaledAlongRotated));
 
     EXPECT_EQ(TransformationMatrix(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), Matrix{});
+
+    // Every step at once, followed by hand for (1, 1, 0): from the scaling centre (0, 1, 0);
+    // turned back a quarter (1, 0, 0); scaled (2, 0, 0); turned (0, 2, 0); back from the centre
+    // (1, 2, 0); from the rotation centre (1, 1, 0); turned (-1, 1, 0); back (-1, 2, 0); moved.
+    Vec3 stretch{2, 1, 1};
+    Matrix all = TransformationMatrix(&center, &quarterZ, &stretch, &rotationCenter, &quarterZ, &translation);
+    ExpectNear({-1, 2, 5}, TransformCoord({1, 1, 0}, all));
 
     // Affine: uniform scaling about the origin, rotation about a centre, then translation.
     Vec3 lift{0, 0, 1};
