@@ -58,6 +58,15 @@ protected:
         QF::SetLogWindowSink(nullptr);
     }
 
+    // Lines of the graphics log with this text, at any level.
+    static std::size_t CountLines(const std::string& text)
+    {
+        std::size_t n = 0;
+        for (const CapturedLine& line : CapturedLog())
+            n += line.text == text && line.channel == QF::kLogGraphics;
+        return n;
+    }
+
     // Lines of the graphics log with this text; any at another channel or level fail the test.
     static std::size_t CountLines(const std::string& text, int level)
     {
