@@ -1,6 +1,7 @@
 #pragma once
 // A sound: its file, kind, 3D and looping flags. The same record is the key callers load by and
 // the cached, loaded sound that handles share; only the cached one owns a back-end object.
+#include "Display/Handle.h"
 #include "Foundation/Memory.h"
 
 #include <memory>
@@ -16,7 +17,9 @@ public:
     virtual ~AudioResourceBackEnd() = default;
 };
 
-class AudioResource : public QF::PoolObject
+// Counted through the engine's handle protocol: the count never deletes, the last handle
+// gives the sound back to the audio manager.
+class AudioResource : public HandleRef<AudioResource>, public QF::PoolObject
 {
 public:
     // Kinds; kAnyKind only as the match value of the group and stop operations.
@@ -31,12 +34,7 @@ public:
     AudioResource(const AudioResource& other, std::unique_ptr<AudioResourceBackEnd> backEnd);
     AudioResource(const AudioResource& other) : AudioResource(other, nullptr) {}
     AudioResource& operator=(const AudioResource&) = delete;
-    virtual ~AudioResource();
-
-    // The counted-handle protocol: Release only counts down, the last handle disposes.
-    virtual int GetRefCount() const { return refCount_; }
-    virtual void AddRef() { ++refCount_; }
-    virtual void Release() { --refCount_; }
+    ~AudioResource() override;
 
     AudioResourceBackEnd* GetBackEnd() const { return backEnd_.get(); }
     bool Is3D() const { return is3D == 1; }
@@ -53,7 +51,6 @@ public:
     bool looping = false;
 
 private:
-    int refCount_ = 0;
     std::unique_ptr<AudioResourceBackEnd> backEnd_;
 };
 

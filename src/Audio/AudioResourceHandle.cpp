@@ -6,7 +6,7 @@ namespace zr
 {
 
 AudioResourceHandle::AudioResourceHandle(const AudioResourceHandle& other)
-    : TAutoList<AudioResourceHandle>(other)
+    : Handle<AudioResource>(), TAutoList<AudioResourceHandle>(other)
 {
     *this = other;
 }
@@ -16,11 +16,11 @@ AudioResourceHandle& AudioResourceHandle::operator=(const AudioResourceHandle& o
     if (this == &other)
         return *this;
     // Counted before letting go, so handing a handle the sound it already holds alone keeps it.
-    AudioResource* incoming = other.resource_;
+    AudioResource* incoming = other.object_;
     if (incoming != nullptr)
         incoming->AddRef();
     LetGo();
-    resource_ = incoming;
+    object_ = incoming;
     channel = kNoChannel;
     category = other.category;
     groupKey1 = other.groupKey1;
@@ -66,7 +66,7 @@ void AudioResourceHandle::Attach(AudioResource* resource)
     if (resource != nullptr)
         resource->AddRef();
     LetGo();
-    resource_ = resource;
+    object_ = resource;
 }
 
 void AudioResourceHandle::OnLastReference()
@@ -77,7 +77,7 @@ void AudioResourceHandle::OnLastReference()
 
 void AudioResourceHandle::LetGo()
 {
-    AudioResource* resource = resource_;
+    const AudioResource* resource = object_;
     if (resource == nullptr)
         return;
     // This handle is the only one that knows its voice: a loop left running would sound until
@@ -85,10 +85,7 @@ void AudioResourceHandle::LetGo()
     if (resource->looping && resource->kind == AudioResource::kStatic && channel != kNoChannel)
         if (AudioMgr* mgr = AudioMgr::Instance())
             mgr->Control(*this, kAudioStop);
-    resource->Release();
-    if (resource->GetRefCount() == 0)
-        OnLastReference();
-    resource_ = nullptr;
+    ReleaseObject();
 }
 
 void AudioResourceHandle::ClearFields()

@@ -4,6 +4,7 @@
 // keys for the audio manager's group operations, and the fade state the fade update works on.
 // Every live handle is on one program-wide list, oldest first, which the group operations walk.
 #include "Audio/AudioResource.h"
+#include "Display/Handle.h"
 #include "Foundation/AutoList.h"
 
 namespace zr
@@ -11,7 +12,8 @@ namespace zr
 
 class AudioMgr;
 
-class AudioResourceHandle : public TAutoList<AudioResourceHandle>
+// The generic Assign of the base moves only the sound; operator= is what the audio code uses.
+class AudioResourceHandle : public Handle<AudioResource>, public TAutoList<AudioResourceHandle>
 {
 public:
     static constexpr int kNoChannel = -1;
@@ -41,10 +43,8 @@ public:
     // Lets go of the held sound; the fields stay.
     void Reset();
 
-    virtual AudioResource* Get() const { return resource_; }
-    virtual AudioResource* operator->() const { return resource_; }
-    bool IsEmpty() const { return resource_ == nullptr; }
-    explicit operator bool() const { return resource_ != nullptr; }
+    bool IsEmpty() const { return object_ == nullptr; }
+    explicit operator bool() const { return object_ != nullptr; }
 
     // Arms a fade for the fade update: mode, length and time left, active, start pending.
     void StartFade(int mode, float seconds);
@@ -64,13 +64,11 @@ public:
 
 protected:
     // The count reached 0: the audio manager drops the cached sound.
-    virtual void OnLastReference();
+    void OnLastReference() override;
 
 private:
     void LetGo();
     void ClearFields();
-
-    AudioResource* resource_ = nullptr;
 };
 
 } // namespace zr

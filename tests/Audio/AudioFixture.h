@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace audiotest
@@ -112,6 +113,28 @@ protected:
             },
             &collect);
         return collect.lines;
+    }
+
+    // Channel and level of the newest logged entry that starts with `prefix`; -1, -1 when none.
+    static std::pair<int, int> LogPlace(const std::string& prefix)
+    {
+        struct Find
+        {
+            const std::string* prefix;
+            std::pair<int, int> place;
+        } find{&prefix, {-1, -1}};
+        LogMgr::Instance()->ForEachRecentEntry(
+            [](std::uint16_t, const QF::LogEntry& entry, void* user)
+            {
+                auto* f = static_cast<Find*>(user);
+                const std::string text(entry.GetCStr(), entry.GetText().GetLength());
+                if (text.rfind(*f->prefix, 0) != 0)
+                    return true;
+                f->place = {entry.GetChannel(), entry.GetLevel()};
+                return false;
+            },
+            &find);
+        return find.place;
     }
 
     static void Command(const char* line) { zr::CommandMgr::Instance()->ExecuteLine(QF::String(line)); }

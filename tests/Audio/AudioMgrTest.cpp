@@ -171,6 +171,27 @@ TEST_F(AudioMgrTest, CopiesTakeTheFieldsButNeverTheVoice)
     EXPECT_EQ(h->GetRefCount(), 1);
 }
 
+TEST_F(AudioMgrTest, TheGenericHandleAssignMovesOnlyTheSoundAndStillCounts)
+{
+    AudioResourceHandle source = mgr_->LoadResource(Loop());
+    source.category = AudioResourceHandle::kCategorySoundFX;
+    AudioResourceHandle target;
+    target.category = AudioResourceHandle::kCategoryMusic;
+    target.groupKey1 = 7;
+    zr::Handle<AudioResource>& asHandle = target;
+    asHandle.Assign(source);
+    EXPECT_EQ(target.Get(), source.Get());
+    EXPECT_EQ(target.category, AudioResourceHandle::kCategoryMusic);
+    EXPECT_EQ(target.groupKey1, 7);
+    EXPECT_EQ(source->GetRefCount(), 2);
+
+    // The last reference let go through the base still gives the sound back to the manager.
+    source = AudioResourceHandle();
+    asHandle.Assign(AudioResourceHandle());
+    EXPECT_TRUE(target.IsEmpty());
+    EXPECT_FALSE(mgr_->IsLoaded(Loop()));
+}
+
 TEST_F(AudioMgrTest, AssigningAHandleToItselfKeepsItsSoundAndVoice)
 {
     AudioResourceHandle h = mgr_->LoadResource(Loop());

@@ -231,6 +231,31 @@ TEST_F(MusicMgrTest, WithoutASoundDeviceCuesFailWithTheirLinesAndFadesDoNothing)
     EXPECT_EQ(music->GetVolume(), 30);
 }
 
+TEST_F(MusicMgrTest, EachAudioLineGoesToItsChannelAtItsLevel)
+{
+    WriteFile("Resources/Sounds/soundfxmap.mcr", "ENUM_TAG(SFX_VOLUME) DATA_TAG(\"silent.wav\")\n");
+    Start();
+    Command("Snd_SetEffectsVolume 10"); // also tries the volume sample, which did not load
+    Command("Snd_SetMusicVolume 5");
+    struct Case
+    {
+        const char* line;
+        int channel;
+        int level;
+    };
+    const Case cases[] = {
+        {"SoundFXMgr::InitializeHandles - Could not load soundFX file: Resources\\Sounds\\silent.wav",
+         QF::kLogApplication, QF::kLogWarning},
+        {"MusicMgr::InitializeHandles - Could not load music file: Resources\\Music\\gone.ogg",
+         QF::kLogApplication, QF::kLogWarning},
+        {"Setting sound effect volume to 10", QF::kLogSound, QF::kLogInfo},
+        {"Tried to play a sound with an invalid handle.", QF::kLogSound, QF::kLogWarning},
+        {"Setting music volume to 5", QF::kLogSound, QF::kLogInfo},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogPlace(c.line), std::make_pair(c.channel, c.level)) << c.line;
+}
+
 TEST_F(MusicMgrTest, ShutdownInOrderWritesTheAudioSettings)
 {
     zr::ConfigurationMgr::Instance()->DerivedImplementation().SetValue("OpenAL");

@@ -92,6 +92,20 @@ struct System
     std::thread feeder;
     std::condition_variable wake;
     bool stopFeeder = false;
+
+    // A program that exits without AudioClose would otherwise destroy a running thread, which
+    // aborts it. The device is left to the process's end.
+    ~System()
+    {
+        if (!feeder.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopFeeder = true;
+        }
+        wake.notify_all();
+        feeder.join();
+    }
 };
 
 System& Sys()

@@ -470,4 +470,18 @@ TEST(AudioNullOutput, StartsFromTheEnvironmentAndPlays)
     std::filesystem::remove_all(dir);
 }
 
+TEST(AudioExit, ExitWithTheSystemStillRunningEndsCleanly)
+{
+    // A program that leaves without closing the sound system (an early exit on a fatal error)
+    // must still end with its own exit code.
+    EXPECT_EXIT(
+        {
+            plat::SetAudioOutput(plat::AudioOutput::Null);
+            if (!plat::AudioInit(kRate, 8))
+                std::exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
