@@ -1,0 +1,234 @@
+#include "ImageTestSupport.h"
+#include "Platform/Graphics/PixelFormat.h"
+#include "Platform/Image/ImageData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace plat
+{
+namespace
+{
+
+using test::Encode;
+using test::MakeImage;
+using test::PixelAt;
+
+int ChannelError(std::uint32_t a, std::uint32_t b, int shiftMax = 24)
+{
+    int worst = 0;
+    for (int s = 0; s < shiftMax; s += 8)
+        worst = std::max(worst, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
+    return worst;
+}
+
+TEST(ImageCodec, EveryWriterReadsBackWhatItWrote)
+{
+    struct Case
+    {
+        ImageFileFormat format;
+        bool keepsAlpha;
+        int tolerance; // per colour channel
+    };
+    const Case cases[] = {
+        {ImageFileFormat::Bmp, false, 0}, {ImageFileFormat::Tga, true, 0}, {ImageFileFormat::Png, true, 0},
+        {ImageFileFormat::Dds, true, 0},  {ImageFileFormat::Jpg, false, 40},
+    };
+    ImageData source = MakeImage(5, 3); // odd sizes: BMP rows need padding
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        std::vector<std::uint8_t> bytes = Encode(c.format, source);
+        ASSERT_FALSE(bytes.empty());
+        ImageData back;
+        ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), &back));
+        EXPECT_EQ(back.info.imageFileFormat, c.format);
+        ASSERT_EQ(back.info.width, 5u);
+        ASSERT_EQ(back.info.height, 3u);
+        ASSERT_EQ(back.levels.size(), 1u);
+        for (std::uint32_t y = 0; y < 3; ++y)
+            for (std::uint32_t x = 0; x < 5; ++x)
+            {
+                std::uint32_t want = PixelAt(source, x, y), got = PixelAt(back, x, y);
+                EXPECT_LE(ChannelError(want, got), c.tolerance) << x << "," << y;
+                EXPECT_EQ(got >> 24, c.keepsAlpha ? want >> 24 : 0xFFu) << x << "," << y;
+            }
+        // The header alone gives the same description.
+        ImageData info;
+        ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), &info, true));
+        EXPECT_EQ(info.info.width, 5u);
+        EXPECT_TRUE(info.levels.empty());
+    }
+}
+
+TEST(ImageCodec, HandWrittenTargaAndBitmapReadInScreenOrder)
+{
+    // 24-bit RLE Targa, 3 x 2, bottom-up: bottom row is a run of three blue pixels, top row raw
+    // red, green, white.
+    const std::uint8_t tga[] = {0,    0,    10,   0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                3,    0,    2,    0,    24,   0,    0x82, 0xFF, 0,    0,    0x02, 0,
+                                0,    0xFF, 0,    0xFF, 0,    0xFF, 0xFF, 0xFF};
+    ImageData image;
+    ASSERT_TRUE(DecodeImage(tga, sizeof tga, &image));
+    EXPECT_EQ(image.info.format, Format::X8R8G8B8);
+    EXPECT_EQ(PixelAt(image, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(image, 1, 0), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(image, 2, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(image, 2, 1), 0xFF0000FFu);
+
+    // 24-bit bitmap, 1 x 2, bottom-up, rows padded to 4 bytes: bottom green, top red.
+    std::vector<std::uint8_t> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 2, 0,
+                                     0,   0,   1,  0, 24, 0};
+    bmp.resize(54, 0);
+    const std::uint8_t rows[] = {0, 0xFF, 0, 0, 0, 0, 0xFF, 0};
+    bmp.insert(bmp.end(), rows, rows + sizeof rows);
+    ASSERT_TRUE(DecodeImage(bmp.data(), bmp.size(), &image));
+    EXPECT_EQ(PixelAt(image, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(image, 0, 1), 0xFF00FF00u);
+}
+
+TEST(ImageCodec, DdsKeepsFormatsLevelsFacesAndSlices)
+{
+    struct Case
+    {
+        Format format;
+        std::uint32_t faces, depth, levels;
+    };
+    const Case cases[] = {
+        {Format::A8R8G8B8, 1, 1, 4}, {Format::R5G6B5, 1, 1, 1}, {Format::Dxt1, 1, 1, 3}, {Format::Dxt5, 6, 1, 2},
+        {Format::L8, 1, 1, 1},       {Format::X8R8G8B8, 1, 4, 3}, {Format::A4R4G4B4, 6, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.format));
+        ImageData image;
+        image.info = {8, 8, c.depth, c.levels, c.format,
+                      c.faces == 6   ? ResourceType::CubeTexture
+                      : c.depth > 1 ? ResourceType::VolumeTexture
+                                    : ResourceType::Texture,
+                      ImageFileFormat::Dds};
+        image.faces = c.faces;
+        int seed = 1;
+        for (std::uint32_t f = 0; f < c.faces; ++f)
+            for (std::uint32_t l = 0; l < c.levels; ++l)
+            {
+                std::vector<std::uint8_t> bytes(ImageSize(c.format, MipSize(8, l), MipSize(8, l)) *
+                                                MipSize(c.depth, l));
+                for (auto& b : bytes)
+                    b = static_cast<std::uint8_t>(seed++ * 37);
+                image.levels.push_back(bytes);
+            }
+        std::vector<std::uint8_t> file = Encode(ImageFileFormat::Dds, image);
+        ImageData back;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), &back));
+        EXPECT_EQ(back.info.format, c.format);
+        EXPECT_EQ(back.info.resourceType, image.info.resourceType);
+        EXPECT_EQ(back.info.depth, c.depth);
+        EXPECT_EQ(back.info.mipLevels, c.levels);
+        EXPECT_EQ(back.faces, c.faces);
+        EXPECT_EQ(back.levels, image.levels);
+        // One byte short of the last level: refused.
+        EXPECT_FALSE(DecodeImage(file.data(), file.size() - 1, &back));
+    }
+}
+
+TEST(ImageCodec, BlockCompressionKeepsColoursClose)
+{
+    std::vector<std::uint32_t> argb(8 * 4);
+    for (std::uint32_t i = 0; i < argb.size(); ++i)
+        argb[i] = (i < 16 ? 0xFF000000u : 0x80000000u) | (i * 3) << 16 | (255 - i * 3) << 8 | 0x40;
+    for (Format f : {Format::Dxt1, Format::Dxt3, Format::Dxt5})
+    {
+        SCOPED_TRACE(static_cast<std::uint32_t>(f));
+        std::vector<std::uint8_t> blocks(ImageSize(f, 8, 4));
+        ASSERT_TRUE(FromArgb(f, argb.data(), 8, 4, blocks.data(), RowPitch(f, 8)));
+        std::vector<std::uint32_t> back;
+        ASSERT_TRUE(ToArgb(f, blocks.data(), 8, 4, RowPitch(f, 8), &back));
+        for (std::size_t i = 0; i < argb.size(); ++i)
+        {
+            EXPECT_LE(ChannelError(argb[i], back[i]), 24) << i;
+            if (f == Format::Dxt1)
+                EXPECT_EQ(back[i] >> 24, 0xFFu);
+            else
+                EXPECT_LE(ChannelError(argb[i] >> 24, back[i] >> 24, 8), 9) << i;
+        }
+    }
+    // A block of one colour that 5:6:5 holds exactly comes back exactly.
+    std::vector<std::uint32_t> flat(16, 0xFF08FF10u);
+    std::uint8_t block[8];
+    ASSERT_TRUE(FromArgb(Format::Dxt1, flat.data(), 4, 4, block, 8));
+    std::vector<std::uint32_t> back;
+    ASSERT_TRUE(ToArgb(Format::Dxt1, block, 4, 4, 8, &back));
+    EXPECT_EQ(back, flat);
+}
+
+std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t at, std::uint32_t value,
+                                  int width = 4)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return bytes;
+}
+
+TEST(ImageCodec, BrokenFilesFailCleanly)
+{
+    ImageData small = MakeImage(4, 4);
+    std::vector<std::uint8_t> dds = Encode(ImageFileFormat::Dds, small);
+    std::vector<std::uint8_t> tga = Encode(ImageFileFormat::Tga, small);
+    std::vector<std::uint8_t> bmp = Encode(ImageFileFormat::Bmp, small);
+    std::vector<std::uint8_t> png = Encode(ImageFileFormat::Png, small);
+    std::vector<std::uint8_t> jpg = Encode(ImageFileFormat::Jpg, small);
+    auto cut = [](std::vector<std::uint8_t> v, std::size_t n) {
+        v.resize(n);
+        return v;
+    };
+    // An RLE run packet of 128 pixels in a 2 x 2 image.
+    std::vector<std::uint8_t> rleOverrun = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 0xFF, 1, 2, 3};
+    // A 65535 x 65535 RLE image in a few bytes.
+    std::vector<std::uint8_t> rleHuge = Patched(Patched(rleOverrun, 12, 0xFFFF, 2), 14, 0xFFFF, 2);
+    std::vector<std::uint8_t> pngCorrupt = png;
+    pngCorrupt[pngCorrupt.size() / 2] ^= 0x5A;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"dds header only", cut(dds, 128)},
+        {"dds truncated header", cut(dds, 100)},
+        {"dds wrong header size", Patched(dds, 4, 100)},
+        {"dds more levels than the size has", Patched(Patched(dds, 28, 9), 8, 0x20000 | 0x1007)},
+        {"dds zero width", Patched(dds, 16, 0)},
+        {"dds huge width", Patched(dds, 16, 0x7FFFFFFF)},
+        {"dds unknown pixel layout", Patched(dds, 4 + 72 + 12, 12)},
+        {"tga truncated pixels", cut(tga, tga.size() - 1)},
+        {"tga 16-bit", Patched(tga, 16, 16, 1)},
+        {"tga colour-mapped", Patched(tga, 1, 1, 1)},
+        {"tga id past the end", Patched(tga, 0, 255, 1)},
+        {"tga rle run past the image", rleOverrun},
+        {"tga rle huge size", rleHuge},
+        {"bmp truncated pixels", cut(bmp, bmp.size() - 1)},
+        {"bmp pixel offset past the end", Patched(bmp, 10, 0xFFFFFF00u)},
+        {"bmp 8-bit", Patched(bmp, 28, 8, 2)},
+        {"bmp compressed", Patched(bmp, 30, 1)},
+        {"bmp zero width", Patched(bmp, 18, 0)},
+        {"bmp huge height", Patched(bmp, 22, 0x40000000)},
+        {"png truncated", cut(png, png.size() / 2)},
+        {"png corrupt", pngCorrupt},
+        {"jpeg truncated header", cut(jpg, 20)},
+        {"jpeg signature only", {0xFF, 0xD8, 0xFF, 0xD9}},
+        {"no known signature", {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases)
+    {
+        ImageData out;
+        EXPECT_FALSE(DecodeImage(c.bytes.data(), c.bytes.size(), &out)) << c.what;
+        EXPECT_TRUE(out.levels.empty()) << c.what;
+    }
+}
+
+} // namespace
+} // namespace plat
