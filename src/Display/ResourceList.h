@@ -1,6 +1,9 @@
 #pragma once
 // The list a device-resource manager keeps of the resources it made: plain pointers (no
 // counted references), told of device loss and reset in list order.
+#include "Foundation/Log.h"
+#include "Platform/Graphics/GraphicsTypes.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -11,6 +14,22 @@ template <typename T> class ResourceList
 {
 public:
     void Add(T* resource) { resources_.push_back(resource); }
+
+    // Brings a new resource onto the device and lists it, in a handle of type H; one that cannot
+    // be made logs failureLine and is deleted, and the handle stays empty.
+    template <typename H> H Create(T* resource, const char* failureLine)
+    {
+        H handle;
+        if (plat::Failed(resource->OnCreateDevice()) || plat::Failed(resource->OnResetDevice()))
+        {
+            QF::LogLine(QF::kLogGraphics, QF::kLogError) << failureLine;
+            delete resource;
+            return handle;
+        }
+        Add(resource);
+        handle.Attach(resource);
+        return handle;
+    }
 
     void OnLostDevice()
     {

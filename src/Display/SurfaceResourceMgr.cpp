@@ -13,17 +13,8 @@ SurfaceResourceMgr::~SurfaceResourceMgr()
 DepthStencilHandle SurfaceResourceMgr::CreateDepthStencil(unsigned width, unsigned height,
                                                           plat::Format format)
 {
-    DepthStencilHandle handle;
-    auto* resource = new DepthStencilSurfaceResource(width, height, format);
-    if (plat::Failed(resource->OnCreateDevice()) || plat::Failed(resource->OnResetDevice()))
-    {
-        QF::LogLine(QF::kLogGraphics, QF::kLogError) << "Depth Stencil Surface failed to initialize";
-        delete resource;
-        return handle;
-    }
-    list_.Add(resource);
-    handle.Attach(resource);
-    return handle;
+    return list_.Create<DepthStencilHandle>(new DepthStencilSurfaceResource(width, height, format),
+                                            "Depth Stencil Surface failed to initialize");
 }
 
 } // namespace zr

@@ -24,17 +24,8 @@ VBResourceMgr::~VBResourceMgr()
 DynamicVBHandle VBResourceMgr::CreateDynamicVB(unsigned vertexCount, unsigned stride, std::uint32_t fvf,
                                                bool points)
 {
-    DynamicVBHandle handle;
-    auto* resource = new DynamicVBResource(vertexCount, stride, fvf, points);
-    if (plat::Failed(resource->OnCreateDevice()) || plat::Failed(resource->OnResetDevice()))
-    {
-        QF::LogLine(QF::kLogGraphics, QF::kLogError) << "Dynamic Vertex Buffer failed to initialize";
-        delete resource;
-        return handle;
-    }
-    list_.Add(resource);
-    handle.Attach(resource);
-    return handle;
+    return list_.Create<DynamicVBHandle>(new DynamicVBResource(vertexCount, stride, fvf, points),
+                                         "Dynamic Vertex Buffer failed to initialize");
 }
 
 } // namespace zr
