@@ -201,8 +201,9 @@ plat::Result TextureRenderTargetResource::Create()
     DeviceRef device;
     if (!device)
         return plat::kFail;
-    plat::Result r = device->CreateTexture(surfaceDesc_.width, surfaceDesc_.height, 1, plat::kUsageRenderTarget,
-                                           surfaceDesc_.format, plat::Pool::Default, &texture_);
+    plat::Result r =
+        device->CreateTexture(surfaceDesc_.width, surfaceDesc_.height, 1, plat::kUsageRenderTarget,
+                              surfaceDesc_.format, plat::Pool::Default, &texture_);
     if (plat::Failed(r))
     {
         texture_ = nullptr;
@@ -264,7 +265,8 @@ plat::Result TextureRenderTargetResource::OnLostDevice()
         texture_->GetSurfaceLevel(0, &target);
         backup_->GetSurfaceLevel(0, &saved);
         if (target != nullptr && saved != nullptr)
-            plat::LoadSurfaceFromSurface(device.Get(), saved, nullptr, target, nullptr, plat::kImageFilterLinear, 0);
+            plat::LoadSurfaceFromSurface(device.Get(), saved, nullptr, target, nullptr,
+                                         plat::kImageFilterLinear, 0);
         ReleaseInto(target);
         ReleaseInto(saved);
     }
@@ -281,9 +283,9 @@ plat::Result TextureRenderTargetResource::OnDestroyDevice()
 
 // ---- TextureHLSLResource ----
 
-TextureHLSLResource::TextureHLSLResource(const std::string& fileName, int kind, unsigned width, unsigned height,
-                                         unsigned depth, const std::string& functionName, plat::Format format,
-                                         plat::Pool pool)
+TextureHLSLResource::TextureHLSLResource(const std::string& fileName, int kind, unsigned width,
+                                         unsigned height, unsigned depth, const std::string& functionName,
+                                         plat::Format format, plat::Pool pool)
     : functionName_(functionName)
 {
     name_ = fileName;
@@ -333,8 +335,8 @@ plat::Result TextureHLSLResource::Compile(const std::string& text)
     // Texture functions need the shader compiler of the effect system, which this build does not
     // have yet; the request fails as a compilation failure would, and says why.
     QF::LogLine(QF::kLogGraphics, QF::kLogError)
-        << "Texture Shader compilation failed " << "texture shader " << functionName_
-        << ": texture shaders are not supported";
+        << "Texture Shader compilation failed "
+        << "texture shader " << functionName_ << ": texture shaders are not supported";
     ReleaseTextures();
     return plat::kFail;
 }

@@ -47,7 +47,10 @@ public:
 
     // Writes the kind's texture; nothing without a name or a texture.
     virtual plat::Result SaveToFile(const char* fileName, plat::ImageFileFormat format);
-    plat::Result Save(const char* fileName, plat::ImageFileFormat format) { return SaveToFile(fileName, format); }
+    plat::Result Save(const char* fileName, plat::ImageFileFormat format)
+    {
+        return SaveToFile(fileName, format);
+    }
 
     plat::Texture* GetTexture2D() const { return texture_; }
     plat::CubeTexture* GetCubeTexture() const { return cubeTexture_; }
@@ -124,8 +127,9 @@ private:
 class TextureHLSLResource : public TextureResource, public HandleRef<TextureHLSLResource>
 {
 public:
-    TextureHLSLResource(const std::string& fileName, int kind, unsigned width, unsigned height, unsigned depth,
-                        const std::string& functionName, plat::Format format, plat::Pool pool);
+    TextureHLSLResource(const std::string& fileName, int kind, unsigned width, unsigned height,
+                        unsigned depth, const std::string& functionName, plat::Format format,
+                        plat::Pool pool);
 
     plat::Result OnLostDevice() override;
     plat::Result OnResetDevice() override; // builds the texture

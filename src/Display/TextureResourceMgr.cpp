@@ -44,8 +44,8 @@ TextureResourceMgr::~TextureResourceMgr()
     renderTargets_.clear();
 }
 
-TextureFileHandle TextureResourceMgr::LoadTexture(const std::string& fileName, plat::Format format, plat::Pool pool,
-                                                  unsigned usage, int mipLevels)
+TextureFileHandle TextureResourceMgr::LoadTexture(const std::string& fileName, plat::Format format,
+                                                  plat::Pool pool, unsigned usage, int mipLevels)
 {
     TextureFileHandle handle;
     auto found = fileTextures_.find(fileName);
@@ -57,7 +57,8 @@ TextureFileHandle TextureResourceMgr::LoadTexture(const std::string& fileName, p
     auto* resource = new TextureFileResource(fileName, format, pool, usage, mipLevels);
     if (plat::Failed(resource->OnCreateDevice()) || plat::Failed(resource->OnResetDevice()))
     {
-        QF::LogLine(QF::kLogGraphics, QF::kLogError) << "Texture from file " << fileName << " failed to initialize";
+        QF::LogLine(QF::kLogGraphics, QF::kLogError)
+            << "Texture from file " << fileName << " failed to initialize";
         delete resource;
         return handle;
     }
@@ -72,9 +73,10 @@ TextureFileHandle TextureResourceMgr::CloneTexture(plat::Surface* surface)
     DeviceRef device;
     auto* resource = new TextureFileResource();
     std::vector<std::uint8_t> dds;
-    if (!device || plat::Failed(plat::SaveSurfaceToMemory(&dds, plat::ImageFileFormat::Dds, surface, nullptr)) ||
-        plat::Failed(plat::CreateTextureFromMemory(device.Get(), dds.data(), dds.size(), plat::TextureCreation{},
-                                                   nullptr, &resource->texture_)))
+    if (!device ||
+        plat::Failed(plat::SaveSurfaceToMemory(&dds, plat::ImageFileFormat::Dds, surface, nullptr)) ||
+        plat::Failed(plat::CreateTextureFromMemory(device.Get(), dds.data(), dds.size(),
+                                                   plat::TextureCreation{}, nullptr, &resource->texture_)))
     {
         delete resource;
         return handle;
@@ -118,7 +120,8 @@ TextureHLSLHandle TextureResourceMgr::CreateHLSLTexture(const std::string& fileN
             return handle;
         }
     }
-    auto* resource = new TextureHLSLResource(fileName, kind, width, height, depth, functionName, format, pool);
+    auto* resource =
+        new TextureHLSLResource(fileName, kind, width, height, depth, functionName, format, pool);
     if (plat::Failed(resource->OnCreateDevice()) || plat::Failed(resource->OnResetDevice()))
     {
         QF::LogLine(QF::kLogGraphics, QF::kLogError)

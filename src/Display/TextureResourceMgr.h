@@ -26,14 +26,15 @@ public:
     // (and logged) when it cannot be made; a file that is no image gives a resource without a
     // texture.
     TextureFileHandle LoadTexture(const std::string& fileName, plat::Format format = plat::Format::Unknown,
-                                  plat::Pool pool = plat::Pool::Managed, unsigned usage = 0, int mipLevels = -1);
+                                  plat::Pool pool = plat::Pool::Managed, unsigned usage = 0,
+                                  int mipLevels = -1);
     // A managed copy of the surface (the caller keeps the surface); empty when it fails.
     TextureFileHandle CloneTexture(plat::Surface* surface);
     TextureRenderTargetHandle CreateRenderTarget(unsigned width, unsigned height, plat::Format format,
                                                  bool preserveContents);
-    TextureHLSLHandle CreateHLSLTexture(const std::string& fileName, int kind, unsigned width, unsigned height,
-                                        unsigned depth, const std::string& functionName, plat::Format format,
-                                        plat::Pool pool);
+    TextureHLSLHandle CreateHLSLTexture(const std::string& fileName, int kind, unsigned width,
+                                        unsigned height, unsigned depth, const std::string& functionName,
+                                        plat::Format format, plat::Pool pool);
 
     void OnLostDevice();
     void OnResetDevice();

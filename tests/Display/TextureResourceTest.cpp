@@ -66,7 +66,8 @@ TEST_F(TextureTest, FilesAreSharedByTheirExactNameAndFreedWithTheirLastHandle)
         ASSERT_NE(a->GetTexture(), nullptr);
         EXPECT_EQ(a->GetKind(), kTexture2D);
         EXPECT_EQ(a->GetWidth(), 4u);
-        EXPECT_EQ(a->GetSurfaceDesc().format, plat::Format::A8R8G8B8); // the second request's format is ignored
+        EXPECT_EQ(a->GetSurfaceDesc().format,
+                  plat::Format::A8R8G8B8); // the second request's format is ignored
         EXPECT_EQ(a->GetSurfaceDesc().pool, plat::Pool::Managed);
         EXPECT_EQ(a->GetTexture2D()->GetLevelCount(), 3u);
         EXPECT_EQ(*a->GetTextureAddress(), a->GetTexture2D());
@@ -82,8 +83,8 @@ TEST_F(TextureTest, FilesAreSharedByTheirExactNameAndFreedWithTheirLastHandle)
         EXPECT_EQ(mgr_->GetFileTextureCount(), 3u);
 
         // The system-memory sheet the processor reads, in the format asked for.
-        TextureFileHandle sheet =
-            mgr_->LoadTexture("Resources/Textures/a.tga", plat::Format::X8R8G8B8, plat::Pool::SystemMem, 0, 1);
+        TextureFileHandle sheet = mgr_->LoadTexture("Resources/Textures/a.tga", plat::Format::X8R8G8B8,
+                                                    plat::Pool::SystemMem, 0, 1);
         ASSERT_NE(sheet.Get(), nullptr);
         plat::LockedRect locked;
         ASSERT_EQ(sheet->GetTexture2D()->LockRect(0, &locked, nullptr, plat::kLockReadOnly), plat::kOk);
@@ -147,13 +148,15 @@ TEST_F(TextureTest, RenderTargetsRoundUpAndKeepTheirContentsWhenAsked)
     EXPECT_EQ(plain->GetWidth(), 512u);
     EXPECT_EQ(kept->GetName(), "");
 
-    auto fill = [&](TextureRenderTargetResource* target, plat::Color colour) {
+    auto fill = [&](TextureRenderTargetResource* target, plat::Color colour)
+    {
         plat::Surface* s = nullptr;
         ASSERT_EQ(target->GetTexture2D()->GetSurfaceLevel(0, &s), plat::kOk);
         device_->ColorFill(s, nullptr, colour);
         s->Release();
     };
-    auto firstTexel = [&](TextureRenderTargetResource* target) {
+    auto firstTexel = [&](TextureRenderTargetResource* target)
+    {
         std::vector<std::uint8_t> bytes = plat::NullDevice::ReadBytes(target->GetTexture2D());
         std::uint32_t c = 0;
         std::memcpy(&c, bytes.data(), 4);
@@ -180,8 +183,9 @@ TEST_F(TextureTest, RenderTargetsRoundUpAndKeepTheirContentsWhenAsked)
 TEST_F(TextureTest, SurfaceCopiesAndSavesRoundTrip)
 {
     plat::Surface* surface = nullptr;
-    ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 4, plat::Format::A8R8G8B8, plat::Pool::SystemMem, &surface),
-              plat::kOk);
+    ASSERT_EQ(
+        device_->CreateOffscreenPlainSurface(8, 4, plat::Format::A8R8G8B8, plat::Pool::SystemMem, &surface),
+        plat::kOk);
     plat::LockedRect locked;
     ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), plat::kOk);
     for (int y = 0; y < 4; ++y)
@@ -222,17 +226,19 @@ TEST_F(TextureTest, SurfaceCopiesAndSavesRoundTrip)
 TEST_F(TextureTest, ProceduralTexturesAreRefusedWithTheReason)
 {
     files_.Put("Resources/FX Files/Noise.fx", "float4 Fill(float3 p : POSITION) : COLOR { return 0; }\n");
-    TextureHLSLHandle t = mgr_->CreateHLSLTexture("Resources\\FX Files\\Noise.fxo", kTexture2D, 64, 64, 1, "Fill",
-                                                  plat::Format::A8R8G8B8, plat::Pool::Managed);
+    TextureHLSLHandle t = mgr_->CreateHLSLTexture("Resources\\FX Files\\Noise.fxo", kTexture2D, 64, 64, 1,
+                                                  "Fill", plat::Format::A8R8G8B8, plat::Pool::Managed);
     EXPECT_EQ(t.Get(), nullptr);
-    EXPECT_EQ(CountLines("Texture from hlsl file Resources\\FX Files\\Noise.fxo failed to initialize", QF::kLogError),
-              1u);
-    EXPECT_EQ(CountLines("Texture Shader compilation failed texture shader Fill: texture shaders are not supported",
+    EXPECT_EQ(CountLines("Texture from hlsl file Resources\\FX Files\\Noise.fxo failed to initialize",
                          QF::kLogError),
               1u);
+    EXPECT_EQ(
+        CountLines("Texture Shader compilation failed texture shader Fill: texture shaders are not supported",
+                   QF::kLogError),
+        1u);
     // A missing source fails before any compilation.
-    TextureHLSLHandle none = mgr_->CreateHLSLTexture("none.fx", kTexture2D, 8, 8, 1, "Fill", plat::Format::A8R8G8B8,
-                                                     plat::Pool::Managed);
+    TextureHLSLHandle none = mgr_->CreateHLSLTexture("none.fx", kTexture2D, 8, 8, 1, "Fill",
+                                                     plat::Format::A8R8G8B8, plat::Pool::Managed);
     EXPECT_EQ(none.Get(), nullptr);
     EXPECT_EQ(CountLines("Texture from hlsl file none.fx failed to initialize", QF::kLogError), 1u);
     EXPECT_EQ(mgr_->GetHLSLTextureCount(), 0u);

@@ -79,8 +79,8 @@ Format FormatFromPixelFormat(const std::uint8_t* pf)
         bool kindMatches = ((m.flags & kPfRgb) != 0 && (flags & kPfRgb) != 0) ||
                            ((m.flags & kPfLuminance) != 0 && (flags & kPfLuminance) != 0) ||
                            (m.flags == kPfAlpha && (flags & (kPfRgb | kPfLuminance)) == 0);
-        if (kindMatches && m.bits == bits && m.r == r && (m.flags & kPfLuminance ? true : m.g == g && m.b == b) &&
-            (hasAlpha ? m.a == a : m.a == 0))
+        if (kindMatches && m.bits == bits && m.r == r &&
+            (m.flags & kPfLuminance ? true : m.g == g && m.b == b) && (hasAlpha ? m.a == a : m.a == 0))
             return m.format;
     }
     return Format::Unknown;
@@ -103,8 +103,8 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, ImageData* out, bool 
     std::uint32_t height = U32(h + 8), width = U32(h + 12), depth = U32(h + 20), mips = U32(h + 24);
     std::uint32_t caps2 = U32(h + 108), flags = U32(h + 4);
     Format format = FormatFromPixelFormat(h + 72);
-    if (format == Format::Unknown || !IsTextureFormat(format) || width == 0 || height == 0 || width > kMaxSide ||
-        height > kMaxSide)
+    if (format == Format::Unknown || !IsTextureFormat(format) || width == 0 || height == 0 ||
+        width > kMaxSide || height > kMaxSide)
         return false;
     bool cube = (caps2 & kCaps2Cube) != 0;
     bool volume = (caps2 & kCaps2Volume) != 0 && (flags & kFlagsDepth) != 0 && depth > 1;
@@ -120,7 +120,11 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, ImageData* out, bool 
         return false;
 
     ImageData image;
-    image.info = {width, height, depth, mips, format,
+    image.info = {width,
+                  height,
+                  depth,
+                  mips,
+                  format,
                   cube     ? ResourceType::CubeTexture
                   : volume ? ResourceType::VolumeTexture
                            : ResourceType::Texture,
@@ -132,8 +136,8 @@ bool DecodeDds(const std::uint8_t* data, std::size_t size, ImageData* out, bool 
         for (std::uint32_t face = 0; face < image.faces; ++face)
             for (std::uint32_t level = 0; level < mips; ++level)
             {
-                std::uint64_t bytes = ImageSize(format, MipSize(width, level), MipSize(height, level)) *
-                                      MipSize(depth, level);
+                std::uint64_t bytes =
+                    ImageSize(format, MipSize(width, level), MipSize(height, level)) * MipSize(depth, level);
                 if (bytes > size - offset)
                     return false;
                 image.levels.emplace_back(data + offset, data + offset + bytes);
@@ -151,7 +155,8 @@ bool EncodeDds(const ImageData& image, std::vector<std::uint8_t>* out)
 {
     const ImageInfo& info = image.info;
     Format format = info.format;
-    if (!IsTextureFormat(format) || image.levels.size() != static_cast<std::size_t>(image.faces) * info.mipLevels)
+    if (!IsTextureFormat(format) ||
+        image.levels.size() != static_cast<std::size_t>(image.faces) * info.mipLevels)
         return false;
     const MaskFormat* mask = nullptr;
     for (const MaskFormat& m : kMaskFormats)
@@ -163,7 +168,8 @@ bool EncodeDds(const ImageData& image, std::vector<std::uint8_t>* out)
     Put32(o, kDdsMagic);
     Put32(o, 124);
     std::uint32_t flags = kFlagsCaps | kFlagsHeight | kFlagsWidth | kFlagsPixelFormat |
-                          (compressed ? kFlagsLinearSize : kFlagsPitch) | (info.mipLevels > 1 ? kFlagsMipCount : 0) |
+                          (compressed ? kFlagsLinearSize : kFlagsPitch) |
+                          (info.mipLevels > 1 ? kFlagsMipCount : 0) |
                           (info.resourceType == ResourceType::VolumeTexture ? kFlagsDepth : 0);
     Put32(o, flags);
     Put32(o, info.height);
@@ -198,9 +204,9 @@ bool EncodeDds(const ImageData& image, std::vector<std::uint8_t>* out)
     if (info.mipLevels > 1)
         caps |= kCapsMipMap;
     Put32(o, caps);
-    Put32(o, image.faces > 1                                           ? kCaps2Cube | kCaps2AllFaces
+    Put32(o, image.faces > 1                                    ? kCaps2Cube | kCaps2AllFaces
              : info.resourceType == ResourceType::VolumeTexture ? kCaps2Volume
-                                                                       : 0);
+                                                                : 0);
     for (int i = 0; i < 3; ++i)
         Put32(o, 0);
     for (const auto& level : image.levels)
@@ -261,11 +267,16 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, ImageData* out, bool 
         return false;
     std::uint32_t idLength = data[0], colourMapType = data[1], type = data[2];
     std::uint32_t width = U16(data + 12), height = U16(data + 14), bpp = data[16], descriptor = data[17];
-    if (colourMapType != 0 || (type != 2 && type != 10) || (bpp != 24 && bpp != 32) || width == 0 || height == 0 ||
-        width > kMaxSide || height > kMaxSide)
+    if (colourMapType != 0 || (type != 2 && type != 10) || (bpp != 24 && bpp != 32) || width == 0 ||
+        height == 0 || width > kMaxSide || height > kMaxSide)
         return false;
     ImageData image;
-    image.info = {width, height, 1, 1, bpp == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8, ResourceType::Texture,
+    image.info = {width,
+                  height,
+                  1,
+                  1,
+                  bpp == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8,
+                  ResourceType::Texture,
                   ImageFileFormat::Tga};
     if (!infoOnly)
     {
@@ -282,7 +293,8 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, ImageData* out, bool 
             for (std::uint32_t x = 0; x < width; ++x)
             {
                 std::uint32_t sy = topDown ? y : height - 1 - y, sx = rightToLeft ? width - 1 - x : x;
-                const std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(sy) * width + sx) * bytesPerPixel;
+                const std::uint8_t* p =
+                    pixels.data() + (static_cast<std::size_t>(sy) * width + sx) * bytesPerPixel;
                 std::uint8_t* d = level.data() + (static_cast<std::size_t>(y) * width + x) * 4;
                 d[0] = p[0];
                 d[1] = p[1];
@@ -301,14 +313,15 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, ImageData* out, bool 
     if (size < 54 || data[0] != 'B' || data[1] != 'M')
         return false;
     std::uint32_t pixelOffset = U32(data + 10), headerSize = U32(data + 14);
-    auto width = static_cast<std::int32_t>(U32(data + 18)), height = static_cast<std::int32_t>(U32(data + 22));
+    auto width = static_cast<std::int32_t>(U32(data + 18)),
+         height = static_cast<std::int32_t>(U32(data + 22));
     std::uint32_t planes = U16(data + 26), bpp = U16(data + 28), compression = U32(data + 30);
     // Compression 3 (bit fields) is accepted only for 32-bit pixels in the usual BGRA order.
-    if (headerSize < 40 || planes != 1 || (bpp != 24 && bpp != 32) || (compression != 0 && compression != 3) ||
-        width <= 0 || height == 0 || height == INT32_MIN)
+    if (headerSize < 40 || planes != 1 || (bpp != 24 && bpp != 32) ||
+        (compression != 0 && compression != 3) || width <= 0 || height == 0 || height == INT32_MIN)
         return false;
-    if (compression == 3 && (bpp != 32 || size < 66 || U32(data + 54) != 0xFF0000 || U32(data + 58) != 0xFF00 ||
-                             U32(data + 62) != 0xFF))
+    if (compression == 3 && (bpp != 32 || size < 66 || U32(data + 54) != 0xFF0000 ||
+                             U32(data + 58) != 0xFF00 || U32(data + 62) != 0xFF))
         return false;
     bool topDown = height < 0;
     std::uint32_t w = static_cast<std::uint32_t>(width);

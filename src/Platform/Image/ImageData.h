@@ -77,7 +77,7 @@ bool CanConvert(Format format);
 
 // Resamples with a box over each target pixel's footprint (nearest when enlarging, or always
 // with point filtering).
-void ResampleArgb(const std::uint32_t* src, std::uint32_t srcWidth, std::uint32_t srcHeight, std::uint32_t* dst,
-                  std::uint32_t dstWidth, std::uint32_t dstHeight, bool point);
+void ResampleArgb(const std::uint32_t* src, std::uint32_t srcWidth, std::uint32_t srcHeight,
+                  std::uint32_t* dst, std::uint32_t dstWidth, std::uint32_t dstHeight, bool point);
 
 } // namespace plat

@@ -16,7 +16,8 @@ namespace plat
 namespace
 {
 
-constexpr std::uint32_t kMaxSide = 16384;
+// The device takes no larger texture; it also bounds what a small hostile file can make us allocate.
+constexpr std::uint32_t kMaxSide = 4096;
 
 struct JpegError
 {
@@ -59,7 +60,8 @@ bool JpegRead(const std::uint8_t* data, std::size_t size, ImageInfo* info, std::
     {
         cinfo.out_color_space = JCS_RGB;
         jpeg_start_decompress(&cinfo);
-        if (cinfo.output_components != 3 || cinfo.output_width != info->width || cinfo.output_height != info->height)
+        if (cinfo.output_components != 3 || cinfo.output_width != info->width ||
+            cinfo.output_height != info->height)
         {
             jpeg_destroy_decompress(&cinfo);
             return false;
@@ -260,12 +262,13 @@ bool EncodePng(const ImageData& image, std::vector<std::uint8_t>* out)
     }
     out->clear();
     png_set_write_fn(png, out, PngWriteBytes, PngFlush);
-    png_set_IHDR(png, pinfo, image.info.width, image.info.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, pinfo, image.info.width, image.info.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, pinfo);
     png_set_bgr(png);
     for (std::uint32_t y = 0; y < image.info.height; ++y)
-        rows[y] = const_cast<png_bytep>(image.levels[0].data()) + static_cast<std::size_t>(y) * image.info.width * 4;
+        rows[y] = const_cast<png_bytep>(image.levels[0].data()) +
+                  static_cast<std::size_t>(y) * image.info.width * 4;
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &pinfo);

@@ -12,7 +12,8 @@ namespace
 
 bool IsDxt(Format f)
 {
-    return f == Format::Dxt1 || f == Format::Dxt2 || f == Format::Dxt3 || f == Format::Dxt4 || f == Format::Dxt5;
+    return f == Format::Dxt1 || f == Format::Dxt2 || f == Format::Dxt3 || f == Format::Dxt4 ||
+           f == Format::Dxt5;
 }
 
 std::uint32_t Expand565(std::uint16_t c)
@@ -135,7 +136,8 @@ void EncodeColourBlock(const std::uint32_t px[16], std::uint8_t* out)
     {
         double cov = 0;
         for (int i = 0; i < 16; ++i)
-            cov += (((px[i] >> (8 * c)) & 0xFF) - mean[c]) * (((px[i] >> (8 * widest)) & 0xFF) - mean[widest]);
+            cov +=
+                (((px[i] >> (8 * c)) & 0xFF) - mean[c]) * (((px[i] >> (8 * widest)) & 0xFF) - mean[widest]);
         if (cov < 0)
             std::swap(mins[c], maxs[c]);
     }
@@ -198,7 +200,8 @@ void EncodeDxtBlock(Format f, const std::uint32_t px[16], std::uint8_t* out)
             int best = 0;
             std::uint32_t alpha = px[i] >> 24;
             for (int k = 1; k < 8; ++k)
-                if ((alpha > a[k] ? alpha - a[k] : a[k] - alpha) < (alpha > a[best] ? alpha - a[best] : a[best] - alpha))
+                if ((alpha > a[k] ? alpha - a[k] : a[k] - alpha) <
+                    (alpha > a[best] ? alpha - a[best] : a[best] - alpha))
                     best = k;
             if (amax == amin)
                 best = 0;
@@ -232,7 +235,8 @@ bool CanConvert(Format format)
         return true;
     std::uint8_t pixel[16] = {};
     Color c = 0;
-    return GetFormatInfo(format).blockBytes > 0 && !GetFormatInfo(format).depth && DecodeColor(format, pixel, &c);
+    return GetFormatInfo(format).blockBytes > 0 && !GetFormatInfo(format).depth &&
+           DecodeColor(format, pixel, &c);
 }
 
 bool ToArgb(Format format, const std::uint8_t* bytes, std::uint32_t width, std::uint32_t height,
@@ -280,7 +284,8 @@ bool FromArgb(Format format, const std::uint32_t* argb, std::uint32_t width, std
                 // Edge blocks repeat the last row and column.
                 for (std::uint32_t i = 0; i < 16; ++i)
                 {
-                    std::uint32_t x = std::min(bx * 4 + i % 4, width - 1), y = std::min(by * 4 + i / 4, height - 1);
+                    std::uint32_t x = std::min(bx * 4 + i % 4, width - 1),
+                                  y = std::min(by * 4 + i / 4, height - 1);
                     block[i] = argb[static_cast<std::size_t>(y) * width + x];
                 }
                 EncodeDxtBlock(format, block, bytes + by * pitch + bx * info.blockBytes);
@@ -294,8 +299,8 @@ bool FromArgb(Format format, const std::uint32_t* argb, std::uint32_t width, std
     return true;
 }
 
-void ResampleArgb(const std::uint32_t* src, std::uint32_t srcWidth, std::uint32_t srcHeight, std::uint32_t* dst,
-                  std::uint32_t dstWidth, std::uint32_t dstHeight, bool point)
+void ResampleArgb(const std::uint32_t* src, std::uint32_t srcWidth, std::uint32_t srcHeight,
+                  std::uint32_t* dst, std::uint32_t dstWidth, std::uint32_t dstHeight, bool point)
 {
     for (std::uint32_t dy = 0; dy < dstHeight; ++dy)
     {

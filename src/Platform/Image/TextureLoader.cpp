@@ -42,7 +42,8 @@ std::vector<LevelAccess> LevelsOf(BaseTexture* base, std::uint32_t* faces)
             SurfaceDesc d;
             t->GetLevelDesc(l, &d);
             out.push_back({d.width, d.height, 1, d.format,
-                           [t, l](LockedBox* box, std::uint32_t flags) {
+                           [t, l](LockedBox* box, std::uint32_t flags)
+                           {
                                LockedRect r;
                                Result res = t->LockRect(l, &r, nullptr, flags);
                                box->bits = r.bits;
@@ -64,7 +65,8 @@ std::vector<LevelAccess> LevelsOf(BaseTexture* base, std::uint32_t* faces)
                 t->GetLevelDesc(l, &d);
                 auto face = static_cast<CubeFace>(f);
                 out.push_back({d.width, d.height, 1, d.format,
-                               [t, l, face](LockedBox* box, std::uint32_t flags) {
+                               [t, l, face](LockedBox* box, std::uint32_t flags)
+                               {
                                    LockedRect r;
                                    Result res = t->LockRect(face, l, &r, nullptr, flags);
                                    box->bits = r.bits;
@@ -83,7 +85,8 @@ std::vector<LevelAccess> LevelsOf(BaseTexture* base, std::uint32_t* faces)
             VolumeDesc d;
             t->GetLevelDesc(l, &d);
             out.push_back({d.width, d.height, d.depth, d.format,
-                           [t, l](LockedBox* box, std::uint32_t flags) { return t->LockBox(l, box, nullptr, flags); },
+                           [t, l](LockedBox* box, std::uint32_t flags)
+                           { return t->LockBox(l, box, nullptr, flags); },
                            [t, l] { return t->UnlockBox(l); }});
         }
     }
@@ -102,7 +105,8 @@ Result ReadLevel(const LevelAccess& level, std::vector<std::uint8_t>* bytes)
     for (std::uint32_t z = 0; z < level.depth; ++z)
         for (std::uint32_t y = 0; y < rows; ++y)
             std::memcpy(bytes->data() + (static_cast<std::size_t>(z) * rows + y) * pitch,
-                        static_cast<const std::uint8_t*>(box.bits) + static_cast<std::size_t>(z) * box.slicePitch +
+                        static_cast<const std::uint8_t*>(box.bits) +
+                            static_cast<std::size_t>(z) * box.slicePitch +
                             static_cast<std::size_t>(y) * box.rowPitch,
                         pitch);
     level.unlock();
@@ -144,8 +148,8 @@ bool SlicesToArgb(Format format, const std::vector<std::uint8_t>& bytes, std::ui
     return true;
 }
 
-std::vector<std::uint8_t> SlicesFromArgb(Format format, const std::vector<std::uint32_t>& argb, std::uint32_t w,
-                                         std::uint32_t h, std::uint32_t d)
+std::vector<std::uint8_t> SlicesFromArgb(Format format, const std::vector<std::uint32_t>& argb,
+                                         std::uint32_t w, std::uint32_t h, std::uint32_t d)
 {
     std::size_t sliceBytes = static_cast<std::size_t>(ImageSize(format, w, h));
     std::vector<std::uint8_t> out(sliceBytes * d);
@@ -156,9 +160,9 @@ std::vector<std::uint8_t> SlicesFromArgb(Format format, const std::vector<std::u
 }
 
 // Scales a stack of slices in all three directions (box over each target texel's footprint).
-std::vector<std::uint32_t> Resample3(const std::vector<std::uint32_t>& src, std::uint32_t sw, std::uint32_t sh,
-                                     std::uint32_t sd, std::uint32_t dw, std::uint32_t dh, std::uint32_t dd,
-                                     bool point)
+std::vector<std::uint32_t> Resample3(const std::vector<std::uint32_t>& src, std::uint32_t sw,
+                                     std::uint32_t sh, std::uint32_t sd, std::uint32_t dw, std::uint32_t dh,
+                                     std::uint32_t dd, bool point)
 {
     std::vector<std::uint32_t> flat(static_cast<std::size_t>(dw) * dh * sd);
     for (std::uint32_t z = 0; z < sd; ++z)
@@ -224,7 +228,8 @@ bool BuildLevels(const ImageData& image, const TextureCreation& c, bool volume, 
         std::uint32_t pw = 0, ph = 0, pd = 0;
         for (std::uint32_t level = 0; level < b.levels; ++level)
         {
-            std::uint32_t w = MipSize(b.width, level), h = MipSize(b.height, level), d = MipSize(b.depth, level);
+            std::uint32_t w = MipSize(b.width, level), h = MipSize(b.height, level),
+                          d = MipSize(b.depth, level);
             bool fromFile = sameShape && level < info.mipLevels;
             // Same format, no key: the file's bytes as they are (keeps compressed data exact).
             if (fromFile && b.format == info.format && c.colorKey == 0)
@@ -313,8 +318,8 @@ Result Upload(GraphicsDevice* device, BaseTexture* texture, const BuiltImage& b)
 }
 
 template <typename T, typename Make>
-Result CreateFrom(GraphicsDevice* device, const ImageData& image, const TextureCreation& c, bool volume, T** texture,
-                  Make make)
+Result CreateFrom(GraphicsDevice* device, const ImageData& image, const TextureCreation& c, bool volume,
+                  T** texture, Make make)
 {
     BuiltImage b;
     if (!BuildLevels(image, c, volume, &b))
@@ -337,9 +342,10 @@ Result Create2D(GraphicsDevice* device, const ImageData& image, const TextureCre
 {
     if (image.info.resourceType != ResourceType::Texture)
         return kFail;
-    return CreateFrom(device, image, c, false, texture, [&](const BuiltImage& b, Texture** made) {
-        return device->CreateTexture(b.width, b.height, b.levels, c.usage, b.format, c.pool, made);
-    });
+    return CreateFrom(
+        device, image, c, false, texture,
+        [&](const BuiltImage& b, Texture** made)
+        { return device->CreateTexture(b.width, b.height, b.levels, c.usage, b.format, c.pool, made); });
 }
 
 bool ValidArgs(GraphicsDevice* device, const void* out)
@@ -357,7 +363,8 @@ bool ClipRect(const Rect* rect, const SurfaceDesc& d, Rect* out)
     }
     *out = *rect;
     return rect->left >= 0 && rect->top >= 0 && rect->left < rect->right && rect->top < rect->bottom &&
-           static_cast<std::uint32_t>(rect->right) <= d.width && static_cast<std::uint32_t>(rect->bottom) <= d.height;
+           static_cast<std::uint32_t>(rect->right) <= d.width &&
+           static_cast<std::uint32_t>(rect->bottom) <= d.height;
 }
 
 Result ReadSurfaceArgb(Surface* surface, const Rect& rect, std::vector<std::uint32_t>* argb)
@@ -369,8 +376,9 @@ Result ReadSurfaceArgb(Surface* surface, const Rect& rect, std::vector<std::uint
     Result r = surface->LockRect(&locked, &rect, kLockReadOnly);
     if (Failed(r))
         return r;
-    bool ok = ToArgb(d.format, static_cast<const std::uint8_t*>(locked.bits), static_cast<std::uint32_t>(rect.Width()),
-                     static_cast<std::uint32_t>(rect.Height()), static_cast<std::uint32_t>(locked.pitch), argb);
+    bool ok = ToArgb(d.format, static_cast<const std::uint8_t*>(locked.bits),
+                     static_cast<std::uint32_t>(rect.Width()), static_cast<std::uint32_t>(rect.Height()),
+                     static_cast<std::uint32_t>(locked.pitch), argb);
     surface->UnlockRect();
     return ok ? kOk : kInvalidCall;
 }
@@ -399,7 +407,8 @@ Result SurfaceImage(Surface* surface, const Rect* rect, ImageFileFormat format, 
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pitch) * rows);
         for (std::uint32_t y = 0; y < rows; ++y)
             std::memcpy(bytes.data() + static_cast<std::size_t>(y) * pitch,
-                        static_cast<const std::uint8_t*>(locked.bits) + static_cast<std::size_t>(y) * locked.pitch,
+                        static_cast<const std::uint8_t*>(locked.bits) +
+                            static_cast<std::size_t>(y) * locked.pitch,
                         pitch);
         surface->UnlockRect();
         image->levels.push_back(std::move(bytes));
@@ -471,8 +480,8 @@ Result CreateTextureFromFile(GraphicsDevice* device, std::string_view path, cons
     return CreateTextureFromMemory(device, bytes.data(), bytes.size(), creation, info, texture);
 }
 
-Result CreateCubeTextureFromFile(GraphicsDevice* device, std::string_view path, const TextureCreation& creation,
-                                 ImageInfo* info, CubeTexture** texture)
+Result CreateCubeTextureFromFile(GraphicsDevice* device, std::string_view path,
+                                 const TextureCreation& creation, ImageInfo* info, CubeTexture** texture)
 {
     if (!ValidArgs(device, texture))
         return kInvalidCall;
@@ -484,9 +493,10 @@ Result CreateCubeTextureFromFile(GraphicsDevice* device, std::string_view path, 
         return kFail;
     TextureCreation c = creation;
     c.height = c.width; // a cube's faces are square
-    return CreateFrom(device, image, c, false, texture, [&](const BuiltImage& b, CubeTexture** made) {
-        return device->CreateCubeTexture(b.width, b.levels, c.usage, b.format, c.pool, made);
-    });
+    return CreateFrom(
+        device, image, c, false, texture,
+        [&](const BuiltImage& b, CubeTexture** made)
+        { return device->CreateCubeTexture(b.width, b.levels, c.usage, b.format, c.pool, made); });
 }
 
 Result CreateVolumeTextureFromFile(GraphicsDevice* device, std::string_view path,
@@ -500,10 +510,12 @@ Result CreateVolumeTextureFromFile(GraphicsDevice* device, std::string_view path
     if (!ReadFileBytes(path, &bytes) || !DecodeBytes(bytes.data(), bytes.size(), &image, info) ||
         image.info.resourceType != ResourceType::VolumeTexture)
         return kFail;
-    return CreateFrom(device, image, creation, true, texture, [&](const BuiltImage& b, VolumeTexture** made) {
-        return device->CreateVolumeTexture(b.width, b.height, b.depth, b.levels, creation.usage, b.format,
-                                           creation.pool, made);
-    });
+    return CreateFrom(device, image, creation, true, texture,
+                      [&](const BuiltImage& b, VolumeTexture** made)
+                      {
+                          return device->CreateVolumeTexture(b.width, b.height, b.depth, b.levels,
+                                                             creation.usage, b.format, creation.pool, made);
+                      });
 }
 
 Result LoadSurfaceFromSurface(GraphicsDevice* device, Surface* destination, const Rect* destinationRect,
@@ -575,8 +587,10 @@ Result FilterTexture(BaseTexture* texture, std::uint32_t sourceLevel, std::uint3
         for (std::uint32_t l = sourceLevel + 1; l < count; ++l)
         {
             const LevelAccess& cur = levels[face * count + l];
-            argb = Resample3(argb, prev->width, prev->height, prev->depth, cur.width, cur.height, cur.depth, point);
-            if (Result r = WriteLevel(cur, SlicesFromArgb(cur.format, argb, cur.width, cur.height, cur.depth));
+            argb = Resample3(argb, prev->width, prev->height, prev->depth, cur.width, cur.height, cur.depth,
+                             point);
+            if (Result r =
+                    WriteLevel(cur, SlicesFromArgb(cur.format, argb, cur.width, cur.height, cur.depth));
                 Failed(r))
                 return r;
             prev = &cur;
@@ -635,8 +649,13 @@ Result SaveTextureToFile(std::string_view path, ImageFileFormat format, BaseText
         Color probe = 0;
         std::uint8_t zero[16] = {};
         DecodeColor(top.format, zero, &probe);
-        image.info = {top.width, top.height, 1, 1, probe >> 24 == 0xFF ? Format::X8R8G8B8 : Format::A8R8G8B8,
-                      ResourceType::Texture, format};
+        image.info = {top.width,
+                      top.height,
+                      1,
+                      1,
+                      probe >> 24 == 0xFF ? Format::X8R8G8B8 : Format::A8R8G8B8,
+                      ResourceType::Texture,
+                      format};
         image.faces = 1;
         std::vector<std::uint8_t> level(argb.size() * 4);
         std::memcpy(level.data(), argb.data(), level.size());

@@ -23,9 +23,9 @@ inline constexpr std::uint32_t kImageFilterBox = 5;
 
 struct TextureCreation
 {
-    std::uint32_t width = kImageDefault;  // 0 or default: the file's
+    std::uint32_t width = kImageDefault; // 0 or default: the file's
     std::uint32_t height = kImageDefault;
-    std::uint32_t depth = kImageDefault;  // volumes only
+    std::uint32_t depth = kImageDefault;     // volumes only
     std::uint32_t mipLevels = kImageDefault; // 0 or default: the full chain
     std::uint32_t usage = 0;
     Format format = Format::Unknown; // Unknown: the file's
@@ -41,8 +41,8 @@ Result GetImageInfoFromMemory(const void* data, std::size_t size, ImageInfo* inf
 // info (optional) receives the file's description.
 Result CreateTextureFromFile(GraphicsDevice* device, std::string_view path, const TextureCreation& creation,
                              ImageInfo* info, Texture** texture);
-Result CreateCubeTextureFromFile(GraphicsDevice* device, std::string_view path, const TextureCreation& creation,
-                                 ImageInfo* info, CubeTexture** texture);
+Result CreateCubeTextureFromFile(GraphicsDevice* device, std::string_view path,
+                                 const TextureCreation& creation, ImageInfo* info, CubeTexture** texture);
 Result CreateVolumeTextureFromFile(GraphicsDevice* device, std::string_view path,
                                    const TextureCreation& creation, ImageInfo* info, VolumeTexture** texture);
 Result CreateTextureFromMemory(GraphicsDevice* device, const void* data, std::size_t size,

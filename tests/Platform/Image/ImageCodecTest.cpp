@@ -19,7 +19,8 @@ int ChannelError(std::uint32_t a, std::uint32_t b, int shiftMax = 24)
 {
     int worst = 0;
     for (int s = 0; s < shiftMax; s += 8)
-        worst = std::max(worst, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
+        worst =
+            std::max(worst, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
     return worst;
 }
 
@@ -32,7 +33,7 @@ TEST(ImageCodec, EveryWriterReadsBackWhatItWrote)
         int tolerance; // per colour channel
     };
     const Case cases[] = {
-        {ImageFileFormat::Bmp, false, 0}, {ImageFileFormat::Tga, true, 0}, {ImageFileFormat::Png, true, 0},
+        {ImageFileFormat::Bmp, false, 0}, {ImageFileFormat::Tga, true, 0},   {ImageFileFormat::Png, true, 0},
         {ImageFileFormat::Dds, true, 0},  {ImageFileFormat::Jpg, false, 40},
     };
     ImageData source = MakeImage(5, 3); // odd sizes: BMP rows need padding
@@ -66,9 +67,8 @@ TEST(ImageCodec, HandWrittenTargaAndBitmapReadInScreenOrder)
 {
     // 24-bit RLE Targa, 3 x 2, bottom-up: bottom row is a run of three blue pixels, top row raw
     // red, green, white.
-    const std::uint8_t tga[] = {0,    0,    10,   0,    0,    0,    0,    0,    0,    0,    0,    0,
-                                3,    0,    2,    0,    24,   0,    0x82, 0xFF, 0,    0,    0x02, 0,
-                                0,    0xFF, 0,    0xFF, 0,    0xFF, 0xFF, 0xFF};
+    const std::uint8_t tga[] = {0,  0, 10,   0,    0, 0, 0,    0, 0, 0,    0, 0,    3, 0,    2,    0,
+                                24, 0, 0x82, 0xFF, 0, 0, 0x02, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF};
     ImageData image;
     ASSERT_TRUE(DecodeImage(tga, sizeof tga, &image));
     EXPECT_EQ(image.info.format, Format::X8R8G8B8);
@@ -78,8 +78,8 @@ TEST(ImageCodec, HandWrittenTargaAndBitmapReadInScreenOrder)
     EXPECT_EQ(PixelAt(image, 2, 1), 0xFF0000FFu);
 
     // 24-bit bitmap, 1 x 2, bottom-up, rows padded to 4 bytes: bottom green, top red.
-    std::vector<std::uint8_t> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 2, 0,
-                                     0,   0,   1,  0, 24, 0};
+    std::vector<std::uint8_t> bmp = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                     0,   0,   0,  1, 0, 0, 0, 2, 0, 0, 0,  1, 0, 24, 0};
     bmp.resize(54, 0);
     const std::uint8_t rows[] = {0, 0xFF, 0, 0, 0, 0, 0xFF, 0};
     bmp.insert(bmp.end(), rows, rows + sizeof rows);
@@ -96,15 +96,20 @@ TEST(ImageCodec, DdsKeepsFormatsLevelsFacesAndSlices)
         std::uint32_t faces, depth, levels;
     };
     const Case cases[] = {
-        {Format::A8R8G8B8, 1, 1, 4}, {Format::R5G6B5, 1, 1, 1}, {Format::Dxt1, 1, 1, 3}, {Format::Dxt5, 6, 1, 2},
-        {Format::L8, 1, 1, 1},       {Format::X8R8G8B8, 1, 4, 3}, {Format::A4R4G4B4, 6, 1, 1},
+        {Format::A8R8G8B8, 1, 1, 4}, {Format::R5G6B5, 1, 1, 1}, {Format::Dxt1, 1, 1, 3},
+        {Format::Dxt5, 6, 1, 2},     {Format::L8, 1, 1, 1},     {Format::X8R8G8B8, 1, 4, 3},
+        {Format::A4R4G4B4, 6, 1, 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(static_cast<std::uint32_t>(c.format));
         ImageData image;
-        image.info = {8, 8, c.depth, c.levels, c.format,
-                      c.faces == 6   ? ResourceType::CubeTexture
+        image.info = {8,
+                      8,
+                      c.depth,
+                      c.levels,
+                      c.format,
+                      c.faces == 6  ? ResourceType::CubeTexture
                       : c.depth > 1 ? ResourceType::VolumeTexture
                                     : ResourceType::Texture,
                       ImageFileFormat::Dds};
@@ -179,12 +184,14 @@ TEST(ImageCodec, BrokenFilesFailCleanly)
     std::vector<std::uint8_t> bmp = Encode(ImageFileFormat::Bmp, small);
     std::vector<std::uint8_t> png = Encode(ImageFileFormat::Png, small);
     std::vector<std::uint8_t> jpg = Encode(ImageFileFormat::Jpg, small);
-    auto cut = [](std::vector<std::uint8_t> v, std::size_t n) {
+    auto cut = [](std::vector<std::uint8_t> v, std::size_t n)
+    {
         v.resize(n);
         return v;
     };
     // An RLE run packet of 128 pixels in a 2 x 2 image.
-    std::vector<std::uint8_t> rleOverrun = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 0xFF, 1, 2, 3};
+    std::vector<std::uint8_t> rleOverrun = {0, 0, 10, 0, 0, 0,  0, 0,    0, 0, 0,
+                                            0, 2, 0,  2, 0, 24, 0, 0xFF, 1, 2, 3};
     // A 65535 x 65535 RLE image in a few bytes.
     std::vector<std::uint8_t> rleHuge = Patched(Patched(rleOverrun, 12, 0xFFFF, 2), 14, 0xFFFF, 2);
     std::vector<std::uint8_t> pngCorrupt = png;

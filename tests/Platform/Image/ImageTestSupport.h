@@ -13,7 +13,12 @@ namespace plat::test
 inline ImageData MakeImage(std::uint32_t width, std::uint32_t height, bool alpha = true)
 {
     ImageData image;
-    image.info = {width, height, 1, 1, alpha ? Format::A8R8G8B8 : Format::X8R8G8B8, ResourceType::Texture,
+    image.info = {width,
+                  height,
+                  1,
+                  1,
+                  alpha ? Format::A8R8G8B8 : Format::X8R8G8B8,
+                  ResourceType::Texture,
                   ImageFileFormat::Dds};
     std::vector<std::uint8_t> level(static_cast<std::size_t>(width) * height * 4);
     for (std::uint32_t y = 0; y < height; ++y)

@@ -1,8 +1,8 @@
+#include "Platform/Image/TextureLoader.h"
 #include "../System/TempDir.h"
 #include "ImageTestSupport.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/Graphics/PixelFormat.h"
-#include "Platform/Image/TextureLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ protected:
         TempDirTest::SetUp();
         PresentParameters params;
         GraphicsDevice* device = nullptr;
-        ASSERT_EQ(system_.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing, &params,
-                                       &device),
+        ASSERT_EQ(system_.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing,
+                                       &params, &device),
                   kOk);
         device_ = static_cast<NullDevice*>(device);
         record_ = device_->GetRecord();
@@ -64,7 +64,8 @@ std::uint32_t Average(std::initializer_list<std::uint32_t> colours)
         std::uint32_t sum = 0;
         for (std::uint32_t c : colours)
             sum += (c >> s) & 0xFF;
-        out |= ((sum + static_cast<std::uint32_t>(colours.size()) / 2) / static_cast<std::uint32_t>(colours.size()))
+        out |= ((sum + static_cast<std::uint32_t>(colours.size()) / 2) /
+                static_cast<std::uint32_t>(colours.size()))
                << s;
     }
     return out;
@@ -87,8 +88,8 @@ TEST_F(TextureLoaderTest, FileTextureGetsAFullBoxFilteredChainAndTheRequestedFor
     ASSERT_EQ(texture->GetLevelCount(), 3u); // 4x2, 2x1, 1x1
     EXPECT_EQ(texture->GetPool(), Pool::Managed);
     EXPECT_EQ(Texel(texture, 0, 4, 3, 1), PixelAt(image, 3, 1));
-    EXPECT_EQ(Texel(texture, 1, 2, 1, 0),
-              Average({PixelAt(image, 2, 0), PixelAt(image, 3, 0), PixelAt(image, 2, 1), PixelAt(image, 3, 1)}));
+    EXPECT_EQ(Texel(texture, 1, 2, 1, 0), Average({PixelAt(image, 2, 0), PixelAt(image, 3, 0),
+                                                   PixelAt(image, 2, 1), PixelAt(image, 3, 1)}));
 
     // A converted format, one level, and a colour key that clears the matching texel.
     TextureCreation c;
@@ -149,9 +150,11 @@ TEST_F(TextureLoaderTest, DdsLevelsFacesAndSlicesLoadAsWritten)
     std::fill(volume.levels[0].begin() + 16, volume.levels[0].end(), 0x80); // second slice
     PutImage("vol.dds", ImageFileFormat::Dds, volume);
     VolumeTexture* volumeTexture = nullptr;
-    ASSERT_EQ(CreateVolumeTextureFromFile(device_, "vol.dds", TextureCreation{}, nullptr, &volumeTexture), kOk);
+    ASSERT_EQ(CreateVolumeTextureFromFile(device_, "vol.dds", TextureCreation{}, nullptr, &volumeTexture),
+              kOk);
     ASSERT_EQ(volumeTexture->GetLevelCount(), 2u);
-    EXPECT_EQ(NullDevice::ReadBytes(volumeTexture, 1), std::vector<std::uint8_t>(4, 0x40)); // both slices averaged
+    EXPECT_EQ(NullDevice::ReadBytes(volumeTexture, 1),
+              std::vector<std::uint8_t>(4, 0x40)); // both slices averaged
     volumeTexture->Release();
 
     // The wrong kind of file for the call fails and makes nothing.
@@ -206,9 +209,11 @@ TEST_F(TextureLoaderTest, SurfacesCopyScaleAndSaveInEveryFormat)
     std::vector<std::uint8_t> bytes = NullDevice::ReadBytes(small);
     std::uint32_t got;
     std::memcpy(&got, bytes.data() + 12, 4);
-    EXPECT_EQ(got, Average({PixelAt(image, 2, 2), PixelAt(image, 3, 2), PixelAt(image, 2, 3), PixelAt(image, 3, 3)}));
+    EXPECT_EQ(got, Average({PixelAt(image, 2, 2), PixelAt(image, 3, 2), PixelAt(image, 2, 3),
+                            PixelAt(image, 3, 3)}));
     Rect outside{0, 0, 5, 1};
-    EXPECT_EQ(LoadSurfaceFromSurface(device_, small, nullptr, source, &outside, kImageFilterBox, 0), kInvalidCall);
+    EXPECT_EQ(LoadSurfaceFromSurface(device_, small, nullptr, source, &outside, kImageFilterBox, 0),
+              kInvalidCall);
 
     // A part of the surface, written as each format and read back.
     Rect part{1, 1, 4, 3};
@@ -252,11 +257,12 @@ TEST_F(TextureLoaderTest, TexturesSaveWholeAndFilterTheirLevels)
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), kOk);
     ImageData image = MakeImage(4, 4);
     for (int y = 0; y < 4; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch, image.levels[0].data() + y * 16, 16);
+        std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch,
+                    image.levels[0].data() + y * 16, 16);
     texture->UnlockRect(0);
     ASSERT_EQ(FilterTexture(texture, 0, kImageFilterBox), kOk);
-    EXPECT_EQ(Texel(texture, 1, 2, 0, 0),
-              Average({PixelAt(image, 0, 0), PixelAt(image, 1, 0), PixelAt(image, 0, 1), PixelAt(image, 1, 1)}));
+    EXPECT_EQ(Texel(texture, 1, 2, 0, 0), Average({PixelAt(image, 0, 0), PixelAt(image, 1, 0),
+                                                   PixelAt(image, 0, 1), PixelAt(image, 1, 1)}));
     EXPECT_EQ(FilterTexture(texture, 3, kImageFilterBox), kInvalidCall);
 
     ASSERT_EQ(SaveTextureToFile("t.dds", ImageFileFormat::Dds, texture), kOk);
@@ -278,7 +284,8 @@ TEST_F(TextureLoaderTest, RenderTargetsCopyThroughSystemMemory)
 {
     Texture* target = nullptr;
     Texture* backup = nullptr;
-    ASSERT_EQ(device_->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::X8R8G8B8, Pool::Default, &target), kOk);
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, kUsageRenderTarget, Format::X8R8G8B8, Pool::Default, &target),
+              kOk);
     ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, Format::X8R8G8B8, Pool::SystemMem, &backup), kOk);
     GraphicsRef<Texture> holdTarget(target), holdBackup(backup);
     Surface *t = nullptr, *b = nullptr;
