@@ -118,6 +118,52 @@ TEST_F(TextureTest, MissingFilesGiveAnEmptyResourceAndFailedCreationsAreLogged)
     EXPECT_EQ(CountLines("Texture from file  failed to initialize", QF::kLogError), 1u);
 }
 
+TEST_F(TextureTest, CubeAndVolumeFilesLoadAsTheirKind)
+{
+    plat::ImageData cube;
+    cube.info = {
+        4, 4, 1, 1, plat::Format::X8R8G8B8, plat::ResourceType::CubeTexture, plat::ImageFileFormat::Dds};
+    cube.faces = 6;
+    cube.levels.assign(6, std::vector<std::uint8_t>(64, 0x20));
+    plat::ImageData volume;
+    volume.info = {
+        4, 2, 3, 1, plat::Format::A8R8G8B8, plat::ResourceType::VolumeTexture, plat::ImageFileFormat::Dds};
+    volume.levels.assign(1, std::vector<std::uint8_t>(4 * 2 * 3 * 4, 0x40));
+    for (auto [name, image] : {std::pair{"sky.dds", &cube}, std::pair{"fog.dds", &volume}})
+    {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(plat::EncodeImage(plat::ImageFileFormat::Dds, *image, &bytes));
+        files_.Put(name, std::string(bytes.begin(), bytes.end()));
+    }
+    TextureFileHandle sky = mgr_->LoadTexture("sky.dds");
+    ASSERT_NE(sky.Get(), nullptr);
+    EXPECT_EQ(sky->GetKind(), kTextureCube);
+    EXPECT_EQ(sky->GetTexture(), sky->GetCubeTexture());
+    EXPECT_NE(sky->GetCubeTexture(), nullptr);
+    EXPECT_EQ(sky->GetWidth(), 4u);
+
+    TextureFileHandle fog = mgr_->LoadTexture("fog.dds", plat::Format::Unknown, plat::Pool::Managed, 0, 1);
+    ASSERT_NE(fog.Get(), nullptr);
+    EXPECT_EQ(fog->GetKind(), kTextureVolume);
+    ASSERT_NE(fog->GetVolumeTexture(), nullptr);
+    EXPECT_EQ(fog->GetVolumeDesc().depth, 3u);
+    EXPECT_EQ(fog->GetWidth(), 4u);
+    EXPECT_EQ(fog->GetHeight(), 2u);
+    EXPECT_EQ(fog->GetSurfaceDesc().format, plat::Format::A8R8G8B8);
+
+    // The border texture's save: a cube goes out whole and comes back as a cube.
+    ASSERT_EQ(sky->SaveToFile("sky2.dds", plat::ImageFileFormat::Dds), plat::kOk);
+    TextureFileHandle again = mgr_->LoadTexture("sky2.dds");
+    ASSERT_NE(again.Get(), nullptr);
+    EXPECT_EQ(again->GetKind(), kTextureCube);
+
+    // A file whose header reads but whose pixels are cut short fails to load, and says so.
+    std::string tga = ImageFile(plat::ImageFileFormat::Tga, 4, 4, 0xFF000000u);
+    files_.Put("cut.tga", tga.substr(0, tga.size() - 5));
+    EXPECT_EQ(mgr_->LoadTexture("cut.tga").Get(), nullptr);
+    EXPECT_EQ(CountLines("Texture from file cut.tga failed to initialize", QF::kLogError), 1u);
+}
+
 TEST_F(TextureTest, OnlyDevicePoolFilesReloadOnReset)
 {
     files_.Put("c.tga", ImageFile(plat::ImageFileFormat::Tga, 2, 2, 0xFF010203u));
