@@ -1,10 +1,348 @@
 #include "Tools/DebugMgr.h"
 
+#include "Application/CommandMgr.h"
+#include "Display/TextMgr.h"
+#include "Foundation/Log.h"
+#include "Foundation/MemoryMgr.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
 namespace VQ
 {
 
-DebugMgr::DebugMgr() = default;
+namespace
+{
+
+const char kBoolReply[] = "This command required either 'true' or 'false' as a parameter.";
+const char kQuadTreeOff[] = "QuadTree output is off";
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kTaskColour = 0xFF785050u;
+
+void Reply(const char* text)
+{
+    QF::LogLine(QF::kLogConsole, QF::kLogCommand) << text;
+}
+
+std::string_view View(const QF::String& s)
+{
+    return {s.CStr(), s.GetLength()};
+}
+
+// Whole-text, case-sensitive: "tRuE" is no boolean here.
+std::optional<bool> ParseBool(const DebugMgr::ArgumentList& args)
+{
+    if (args.size() != 1)
+        return std::nullopt;
+    const std::string_view v = View(args.front());
+    if (v == "1" || v == "true" || v == "True" || v == "TRUE")
+        return true;
+    if (v == "0" || v == "false" || v == "False" || v == "FALSE")
+        return false;
+    return std::nullopt;
+}
+
+bool ContainsOffNoCase(std::string_view text)
+{
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) == 'o' &&
+            std::tolower(static_cast<unsigned char>(text[i + 1])) == 'f' &&
+            std::tolower(static_cast<unsigned char>(text[i + 2])) == 'f')
+            return true;
+    return false;
+}
+
+// Truncated toward zero like the C conversion, but held inside int instead of overflowing.
+int ReadLevel(const QF::String& text)
+{
+    const double value = zr::CommandMgr::ReadNumber(text);
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+template <typename... Args> std::string Format(const char* format, Args... args)
+{
+    char buffer[1024];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    if (n <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
+                                                                           : sizeof buffer - 1);
+}
+
+DebugMgr::OverlayText Block(std::string text, float x, float y, std::uint32_t colour)
+{
+    DebugMgr::OverlayText block;
+    block.text = std::move(text);
+    block.x = x;
+    block.y = y;
+    block.colour = colour;
+    return block;
+}
+
+struct VillageDate
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+struct EnvironmentGrid
+{
+    bool environmentFound = false;
+    int* outputLevel = nullptr;
+    int deepestLevel = 0;
+};
+
+struct TaskReading
+{
+    const char* chosen = nullptr;
+    std::array<const char*, DebugMgr::kTaskCount> names{};
+    std::array<float, DebugMgr::kTaskCount> desires{};
+};
+
+struct ObjectSources
+{
+    std::optional<VillageDate> (*villageDate)() = [] { return std::optional<VillageDate>(); };
+    std::optional<DebugMgr::OverlayText> (*weather)() = [] { return std::optional<DebugMgr::OverlayText>(); };
+    std::optional<DebugMgr::OverlayText> (*wallTrace)() = []
+    { return std::optional<DebugMgr::OverlayText>(); };
+    std::optional<DebugMgr::OverlayText> (*energy)() = [] { return std::optional<DebugMgr::OverlayText>(); };
+    std::optional<DebugMgr::OverlayText> (*physics)() = [] { return std::optional<DebugMgr::OverlayText>(); };
+    std::optional<DebugMgr::OverlayText> (*fire)() = [] { return std::optional<DebugMgr::OverlayText>(); };
+    std::optional<TaskReading> (*task)() = [] { return std::optional<TaskReading>(); };
+    EnvironmentGrid (*environment)() = [] { return EnvironmentGrid(); };
+};
+
+const ObjectSources kNoObjectMgr;
+
+} // namespace
+
+DebugMgr::DebugMgr()
+{
+    RegisterCommands();
+}
 
 DebugMgr::~DebugMgr() = default;
+
+void DebugMgr::RegisterCommands()
+{
+    zr::CommandMgr* commands = zr::CommandMgr::Instance();
+    if (commands == nullptr)
+        return;
+    commands->RegisterCommand("Dbg_DrawQuadTreeLevel", &OnDrawQuadTreeLevel);
+
+    commands->RegisterCommand("Dbg_ToggleBoundingBoxes", &OnToggle<&DebugMgr::BoundingBoxes>);
+    commands->RegisterCommand("Dbg_ToggleEnergySystemText", &OnToggle<&DebugMgr::EnergySystemText>);
+    commands->RegisterCommand("Dbg_ToggleFireText", &OnToggle<&DebugMgr::FireText>);
+    commands->RegisterCommand("Dbg_ToggleMemoryText", &OnToggle<&DebugMgr::MemoryText>);
+    commands->RegisterCommand("Dbg_TogglePathingText", &OnToggle<&DebugMgr::PathingText>);
+    commands->RegisterCommand("Dbg_TogglePhysicsText", &OnToggle<&DebugMgr::PhysicsText>);
+    commands->RegisterCommand("Dbg_ToggleTaskText", &OnToggle<&DebugMgr::TaskText>);
+    commands->RegisterCommand("Dbg_ToggleWeatherText", &OnToggle<&DebugMgr::WeatherText>);
+    commands->RegisterCommand("Dbg_ToggleActionLogging", &OnToggle<&DebugMgr::ActionLogging>);
+    commands->RegisterCommand("Dbg_ToggleDateLogging", &OnToggle<&DebugMgr::DateLogging>);
+    commands->RegisterCommand("Dbg_ToggleRewardLogging", &OnToggle<&DebugMgr::RewardLogging>);
+
+    commands->RegisterCommand("Dbg_SetBoundingBoxes", &OnSet<&DebugMgr::BoundingBoxes>);
+    commands->RegisterCommand("Dbg_SetEnergySystemText", &OnSet<&DebugMgr::EnergySystemText>);
+    commands->RegisterCommand("Dbg_SetFireText", &OnSet<&DebugMgr::FireText>);
+    commands->RegisterCommand("Dbg_SetMemoryText", &OnSet<&DebugMgr::MemoryText>);
+    commands->RegisterCommand("Dbg_SetPathingText", &OnSet<&DebugMgr::PathingText>);
+    commands->RegisterCommand("Dbg_SetPhysicsText", &OnSet<&DebugMgr::PhysicsText>);
+    commands->RegisterCommand("Dbg_SetTaskText", &OnSet<&DebugMgr::TaskText>);
+    commands->RegisterCommand("Dbg_SetWeatherText", &OnSet<&DebugMgr::WeatherText>);
+    commands->RegisterCommand("Dbg_SetActionLogging", &OnSet<&DebugMgr::ActionLogging>);
+    commands->RegisterCommand("Dbg_SetDateLogging", &OnSet<&DebugMgr::DateLogging>);
+    commands->RegisterCommand("Dbg_SetRewardLogging", &OnSet<&DebugMgr::RewardLogging>);
+}
+
+// The commands outlive the manager, so a line run after release must find no instance.
+template <bool DebugMgr::*Switch> void DebugMgr::OnToggle(const ArgumentList&)
+{
+    if (DebugMgr* self = Instance())
+        self->*Switch = !(self->*Switch);
+}
+
+template <bool DebugMgr::*Switch> void DebugMgr::OnSet(const ArgumentList& args)
+{
+    const std::optional<bool> value = ParseBool(args);
+    if (!value)
+    {
+        Reply(kBoolReply);
+        return;
+    }
+    if (DebugMgr* self = Instance())
+        self->*Switch = *value;
+}
+
+void DebugMgr::OnDrawQuadTreeLevel(const ArgumentList& args)
+{
+    const EnvironmentGrid grid = kNoObjectMgr.environment();
+    if (!grid.environmentFound)
+    {
+        Reply("There is no active environment object!");
+        return;
+    }
+    if (grid.outputLevel == nullptr)
+    {
+        Reply("The environment object does not have a movement grid.");
+        return;
+    }
+    ApplyQuadTreeLevel(args, *grid.outputLevel, grid.deepestLevel);
+}
+
+void DebugMgr::ApplyQuadTreeLevel(const ArgumentList& args, int& level, int deepestLevel)
+{
+    if (args.size() != 1)
+    {
+        if (level < 0)
+            Reply(kQuadTreeOff);
+        else
+            QF::LogLine(QF::kLogConsole, QF::kLogCommand) << "QuadTree output level is " << level;
+        return;
+    }
+    const QF::String& arg = args.front();
+    if (ContainsOffNoCase(View(arg)))
+    {
+        level = -1;
+        Reply(kQuadTreeOff);
+        return;
+    }
+    const int requested = ReadLevel(arg);
+    if (requested < 0)
+    {
+        level = -1;
+        Reply(kQuadTreeOff);
+        return;
+    }
+    level = requested < deepestLevel ? requested : deepestLevel;
+    QF::LogLine(QF::kLogConsole, QF::kLogCommand) << "QuadTree output level set to " << requested;
+}
+
+void DebugMgr::Update()
+{
+    const std::optional<VillageDate> date = kNoObjectMgr.villageDate();
+    if (!date)
+        return;
+    CheckDate(date->year, date->month, date->day);
+}
+
+void DebugMgr::CheckDate(int year, int month, int day)
+{
+    if (day == lastDay_ && month == lastMonth_ && year == lastYear_)
+        return;
+    lastDay_ = day;
+    lastMonth_ = month;
+    lastYear_ = year;
+    if (DateLogging)
+        QF::LogLine(QF::kLogObject, QF::kLogInfo) << "Date: " << month << "/" << day << "/" << year;
+}
+
+std::vector<DebugMgr::OverlayText> DebugMgr::BuildOverlayTexts() const
+{
+    std::vector<OverlayText> texts;
+    auto add = [&texts](bool on, std::optional<OverlayText> (*source)())
+    {
+        if (!on)
+            return;
+        if (std::optional<OverlayText> block = source())
+            texts.push_back(std::move(*block));
+    };
+    add(WeatherText, kNoObjectMgr.weather);
+    add(PathingText, kNoObjectMgr.wallTrace);
+    add(EnergySystemText, kNoObjectMgr.energy);
+    add(PhysicsText, kNoObjectMgr.physics);
+    add(FireText, kNoObjectMgr.fire);
+    if (TaskText)
+        if (const std::optional<TaskReading> task = kNoObjectMgr.task())
+            for (OverlayText& block : TaskBlocks(task->chosen, task->names, task->desires))
+                texts.push_back(std::move(block));
+    if (MemoryText)
+        if (const MemoryMgr* memory = MemoryMgr::Instance())
+            texts.push_back(MemoryBlock(memory->GetPoolSize()));
+    return texts;
+}
+
+void DebugMgr::Draw()
+{
+    for (const OverlayText& text : BuildOverlayTexts())
+        SubmitOverlayText(text);
+}
+
+// Waits for zr::TextMgr to take texts: then each block becomes one zr::Text with OverlayText's
+// font, size and format flags, colour and corner, reaching (1, 1), on the default 2D layer.
+void DebugMgr::SubmitOverlayText(const OverlayText&)
+{
+    if (zr::TextMgr::Instance() == nullptr)
+        return;
+}
+
+DebugMgr::OverlayText DebugMgr::WeatherBlock(float windSpeed, float windDir, float temperature,
+                                             float cloudCover, float snowfall)
+{
+    return Block(Format("windSpeed: %07.4f  windDir: %06.4f\ntemperature: %+07.4f  cloudCover: %06.4f\n"
+                        "snowfall: %06.4f",
+                        double(windSpeed), double(windDir), double(temperature), double(cloudCover),
+                        double(snowfall)),
+                 0.125f, 0.825f, kBlack);
+}
+
+DebugMgr::OverlayText DebugMgr::WallTraceBlock(int wallTraceState)
+{
+    static const char* const kStates[] = {"CW", "CCW", "INVALID"};
+    const char* state = wallTraceState >= 0 && wallTraceState < 3 ? kStates[wallTraceState] : "INVALID";
+    return Block(Format("wall trace state: %s\n", state), 0.125f, 0.8f, kBlack);
+}
+
+DebugMgr::OverlayText DebugMgr::EnergyBlock(float perceivedTemp, float food, float water, float shelter,
+                                            float mind, float body)
+{
+    return Block(Format("perceivedTemp: %06.4f\nneeds.food: %06.4f  needs.water: %06.4f  needs.shelter: "
+                        "%06.4f\nenergy.mind: %06.4f  energy.body: %06.4f",
+                        double(perceivedTemp), double(food), double(water), double(shelter), double(mind),
+                        double(body)),
+                 0.125f, 0.9f, kBlack);
+}
+
+DebugMgr::OverlayText DebugMgr::PhysicsBlock(const float position[3], const float averageVelocity[3])
+{
+    return Block(Format("curPos: (%06.4f, %06.4f, %06.4f)\navgVel: (%06.4f, %06.4f, %06.4f)\n",
+                        double(position[0]), double(position[1]), double(position[2]),
+                        double(averageVelocity[0]), double(averageVelocity[1]), double(averageVelocity[2])),
+                 0.125f, 0.75f, kBlack);
+}
+
+DebugMgr::OverlayText DebugMgr::FireBlock(float intensity)
+{
+    return Block(Format("fire: %06.4f\n", double(intensity)), 0.125f, 0.7f, kBlack);
+}
+
+std::array<DebugMgr::OverlayText, 2>
+DebugMgr::TaskBlocks(const char* chosenTaskName, const std::array<const char*, kTaskCount>& taskNames,
+                     const std::array<float, kTaskCount>& desires)
+{
+    std::string list;
+    for (int i = 0; i < kTaskCount; ++i)
+        list += Format("%s: % 06.4f\n", taskNames[i] != nullptr ? taskNames[i] : "", double(desires[i]));
+    return {Block(Format("Cur Task = %s", chosenTaskName != nullptr ? chosenTaskName : ""), 0.6f, 0.5f,
+                  kTaskColour),
+            Block(std::move(list), 0.65f, 0.55f, kTaskColour)};
+}
+
+DebugMgr::OverlayText DebugMgr::MemoryBlock(unsigned poolSize)
+{
+    return Block(Format("     Heap Size: %u\n", poolSize), 0.5f, 0.0f, kBlack);
+}
 
 } // namespace VQ
