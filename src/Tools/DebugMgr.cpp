@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <locale.h>
 #include <optional>
 #include <string_view>
 
@@ -70,10 +71,16 @@ int ReadLevel(const QF::String& text)
     return static_cast<int>(value);
 }
 
+// The overlay reads the same whatever locale a toolkit may have switched the process to.
 template <typename... Args> std::string Format(const char* format, Args... args)
 {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous =
+        cLocale != static_cast<locale_t>(nullptr) ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
     char buffer[1024];
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    if (previous != static_cast<locale_t>(nullptr))
+        uselocale(previous);
     if (n <= 0)
         return {};
     return std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)

@@ -5,6 +5,8 @@
 #include "Application/CommandMgr.h"
 #include "Foundation/LogMgr.h"
 
+#include "Support/CommaLocale.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -363,6 +365,18 @@ TEST(DebugMgrOverlay, BlocksFormatTheirValuesAndSitAtTheirCorners)
         EXPECT_FLOAT_EQ(c.block.y, c.y) << c.what;
         EXPECT_EQ(c.block.colour, c.colour) << c.what;
     }
+}
+
+TEST(DebugMgrOverlay, BlocksUseAPointWhateverTheLocale)
+{
+    const locale_t comma = test::CommaLocale();
+    if (comma == static_cast<locale_t>(nullptr))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const locale_t old = uselocale(comma);
+    const std::string text = VQ::DebugMgr::FireBlock(0.75f).text;
+    uselocale(old);
+    freelocale(comma);
+    EXPECT_EQ(text, "fire: 0.7500\n");
 }
 
 TEST_F(DebugMgrTest, NoBlockWithoutItsSourceOrItsSwitch)
