@@ -28,7 +28,7 @@ constexpr std::size_t kTextBuffer = 260;
 // The profile must read the same whatever the user's locale.
 std::string FormatFloat(float value)
 {
-    return plat::FormatDoubleC("%f", static_cast<double>(value));
+    return plat::FormatC("%f", static_cast<double>(value));
 }
 
 float ParseFloat(const char* text)

@@ -4,12 +4,12 @@
 #include "Display/TextMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/MemoryMgr.h"
+#include "Platform/System/Text.h"
 
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <locale.h>
 #include <optional>
 #include <string_view>
 
@@ -69,22 +69,6 @@ int ReadLevel(const QF::String& text)
     if (value <= static_cast<double>(INT_MIN))
         return INT_MIN;
     return static_cast<int>(value);
-}
-
-// The overlay reads the same whatever locale a toolkit may have switched the process to.
-template <typename... Args> std::string Format(const char* format, Args... args)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const locale_t previous =
-        cLocale != static_cast<locale_t>(nullptr) ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
-    char buffer[1024];
-    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-    if (previous != static_cast<locale_t>(nullptr))
-        uselocale(previous);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
-                                                                           : sizeof buffer - 1);
 }
 
 DebugMgr::OverlayText Block(std::string text, float x, float y, std::uint32_t colour)
@@ -298,41 +282,44 @@ void DebugMgr::SubmitOverlayText(const OverlayText&)
 DebugMgr::OverlayText DebugMgr::WeatherBlock(float windSpeed, float windDir, float temperature,
                                              float cloudCover, float snowfall)
 {
-    return Block(Format("windSpeed: %07.4f  windDir: %06.4f\ntemperature: %+07.4f  cloudCover: %06.4f\n"
-                        "snowfall: %06.4f",
-                        double(windSpeed), double(windDir), double(temperature), double(cloudCover),
-                        double(snowfall)),
-                 0.125f, 0.825f, kBlack);
+    return Block(
+        plat::FormatC("windSpeed: %07.4f  windDir: %06.4f\ntemperature: %+07.4f  cloudCover: %06.4f\n"
+                      "snowfall: %06.4f",
+                      double(windSpeed), double(windDir), double(temperature), double(cloudCover),
+                      double(snowfall)),
+        0.125f, 0.825f, kBlack);
 }
 
 DebugMgr::OverlayText DebugMgr::WallTraceBlock(int wallTraceState)
 {
     static const char* const kStates[] = {"CW", "CCW", "INVALID"};
     const char* state = wallTraceState >= 0 && wallTraceState < 3 ? kStates[wallTraceState] : "INVALID";
-    return Block(Format("wall trace state: %s\n", state), 0.125f, 0.8f, kBlack);
+    return Block(plat::FormatC("wall trace state: %s\n", state), 0.125f, 0.8f, kBlack);
 }
 
 DebugMgr::OverlayText DebugMgr::EnergyBlock(float perceivedTemp, float food, float water, float shelter,
                                             float mind, float body)
 {
-    return Block(Format("perceivedTemp: %06.4f\nneeds.food: %06.4f  needs.water: %06.4f  needs.shelter: "
-                        "%06.4f\nenergy.mind: %06.4f  energy.body: %06.4f",
-                        double(perceivedTemp), double(food), double(water), double(shelter), double(mind),
-                        double(body)),
-                 0.125f, 0.9f, kBlack);
+    return Block(
+        plat::FormatC("perceivedTemp: %06.4f\nneeds.food: %06.4f  needs.water: %06.4f  needs.shelter: "
+                      "%06.4f\nenergy.mind: %06.4f  energy.body: %06.4f",
+                      double(perceivedTemp), double(food), double(water), double(shelter), double(mind),
+                      double(body)),
+        0.125f, 0.9f, kBlack);
 }
 
 DebugMgr::OverlayText DebugMgr::PhysicsBlock(const float position[3], const float averageVelocity[3])
 {
-    return Block(Format("curPos: (%06.4f, %06.4f, %06.4f)\navgVel: (%06.4f, %06.4f, %06.4f)\n",
-                        double(position[0]), double(position[1]), double(position[2]),
-                        double(averageVelocity[0]), double(averageVelocity[1]), double(averageVelocity[2])),
+    return Block(plat::FormatC("curPos: (%06.4f, %06.4f, %06.4f)\navgVel: (%06.4f, %06.4f, %06.4f)\n",
+                               double(position[0]), double(position[1]), double(position[2]),
+                               double(averageVelocity[0]), double(averageVelocity[1]),
+                               double(averageVelocity[2])),
                  0.125f, 0.75f, kBlack);
 }
 
 DebugMgr::OverlayText DebugMgr::FireBlock(float intensity)
 {
-    return Block(Format("fire: %06.4f\n", double(intensity)), 0.125f, 0.7f, kBlack);
+    return Block(plat::FormatC("fire: %06.4f\n", double(intensity)), 0.125f, 0.7f, kBlack);
 }
 
 std::array<DebugMgr::OverlayText, 2>
@@ -341,15 +328,16 @@ DebugMgr::TaskBlocks(const char* chosenTaskName, const std::array<const char*, k
 {
     std::string list;
     for (int i = 0; i < kTaskCount; ++i)
-        list += Format("%s: % 06.4f\n", taskNames[i] != nullptr ? taskNames[i] : "", double(desires[i]));
-    return {Block(Format("Cur Task = %s", chosenTaskName != nullptr ? chosenTaskName : ""), 0.6f, 0.5f,
+        list +=
+            plat::FormatC("%s: % 06.4f\n", taskNames[i] != nullptr ? taskNames[i] : "", double(desires[i]));
+    return {Block(plat::FormatC("Cur Task = %s", chosenTaskName != nullptr ? chosenTaskName : ""), 0.6f, 0.5f,
                   kTaskColour),
             Block(std::move(list), 0.65f, 0.55f, kTaskColour)};
 }
 
 DebugMgr::OverlayText DebugMgr::MemoryBlock(unsigned poolSize)
 {
-    return Block(Format("     Heap Size: %u\n", poolSize), 0.5f, 0.0f, kBlack);
+    return Block(plat::FormatC("     Heap Size: %u\n", poolSize), 0.5f, 0.0f, kBlack);
 }
 
 } // namespace VQ

@@ -1,5 +1,6 @@
 #include "Platform/System/Text.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -24,13 +25,24 @@ double ParseDoubleC(const char* text, char** end)
     return std::strtod(text, end);
 }
 
-std::string FormatDoubleC(const char* format, double value)
+std::string FormatC(const char* format, ...)
 {
-    char text[128];
     locale_t previous = static_cast<locale_t>(nullptr);
     if (locale_t c = CLocale())
         previous = uselocale(c);
-    std::snprintf(text, sizeof text, format, value);
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    std::string text;
+    if (n > 0)
+    {
+        text.resize(static_cast<std::size_t>(n));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    va_end(args);
     if (previous != static_cast<locale_t>(nullptr))
         uselocale(previous);
     return text;

@@ -29,7 +29,7 @@ inline bool EqualNoCase(std::string_view a, std::string_view b)
 // strtod in the C locale: "0.5" is one half even under a decimal-comma locale.
 double ParseDoubleC(const char* text, char** end = nullptr);
 
-// printf of one double in the C locale ("%f" gives "0.050000", never "0,050000").
-std::string FormatDoubleC(const char* format, double value);
+// printf in the C locale ("%f" gives "0.050000", never "0,050000").
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace plat
