@@ -1,0 +1,159 @@
+#pragma once
+// A GL device on a small main window, with helpers to draw screen-space quads and read pixels.
+#include <gtest/gtest.h>
+
+#include "Platform/Graphics/GraphicsFactory.h"
+#include "Platform/Graphics/ShaderProgram.h"
+#include "Platform/System/Environment.h"
+#include "Platform/Window/Window.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace gltest
+{
+
+using namespace plat;
+
+constexpr std::uint32_t kSize = 32; // back buffer side
+
+// Pre-transformed vertex with a colour and one texture coordinate.
+struct ScreenVertex
+{
+    float x, y, z, rhw;
+    std::uint32_t color; // 0xAARRGGBB
+    float u, v;
+};
+constexpr std::uint32_t kScreenFvf = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;
+
+struct ColorVertex
+{
+    float x, y, z;
+    std::uint32_t color;
+};
+constexpr std::uint32_t kColorFvf = kFvfXyz | kFvfDiffuse;
+
+inline LResult Proc(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
+{
+    return DefWindowProc(w, m, wp, lp);
+}
+
+class GlDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VideoBackend backend = ChosenVideoBackend();
+        ASSERT_NE(backend, VideoBackend::Headless) << "GLIMRA_VIDEO must choose a GL back end";
+        ASSERT_TRUE(InitWindowSystem(backend));
+        ASSERT_TRUE(RegisterWindowClass({"GlTest", 0, &Proc, {}}));
+        CreateParams params;
+        params.className = "GlTest";
+        params.title = "GL test";
+        params.style = kWsPopup | kWsVisible;
+        params.x = 40;
+        params.y = 30;
+        params.width = static_cast<int>(kSize);
+        params.height = static_cast<int>(kSize);
+        window_ = CreateWindow(params);
+        ASSERT_NE(window_, WindowHandle::None);
+        system_ = CreateGraphicsSystem(backend);
+        PresentParameters pp;
+        pp.backBufferWidth = kSize;
+        pp.backBufferHeight = kSize;
+        pp.backBufferFormat = Format::A8R8G8B8;
+        pp.enableAutoDepthStencil = true;
+        pp.autoDepthStencilFormat = Format::D24S8;
+        pp.deviceWindow = window_;
+        pp.presentationInterval = kPresentIntervalImmediate;
+        ASSERT_EQ(
+            system_->CreateDevice(DeviceType::Hal, window_, kCreateMixedVertexProcessing, &pp, &device_),
+            kOk);
+        ASSERT_NE(device_, nullptr);
+        ASSERT_EQ(device_->GetBackBuffer(0, back_.Out()), kOk);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+    }
+    void TearDown() override
+    {
+        back_.Reset();
+        if (device_ != nullptr)
+        {
+            device_->EndScene();
+            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
+        }
+        system_.reset();
+        ShutdownWindowSystem();
+        UnregisterWindowClass("GlTest");
+    }
+
+    // Every pixel of a render target (A8R8G8B8) as 0xAARRGGBB, row by row.
+    std::vector<Color> Read(Surface* target)
+    {
+        SurfaceDesc d = target->GetDesc();
+        GraphicsRef<Surface> copy;
+        EXPECT_EQ(
+            device_->CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy.Out()),
+            kOk);
+        EXPECT_EQ(device_->GetRenderTargetData(target, copy.Get()), kOk);
+        LockedRect locked;
+        EXPECT_EQ(copy->LockRect(&locked, nullptr, kLockReadOnly), kOk);
+        std::vector<Color> pixels(std::size_t{d.width} * d.height);
+        for (std::uint32_t y = 0; y < d.height; ++y)
+            std::memcpy(&pixels[std::size_t{y} * d.width],
+                        static_cast<const std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch,
+                        d.width * 4);
+        copy->UnlockRect();
+        return pixels;
+    }
+    std::vector<Color> ReadBack() { return Read(back_.Get()); }
+
+    // A quad from (x0, y0) to (x1, y1) in screen pixels, texture coordinates 0 to 1.
+    void DrawScreenQuad(float x0, float y0, float x1, float y1, Color color, float z = 0.5f)
+    {
+        ScreenVertex v[4] = {{x0, y0, z, 1, color, 0, 0},
+                             {x1, y0, z, 1, color, 1, 0},
+                             {x0, y1, z, 1, color, 0, 1},
+                             {x1, y1, z, 1, color, 1, 1}};
+        ASSERT_EQ(device_->SetFVF(kScreenFvf), kOk);
+        ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ScreenVertex)), kOk);
+    }
+
+    GraphicsRef<Texture> MakeTexture(std::uint32_t w, std::uint32_t h, const std::vector<Color>& texels)
+    {
+        GraphicsRef<Texture> texture;
+        EXPECT_EQ(device_->CreateTexture(w, h, 1, 0, Format::A8R8G8B8, Pool::Managed, texture.Out()), kOk);
+        LockedRect locked;
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), kOk);
+        for (std::uint32_t y = 0; y < h; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch,
+                        &texels[y * w], w * 4);
+        EXPECT_EQ(texture->UnlockRect(0), kOk);
+        return texture;
+    }
+
+    WindowHandle window_ = WindowHandle::None;
+    std::unique_ptr<GraphicsSystem> system_;
+    GraphicsDevice* device_ = nullptr;
+    GraphicsRef<Surface> back_;
+};
+
+inline Color At(const std::vector<Color>& pixels, std::uint32_t x, std::uint32_t y,
+                std::uint32_t width = kSize)
+{
+    return pixels[std::size_t{y} * width + x];
+}
+
+// Channel by channel within `tolerance`.
+inline bool Near(Color a, Color b, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+        if (ca - cb > tolerance || cb - ca > tolerance)
+            return false;
+    }
+    return true;
+}
+
+} // namespace gltest
