@@ -735,8 +735,11 @@ GlDevice* GlDevice::Create(std::shared_ptr<DeviceState> state, std::string* erro
 GlDevice::GlDevice(std::shared_ptr<DeviceState> state) : state_(std::move(state))
 {
     DeviceState& s = *state_;
-    // Render targets keep their top row first, as the device's memory layout does, and depth runs 0 to 1.
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // Depth runs 0 to 1. Render targets keep their top row first, as the device's memory does: the
+    // programs turn y over themselves (GlProgram) instead of asking for an upper-left origin,
+    // because under that origin llvmpipe takes pixel centres on bottom edges where the device
+    // takes them on top edges, and content made for the device puts edges on pixel centres.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -1047,9 +1050,9 @@ void GlDevice::ApplyStates()
     glDepthFunc(CompareFunc(rs(RenderState::ZFunc)));
     glDepthMask(rs(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
 
-    // Front faces run clockwise on the screen, as the device's do (with the top row first GL sees
-    // them so too): clockwise culling removes front faces.
-    glFrontFace(GL_CW);
+    // Front faces run clockwise on the screen, as the device's do; with y turned over GL sees them
+    // counter-clockwise. Clockwise culling removes front faces.
+    glFrontFace(GL_CCW);
     switch (rs(RenderState::CullMode))
     {
     case kCullCw:
@@ -1231,13 +1234,9 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
     bool pretransformed = HasElement(s.elements, DeclUsage::PositionT, 0);
     const Viewport& v = s.viewport;
     DrawUniforms u;
-    // Half a pixel; points a sixty-fourth of a pixel less, up and left. A sprite of even size on
-    // the pixel grid has its edges right on pixel centres, which rasterisers include or leave out
-    // differently (llvmpipe does it by the bottom edge under the top-left origin); off the centres
-    // every rasteriser covers the same pixels, the ones Direct3D covers.
-    float shift = type == PrimitiveType::PointList ? 1.0f - 2.0f / 64.0f : 1.0f;
-    u.pixelShift[0] = shift / static_cast<float>(std::max(1u, v.width));
-    u.pixelShift[1] = -shift / static_cast<float>(std::max(1u, v.height));
+    // Half a pixel right and down, in clip space after y is turned over.
+    u.pixelShift[0] = 1.0f / static_cast<float>(std::max(1u, v.width));
+    u.pixelShift[1] = 1.0f / static_cast<float>(std::max(1u, v.height));
     u.pointSize = BitsFloat(rs(RenderState::PointSize));
     u.alphaFunc = rs(RenderState::AlphaTestEnable) != 0 ? rs(RenderState::AlphaFunc) : kCmpAlways;
     u.alphaRef = static_cast<float>(rs(RenderState::AlphaRef) & 0xFF);

@@ -45,14 +45,17 @@ uniform float glimra_pointSize;
 #line 1
 )";
 
-// Direct3D samples at pixel corners where GL samples at pixel centres: moving every vertex by half
-// a pixel makes both grids meet, so content drawn for one lands on the same pixels in the other.
+// The device's clip space has y up with the top row stored first; GL stores the bottom row first,
+// so y is turned over. The device samples at pixel corners where GL samples at pixel centres:
+// moving every vertex by half a pixel makes both grids meet, so content drawn for one lands on
+// the same pixels in the other.
 constexpr const char* kVertexEpilogue = R"(
 #undef main
 void main()
 {
     gl_PointSize = glimra_pointSize;
     glimra_user_main();
+    gl_Position.y = -gl_Position.y;
     gl_Position.xy += glimra_pixelShift * gl_Position.w;
 }
 )";
