@@ -91,9 +91,11 @@ TEST_F(TwoDimensionalMgrTest, NameRowsNumberTheLayersInOrderOfFirstAppearance)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"repeated name keeps its first index", "ENUM_TAG(A)\nENUM_TAG(B)\nENUM_TAG(A)\nENUM_TAG(C)\n",
+        {"repeated name keeps its first index",
+         "ENUM_TAG(A)\nENUM_TAG(B)\nENUM_TAG(A)\nENUM_TAG(C)\n",
          {"A", "B", "C"}},
-        {"names differing in case are different layers", "ENUM_TAG(Hud)\nENUM_TAG(HUD)\nENUM_TAG(hud)\n",
+        {"names differing in case are different layers",
+         "ENUM_TAG(Hud)\nENUM_TAG(HUD)\nENUM_TAG(hud)\n",
          {"Hud", "HUD", "hud"}},
         {"blank lines, comments, data rows and CRLF are not layers",
          "\r\n\r\nCOMMENTS( bottom first )\r\n\r\nENUM_TAG(Low) DATA_TAG(\"x\", \"y\")\r\n\n\n"
@@ -166,8 +168,8 @@ TEST_F(TwoDimensionalMgrTest, DrawGoesWorldTextsThenEachLayerQuadsUnderTexts)
     const TwoDimensionalMgr mgr(Write("layers.txt", "ENUM_TAG(A)\nENUM_TAG(B)\nENUM_TAG(A)\nENUM_TAG(C)\n"));
     RecordingPainter painter;
     mgr.Draw(painter);
-    EXPECT_THAT(painter.calls, ElementsAre("world", "quads 0", "texts 0", "quads 1", "texts 1", "quads 2",
-                                           "texts 2"));
+    EXPECT_THAT(painter.calls,
+                ElementsAre("world", "quads 0", "texts 0", "quads 1", "texts 1", "quads 2", "texts 2"));
 }
 
 TEST_F(TwoDimensionalMgrTest, ReloadStartsFromScratch)
