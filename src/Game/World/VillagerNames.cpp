@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-// The order of these tables decides which names every village gets: only ever append to a copy,
-// never reorder or edit an entry.
+// Names are drawn by index modulo the table size, so these tables decide every village's
+// neighbours: never reorder, add or edit an entry.
 const std::array<const char*, 90> MaleFirstNames = {
     "Aaron",     "Abel",   "Adrian",   "Albin",   "Alexander", "Alfred", "Anders",  "Anton",       "Arne",
     "Arvid",     "Axel",   "Benjamin", "Bertil",  "Birger",    "Bjorn",  "Casper",  "Christopher", "Daniel",
