@@ -52,7 +52,7 @@ class GlBuffer
 {
 public:
     GlBuffer(std::shared_ptr<DeviceState> state, std::uint32_t size, std::uint32_t usage)
-        : state_(std::move(state)), bytes_(size, 0), usage_(usage)
+        : state_(std::move(state)), bytes_(size, 0)
     {
         glGenBuffers(1, &name_);
         glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
@@ -99,7 +99,6 @@ public:
 private:
     std::shared_ptr<DeviceState> state_;
     std::vector<std::uint8_t> bytes_;
-    std::uint32_t usage_;
     GLuint name_ = 0;
     bool locked_ = false;
     bool readOnly_ = false;

@@ -7,8 +7,12 @@
 #include "Platform/System/Environment.h"
 #include "Platform/Window/Window.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace gltest
@@ -33,6 +37,23 @@ struct ColorVertex
     std::uint32_t color;
 };
 constexpr std::uint32_t kColorFvf = kFvfXyz | kFvfDiffuse;
+
+// Keeps the GL driver's libraries loaded once a device has brought them in: the leak checker can
+// then name them in its suppressions (an unloaded library's leaks have no name), and later tests
+// do not load the driver again.
+inline void KeepGlDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*)
+        {
+            std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            for (const char* part : {"_dri.so", "libLLVM", "gallium", "_mesa.so", "libGLdispatch"})
+                if (name.find(part) != std::string::npos)
+                    dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 inline LResult Proc(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
 {
@@ -71,6 +92,7 @@ protected:
             system_->CreateDevice(DeviceType::Hal, window_, kCreateMixedVertexProcessing, &pp, &device_),
             kOk);
         ASSERT_NE(device_, nullptr);
+        KeepGlDriverLoaded();
         ASSERT_EQ(device_->GetBackBuffer(0, back_.Out()), kOk);
         ASSERT_EQ(device_->BeginScene(), kOk);
     }

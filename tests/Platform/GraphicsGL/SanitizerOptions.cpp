@@ -1,11 +1,8 @@
-// Mesa's GL stack (loaded by SDL for the offscreen GL window) keeps allocations from driver loading
-// that it never frees. They are not ours; the full unwinder is needed to see the SDL frames beneath
-// the driver's, where the fast one stops. Used only by sanitizer builds.
+// Mesa's GL stack keeps allocations from driver loading and shader compilation that it never
+// frees. They are not ours. The fast unwinder stays on: the slow one deadlocks against the
+// driver's shader compiler registering its unwind tables. Used only by sanitizer builds.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libSDL2-2.0.so\n";
-}
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
+    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libgallium\nleak:libGLX_mesa.so\nleak:libEGL_mesa.so\n"
+           "leak:libGLdispatch.so\nleak:libSDL2-2.0.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\n";
 }
