@@ -905,7 +905,6 @@ Result GlDevice::Reset(PresentParameters* params)
     if (params == nullptr)
         return kInvalidCall;
     s.MakeCurrent();
-    s.inScene = false;
     for (GraphicsObject* object : s.live)
         if (object->GetPool() == Pool::Default && object->GetRefCount() > 0)
             return kInvalidCall; // their owners were not told to let them go
@@ -933,6 +932,7 @@ Result GlDevice::Reset(PresentParameters* params)
     DropSwapChain();
     s.params = p;
     *params = p;
+    s.inScene = false;
     BuildSwapChain();
     return kOk;
 }
