@@ -78,26 +78,12 @@ std::vector<DisplayMode> GlGraphicsSystem::Modes() const
 
 std::uint32_t GlGraphicsSystem::GetAdapterModeCount(Format format) const
 {
-    std::vector<DisplayMode> modes = Modes();
-    return static_cast<std::uint32_t>(
-        std::count_if(modes.begin(), modes.end(), [&](const DisplayMode& m) { return m.format == format; }));
+    return CountModes(Modes(), format);
 }
 
 Result GlGraphicsSystem::EnumAdapterModes(Format format, std::uint32_t index, DisplayMode* mode) const
 {
-    if (mode == nullptr)
-        return kInvalidCall;
-    for (const DisplayMode& m : Modes())
-    {
-        if (m.format != format)
-            continue;
-        if (index-- == 0)
-        {
-            *mode = m;
-            return kOk;
-        }
-    }
-    return kInvalidCall;
+    return FindMode(Modes(), format, index, mode);
 }
 
 Result GlGraphicsSystem::GetAdapterDisplayMode(DisplayMode* mode) const
@@ -140,10 +126,7 @@ Result GlGraphicsSystem::CreateDevice(DeviceType type, WindowHandle window, std:
     if (device == nullptr || params == nullptr)
         return kInvalidCall;
     *device = nullptr;
-    std::uint32_t processing = behaviour & (kCreateSoftwareVertexProcessing |
-                                            kCreateHardwareVertexProcessing | kCreateMixedVertexProcessing);
-    if (processing != kCreateSoftwareVertexProcessing && processing != kCreateHardwareVertexProcessing &&
-        processing != kCreateMixedVertexProcessing)
+    if (!HasOneVertexProcessing(behaviour))
         return kInvalidCall;
     PresentParameters p = *params;
     if (p.deviceWindow == WindowHandle::None)

@@ -4,9 +4,16 @@
 #include "Platform/Graphics/GraphicsDevice.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace plat
 {
+
+// What every back end answers alike from its list of modes and its creation flags.
+std::uint32_t CountModes(const std::vector<DisplayMode>& modes, Format format);
+Result FindMode(const std::vector<DisplayMode>& modes, Format format, std::uint32_t index, DisplayMode* mode);
+// True when `behaviour` names exactly one kind of vertex processing.
+bool HasOneVertexProcessing(std::uint32_t behaviour);
 
 class GraphicsSystem
 {

@@ -756,26 +756,12 @@ NullGraphicsSystem::NullGraphicsSystem(NullGraphicsScript script) : script_(std:
 
 std::uint32_t NullGraphicsSystem::GetAdapterModeCount(Format format) const
 {
-    return static_cast<std::uint32_t>(std::count_if(script_.modes.begin(), script_.modes.end(),
-                                                    [&](const DisplayMode& m)
-                                                    { return m.format == format; }));
+    return CountModes(script_.modes, format);
 }
 
 Result NullGraphicsSystem::EnumAdapterModes(Format format, std::uint32_t index, DisplayMode* mode) const
 {
-    if (mode == nullptr)
-        return kInvalidCall;
-    for (const DisplayMode& m : script_.modes)
-    {
-        if (m.format != format)
-            continue;
-        if (index-- == 0)
-        {
-            *mode = m;
-            return kOk;
-        }
-    }
-    return kInvalidCall;
+    return FindMode(script_.modes, format, index, mode);
 }
 
 Result NullGraphicsSystem::GetAdapterDisplayMode(DisplayMode* mode) const
@@ -827,10 +813,7 @@ Result NullGraphicsSystem::CreateDevice(DeviceType type, WindowHandle window, st
         failNextCreation_ = kOk;
         return r;
     }
-    std::uint32_t processing = behaviour & (kCreateSoftwareVertexProcessing |
-                                            kCreateHardwareVertexProcessing | kCreateMixedVertexProcessing);
-    if (processing != kCreateSoftwareVertexProcessing && processing != kCreateHardwareVertexProcessing &&
-        processing != kCreateMixedVertexProcessing)
+    if (!HasOneVertexProcessing(behaviour))
         return kInvalidCall;
     PresentParameters p = *params;
     if (p.deviceWindow == WindowHandle::None)
