@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "Platform/Window/SdlKeyTable.h"
@@ -173,7 +174,11 @@ bool SdlStart(VideoBackend backend)
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Closing the main window must arrive as one close, not a close and a quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+        return true;
+    // The caller falls back to headless; say why, or a missing window is a mystery.
+    std::fprintf(stderr, "SDL video could not start: %s\n", SDL_GetError());
+    return false;
 }
 
 void SdlStop()
