@@ -1,0 +1,91 @@
+// Save records of objects and components: any bytes either load or fail with a log line, and a
+// record that loads writes back out and loads again to the same bytes.
+#include "FuzzSupport.h"
+
+#include "Foundation/LogMgr.h"
+#include "Game/Objects/DataKind.h"
+#include "Game/Objects/DataType.h"
+#include "Game/Objects/Object.h"
+#include "Game/Objects/ObjectTypeTable.h"
+#include "Game/Objects/Time.h"
+#include "Platform/System/File.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+struct Setup
+{
+    Setup()
+    {
+        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6);
+        VQ::OBJ::InitDataKindTable();
+        VQ::OBJ::ObjectTypeTable::Build();
+    }
+};
+
+std::string ReadBack(const std::string& path)
+{
+    std::string bytes;
+    FUZZ_REQUIRE(plat::File::ReadAll(path, bytes, false));
+    return bytes;
+}
+
+// Loads the input into a fresh component; one that loads must save and reload to the same bytes.
+template <typename Component> void RoundTrip(const std::string& in, const std::string& out)
+{
+    Component first;
+    {
+        std::unique_ptr<plat::File> file = plat::File::Open(in, "rb");
+        FUZZ_REQUIRE(file != nullptr);
+        if (!first.Load(*file))
+            return;
+    }
+    {
+        std::unique_ptr<plat::File> file = plat::File::Open(out, "wb");
+        FUZZ_REQUIRE(file != nullptr && first.Save(*file));
+    }
+    const std::string saved = ReadBack(out);
+    Component second;
+    {
+        std::unique_ptr<plat::File> file = plat::File::Open(out, "rb");
+        FUZZ_REQUIRE(file != nullptr && second.Load(*file));
+    }
+    {
+        std::unique_ptr<plat::File> file = plat::File::Open(out, "wb");
+        FUZZ_REQUIRE(file != nullptr && second.Save(*file));
+    }
+    FUZZ_REQUIRE(ReadBack(out) == saved);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Setup setup;
+    static const std::string in = fuzz::TempPath("record.bin");
+    static const std::string out = fuzz::TempPath("again.bin");
+    fuzz::WriteFile(in, data, size);
+
+    RoundTrip<VQ::OBJ::DataType<unsigned int>>(in, out);
+    RoundTrip<VQ::OBJ::DataType<float>>(in, out);
+    RoundTrip<VQ::OBJ::DataType<QF::String>>(in, out);
+    RoundTrip<VQ::OBJ::Time>(in, out);
+
+    // The two types that build today: the pose alone, whatever type the record names.
+    for (int type : {VQ::OBJ::kTypeInvisible, VQ::OBJ::kTypeTrophy})
+    {
+        VQ::OBJ::Object* object = VQ::OBJ::Object::Create(type);
+        FUZZ_REQUIRE(object != nullptr);
+        std::unique_ptr<plat::File> file = plat::File::Open(in, "rb");
+        FUZZ_REQUIRE(file != nullptr);
+        if (object->Load(*file))
+            FUZZ_REQUIRE(object->GetType() == type);
+        delete object;
+    }
+    return 0;
+}
