@@ -518,6 +518,20 @@ int AudioRenderLoopback(float* stereo, int frames)
     return frames;
 }
 
+namespace
+{
+
+// A stale or unknown voice reads as 0.
+int ReadVoice(AudioVoice voice, int Voice::*field)
+{
+    System& s = Sys();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Voice* v = Resolve(s, voice);
+    return v ? v->*field : 0;
+}
+
+} // namespace
+
 void AudioSetVolume(AudioVoice voice, int volume)
 {
     System& s = Sys();
@@ -533,10 +547,7 @@ void AudioSetVolume(AudioVoice voice, int volume)
 
 int AudioGetVolume(AudioVoice voice)
 {
-    System& s = Sys();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    Voice* v = Resolve(s, voice);
-    return v ? v->volume : 0;
+    return ReadVoice(voice, &Voice::volume);
 }
 
 void AudioSetPriority(AudioVoice voice, int priority)
@@ -549,10 +560,7 @@ void AudioSetPriority(AudioVoice voice, int priority)
 
 int AudioGetPriority(AudioVoice voice)
 {
-    System& s = Sys();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    Voice* v = Resolve(s, voice);
-    return v ? v->priority : 0;
+    return ReadVoice(voice, &Voice::priority);
 }
 
 void AudioSetFrequency(AudioVoice voice, int hz)
@@ -571,10 +579,7 @@ void AudioSetFrequency(AudioVoice voice, int hz)
 
 int AudioGetFrequency(AudioVoice voice)
 {
-    System& s = Sys();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    Voice* v = Resolve(s, voice);
-    return v ? v->frequency : 0;
+    return ReadVoice(voice, &Voice::frequency);
 }
 
 void AudioSetPaused(AudioVoice voice, bool paused)
