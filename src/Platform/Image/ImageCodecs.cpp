@@ -215,8 +215,9 @@ bool EncodeDds(const ImageData& image, std::vector<std::uint8_t>* out)
 }
 
 // ---- TGA ----
-bool DecodeTgaPixels(const std::uint8_t* data, std::size_t size, std::size_t offset, bool rle,
-                     std::uint32_t bytesPerPixel, std::uint32_t count, std::vector<std::uint8_t>& pixels)
+// Unpacks the run-length packets into file-order pixels.
+bool UnpackTgaRle(const std::uint8_t* data, std::size_t size, std::size_t offset, std::uint32_t bytesPerPixel,
+                  std::uint32_t count, std::vector<std::uint8_t>& pixels)
 {
     std::size_t total = static_cast<std::size_t>(count) * bytesPerPixel, written = 0;
     // A run packet of 1 + bytesPerPixel bytes makes at most 128 pixels: a header that claims
@@ -224,13 +225,6 @@ bool DecodeTgaPixels(const std::uint8_t* data, std::size_t size, std::size_t off
     if (offset > size || total > (size - offset) * 128)
         return false;
     pixels.resize(total);
-    if (!rle)
-    {
-        if (total > size - offset)
-            return false;
-        std::memcpy(pixels.data(), data + offset, total);
-        return true;
-    }
     while (written < total)
     {
         if (offset >= size)
@@ -259,6 +253,26 @@ bool DecodeTgaPixels(const std::uint8_t* data, std::size_t size, std::size_t off
     return true;
 }
 
+// One file row into one BGRA row, turned round when the file runs right to left.
+void TgaRow(const std::uint8_t* src, std::uint32_t width, std::uint32_t bytesPerPixel, bool rightToLeft,
+            std::uint8_t* d)
+{
+    if (bytesPerPixel == 4 && !rightToLeft)
+    {
+        std::memcpy(d, src, static_cast<std::size_t>(width) * 4);
+        return;
+    }
+    for (std::uint32_t x = 0; x < width; ++x, d += 4)
+    {
+        const std::uint8_t* p =
+            src + static_cast<std::size_t>(rightToLeft ? width - 1 - x : x) * bytesPerPixel;
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+        d[3] = bytesPerPixel == 4 ? p[3] : 0xFF;
+    }
+}
+
 } // namespace
 
 bool DecodeTga(const std::uint8_t* data, std::size_t size, ImageData* out, bool infoOnly)
@@ -283,24 +297,24 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, ImageData* out, bool 
         std::size_t offset = 18 + idLength;
         if (offset > size)
             return false;
-        std::vector<std::uint8_t> pixels;
         std::uint32_t bytesPerPixel = bpp / 8;
-        if (!DecodeTgaPixels(data, size, offset, type == 10, bytesPerPixel, width * height, pixels))
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+        // Uncompressed pixels are read where they lie in the file.
+        const std::uint8_t* pixels = data + offset;
+        std::vector<std::uint8_t> unpacked;
+        if (type == 10)
+        {
+            if (!UnpackTgaRle(data, size, offset, bytesPerPixel, width * height, unpacked))
+                return false;
+            pixels = unpacked.data();
+        }
+        else if (rowBytes * height > size - offset)
             return false;
         bool topDown = (descriptor & 0x20) != 0, rightToLeft = (descriptor & 0x10) != 0;
         std::vector<std::uint8_t> level(static_cast<std::size_t>(width) * height * 4);
         for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-            {
-                std::uint32_t sy = topDown ? y : height - 1 - y, sx = rightToLeft ? width - 1 - x : x;
-                const std::uint8_t* p =
-                    pixels.data() + (static_cast<std::size_t>(sy) * width + sx) * bytesPerPixel;
-                std::uint8_t* d = level.data() + (static_cast<std::size_t>(y) * width + x) * 4;
-                d[0] = p[0];
-                d[1] = p[1];
-                d[2] = p[2];
-                d[3] = bytesPerPixel == 4 ? p[3] : 0xFF;
-            }
+            TgaRow(pixels + (topDown ? y : height - 1 - y) * rowBytes, width, bytesPerPixel, rightToLeft,
+                   level.data() + static_cast<std::size_t>(y) * width * 4);
         image.levels.push_back(std::move(level));
     }
     *out = std::move(image);

@@ -2,6 +2,7 @@
 // their callbacks; nothing with a destructor lives in the frames they jump over.
 #include "Platform/Image/ImageData.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,9 @@ void JpegFail(j_common_ptr info)
 void JpegQuiet(j_common_ptr, int) {}
 void JpegNoOutput(j_common_ptr) {}
 
-bool JpegRead(const std::uint8_t* data, std::size_t size, ImageInfo* info, std::uint8_t* pixels)
+// libjpeg converts to BGRA itself (the bytes are those of RGB then a swizzle, alpha 0xFF) and
+// writes straight into the level, an iMCU row of scan lines per call.
+bool JpegRead(const std::uint8_t* data, std::size_t size, ImageInfo* info, std::vector<std::uint8_t>* pixels)
 {
     jpeg_decompress_struct cinfo;
     JpegError err;
@@ -58,29 +61,26 @@ bool JpegRead(const std::uint8_t* data, std::size_t size, ImageInfo* info, std::
     info->height = cinfo.image_height;
     if (pixels != nullptr)
     {
-        cinfo.out_color_space = JCS_RGB;
+        cinfo.out_color_space = JCS_EXT_BGRA;
         jpeg_start_decompress(&cinfo);
-        if (cinfo.output_components != 3 || cinfo.output_width != info->width ||
+        if (cinfo.output_components != 4 || cinfo.output_width != info->width ||
             cinfo.output_height != info->height)
         {
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
-        unsigned char row[kMaxSide * 3];
+        const std::size_t pitch = static_cast<std::size_t>(info->width) * 4;
+        pixels->resize(pitch * info->height);
+        constexpr JDIMENSION kRowsPerCall = 16; // the tallest iMCU row
+        JSAMPROW rows[kRowsPerCall];
         while (cinfo.output_scanline < cinfo.output_height)
         {
-            JSAMPROW rows[1] = {row};
-            std::uint32_t y = cinfo.output_scanline;
-            if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
+            const JDIMENSION y = cinfo.output_scanline;
+            const JDIMENSION count = std::min(kRowsPerCall, cinfo.output_height - y);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = pixels->data() + (y + i) * pitch;
+            if (jpeg_read_scanlines(&cinfo, rows, count) == 0)
                 break;
-            std::uint8_t* d = pixels + static_cast<std::size_t>(y) * info->width * 4;
-            for (std::uint32_t x = 0; x < info->width; ++x)
-            {
-                d[x * 4 + 0] = row[x * 3 + 2];
-                d[x * 4 + 1] = row[x * 3 + 1];
-                d[x * 4 + 2] = row[x * 3 + 0];
-                d[x * 4 + 3] = 0xFF;
-            }
         }
         jpeg_finish_decompress(&cinfo);
     }
@@ -157,7 +157,6 @@ bool PngRead(const std::uint8_t* data, std::size_t size, ImageInfo* info, std::v
         return false;
     png_infop pinfo = png_create_info_struct(png);
     PngSource src{data, size, 0};
-    std::vector<png_bytep> rows;
     if (pinfo == nullptr || setjmp(png_jmpbuf(png)) != 0)
     {
         png_destroy_read_struct(&png, &pinfo, nullptr);
@@ -180,15 +179,16 @@ bool PngRead(const std::uint8_t* data, std::size_t size, ImageInfo* info, std::v
         png_set_gray_to_rgb(png);
         png_set_bgr(png);
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-        png_set_interlace_handling(png);
+        const int passes = png_set_interlace_handling(png);
         png_read_update_info(png, pinfo);
-        if (png_get_rowbytes(png, pinfo) != static_cast<png_size_t>(w) * 4)
+        const std::size_t pitch = static_cast<std::size_t>(w) * 4;
+        if (png_get_rowbytes(png, pinfo) != pitch)
             png_error(png, "layout");
-        pixels->assign(static_cast<std::size_t>(w) * h * 4, 0);
-        rows.resize(h);
-        for (png_uint_32 y = 0; y < h; ++y)
-            rows[y] = pixels->data() + static_cast<std::size_t>(y) * w * 4;
-        png_read_image(png, rows.data());
+        // Rows go straight into the level; an interlaced file fills each row in over its passes.
+        pixels->resize(pitch * h);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < h; ++y)
+                png_read_row(png, pixels->data() + y * pitch, nullptr);
         png_read_end(png, nullptr);
     }
     png_destroy_read_struct(&png, &pinfo, nullptr);
@@ -202,37 +202,34 @@ void PngWriteBytes(png_structp png, png_bytep in, png_size_t count)
 }
 void PngFlush(png_structp) {}
 
-} // namespace
-
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, ImageData* out, bool infoOnly)
+// JPEG and PNG give one 32-bit level; read fills the level, or with none reads the header only.
+using LevelReader = bool (*)(const std::uint8_t* data, std::size_t size, ImageInfo* info,
+                             std::vector<std::uint8_t>* pixels);
+bool DecodeOneLevel(LevelReader read, ImageFileFormat fileFormat, const std::uint8_t* data, std::size_t size,
+                    ImageData* out, bool infoOnly)
 {
     ImageData image;
-    image.info.imageFileFormat = ImageFileFormat::Jpg;
+    image.info.imageFileFormat = fileFormat;
     image.info.format = Format::X8R8G8B8;
-    if (!JpegRead(data, size, &image.info, nullptr))
+    std::vector<std::uint8_t> level;
+    if (!read(data, size, &image.info, infoOnly ? nullptr : &level))
         return false;
     if (!infoOnly)
-    {
-        std::vector<std::uint8_t> level(static_cast<std::size_t>(image.info.width) * image.info.height * 4);
-        if (!JpegRead(data, size, &image.info, level.data()))
-            return false;
         image.levels.push_back(std::move(level));
-    }
     *out = std::move(image);
     return true;
 }
 
+} // namespace
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, ImageData* out, bool infoOnly)
+{
+    return DecodeOneLevel(JpegRead, ImageFileFormat::Jpg, data, size, out, infoOnly);
+}
+
 bool DecodePng(const std::uint8_t* data, std::size_t size, ImageData* out, bool infoOnly)
 {
-    ImageData image;
-    image.info.imageFileFormat = ImageFileFormat::Png;
-    std::vector<std::uint8_t> level;
-    if (!PngRead(data, size, &image.info, infoOnly ? nullptr : &level))
-        return false;
-    if (!infoOnly)
-        image.levels.push_back(std::move(level));
-    *out = std::move(image);
-    return true;
+    return DecodeOneLevel(PngRead, ImageFileFormat::Png, data, size, out, infoOnly);
 }
 
 bool EncodeJpeg(const ImageData& image, std::vector<std::uint8_t>* out)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace plat
 {
@@ -86,6 +87,82 @@ TEST(ImageCodec, HandWrittenTargaAndBitmapReadInScreenOrder)
     ASSERT_TRUE(DecodeImage(bmp.data(), bmp.size(), &image));
     EXPECT_EQ(PixelAt(image, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(PixelAt(image, 0, 1), 0xFF00FF00u);
+}
+
+// A Targa file of the image in any of the layouts other tools write: the pixel stream runs from
+// the bottom or top row, from the left or right, raw or in run-length packets.
+std::vector<std::uint8_t> WriteTga(const ImageData& image, std::uint32_t bpp, bool rle, bool topDown,
+                                   bool rightToLeft)
+{
+    const std::uint32_t w = image.info.width, h = image.info.height, bytes = bpp / 8;
+    std::vector<std::uint8_t> file = {0, 0, static_cast<std::uint8_t>(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0};
+    file.insert(
+        file.end(),
+        {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(h),
+         static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(bpp),
+         static_cast<std::uint8_t>((bpp == 32 ? 8 : 0) | (topDown ? 0x20 : 0) | (rightToLeft ? 0x10 : 0))});
+    std::vector<std::uint32_t> stream;
+    for (std::uint32_t r = 0; r < h; ++r)
+        for (std::uint32_t c = 0; c < w; ++c)
+            stream.push_back(PixelAt(image, rightToLeft ? w - 1 - c : c, topDown ? r : h - 1 - r));
+    auto put = [&](std::uint32_t px)
+    {
+        for (std::uint32_t b = 0; b < bytes; ++b)
+            file.push_back(static_cast<std::uint8_t>(px >> (8 * b)));
+    };
+    for (std::size_t i = 0; i < stream.size();)
+    {
+        std::size_t n = 1;
+        if (!rle)
+            n = stream.size();
+        else if (i + 1 < stream.size() && stream[i + 1] == stream[i])
+        {
+            while (n < 128 && i + n < stream.size() && stream[i + n] == stream[i])
+                ++n;
+            file.push_back(static_cast<std::uint8_t>(0x80 | (n - 1)));
+            put(stream[i]);
+            i += n;
+            continue;
+        }
+        else
+        {
+            while (n < 128 && i + n < stream.size() &&
+                   (i + n + 1 >= stream.size() || stream[i + n + 1] != stream[i + n]))
+                ++n;
+            file.push_back(static_cast<std::uint8_t>(n - 1));
+        }
+        for (std::size_t k = 0; k < n; ++k)
+            put(stream[i + k]);
+        i += n;
+    }
+    return file;
+}
+
+TEST(ImageCodec, TargaLayoutsReadInScreenOrder)
+{
+    ImageData source = MakeImage(7, 5);
+    // Rows 1 and 2 of one colour: a run packet that crosses a row.
+    for (std::size_t i = 7 * 4; i < 3 * 7 * 4; i += 4)
+        std::memcpy(source.levels[0].data() + i, source.levels[0].data(), 4);
+    for (std::uint32_t bpp : {24u, 32u})
+        for (bool rle : {false, true})
+            for (bool topDown : {false, true})
+                for (bool rightToLeft : {false, true})
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << bpp << " bits" << (rle ? ", rle" : "") << (topDown ? ", top down" : "")
+                                 << (rightToLeft ? ", right to left" : ""));
+                    const std::vector<std::uint8_t> file = WriteTga(source, bpp, rle, topDown, rightToLeft);
+                    ImageData image;
+                    ASSERT_TRUE(DecodeImage(file.data(), file.size(), &image));
+                    EXPECT_EQ(image.info.format, bpp == 32 ? Format::A8R8G8B8 : Format::X8R8G8B8);
+                    for (std::uint32_t y = 0; y < 5; ++y)
+                        for (std::uint32_t x = 0; x < 7; ++x)
+                            EXPECT_EQ(PixelAt(image, x, y),
+                                      PixelAt(source, x, y) | (bpp == 32 ? 0u : 0xFF000000u))
+                                << x << "," << y;
+                }
 }
 
 TEST(ImageCodec, DdsKeepsFormatsLevelsFacesAndSlices)
