@@ -5,6 +5,9 @@
 # them). The include check in tests/Structure holds every library to that.
 function(glimra_library target)
   cmake_parse_arguments(GL "" "DIR" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
+  if(GL_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${target}: unknown arguments ${GL_UNPARSED_ARGUMENTS} (links are PUBLIC or PRIVATE)")
+  endif()
   if(NOT GL_DIR)
     set(GL_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
