@@ -1,7 +1,13 @@
-# glimra_library(<target> [DIR <dir>] [DEPS <targets...>] [EXCLUDE <file names...>])
-# One static library per source folder: every .cpp directly in the folder belongs to it.
+# glimra_library(<target> [DIR <dir>] [PUBLIC <targets...>] [PRIVATE <targets...>] [EXCLUDE <file names...>])
+# One static library per source folder: every .cpp directly in the folder belongs to it. It links
+# exactly the folders it includes: PUBLIC those its headers include, PRIVATE the rest (third-party
+# libraries always PRIVATE, so their include paths stay inside the platform library that uses
+# them). The include check in tests/Structure holds every library to that.
 function(glimra_library target)
-  cmake_parse_arguments(GL "" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(GL "" "DIR" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
+  if(GL_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${target}: unknown arguments ${GL_UNPARSED_ARGUMENTS} (links are PUBLIC or PRIVATE)")
+  endif()
   if(NOT GL_DIR)
     set(GL_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -10,17 +16,27 @@ function(glimra_library target)
     list(FILTER sources EXCLUDE REGEX "/${ex}$")
   endforeach()
   if(NOT sources)
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-    if(NOT EXISTS ${stub})
-      file(WRITE ${stub} "// This folder has no sources yet.\n")
-    endif()
-    set(sources ${stub})
+    message(FATAL_ERROR "${target}: ${GL_DIR} has no sources; a folder becomes a library once it has some")
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  if(GL_DEPS)
-    target_link_libraries(${target} PUBLIC ${GL_DEPS})
-  endif()
+  target_link_libraries(${target} PUBLIC ${GL_PUBLIC} PRIVATE ${GL_PRIVATE})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${GL_DIR})
+  set_target_properties(${target} PROPERTIES GLIMRA_FOLDER "${folder}")
+  set_property(GLOBAL APPEND PROPERTY GLIMRA_LIBRARIES ${target})
+endfunction()
+
+# glimra_library_graph(<file>)
+# Writes one line per library, "<target>|<folder under src>|<linked targets, comma-separated>", for
+# the include check. Call it once every library is defined.
+function(glimra_library_graph file)
+  get_property(libraries GLOBAL PROPERTY GLIMRA_LIBRARIES)
+  set(content "")
+  foreach(lib ${libraries})
+    get_target_property(folder ${lib} GLIMRA_FOLDER)
+    string(APPEND content "${lib}|${folder}|$<JOIN:$<TARGET_PROPERTY:${lib},LINK_LIBRARIES>,$<COMMA>>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
 # glimra_test(<target> LIBS <targets...> [LABELS <labels...>] [DIR <dir>])

@@ -1,7 +1,7 @@
 #pragma once
 // A sound: its file, kind, 3D and looping flags. The same record is the key callers load by and
 // the cached, loaded sound that handles share; only the cached one owns a back-end object.
-#include "Display/Handle.h"
+#include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 
 #include <memory>

@@ -4,8 +4,8 @@
 // keys for the audio manager's group operations, and the fade state the fade update works on.
 // Every live handle is on one program-wide list, oldest first, which the group operations walk.
 #include "Audio/AudioResource.h"
-#include "Display/Handle.h"
 #include "Foundation/AutoList.h"
+#include "Foundation/CountedHandle.h"
 
 namespace zr
 {

@@ -1,7 +1,7 @@
 #include "Audio/SoundMap.h"
 
-#include "Audio/MacroFile.h"
 #include "Foundation/Log.h"
+#include "Foundation/MacroFile.h"
 
 #include <vector>
 

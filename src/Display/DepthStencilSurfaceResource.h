@@ -2,7 +2,7 @@
 // A depth-stencil surface of a size of its own (the render targets can be larger than the back
 // buffer). It lives in device memory: released on device loss, made again with the same size
 // and format on reset, by SurfaceResourceMgr.
-#include "Display/Handle.h"
+#include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
 

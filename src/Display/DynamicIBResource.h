@@ -1,7 +1,7 @@
 #pragma once
 // Dynamic index buffer: one default-pool write-only buffer, released on device loss and made
 // again (empty) on reset by IBResourceMgr.
-#include "Display/Handle.h"
+#include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
 

@@ -4,7 +4,7 @@
 // system-memory copy for software vertex processing. Once a software-processed technique has
 // asked for the copy, writes go to it and every unlock mirrors it into the hardware buffer.
 // Point-sprite buffers only ever use the copy.
-#include "Display/Handle.h"
+#include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
 

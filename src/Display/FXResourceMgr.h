@@ -1,6 +1,5 @@
 #pragma once
-// Effects loaded by file name, shared through handles. It starts empty and lets go of
-// whatever it still holds when it is destroyed.
+// A stand-in until effects are built: made and released in order, it loads nothing.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Static index buffer: managed-pool buffer plus a system-memory shadow that takes every write;
 // unlocking copies the shadow into the managed buffer. The handle deletes it; no manager.
-#include "Display/Handle.h"
+#include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Screen quads submitted to the 2D layers.
+// A stand-in until screen quads are built: made and released in order, it draws nothing.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// Renders the scene into its render targets and composes them. The main loop stamps every frame
-// with the number of frames rendered so far, so per-frame work (skeleton poses, particle flags)
-// can tell one frame from the next.
+// A stand-in until the renderer is built: made and released in order, it draws nothing. It keeps
+// the frame stamp already: the main loop stamps every frame with the number of frames rendered so
+// far, so per-frame work can tell one frame from the next.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The frame's render queue, bucketed by effect; emptied once per rendered frame.
+// A stand-in until the render queue is built: made and released in order, it queues nothing.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Texts submitted to the 2D layers and texts anchored in the world.
+// A stand-in until text drawing is built: made and released in order, it draws nothing.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

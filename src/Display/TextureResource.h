@@ -2,7 +2,7 @@
 // The texture resources: textures from image files (2-D, cube or volume), render targets for the
 // render manager and procedural textures. Each is shared through its own handle; the last handle
 // gives it back to TextureResourceMgr, which tears it down and deletes it.
-#include "Display/Handle.h"
+#include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
 #include "Platform/Image/ImageData.h"

@@ -1,7 +1,7 @@
 #include "Display/TwoDimensionalMgr.h"
 
-#include "Audio/MacroFile.h"
 #include "Foundation/Log.h"
+#include "Foundation/MacroFile.h"
 
 namespace zr
 {

@@ -2,7 +2,7 @@
 // Static vertex buffer: a managed-pool buffer that survives device resets, with a system-memory
 // shadow for software vertex processing. Every write goes to the shadow; unlocking copies the
 // whole shadow into the managed buffer. No manager lists these: the handle deletes them.
-#include "Display/Handle.h"
+#include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Model resources loaded from mesh-hierarchy files, shared by the models drawn from them.
+// A stand-in until models are built: made and released in order, it loads nothing.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

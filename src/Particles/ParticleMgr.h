@@ -1,6 +1,6 @@
 #pragma once
-// Particle systems of every particle kind and the free lists of their particles. While particles
-// are switched off the game's emitters emit nothing; start-up switches them on.
+// A stand-in until particles are built: made and released in order, it holds no particle systems.
+// It keeps the particles switch already, off until start-up switches it on.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

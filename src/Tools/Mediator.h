@@ -1,5 +1,5 @@
 #pragma once
-// A registry of subjects and the observers that watch them. It starts empty.
+// A stand-in until the observer registry is built: made and released in order, it holds nothing.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

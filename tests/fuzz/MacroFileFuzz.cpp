@@ -2,7 +2,7 @@
 // nothing longer than the text they read it from.
 #include "FuzzSupport.h"
 
-#include "Audio/MacroFile.h"
+#include "Foundation/MacroFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
-// The game manager: created last at start-up and released first at shutdown. The main loop calls
-// Update once per logic step and Render once per rendered frame.
+// A stand-in until the game flow is built: it takes the input snapshot and runs the queued console
+// lines each logic step, and draws nothing. Created last at start-up and released first at
+// shutdown; the main loop calls Update once per logic step and Render once per rendered frame.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 

@@ -2,6 +2,7 @@
 // A game object: a type, a place in its container, a pose, a box and the components its type
 // calls for. All behaviour lives in the components; holders keep objects through ObjectHandle
 // and the last handle to let go deletes the object.
+#include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Game/Objects/ObjectMath.h"
 
@@ -17,7 +18,7 @@ namespace VQ::OBJ
 
 class Data;
 
-class Object : public QF::PoolObject
+class Object : public zr::HandleRef<Object>, public QF::PoolObject
 {
 public:
     // Builds an object of the type with one component per kind of the type. Null, with a log
@@ -28,11 +29,6 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object();
-
-    // The counted-handle protocol; Release only counts down, the handle deletes.
-    virtual int GetRefCount() const { return refCount_; }
-    virtual void AddRef() { ++refCount_; }
-    virtual void Release() { --refCount_; }
 
     int GetType() const { return type_; }
     int GetComponentCount() const { return componentCount_; }
@@ -66,7 +62,6 @@ public:
 private:
     explicit Object(int type);
 
-    int refCount_ = 0;
     int type_;
     int componentCount_ = 0;
     Data** components_ = nullptr;

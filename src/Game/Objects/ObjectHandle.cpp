@@ -7,23 +7,21 @@
 namespace VQ::OBJ
 {
 
-ObjectHandle::ObjectHandle(Object* object) : object_(object)
+ObjectHandle::ObjectHandle(Object* object)
 {
-    if (object_ != nullptr)
-        object_->AddRef();
+    Attach(object);
 }
 
-ObjectHandle::ObjectHandle(const ObjectHandle& other) : object_(other.object_)
-{
-    if (object_ != nullptr)
-        object_->AddRef();
-}
+ObjectHandle::ObjectHandle(const ObjectHandle& other) : Handle(other) {}
 
-ObjectHandle::ObjectHandle(ObjectHandle&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+ObjectHandle::ObjectHandle(ObjectHandle&& other) noexcept
+{
+    object_ = std::exchange(other.object_, nullptr);
+}
 
 ObjectHandle& ObjectHandle::operator=(const ObjectHandle& other)
 {
-    Assign(other.object_);
+    Handle::Assign(other);
     return *this;
 }
 
@@ -31,7 +29,7 @@ ObjectHandle& ObjectHandle::operator=(ObjectHandle&& other) noexcept
 {
     if (this != &other)
     {
-        Let();
+        ReleaseObject();
         object_ = std::exchange(other.object_, nullptr);
     }
     return *this;
@@ -40,31 +38,17 @@ ObjectHandle& ObjectHandle::operator=(ObjectHandle&& other) noexcept
 // From the destructor the last reference reaches this class's OnLastReference.
 ObjectHandle::~ObjectHandle()
 {
-    Let();
+    ReleaseObject();
 }
 
 void ObjectHandle::Assign(Object* object)
 {
-    // Count the new one first, so assigning the held object to itself cannot delete it.
-    if (object != nullptr)
-        object->AddRef();
-    Let();
-    object_ = object;
+    Attach(object);
 }
 
 void ObjectHandle::OnLastReference()
 {
     delete object_;
-    object_ = nullptr;
-}
-
-void ObjectHandle::Let()
-{
-    if (object_ == nullptr)
-        return;
-    object_->Release();
-    if (object_->GetRefCount() == 0)
-        OnLastReference();
     object_ = nullptr;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // A counted reference to a game object; the object is deleted when the last handle lets go.
+#include "Foundation/CountedHandle.h"
+
 namespace VQ::OBJ
 {
 
 class Object;
 
-class ObjectHandle
+class ObjectHandle : public zr::Handle<Object>
 {
 public:
     ObjectHandle() = default;
@@ -14,12 +16,11 @@ public:
     ObjectHandle(ObjectHandle&& other) noexcept;
     ObjectHandle& operator=(const ObjectHandle& other);
     ObjectHandle& operator=(ObjectHandle&& other) noexcept;
-    virtual ~ObjectHandle();
+    ~ObjectHandle() override;
 
-    virtual Object* Get() const { return object_; }
-    virtual Object* operator->() const { return object_; }
+    using zr::Handle<Object>::Assign;
     // Lets go of the held object and takes (and counts) the new one; null empties the handle.
-    virtual void Assign(Object* object);
+    void Assign(Object* object);
 
     void Reset() { Assign(nullptr); }
     bool IsEmpty() const { return object_ == nullptr; }
@@ -29,13 +30,8 @@ public:
     friend bool operator==(const ObjectHandle& a, const Object* b) { return a.object_ == b; }
 
 protected:
-    // Called when a release leaves the count at 0: deletes the object.
-    virtual void OnLastReference();
-
-private:
-    void Let();
-
-    Object* object_ = nullptr;
+    // Deletes the object.
+    void OnLastReference() override;
 };
 
 } // namespace VQ::OBJ

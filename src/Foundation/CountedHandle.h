@@ -1,8 +1,9 @@
 #pragma once
-// Counted handles on shared engine objects. The object carries the count (HandleRef); a handle
-// holds one pointer and one count. The count never deletes anything: when a handle lets go of
-// the last reference, the handle's own OnLastReference decides what happens to the object
-// (most give it back to the manager that made it).
+// Counted handles on shared engine and game objects. The object carries the count (HandleRef); a
+// handle holds one pointer and one count. The count never deletes anything: when a handle lets go
+// of the last reference, the handle's own OnLastReference decides what happens to the object
+// (most give it back to the manager that made it). QF::Handle is the other kind: there the count
+// sits in a counter of its own, and the last release deletes.
 //
 // Every concrete handle supplies OnLastReference, a copy constructor and assignment that
 // forward to the base, and a destructor that calls ReleaseObject (the base's destructor cannot:

@@ -1,4 +1,4 @@
-#include "Display/Handle.h"
+#include "Foundation/CountedHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ Widget* MakeWidget(int id)
     return g_widgets.back().get();
 }
 
-class HandleTest : public ::testing::Test
+class CountedHandleTest : public ::testing::Test
 {
 protected:
     void SetUp() override { g_mgr = &mgr_; }
@@ -64,7 +64,7 @@ protected:
     CountingMgr mgr_;
 };
 
-TEST_F(HandleTest, CountsFollowCopiesAndTheLastOneDisposes)
+TEST_F(CountedHandleTest, CountsFollowCopiesAndTheLastOneDisposes)
 {
     {
         WidgetHandle empty;
@@ -88,7 +88,7 @@ TEST_F(HandleTest, CountsFollowCopiesAndTheLastOneDisposes)
     EXPECT_EQ(mgr_.disposed, std::vector<int>{1});
 }
 
-TEST_F(HandleTest, AssignmentTable)
+TEST_F(CountedHandleTest, AssignmentTable)
 {
     struct Case
     {
@@ -210,7 +210,7 @@ TEST_F(HandleTest, AssignmentTable)
     }
 }
 
-TEST_F(HandleTest, AttachReplacesTheHeldObject)
+TEST_F(CountedHandleTest, AttachReplacesTheHeldObject)
 {
     Widget* a = MakeWidget(1);
     Widget* b = MakeWidget(2);

@@ -1,7 +1,7 @@
 // The program's entry point: the memory pool first, the application frame in between, the pool
 // last.
-#include "Application/ApplicationFrame.h"
 #include "Application/CommandMgr.h"
+#include "Application/Frame/ApplicationFrame.h"
 #include "Foundation/MemoryMgr.h"
 #include "Platform/Window/Window.h"
 

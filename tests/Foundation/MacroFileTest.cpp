@@ -1,4 +1,4 @@
-#include "Audio/MacroFile.h"
+#include "Foundation/MacroFile.h"
 
 #include <gtest/gtest.h>
 

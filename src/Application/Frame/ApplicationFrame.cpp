@@ -1,4 +1,4 @@
-#include "Application/ApplicationFrame.h"
+#include "Application/Frame/ApplicationFrame.h"
 
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
