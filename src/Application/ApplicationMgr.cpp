@@ -21,7 +21,7 @@ ApplicationMgr::~ApplicationMgr()
 bool ApplicationMgr::IsUsableLogicRate(float rate)
 {
     // Written so that NaN fails too.
-    return rate > 0.0f && rate <= kMaxLogicRate;
+    return rate >= kMinLogicRate && rate <= kMaxLogicRate;
 }
 
 bool ApplicationMgr::SetLogicRate(float rate)
@@ -44,10 +44,10 @@ void ApplicationMgr::CmdSetLogicFPS(const zr::CommandMgr::ArgumentList& args)
     if (app == nullptr || args.size() != 1)
         return;
     const double value = zr::CommandMgr::ReadNumber(args.front());
-    // A rate of 0 or below gives no step length, and text that is no number reads as 0.
+    // Text that is no number reads as 0, which is refused with the rest.
     if (!std::isfinite(value) || !app->SetLogicRate(static_cast<float>(value)))
         QF::LogLine(QF::kLogConsole, QF::kLogCommand)
-            << "Usage: App_SetLogicFPS <logic steps per second, above 0 and at most 1000>";
+            << "Usage: App_SetLogicFPS <logic steps per second, at least 1 and at most 1000>";
 }
 
 void ApplicationMgr::CmdQuit(const zr::CommandMgr::ArgumentList& /*args*/)

@@ -13,7 +13,9 @@ class ApplicationMgr : public QF::Singleton<ApplicationMgr>, public QF::PoolObje
 {
 public:
     static constexpr float kDefaultLogicRate = 30.0f;
-    // "App_SetLogicFPS" takes rates above 0 and up to this many steps per second.
+    // "App_SetLogicFPS" takes rates from one step per second (slower, and a tiny rate gives an
+    // endless step that stops the logic) up to this many steps per second.
+    static constexpr float kMinLogicRate = 1.0f;
     static constexpr float kMaxLogicRate = 1000.0f;
 
     ApplicationMgr();
@@ -23,8 +25,8 @@ public:
 
     // Read on every use: a change takes effect at once.
     float GetLogicRate() const { return logicRate_; }
-    // False (and nothing changes) for a rate that gives no usable step: not above 0, above the
-    // maximum, or not a number.
+    // False (and nothing changes) for a rate that gives no usable step: below the minimum, above
+    // the maximum, or not a number.
     bool SetLogicRate(float rate);
     static bool IsUsableLogicRate(float rate);
 

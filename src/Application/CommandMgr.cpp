@@ -5,6 +5,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/System/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,13 +95,22 @@ CommandMgr::CommandHandler CommandMgr::FindHandler(std::string_view name) const
     return it == commands_.end() ? nullptr : it->second;
 }
 
-void CommandMgr::QueueCommand(const QF::String& line)
+bool CommandMgr::QueueCommand(const QF::String& line)
 {
+    if (pending_.size() >= kMaxPendingLines)
+    {
+        QF::LogLine entry(QF::kLogConsole, QF::kLogWarning);
+        entry << "The command queue is full (" << kMaxPendingLines << " lines); not queued: ";
+        WriteText(entry, line);
+        return false;
+    }
     pending_.push_back(line);
+    return true;
 }
 
 void CommandMgr::Update(float step)
 {
+    execRefusalLogged_ = false;
     std::size_t ran = 0;
     while (!pending_.empty())
     {
@@ -262,6 +272,10 @@ void CommandMgr::ExecScript(const QF::String& fileName)
         entry << " could not be found.";
         return;
     }
+    // A script goes in whole or not at all: half a script runs its lines out of their context.
+    // Reading stops as soon as the lines no longer fit, so a huge file is never held either.
+    const std::size_t room = kMaxPendingLines - std::min(pending_.size(), kMaxPendingLines);
+    std::list<QF::String> lines;
     char buffer[kScriptLineBuffer];
     while (file->ReadLine(buffer, sizeof buffer))
     {
@@ -269,8 +283,23 @@ void CommandMgr::ExecScript(const QF::String& fileName)
             continue;
         if (buffer[0] == '/' && buffer[1] == '/')
             continue;
-        QueueCommand(QF::String(buffer));
+        if (lines.size() == room)
+        {
+            // A runaway script is refused thousands of times a step: a line for each would fill
+            // the disk instead of the memory, so a step says it once.
+            if (!execRefusalLogged_)
+            {
+                QF::LogLine entry(QF::kLogConsole, QF::kLogWarning);
+                entry << "Exec ";
+                WriteText(entry, fileName);
+                entry << ": the command queue would pass " << kMaxPendingLines << " lines; nothing queued";
+                execRefusalLogged_ = true;
+            }
+            return;
+        }
+        lines.emplace_back(buffer);
     }
+    pending_.splice(pending_.end(), lines);
 }
 
 } // namespace zr

@@ -43,6 +43,10 @@ public:
     // A step that runs this many lines leaves the rest for the next one, so a script that
     // executes itself cannot hold the game in one step.
     static constexpr std::size_t kMaxLinesPerUpdate = 10000;
+    // No more lines than this wait in the queue: a script that executes itself twice would
+    // otherwise double the queue until memory runs out. An Exec whose lines do not all fit
+    // queues none of them.
+    static constexpr std::size_t kMaxPendingLines = 100000;
 
     CommandMgr(); // registers "Wait", "Help", "Echo" and "Exec"
     ~CommandMgr() override;
@@ -54,8 +58,9 @@ public:
     // Null when the name is not registered.
     CommandHandler FindHandler(std::string_view name) const;
 
-    // Appends a copy of the line; it runs during a later Update.
-    void QueueCommand(const QF::String& line);
+    // Appends a copy of the line; it runs during a later Update. False, with a log line, when
+    // the queue is full.
+    bool QueueCommand(const QF::String& line);
     // Runs one line now. False for an empty line or one without a command name; true otherwise,
     // also when the command is unknown.
     bool ExecuteLine(const QF::String& line);
@@ -86,6 +91,7 @@ private:
 
     std::list<QF::String> pending_;
     float waitTime_ = 0.0f;
+    bool execRefusalLogged_ = false; // in this step
     CommandMap commands_;
 };
 

@@ -138,13 +138,15 @@ struct SettingWriter
     void operator()(ConfigurationMgr::StringSettingBase& s) { Write(s, s.GetValue()); }
 };
 
-void RaiseToMinimum(ConfigurationMgr::IntSetting& s, int minimum)
+void KeepInRange(ConfigurationMgr::IntSetting& s, int minimum, int maximum)
 {
-    if (s.value >= minimum)
+    const int kept = s.value < minimum ? minimum : s.value > maximum ? maximum : s.value;
+    if (kept == s.value)
         return;
     QF::LogLine(QF::kLogApplication, QF::kLogWarning)
-        << s.GetKey() << " " << s.value << " in the profile is too small; using " << minimum;
-    s.value = minimum;
+        << s.GetKey() << " " << s.value << " in the profile is too " << (kept == minimum ? "small" : "large")
+        << "; using " << kept;
+    s.value = kept;
 }
 
 } // namespace
@@ -155,9 +157,10 @@ bool ConfigurationMgr::Load(const char* profileName)
         return false;
     const std::string file = ProfilePath(kReadFolder, profileName);
     ForEachSetting(SettingReader{file});
-    // A tiny or negative size in a hand-edited profile would open a window nobody can use.
-    RaiseToMinimum(screenWidth_, kMinScreenWidth);
-    RaiseToMinimum(screenHeight_, kMinScreenHeight);
+    // A tiny or negative size in a hand-edited profile would open a window nobody can use; a
+    // huge one gets no device, and near INT_MAX it overflows the window's frame arithmetic.
+    KeepInRange(screenWidth_, kMinScreenWidth, kMaxScreenWidth);
+    KeepInRange(screenHeight_, kMinScreenHeight, kMaxScreenHeight);
     return true;
 }
 

@@ -8,6 +8,7 @@
 //     config->Shadows().value = false;
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
+#include "Platform/Graphics/GraphicsTypes.h"
 
 #include <cstddef>
 
@@ -94,9 +95,12 @@ public:
     using FloatSetting = GeneralSetting<float>;
     using TextSetting = StringSetting<20>;
 
-    // The window never opens smaller than this, whatever the profile says.
+    // Whatever the profile says, the window opens no smaller than the minimum and no larger than
+    // the largest back buffer the graphics devices take (as they report it before one is made).
     static constexpr int kMinScreenWidth = 320;
     static constexpr int kMinScreenHeight = 240;
+    static constexpr int kMaxScreenWidth = static_cast<int>(plat::Caps{}.maxTextureWidth);
+    static constexpr int kMaxScreenHeight = static_cast<int>(plat::Caps{}.maxTextureHeight);
 
     ConfigurationMgr();           // defaults, then Load("Default")
     ~ConfigurationMgr() override; // Save("Default")

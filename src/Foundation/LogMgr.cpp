@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 const LogColourSet LogMgr::kDefaultColours[11] = {
     {224, 224, 224, 128, 0, 0},   {224, 224, 224, 128, 128, 0}, {224, 224, 224, 128, 0, 128},
@@ -50,6 +51,32 @@ void WriteHeader(plat::File& file, const LogColourSet* colours, unsigned colourC
         }
     }
     file.WriteText("\n</style>\n</head>\n<body>\n<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\n");
+}
+
+// Entries are text, never markup: a name or a console line holding "<script>" or "</table>"
+// must neither run in nor break the page that shows the log. Quotes stay as they are; they mean
+// nothing inside a cell.
+std::string EscapeMarkup(const char* text)
+{
+    std::string out;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        switch (*c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += *c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -152,11 +179,10 @@ void LogMgr::Flush()
     while (m.pending > 0)
     {
         const Impl::Record& record = m.ring[(m.next + m.capacity - m.pending) % m.capacity];
-        // The text goes in as it is: messages may carry markup of their own.
         file->Printf(
             "<tr><td class=\"id\"><pre>[%05hu]</pre></td><td class=\"%u_%u\"><pre>%s</pre></td></tr>\n",
             record.number, unsigned(record.entry.GetChannel()), unsigned(record.entry.GetLevel()),
-            record.entry.GetCStr());
+            EscapeMarkup(record.entry.GetCStr()).c_str());
         --m.pending;
     }
 }

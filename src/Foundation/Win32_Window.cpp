@@ -1,5 +1,6 @@
 #include "Foundation/Win32_Window.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/System/Clock.h"
@@ -21,8 +22,17 @@ std::uint32_t LiveStyle(plat::WindowHandle window)
     return plat::GetWindowStyle(window) & ~plat::kWsVisible;
 }
 
-plat::Point AddScrollBars(plat::Point size, std::uint32_t style)
+// The outer size for a client size with the given frame. Scroll bars take client space too, so a
+// scrolled window still gets the client size it asks for. No desktop makes a window larger than
+// its largest track size, and a client size far beyond it (a hand-edited one near INT_MAX) would
+// overflow the frame arithmetic.
+plat::Point OuterSize(int clientWidth, int clientHeight, std::uint32_t style, bool menu,
+                      std::uint32_t exStyle)
 {
+    plat::Rect rect{0, 0, std::clamp(clientWidth, 0, plat::kLargestTrackSize),
+                    std::clamp(clientHeight, 0, plat::kLargestTrackSize)};
+    plat::AdjustWindowRect(rect, style, menu, exStyle);
+    plat::Point size{rect.Width(), rect.Height()};
     if (style & plat::kWsHScroll)
         size.y += plat::GetSystemMetric(plat::SystemMetric::HScrollBarHeight);
     if (style & plat::kWsVScroll)
@@ -98,9 +108,8 @@ bool Win32_Window::Create(const WindowDesc& desc, Win32_Window* parent)
     registeredClass_ = desc_.className;
 
     bool topLevel = IsTopLevelStyle(desc_.style);
-    plat::Rect rect{0, 0, desc_.clientWidth, desc_.clientHeight};
-    plat::AdjustWindowRect(rect, desc_.style, topLevel && !desc_.menu.Empty(), desc_.exStyle);
-    plat::Point size = AddScrollBars({rect.Width(), rect.Height()}, desc_.style);
+    plat::Point size = OuterSize(desc_.clientWidth, desc_.clientHeight, desc_.style,
+                                 topLevel && !desc_.menu.Empty(), desc_.exStyle);
 
     plat::CreateParams params;
     params.className = desc_.className;
@@ -173,10 +182,7 @@ plat::Point Win32_Window::WindowSizeFor(int clientWidth, int clientHeight) const
         exStyle = plat::GetWindowExStyle(handle_);
         menu = IsTopLevelStyle(style) && plat::HasMenu(handle_);
     }
-    plat::Rect rect{0, 0, clientWidth, clientHeight};
-    plat::AdjustWindowRect(rect, style, menu, exStyle);
-    // Scroll bars take client space too, so a scrolled window still gets the client size it asks for.
-    return AddScrollBars({rect.Width(), rect.Height()}, style);
+    return OuterSize(clientWidth, clientHeight, style, menu, exStyle);
 }
 
 void Win32_Window::SetClientSize(int width, int height)

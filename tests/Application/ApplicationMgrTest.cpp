@@ -228,7 +228,9 @@ TEST_F(MainLoopTest, LogicRateCommandRefusesUnusableRates)
         {"App_SetLogicFPS 1000.5", 30.0f, true},  {"App_SetLogicFPS fast", 30.0f, true},
         {"App_SetLogicFPS nan", 30.0f, true},     {"App_SetLogicFPS inf", 30.0f, true},
         {"App_SetLogicFPS", 30.0f, false},        {"App_SetLogicFPS 60 70", 30.0f, false},
-        {"App_SetLogicFPS 1000", 1000.0f, false}, {"App_SetLogicFPS 0.5", 0.5f, false},
+        {"App_SetLogicFPS 1000", 1000.0f, false}, {"App_SetLogicFPS 0.5", 30.0f, true},
+        {"App_SetLogicFPS 1e-45", 30.0f, true},   {"App_SetLogicFPS 0.999", 30.0f, true},
+        {"App_SetLogicFPS 1", 1.0f, false},
     };
     for (const Case& c : cases)
     {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -339,6 +340,47 @@ TEST_F(CommandMgrTest, SelfExecutingScriptYieldsEachStep)
         EXPECT_THAT(log.back(), ::testing::HasSubstr("10000"));
         EXPECT_GT(mgr_->GetPendingCount(), 0u);
     }
+}
+
+TEST_F(CommandMgrTest, ScriptThatExecutesItselfTwiceStopsAtTheQueueLimit)
+{
+    const std::string refused = "Exec self.txt: the command queue would pass 100000 lines; nothing queued";
+    WriteFile("self.txt", "Exec self.txt\nExec self.txt\n");
+    mgr_->QueueCommand("Exec self.txt");
+    // Each line run adds two: the queue grows by one step's worth of lines, and the tenth step
+    // fills it.
+    const std::size_t stepsToFill = zr::CommandMgr::kMaxPendingLines / zr::CommandMgr::kMaxLinesPerUpdate;
+    for (std::size_t step = 0; step < stepsToFill + 3; ++step)
+    {
+        SCOPED_TRACE(step);
+        Step(1.0f / 30.0f);
+        EXPECT_LE(mgr_->GetPendingCount(), zr::CommandMgr::kMaxPendingLines);
+        const std::vector<std::string> log = TakeLog();
+        const auto refusals = std::count(log.begin(), log.end(), refused);
+        EXPECT_EQ(refusals, step + 1 < stepsToFill ? 0 : 1) << "one line a step, not one per refused Exec";
+    }
+}
+
+TEST_F(CommandMgrTest, FullQueueTakesNoPartOfAScriptAndNoFurtherLine)
+{
+    WriteFile("two.txt", "Rec a\nRec b\n");
+    WriteFile("one.txt", "Rec c\n");
+    for (std::size_t i = 0; i + 1 < zr::CommandMgr::kMaxPendingLines; ++i)
+        ASSERT_TRUE(mgr_->QueueCommand("Rec"));
+    mgr_->ExecuteLine("Exec two.txt");
+    EXPECT_EQ(mgr_->GetPendingCount(), zr::CommandMgr::kMaxPendingLines - 1);
+    mgr_->ExecuteLine("Exec one.txt");
+    EXPECT_EQ(mgr_->GetPendingCount(), zr::CommandMgr::kMaxPendingLines);
+    EXPECT_FALSE(mgr_->QueueCommand("Rec dropped"));
+    EXPECT_EQ(mgr_->GetPendingCount(), zr::CommandMgr::kMaxPendingLines);
+    EXPECT_THAT(TakeLog(),
+                ElementsAre("Exec two.txt: the command queue would pass 100000 lines; nothing queued",
+                            "The command queue is full (100000 lines); not queued: Rec dropped"));
+
+    while (mgr_->GetPendingCount() > 0)
+        Step(1.0f / 30.0f);
+    ASSERT_EQ(g_recorded.size(), zr::CommandMgr::kMaxPendingLines);
+    EXPECT_THAT(g_recorded.back(), ElementsAre("c"));
 }
 
 TEST_F(CommandMgrTest, WaitReadsNumbersInTheCLocale)

@@ -205,18 +205,32 @@ TEST_F(ConfigurationMgrTest, ValuesAreParsedByKind)
     EXPECT_STREQ(config->SkinName().GetValue(), "abcdefghijklmnopqrst");
 }
 
-TEST_F(ConfigurationMgrTest, TinyScreenSizesAreRaisedToTheMinimum)
+TEST_F(ConfigurationMgrTest, ScreenSizesAreKeptBetweenTheSmallestWindowAndTheLargestDevice)
 {
-    WriteFile("Config/Small.ini", "[Display]\nScreen Width=-5\nScreen Height=239\n");
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        int keptWidth;
+        int keptHeight;
+    };
+    const Case cases[] = {
+        {"-5", "239", 320, 240},
+        {"320", "240", 320, 240},
+        {"4096", "4096", 4096, 4096},
+        {"4097", "2147483647", 4096, 4096},
+        {"2147483647", "-2147483648", 4096, 240},
+    };
     zr::ConfigurationMgr* config = zr::ConfigurationMgr::AddRef();
-    EXPECT_TRUE(config->Load("Small"));
-    EXPECT_EQ(config->ScreenWidth().value, 320);
-    EXPECT_EQ(config->ScreenHeight().value, 240);
-
-    WriteFile("Config/Exact.ini", "[Display]\nScreen Width=320\nScreen Height=240\n");
-    EXPECT_TRUE(config->Load("Exact"));
-    EXPECT_EQ(config->ScreenWidth().value, 320);
-    EXPECT_EQ(config->ScreenHeight().value, 240);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        WriteFile("Config/Size.ini",
+                  std::string("[Display]\nScreen Width=") + c.width + "\nScreen Height=" + c.height + "\n");
+        EXPECT_TRUE(config->Load("Size"));
+        EXPECT_EQ(config->ScreenWidth().value, c.keptWidth);
+        EXPECT_EQ(config->ScreenHeight().value, c.keptHeight);
+    }
 }
 
 TEST_F(ConfigurationMgrTest, TextSettingsKeepTwentyCharacters)

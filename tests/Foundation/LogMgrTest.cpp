@@ -90,7 +90,7 @@ TEST_F(LogMgrTest, FileHoldsHeaderRowsAndFooter)
     log->SetHistorySize(50);
     log->SetFlushInterval(1);
     Write(*log, QF::kLogApplication, QF::kLogInfo, "Initialized DisplayMgr");
-    Write(*log, QF::kLogConsole, QF::kLogCommand, "<b>raw</b> & \"kept\"");
+    Write(*log, QF::kLogConsole, QF::kLogCommand, "<b>raw</b> & \"kept\" &lt;");
     Write(*log, QF::kLogObject, QF::kLogWarning, "a\nb");
     // Rows reach the file as they are written.
     EXPECT_EQ(Rows().size(), 3u);
@@ -137,8 +137,10 @@ TEST_F(LogMgrTest, FileHoldsHeaderRowsAndFooter)
     EXPECT_EQ(rows[0],
               "<tr><td class=\"id\"><pre>[00000]</pre></td><td class=\"0_3\"><pre>Initialized DisplayMgr"
               "</pre></td></tr>\n");
-    EXPECT_EQ(rows[1], "<tr><td class=\"id\"><pre>[00001]</pre></td><td class=\"10_4\"><pre><b>raw</b> & "
-                       "\"kept\"</pre></td></tr>\n");
+    // Markup in a text is shown, not obeyed; quotes stay.
+    EXPECT_EQ(rows[1],
+              "<tr><td class=\"id\"><pre>[00001]</pre></td><td class=\"10_4\"><pre>&lt;b&gt;raw&lt;/b&gt; "
+              "&amp; \"kept\" &amp;lt;</pre></td></tr>\n");
     EXPECT_EQ(rows[2],
               "<tr><td class=\"id\"><pre>[00002]</pre></td><td class=\"7_2\"><pre>a\nb</pre></td></tr>\n");
 

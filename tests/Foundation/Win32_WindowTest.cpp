@@ -2,6 +2,7 @@
 // size, over SDL's offscreen driver.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,33 @@ TEST_F(Win32WindowTest, SetClientSizeFollowsTheFrameTheWindowHasNow)
     plat::SetMenu(window.GetHandle(), std::nullopt);
     window.SetClientSize(800, 600);
     EXPECT_EQ(plat::GetClientRect(window.GetHandle()), (plat::Rect{0, 0, 800, 600}));
+}
+
+// A hand-edited profile may ask for any int; the frame arithmetic must not overflow on the way.
+TEST_F(Win32WindowTest, ClientSizesBeyondAnyDesktopAreHeldToItsLargestWindow)
+{
+    const int huge = std::numeric_limits<int>::max();
+    const int tiny = std::numeric_limits<int>::min();
+    for (plat::Point asked : {plat::Point{huge, huge}, plat::Point{huge, tiny}, plat::Point{tiny, huge}})
+    {
+        SCOPED_TRACE(testing::Message() << asked.x << "x" << asked.y);
+        Win32_Window window;
+        Win32_Window::WindowDesc desc = Desc("Glimra", asked.x, asked.y, kMainStyle);
+        desc.menu = MainMenu();
+        desc.sizeLimitsOn = true;
+        desc.minClientWidth = desc.maxClientWidth = asked.x;
+        desc.minClientHeight = desc.maxClientHeight = asked.y;
+        ASSERT_TRUE(window.Create(desc));
+        window.SetClientSize(asked.x, asked.y);
+        const plat::Rect outer = window.GetWindowRect();
+        for (int side : {window.GetClientWidth(), window.GetClientHeight()})
+        {
+            EXPECT_GE(side, 0);
+            EXPECT_LE(side, plat::kLargestTrackSize);
+        }
+        EXPECT_EQ(window.GetClientWidth(), asked.x == huge ? plat::kLargestTrackSize : 0);
+        EXPECT_GT(outer.Width(), window.GetClientWidth());
+    }
 }
 
 TEST_F(Win32WindowTest, ApplySizeLimitsClampsEachSideIntoItsRange)

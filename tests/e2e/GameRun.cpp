@@ -1,10 +1,13 @@
 #include "GameRun.h"
 
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,36 @@ extern char** environ;
 namespace e2e
 {
 namespace fs = std::filesystem;
+
+namespace
+{
+
+// The ids of "nobody" and "nogroup".
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+std::string Unescape(const std::string& text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size();)
+    {
+        bool replaced = false;
+        for (const auto& [entity, c] :
+             {std::pair<const char*, char>{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}})
+            if (text.compare(at, std::strlen(entity), entity) == 0)
+            {
+                out += c;
+                at += std::strlen(entity);
+                replaced = true;
+                break;
+            }
+        if (!replaced)
+            out += text[at++];
+    }
+    return out;
+}
+
+} // namespace
 
 GameRun::GameRun(const std::string& autoRunScript)
 {
@@ -38,7 +71,19 @@ GameRun::~GameRun()
     if (!folder_.empty())
     {
         std::error_code ignored;
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(folder_.parent_path(), ignored);
+    }
+}
+
+void GameRun::MakeFolderReadOnly()
+{
+    fs::permissions(folder_, fs::perms(0555));
+    if (::geteuid() == 0)
+    {
+        // "nobody" must reach the folder: mkdtemp made its parent for the owner alone.
+        fs::permissions(folder_.parent_path(), fs::perms(0755));
+        unprivileged_ = true;
     }
 }
 
@@ -76,12 +121,23 @@ bool GameRun::Start()
     const std::string program = (folder_ / "glimra").string();
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     // The program must find its folder by itself, so it starts from the temporary root.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.parent_path().c_str());
-    const int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
+    const std::string root = folder_.parent_path().string();
+    const std::string errors = (folder_.parent_path() / "stderr.txt").string();
+    const bool unprivileged = unprivileged_;
+    pid_ = fork();
+    if (pid_ == 0)
+    {
+        // Only async-signal-safe calls between fork and exec.
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::chdir(root.c_str()) != 0)
+            _exit(127);
+        if (unprivileged &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
+            _exit(127);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid_ < 0)
         pid_ = -1;
     return pid_ > 0;
 }
@@ -102,6 +158,7 @@ bool GameRun::Wait(std::chrono::milliseconds timeout)
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
+            std::cerr << StandardError();
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -109,6 +166,8 @@ bool GameRun::Wait(std::chrono::milliseconds timeout)
     pid_ = -1;
     if (WIFEXITED(status))
         exitCode_ = WEXITSTATUS(status);
+    // A sanitizer's report lands here; the test's own output must still show it.
+    std::cerr << StandardError();
     return true;
 }
 
@@ -155,10 +214,18 @@ std::vector<std::string> GameRun::LogEntries() const
             break;
         std::string text = log.substr(at, end - at);
         if (!(text.size() == 7 && text.front() == '[' && text.back() == ']'))
-            entries.push_back(text);
+            entries.push_back(Unescape(text));
         at = end + close.size();
     }
     return entries;
+}
+
+std::string GameRun::StandardError() const
+{
+    std::ifstream in(folder_.parent_path() / "stderr.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string CheckInOrder(const std::vector<std::string>& entries, const std::vector<std::string>& wanted)

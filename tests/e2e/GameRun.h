@@ -26,6 +26,9 @@ public:
     void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
     void WriteFile(const std::string& relativePath, const std::string& text);
     void RemoveFile(const std::string& relativePath);
+    // Takes the right to write from the program: the folder loses its write permission, and a run
+    // as root (which writes whatever the permission says) becomes a run as "nobody".
+    void MakeFolderReadOnly();
 
     // Starts the program from a different working directory, as a launcher would.
     bool Start();
@@ -44,12 +47,15 @@ public:
     std::optional<int> ExitCode() const { return exitCode_; }
 
     std::optional<std::string> ReadFile(const std::string& relativePath) const;
-    // The texts of the VQ.html entries, in order.
+    // The texts of the VQ.html entries, in order, as they were logged (the file escapes markup).
     std::vector<std::string> LogEntries() const;
+    // What the program wrote to standard error; it is passed on to the test's own as well.
+    std::string StandardError() const;
 
 private:
     std::filesystem::path folder_;
     std::map<std::string, std::string> env_;
+    bool unprivileged_ = false;
     int pid_ = -1;
     std::optional<int> exitCode_;
 };

@@ -3,9 +3,12 @@
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
 #include "Foundation/MemoryMgr.h"
+#include "Platform/System/Environment.h"
+#include "Platform/System/Path.h"
 #include "Platform/Window/Window.h"
 
 #include <csignal>
+#include <string>
 
 namespace
 {
@@ -13,12 +16,23 @@ void OnTerminationSignal(int)
 {
     ApplicationMgr::RequestQuitFromSignal();
 }
+
+// The log, the settings and the saves are all written to the game's folder: when it cannot be
+// written, the log that would say so is lost with them, so standard error says it instead.
+void ReportUnwritableFolder()
+{
+    const std::string folder = plat::GetWorkingDirectory();
+    if (!plat::CanWriteDirectory(folder))
+        plat::WriteStandardError("Cannot write to the game folder " + folder +
+                                 ": the log, the settings and the saves are not kept\n");
+}
 } // namespace
 
 int main()
 {
     MemoryMgr::AddRef(MemoryMgr::kDefaultPoolSize);
     SetWorkingDirectoryToExecutable();
+    ReportUnwritableFolder();
 
     // Ctrl+C and a polite kill end the run through the normal shutdown, so the configuration and
     // the end of the log are still written.

@@ -1,6 +1,7 @@
 #include "Platform/System/Environment.h"
 #include "Platform/System/Text.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace plat
@@ -10,6 +11,12 @@ std::string GetEnv(std::string_view name)
 {
     const char* v = std::getenv(std::string(name).c_str());
     return v != nullptr ? std::string(v) : std::string();
+}
+
+void WriteStandardError(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 bool HasDisplay()

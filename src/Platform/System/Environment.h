@@ -37,4 +37,7 @@ AudioBackend ChosenAudioBackend();
 ToolkitBackend ChosenToolkitBackend();
 std::string GetEnv(std::string_view name); // "" when unset
 
+// For what must reach the user when the log cannot: the text goes to standard error as it is.
+void WriteStandardError(std::string_view text);
+
 } // namespace plat

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@ namespace plat
 {
 namespace
 {
-
 
 bool Exists(const std::string& path)
 {
@@ -133,6 +133,13 @@ bool DirectoryExists(std::string_view path)
 {
     struct stat st;
     return ::stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CanWriteDirectory(std::string_view path)
+{
+    // The effective ids decide, as they do when the file is made; nothing is created to find out.
+    const std::string real = ResolvePath(path);
+    return DirectoryExists(path) && ::faccessat(AT_FDCWD, real.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 bool CreateDirectory(std::string_view path)

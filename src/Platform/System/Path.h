@@ -17,9 +17,10 @@ std::string NormalizeSlashes(std::string_view path);
 // (so creating "config\\Default.ini" next to an existing "Config" folder lands inside "Config").
 std::string ResolvePath(std::string_view path);
 
-bool FileExists(std::string_view path);      // a regular file
-bool DirectoryExists(std::string_view path); // a folder
-bool CreateDirectory(std::string_view path); // one level, like CreateDirectoryA; false when it exists
+bool FileExists(std::string_view path);        // a regular file
+bool DirectoryExists(std::string_view path);   // a folder
+bool CanWriteDirectory(std::string_view path); // a folder this process may create files in
+bool CreateDirectory(std::string_view path);   // one level, like CreateDirectoryA; false when it exists
 bool DeleteFile(std::string_view path);
 bool RemoveDirectory(std::string_view path); // an empty folder
 

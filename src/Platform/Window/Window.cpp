@@ -26,7 +26,6 @@ constexpr int kClientEdge = 2;
 constexpr int kScrollBar = 17;
 constexpr int kHeadlessScreenWidth = 1920;
 constexpr int kHeadlessScreenHeight = 1080;
-constexpr int kLargestTrackSize = 32767;
 
 } // namespace
 

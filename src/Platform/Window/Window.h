@@ -159,6 +159,8 @@ void* GetWindowUserData(WindowHandle window);
 
 // Size limits: the outer sizes between which the window may be resized, kept by the window. Every
 // kMsgGetMinMaxInfo carries them in and whatever the procedure answers becomes the new limits.
+// Unless the procedure says otherwise, no window grows beyond this on either side.
+inline constexpr int kLargestTrackSize = 32767;
 bool SetWindowSizeLimits(WindowHandle window, Point minTrackSize, Point maxTrackSize);
 MinMaxInfo GetWindowSizeLimits(WindowHandle window);
 

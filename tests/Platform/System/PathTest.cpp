@@ -98,6 +98,18 @@ TEST_F(PathTest, ExistenceAndDeletion)
     EXPECT_FALSE(plat::DeleteFile("Saves\\VQSave01.sav"));
 }
 
+TEST_F(PathTest, WritableFoldersAreTold)
+{
+    EXPECT_TRUE(plat::CanWriteDirectory("saves"));
+    EXPECT_TRUE(plat::CanWriteDirectory(plat::GetWorkingDirectory()));
+    EXPECT_FALSE(plat::CanWriteDirectory("Saves\\VQSave01.sav")) << "a file is no folder";
+    EXPECT_FALSE(plat::CanWriteDirectory("Missing"));
+    std::filesystem::permissions("Saves", std::filesystem::perms(0555));
+    // Root writes whatever the permission bits say, so for root the folder stays writable.
+    EXPECT_EQ(plat::CanWriteDirectory("Saves"), ::geteuid() == 0);
+    std::filesystem::permissions("Saves", std::filesystem::perms(0755));
+}
+
 TEST_F(PathTest, ListsByWildcardWithoutRegardToCase)
 {
     struct Case
