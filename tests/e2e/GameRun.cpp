@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 
 GameRun::GameRun(const std::string& autoRunScript)
 {
-    std::string pattern = (fs::temp_directory_path() / "glimra-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return;
-    folder_ = fs::path(pattern) / "game";
     fs::copy(GLIMRA_GAME_DIR, folder_, fs::copy_options::recursive);
     // Leftovers of a run in the staged folder itself must not leak into this one.
     for (const char* stale : {"VQ.html", "Final_Mem_Dump.txt", "Config", "Saves"})
@@ -34,11 +30,6 @@ GameRun::~GameRun()
     {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
-    }
-    if (!folder_.empty())
-    {
-        std::error_code ignored;
-        fs::remove_all(folder_.parent_path(), ignored);
     }
 }
 
@@ -56,8 +47,6 @@ void GameRun::RemoveFile(const std::string& relativePath)
 
 bool GameRun::Start()
 {
-    if (folder_.empty())
-        return false;
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e)
     {

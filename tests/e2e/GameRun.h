@@ -2,6 +2,8 @@
 // One run of the real program: a temporary copy of the staged game folder with its own
 // AutoRunScript.txt, the program started there with extra environment variables, waited for with
 // a time-out, and its files read back.
+#include "Support/TempDir.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -48,7 +50,8 @@ public:
     std::vector<std::string> LogEntries() const;
 
 private:
-    std::filesystem::path folder_;
+    test::TempDir root_{"e2e"};
+    std::filesystem::path folder_ = root_.Path() / "game";
     std::map<std::string, std::string> env_;
     int pid_ = -1;
     std::optional<int> exitCode_;
