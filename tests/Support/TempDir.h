@@ -1,17 +1,17 @@
 #pragma once
-// The one temporary folder of the tests: a fresh folder under the system's temporary folder,
-// removed with all it holds when its owner goes; TempDirTest makes one the working directory of a
-// test. The fuzz targets use TempDir alone: without TempDirTest, nothing of GoogleTest is linked.
+// A test's own folder under the system's temporary folder, removed with all it holds when its
+// owner goes; TempDirTest makes one the working directory of a test. The fuzz targets use TempDir
+// alone, so nothing of GoogleTest is linked into them.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace test
 {
@@ -59,8 +59,6 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    // The path of `name` inside the folder.
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
 
 private:
     std::filesystem::path path_;
