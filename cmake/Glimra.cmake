@@ -39,10 +39,11 @@ function(glimra_library_graph file)
   file(GENERATE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
-# glimra_test(<target> LIBS <targets...> [LABELS <labels...>] [DIR <dir>])
-# One GoogleTest binary per test folder, registered test by test with CTest.
+# glimra_test(<target> LIBS <targets...> [LABELS <labels...>] [DIR <dir>] [SANITIZER_OPTIONS SDL|GL])
+# One GoogleTest binary per test folder, registered test by test with CTest. SANITIZER_OPTIONS for
+# binaries that open SDL windows (GL: and compile shaders), see tests/Support/SanitizerOptions.cpp.
 function(glimra_test target)
-  cmake_parse_arguments(GT "" "DIR" "LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(GT "" "DIR;SANITIZER_OPTIONS" "LIBS;LABELS;ENV" ${ARGN})
   if(NOT GT_DIR)
     set(GT_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -56,6 +57,12 @@ function(glimra_test target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  if(GT_SANITIZER_OPTIONS)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/Support/SanitizerOptions.cpp)
+    if(GT_SANITIZER_OPTIONS STREQUAL "GL")
+      target_compile_definitions(${target} PRIVATE GLIMRA_TEST_FAST_UNWIND)
+    endif()
+  endif()
   set(env GLIMRA_VIDEO=headless GLIMRA_AUDIO=null GLIMRA_TOOLKIT=null ${GT_ENV})
   # The test discovery flattens list-valued properties, so the back-end variables reach the tests
   # through env(1) as the binary's launcher instead.

@@ -25,4 +25,52 @@ template <typename T> void ReleaseBuffer(T*& buffer)
     buffer = nullptr;
 }
 
+// The open locks of one buffer resource. The resource picks the buffer that takes the writes (its
+// shadow, its software copy or the hardware buffer itself); an unlock may then mirror that buffer
+// into another, as the shadowed buffers copy their shadow into the hardware buffer.
+template <typename B> class BufferLock
+{
+public:
+    // `count` elements (-1: all) of `elementSize` bytes from element `first`. Null for a range
+    // outside the buffer, without a target, or when the device refuses; only a granted lock is
+    // counted. The flags of a request in range are kept even when it fails.
+    void* Lock(B* target, unsigned first, int count, unsigned elementCount, unsigned elementSize,
+               std::uint32_t flags)
+    {
+        unsigned n = 0;
+        if (!LockRange(first, count, elementCount, &n))
+            return nullptr;
+        lastFlags_ = flags;
+        if (target == nullptr)
+            return nullptr;
+        void* data = nullptr;
+        if (plat::Failed(target->Lock(first * elementSize, n * elementSize, &data, flags)))
+            return nullptr;
+        ++count_;
+        return data;
+    }
+
+    // Closes one lock of `target`, then copies its first `bytes` into `mirror` (locked with
+    // `mirrorFlags`) when there is one. Nothing when no lock is open.
+    void Unlock(B* target, B* mirror = nullptr, std::uint32_t mirrorFlags = 0, std::uint32_t bytes = 0)
+    {
+        if (count_ == 0 || target == nullptr)
+            return;
+        target->Unlock();
+        --count_;
+        if (mirror != nullptr)
+            CopyBuffer(target, mirror, mirrorFlags, bytes);
+    }
+
+    // The buffers went: their locks went with them.
+    void Forget() { count_ = 0; }
+
+    int GetCount() const { return count_; }
+    std::uint32_t GetLastFlags() const { return lastFlags_; }
+
+private:
+    int count_ = 0;
+    std::uint32_t lastFlags_ = 0;
+};
+
 } // namespace zr

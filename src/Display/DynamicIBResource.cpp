@@ -1,6 +1,5 @@
 #include "Display/DynamicIBResource.h"
 
-#include "Display/BufferLock.h"
 #include "Display/DisplayDevice.h"
 #include "Display/IBResourceMgr.h"
 
@@ -22,7 +21,7 @@ plat::Result DynamicIBResource::OnResetDevice()
 {
     DeviceRef device;
     ReleaseBuffer(hardware_);
-    lockCount_ = 0;
+    lock_.Forget();
     if (!device)
         return plat::kFail;
     std::uint64_t bytes = static_cast<std::uint64_t>(indexSize_) * indexCount_;
@@ -37,37 +36,27 @@ plat::Result DynamicIBResource::OnLostDevice()
 {
     Unlock();
     ReleaseBuffer(hardware_);
-    lockCount_ = 0;
+    lock_.Forget();
     return plat::kOk;
 }
 
 plat::Result DynamicIBResource::OnDestroyDevice()
 {
     ReleaseBuffer(hardware_);
-    lockCount_ = 0;
+    lock_.Forget();
     return plat::kOk;
 }
 
 void* DynamicIBResource::Lock(unsigned first, std::uint32_t flags, int count)
 {
-    unsigned n = 0;
-    if (hardware_ == nullptr || !LockRange(first, count, indexCount_, &n))
+    if (hardware_ == nullptr)
         return nullptr;
-    lastLockFlags_ = flags;
-    void* data = nullptr;
-    if (plat::Failed(hardware_->Lock(first * indexSize_, n * indexSize_, &data, flags)))
-        return nullptr;
-    ++lockCount_;
-    return data;
+    return lock_.Lock(hardware_, first, count, indexCount_, indexSize_, flags);
 }
 
 void DynamicIBResource::Unlock()
 {
-    if (lockCount_ > 0 && hardware_ != nullptr)
-    {
-        hardware_->Unlock();
-        --lockCount_;
-    }
+    lock_.Unlock(hardware_);
 }
 
 void DynamicIBHandle::OnLastReference()

@@ -1,6 +1,7 @@
 #pragma once
 // Dynamic index buffer: one default-pool write-only buffer, released on device loss and made
 // again (empty) on reset by IBResourceMgr.
+#include "Display/BufferLock.h"
 #include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
@@ -32,16 +33,15 @@ public:
     unsigned GetIndexSize() const { return indexSize_; }
     plat::Format GetFormat() const { return format_; }
     unsigned GetIndexCount() const { return indexCount_; }
-    int GetLockCount() const { return lockCount_; }
-    std::uint32_t GetLastLockFlags() const { return lastLockFlags_; }
+    int GetLockCount() const { return lock_.GetCount(); }
+    std::uint32_t GetLastLockFlags() const { return lock_.GetLastFlags(); }
 
 private:
     plat::IndexBuffer* hardware_ = nullptr;
     unsigned indexSize_;
     plat::Format format_;
     unsigned indexCount_;
-    int lockCount_ = 0;
-    std::uint32_t lastLockFlags_ = 0;
+    BufferLock<plat::IndexBuffer> lock_;
 };
 
 class DynamicIBHandle final : public Handle<DynamicIBResource>

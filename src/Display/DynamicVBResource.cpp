@@ -1,6 +1,5 @@
 #include "Display/DynamicVBResource.h"
 
-#include "Display/BufferLock.h"
 #include "Display/DisplayDevice.h"
 #include "Display/VBResourceMgr.h"
 
@@ -21,7 +20,7 @@ void DynamicVBResource::ReleaseBuffers()
 {
     ReleaseBuffer(hardware_);
     ReleaseBuffer(software_);
-    lockCount_ = 0;
+    lock_.Forget();
 }
 
 plat::Result DynamicVBResource::OnResetDevice()
@@ -58,41 +57,20 @@ plat::Result DynamicVBResource::OnDestroyDevice()
 
 void* DynamicVBResource::Lock(unsigned first, std::uint32_t flags, int count)
 {
-    unsigned n = 0;
-    if (hardware_ == nullptr || !LockRange(first, count, vertexCount_, &n))
+    if (hardware_ == nullptr)
         return nullptr;
-    lastLockFlags_ = flags;
-    plat::VertexBuffer* target = points_ || softwareCurrent_ ? software_ : hardware_;
-    if (target == nullptr)
-        return nullptr;
-    void* data = nullptr;
-    if (plat::Failed(target->Lock(first * stride_, n * stride_, &data, flags)))
-        return nullptr;
-    ++lockCount_;
-    return data;
+    return lock_.Lock(points_ || softwareCurrent_ ? software_ : hardware_, first, count, vertexCount_,
+                      stride_, flags);
 }
 
 void DynamicVBResource::Unlock()
 {
-    if (lockCount_ == 0)
-        return;
     if (points_)
-    {
-        software_->Unlock();
-        --lockCount_;
-        return;
-    }
-    if (softwareCurrent_)
-    {
-        if (hardware_ == nullptr)
-            return;
-        software_->Unlock();
-        CopyBuffer(software_, hardware_, lastLockFlags_, vertexCount_ * stride_);
-        --lockCount_;
-        return;
-    }
-    hardware_->Unlock();
-    --lockCount_;
+        lock_.Unlock(software_);
+    else if (!softwareCurrent_)
+        lock_.Unlock(hardware_);
+    else if (hardware_ != nullptr)
+        lock_.Unlock(software_, hardware_, lock_.GetLastFlags(), vertexCount_ * stride_);
 }
 
 plat::VertexBuffer* DynamicVBResource::GetBuffer(bool softwareProcessing)

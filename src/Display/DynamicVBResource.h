@@ -4,6 +4,7 @@
 // system-memory copy for software vertex processing. Once a software-processed technique has
 // asked for the copy, writes go to it and every unlock mirrors it into the hardware buffer.
 // Point-sprite buffers only ever use the copy.
+#include "Display/BufferLock.h"
 #include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
@@ -38,8 +39,8 @@ public:
     std::uint32_t GetFVF() const { return fvf_; }
     bool IsPoints() const { return points_; }
     bool IsSoftwareCopyCurrent() const { return softwareCurrent_; }
-    int GetLockCount() const { return lockCount_; }
-    std::uint32_t GetLastLockFlags() const { return lastLockFlags_; }
+    int GetLockCount() const { return lock_.GetCount(); }
+    std::uint32_t GetLastLockFlags() const { return lock_.GetLastFlags(); }
 
 private:
     void ReleaseBuffers();
@@ -49,8 +50,7 @@ private:
     unsigned vertexCount_;
     unsigned stride_;
     std::uint32_t fvf_;
-    int lockCount_ = 0;
-    std::uint32_t lastLockFlags_ = 0;
+    BufferLock<plat::VertexBuffer> lock_;
     bool points_;
     bool softwareCurrent_ = false;
 };

@@ -1,6 +1,5 @@
 #include "Display/IBResource.h"
 
-#include "Display/BufferLock.h"
 #include "Display/DisplayDevice.h"
 #include "Foundation/Log.h"
 
@@ -23,7 +22,7 @@ void IBResource::ReleaseBuffers()
 {
     ReleaseBuffer(hardware_);
     ReleaseBuffer(shadow_);
-    lockCount_ = 0;
+    lock_.Forget();
 }
 
 plat::Result IBResource::OnResetDevice()
@@ -52,23 +51,15 @@ plat::Result IBResource::OnDestroyDevice()
 
 void* IBResource::Lock(unsigned first, int count, std::uint32_t flags)
 {
-    unsigned n = 0;
-    if (hardware_ == nullptr || shadow_ == nullptr || !LockRange(first, count, indexCount_, &n))
+    if (hardware_ == nullptr || shadow_ == nullptr)
         return nullptr;
-    void* data = nullptr;
-    if (plat::Failed(shadow_->Lock(first * indexSize_, n * indexSize_, &data, flags)))
-        return nullptr;
-    ++lockCount_;
-    return data;
+    return lock_.Lock(shadow_, first, count, indexCount_, indexSize_, flags);
 }
 
 void IBResource::Unlock()
 {
-    if (lockCount_ == 0 || hardware_ == nullptr)
-        return;
-    shadow_->Unlock();
-    --lockCount_;
-    CopyBuffer(shadow_, hardware_, 0, indexCount_ * indexSize_);
+    if (hardware_ != nullptr)
+        lock_.Unlock(shadow_, hardware_, 0, indexCount_ * indexSize_);
 }
 
 IBHandle::IBHandle(unsigned indexCount, std::uint32_t format)

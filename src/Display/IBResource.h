@@ -1,6 +1,7 @@
 #pragma once
 // Static index buffer: managed-pool buffer plus a system-memory shadow that takes every write;
 // unlocking copies the shadow into the managed buffer. The handle deletes it; no manager.
+#include "Display/BufferLock.h"
 #include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
@@ -36,7 +37,7 @@ public:
     unsigned GetIndexSize() const { return indexSize_; }
     plat::Format GetFormat() const { return format_; }
     unsigned GetIndexCount() const { return indexCount_; }
-    int GetLockCount() const { return lockCount_; }
+    int GetLockCount() const { return lock_.GetCount(); }
 
 private:
     void ReleaseBuffers();
@@ -46,7 +47,7 @@ private:
     unsigned indexSize_;
     plat::Format format_;
     unsigned indexCount_;
-    int lockCount_ = 0;
+    BufferLock<plat::IndexBuffer> lock_;
 };
 
 class IBHandle final : public Handle<IBResource>

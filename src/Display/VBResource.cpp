@@ -1,6 +1,5 @@
 #include "Display/VBResource.h"
 
-#include "Display/BufferLock.h"
 #include "Display/DisplayDevice.h"
 #include "Foundation/Log.h"
 
@@ -17,7 +16,7 @@ void VBResource::ReleaseBuffers()
 {
     ReleaseBuffer(hardware_);
     ReleaseBuffer(shadow_);
-    lockCount_ = 0;
+    lock_.Forget();
 }
 
 plat::Result VBResource::Create(unsigned vertexCount, unsigned stride, std::uint32_t fvf, bool points)
@@ -45,23 +44,15 @@ plat::Result VBResource::Create(unsigned vertexCount, unsigned stride, std::uint
 
 void* VBResource::Lock(unsigned first, int count, std::uint32_t flags)
 {
-    unsigned n = 0;
-    if (hardware_ == nullptr || shadow_ == nullptr || !LockRange(first, count, vertexCount_, &n))
+    if (hardware_ == nullptr || shadow_ == nullptr)
         return nullptr;
-    void* data = nullptr;
-    if (plat::Failed(shadow_->Lock(first * stride_, n * stride_, &data, flags)))
-        return nullptr;
-    ++lockCount_;
-    return data;
+    return lock_.Lock(shadow_, first, count, vertexCount_, stride_, flags);
 }
 
 void VBResource::Unlock()
 {
-    if (lockCount_ == 0 || hardware_ == nullptr)
-        return;
-    shadow_->Unlock();
-    --lockCount_;
-    CopyBuffer(shadow_, hardware_, 0, vertexCount_ * stride_);
+    if (hardware_ != nullptr)
+        lock_.Unlock(shadow_, hardware_, 0, vertexCount_ * stride_);
 }
 
 VBHandle::VBHandle(unsigned vertexCount, unsigned stride, std::uint32_t fvf, bool points)

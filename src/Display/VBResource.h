@@ -2,6 +2,7 @@
 // Static vertex buffer: a managed-pool buffer that survives device resets, with a system-memory
 // shadow for software vertex processing. Every write goes to the shadow; unlocking copies the
 // whole shadow into the managed buffer. No manager lists these: the handle deletes them.
+#include "Display/BufferLock.h"
 #include "Foundation/CountedHandle.h"
 #include "Foundation/Memory.h"
 #include "Platform/Graphics/GraphicsResources.h"
@@ -37,7 +38,7 @@ public:
     unsigned GetStride() const { return stride_; }
     std::uint32_t GetFVF() const { return fvf_; }
     bool IsPoints() const { return points_; }
-    int GetLockCount() const { return lockCount_; }
+    int GetLockCount() const { return lock_.GetCount(); }
 
 private:
     void ReleaseBuffers();
@@ -48,7 +49,7 @@ private:
     unsigned stride_ = 0;
     std::uint32_t fvf_ = 0;
     bool points_ = false;
-    int lockCount_ = 0;
+    BufferLock<plat::VertexBuffer> lock_;
 };
 
 class VBHandle final : public Handle<VBResource>

@@ -20,7 +20,7 @@
 #include "Platform/Window/Window.h"
 #include "Tools/DebugWindowManager.h"
 
-#include "Platform/System/TempDir.h"
+#include "Support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -275,7 +275,7 @@ TEST_F(MainLoopTest, StatsCommandLogsBothCounters)
 }
 
 // The whole start-up in a folder of its own, with the headless window back end.
-class StartupTest : public TempDirTest
+class StartupTest : public test::TempDirTest
 {
 protected:
     void SetUp() override

@@ -3,6 +3,7 @@
 #include "Foundation/LogMgr.h"
 
 #include "Support/CommaLocale.h"
+#include "Support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,12 +49,6 @@ protected:
     void SetUp() override
     {
         g_recorded.clear();
-        oldDir_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("glimra-cmd-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
         LogMgr::Instance()->SetHistorySize(kRing);
         mgr_ = zr::CommandMgr::AddRef();
@@ -65,8 +60,6 @@ protected:
     {
         zr::CommandMgr::Release();
         LogMgr::Release();
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
     }
 
     // The console entries logged since the last call, oldest first.
@@ -101,8 +94,8 @@ protected:
 
     static constexpr unsigned kRing = 512;
     zr::CommandMgr* mgr_ = nullptr;
-    fs::path dir_;
-    fs::path oldDir_;
+    test::TempDir folder_{"cmd", test::TempDir::kEnter};
+    fs::path dir_ = folder_.Path();
 };
 
 struct LineCase

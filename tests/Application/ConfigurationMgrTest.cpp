@@ -1,6 +1,7 @@
 #include "Application/ConfigurationMgr.h"
 
 #include "Support/CommaLocale.h"
+#include "Support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,22 +26,10 @@ using Entry = std::tuple<std::string, std::string, std::string>; // section, key
 class ConfigurationMgrTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        oldDir_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("glimra-config-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-
     void TearDown() override
     {
         while (zr::ConfigurationMgr::UserCount() > 0)
             zr::ConfigurationMgr::Release();
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
     }
 
     void WriteFile(const fs::path& name, const std::string& content)
@@ -81,8 +70,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
-    fs::path oldDir_;
+    test::TempDir folder_{"config", test::TempDir::kEnter};
+    fs::path dir_ = folder_.Path();
 };
 
 const std::vector<Entry> kDefaultProfile = {

@@ -5,6 +5,7 @@
 #include "Platform/Input/ScanCodes.h"
 #include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
+#include "Support/WindowFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,24 +32,13 @@ plat::LResult Proc(plat::WindowHandle w, std::uint32_t m, plat::WParam wp, plat:
     return plat::DefWindowProc(w, m, wp, lp);
 }
 
-class InputMgrTest : public ::testing::Test
+class InputMgrTest : public test::WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(plat::InitWindowSystem(plat::VideoBackend::Headless));
-        if (!plat::IsWindowClassRegistered("InputMgrTest"))
-        {
-            ASSERT_TRUE(plat::RegisterWindowClass({"InputMgrTest", 3, &Proc, {}}));
-        }
-        plat::CreateParams p;
-        p.className = "InputMgrTest";
-        p.style = plat::kWsCaption | plat::kWsSysMenu | plat::kWsVisible;
-        p.width = 400;
-        p.height = 300;
-        window = plat::CreateWindow(p);
-        ASSERT_NE(window, plat::WindowHandle::None);
-        ASSERT_TRUE(plat::IsWindowActive(window));
+        WindowFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartMainWindow(plat::VideoBackend::Headless, "InputMgrTest", &Proc));
         input = zr::InputMgr::Create(window, nullptr);
         ASSERT_NE(input, nullptr);
         g_sysKeyDowns = 0;
@@ -57,10 +47,7 @@ protected:
     {
         while (zr::InputMgr::UserCount() > 0)
             zr::InputMgr::Release();
-        plat::ReleaseAllKeys();
-        for (int b = 0; b < 8; ++b)
-            plat::InjectMouseButton(b, false);
-        plat::ShutdownWindowSystem();
+        WindowFixture::TearDown();
     }
 
     // A fresh manager, so the cursor is back at its starting place.
@@ -77,10 +64,6 @@ protected:
         plat::InjectKey(code, false);
     }
     std::vector<int> Queue() const { return {input->GetQueue().begin(), input->GetQueue().end()}; }
-    void LoseFocus() { plat::InjectSystemEvent({plat::SystemEvent::Kind::FocusLost, window}); }
-    void GainFocus() { plat::InjectSystemEvent({plat::SystemEvent::Kind::FocusGained, window}); }
-
-    plat::WindowHandle window = plat::WindowHandle::None;
     zr::InputMgr* input = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "Foundation/LogMgr.h"
 #include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
+#include "Support/TempDir.h"
 
 namespace
 {
@@ -372,9 +373,8 @@ TEST_F(DebugWindowTest, AListKeepsTheNewestTwentyThousandLines)
 
 TEST(LogWindowHtmlTest, AMultiLineMessageIsOneRowOfTheHtmlLog)
 {
-    fs::path dir = fs::temp_directory_path() / ("glimra-logwindow-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test::TempDir folder("logwindow");
+    const fs::path dir = folder.Path();
     std::string path = (dir / "VQ.html").string();
     LogMgr::AddRef(path.c_str(), LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
     LogMgr::Instance()->SetHistorySize(50);
@@ -398,7 +398,6 @@ TEST(LogWindowHtmlTest, AMultiLineMessageIsOneRowOfTheHtmlLog)
         ++rows;
     EXPECT_EQ(rows, 1u);
     EXPECT_NE(html.find("<td class=\"1_3\"><pre>a\nb</pre></td></tr>\n"), std::string::npos) << html;
-    fs::remove_all(dir);
 }
 
 class LogWindowMgrTest : public DebugWindowTest

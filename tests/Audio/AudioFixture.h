@@ -7,6 +7,7 @@
 #include "Audio/AudioMgr.h"
 #include "Foundation/LogMgr.h"
 #include "Platform/Audio/Audio.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -45,11 +46,6 @@ class AudioFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldDir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/glimra-sfx-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
         LogMgr::Instance()->SetHistorySize(1024);
         zr::ConfigurationMgr::AddRef();
@@ -66,8 +62,6 @@ protected:
         zr::ConfigurationMgr::Release();
         LogMgr::Release();
         plat::SetAudioOutput(plat::AudioOutput::FromEnvironment);
-        std::filesystem::current_path(oldDir_);
-        std::filesystem::remove_all(dir_);
     }
 
     // The managers a test file adds on top of the audio manager, released before it.
@@ -150,8 +144,8 @@ protected:
         return std::sqrt(sum / static_cast<double>(out.size()));
     }
 
-    std::filesystem::path oldDir_;
-    std::string dir_;
+    test::TempDir folder_{"sfx", test::TempDir::kEnter};
+    std::string dir_ = folder_.Path().string();
 };
 
 } // namespace audiotest

@@ -1,7 +1,7 @@
-#include "../Platform/System/TempDir.h"
 #include "Display/TextureResourceMgr.h"
 #include "DisplayTestFixture.h"
 #include "Platform/Image/TextureLoader.h"
+#include "Support/TempDir.h"
 
 #include <cstring>
 
@@ -42,7 +42,7 @@ protected:
         files_.TearDown();
     }
 
-    struct Files : TempDirTest
+    struct Files : ::test::TempDirTest
     {
         void TestBody() override {}
         using TempDirTest::Get;

@@ -2,6 +2,7 @@
 // pass, and the game's own layer file.
 #include "Display/TwoDimensionalMgr.h"
 #include "Foundation/Log.h"
+#include "Support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,18 +57,11 @@ protected:
     {
         LogLines().clear();
         QF::SetLogWindowSink(&Capture);
-        oldDir_ = fs::current_path();
-        char pattern[] = "/tmp/glimra-layers-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
     }
     void TearDown() override
     {
         while (TwoDimensionalMgr::UserCount() > 0)
             TwoDimensionalMgr::Release();
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
         QF::SetLogWindowSink(nullptr);
     }
     std::string Write(const std::string& name, const std::string& text)
@@ -78,8 +72,8 @@ protected:
         return path.string();
     }
 
-    fs::path oldDir_;
-    fs::path dir_;
+    test::TempDir folder_{"layers", test::TempDir::kEnter};
+    fs::path dir_ = folder_.Path();
 };
 
 TEST_F(TwoDimensionalMgrTest, NameRowsNumberTheLayersInOrderOfFirstAppearance)

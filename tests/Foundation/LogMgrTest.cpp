@@ -1,5 +1,6 @@
 #include "Foundation/LogMgr.h"
 #include "Foundation/Log.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 class LogMgrTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("glimra-logmgr-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = (dir_ / "VQ.html").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { path_ = (dir_ / "VQ.html").string(); }
 
     std::string ReadLog() const
     {
@@ -60,7 +53,8 @@ protected:
         log.Write(entry);
     }
 
-    fs::path dir_;
+    test::TempDir folder_{"logmgr"};
+    fs::path dir_ = folder_.Path();
     std::string path_;
 };
 

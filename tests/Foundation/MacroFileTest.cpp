@@ -1,4 +1,5 @@
 #include "Foundation/MacroFile.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@ using Rows = std::vector<std::vector<std::string>>;
 class MacroFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/glimra-macro-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     std::string Write(const std::string& text)
     {
         const std::string path = dir_ + "/map" + std::to_string(files_++) + ".mcr";
@@ -52,7 +45,8 @@ protected:
         return rows;
     }
 
-    std::string dir_;
+    test::TempDir folder_{"macro"};
+    std::string dir_ = folder_.Path().string();
     int files_ = 0;
 };
 

@@ -11,18 +11,7 @@
 #include "Platform/Window/SdlWindow.h"
 #include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
-
-// Mesa's GL stack, loaded by SDL for the offscreen window, keeps allocations from driver loading that
-// it never frees; the full unwinder is needed to see the SDL frames beneath the driver's. Sanitizer
-// builds only read these.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libSDL2-2.0.so\n";
-}
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
+#include "Support/WindowFixture.h"
 
 using QF::Win32_Window;
 
@@ -105,18 +94,13 @@ public:
     std::uint32_t ms = 0xFFFFFF00u; // near the wrap, as timeGetTime may be
 };
 
-class Win32WindowTest : public ::testing::Test
+class Win32WindowTest : public test::WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        plat::ShutdownWindowSystem();
-        plat::ClearMessageQueue();
-    }
     void TearDown() override
     {
         plat::SetClock(nullptr);
-        plat::ShutdownWindowSystem();
+        WindowFixture::TearDown();
     }
 
     static void Resize(const Win32_Window& w, int clientWidth, int clientHeight)
@@ -536,14 +520,14 @@ TEST_F(Win32WindowTest, DisplaySwitchGuardOutlastsTheSwitchUntilTheDesktopHasAns
 }
 
 // The same client size with the SDL back end: the SDL window is the client area.
-class Win32WindowSdlTest : public ::testing::Test
+class Win32WindowSdlTest : public test::WindowFixture
 {
 protected:
     void SetUp() override
     {
+        WindowFixture::SetUp();
         ASSERT_TRUE(plat::InitWindowSystem(plat::VideoBackend::Offscreen)) << SDL_GetError();
     }
-    void TearDown() override { plat::ShutdownWindowSystem(); }
 };
 
 TEST_F(Win32WindowSdlTest, SetClientSizeGivesExactlyThatSdlWindowSize)

@@ -15,6 +15,7 @@
 #include "Application/Win32DebugWindow.h"
 #include "Platform/System/Profile.h"
 #include "Platform/Window/Window.h"
+#include "Support/TempDir.h"
 #include "Tools/DebugWindowManager.h"
 
 namespace
@@ -78,11 +79,6 @@ class DebugWindowManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previous_ = fs::current_path();
-        char pattern[] = "/tmp/glimra-dwm-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
         plat::ClearMessageQueue();
 
         manager_ = DebugWindowManager::AddRef();
@@ -97,8 +93,6 @@ protected:
         windows_.clear();
         DebugWindowManager::Release();
         plat::ClearMessageQueue();
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
     }
 
     LogWindow& AddLogWindow(const char* title)
@@ -116,8 +110,8 @@ protected:
 
     DebugWindowManager* manager_ = nullptr;
     std::vector<std::unique_ptr<LogWindow>> windows_;
-    fs::path previous_;
-    fs::path dir_;
+    test::TempDir folder_{"dwm", test::TempDir::kEnter};
+    fs::path dir_ = folder_.Path();
 };
 
 TEST(IniFileTest, BareNamesLieInTheWorkingDirectory)

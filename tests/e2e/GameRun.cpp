@@ -49,10 +49,6 @@ std::string Unescape(const std::string& text)
 
 GameRun::GameRun(const std::string& autoRunScript)
 {
-    std::string pattern = (fs::temp_directory_path() / "glimra-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return;
-    folder_ = fs::path(pattern) / "game";
     fs::copy(GLIMRA_GAME_DIR, folder_, fs::copy_options::recursive);
     // Leftovers of a run in the staged folder itself must not leak into this one.
     for (const char* stale : {"VQ.html", "Final_Mem_Dump.txt", "Config", "Saves"})
@@ -68,11 +64,11 @@ GameRun::~GameRun()
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    // The temporary folder can only be removed once the run's own folder is writable again.
     if (!folder_.empty())
     {
         std::error_code ignored;
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_.parent_path(), ignored);
     }
 }
 
@@ -101,8 +97,6 @@ void GameRun::RemoveFile(const std::string& relativePath)
 
 bool GameRun::Start()
 {
-    if (folder_.empty())
-        return false;
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e)
     {

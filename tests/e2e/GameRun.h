@@ -2,6 +2,8 @@
 // One run of the real program: a temporary copy of the staged game folder with its own
 // AutoRunScript.txt, the program started there with extra environment variables, waited for with
 // a time-out, and its files read back.
+#include "Support/TempDir.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -53,7 +55,8 @@ public:
     std::string StandardError() const;
 
 private:
-    std::filesystem::path folder_;
+    test::TempDir root_{"e2e"};
+    std::filesystem::path folder_ = root_.Path() / "game";
     std::map<std::string, std::string> env_;
     bool unprivileged_ = false;
     int pid_ = -1;

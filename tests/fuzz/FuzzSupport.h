@@ -8,38 +8,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
-#include <unistd.h>
+
+#include "Support/TempDir.h"
 
 namespace fuzz
 {
 
 // A fresh folder per process, removed when the process ends normally; a crash leaves it behind
 // with the file that was being parsed.
-inline void RemoveTempDir();
-
 inline const std::string& TempDir()
 {
-    static const std::string dir = []
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "glimra-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-        {
-            std::perror("glimra fuzz: mkdtemp");
-            std::abort();
-        }
-        return pattern;
-    }();
-    // Registered after the string is built, so it runs before the string is destroyed.
-    static const bool removeAtExit = std::atexit(RemoveTempDir) == 0;
-    (void)removeAtExit;
+    static const test::TempDir folder("fuzz");
+    static const std::string dir = folder.Path().string();
     return dir;
-}
-
-inline void RemoveTempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(TempDir(), ec);
 }
 
 inline std::string TempPath(const char* name)

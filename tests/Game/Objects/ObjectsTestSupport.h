@@ -3,6 +3,7 @@
 // entries posted during a test, and whole-file reads.
 #include "Foundation/Log.h"
 #include "Platform/System/File.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,31 +49,10 @@ private:
 };
 
 // Made on first use, removed when the test binary ends.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "glimra_objects_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 inline const std::filesystem::path& TempDir()
 {
-    static TempFolder folder;
-    return folder.path();
+    static const test::TempDir folder("objects");
+    return folder.Path();
 }
 
 // A fresh file path in the test binary's own folder.

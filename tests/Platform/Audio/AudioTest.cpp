@@ -1,4 +1,5 @@
 #include "Platform/Audio/Audio.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -67,9 +68,6 @@ class AudioLoopback : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/glimra-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         plat::SetAudioOutput(plat::AudioOutput::Loopback);
         ASSERT_TRUE(plat::AudioInit(kRate, 128));
         // One second of a steady 1 kHz tone loops without a seam.
@@ -79,7 +77,6 @@ protected:
     {
         plat::AudioClose();
         plat::SetAudioOutput(plat::AudioOutput::FromEnvironment);
-        std::filesystem::remove_all(dir_);
     }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -101,7 +98,8 @@ protected:
         plat::AudioSetListener(&at, &zero, forward, plat::AudioVector{0, 1, 0});
     }
 
-    std::string dir_;
+    test::TempDir folder_{"audio"};
+    std::string dir_ = folder_.Path().string();
 };
 
 TEST_F(AudioLoopback, DistanceFollowsTheClampedInverseLaw)
@@ -404,9 +402,8 @@ TEST_F(AudioLoopback, CloseLeavesHandlesSafe)
 
 TEST(AudioWithoutDevice, EveryCallFailsCleanly)
 {
-    char pattern[] = "/tmp/glimra-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const test::TempDir folder("audio");
+    const std::string dir = folder.Path().string();
     WriteWav(dir + "/tone.wav", Tone(1000, 0.1, 0.5, 0.5), 1);
 
     plat::SetAudioOutput(plat::AudioOutput::Unavailable);
@@ -441,15 +438,13 @@ TEST(AudioWithoutDevice, EveryCallFailsCleanly)
     plat::AudioStopStream(nullptr);
     plat::AudioClose();
     plat::SetAudioOutput(plat::AudioOutput::FromEnvironment);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(AudioNullOutput, StartsFromTheEnvironmentAndPlays)
 {
     ASSERT_TRUE(g_nullAudio);
-    char pattern[] = "/tmp/glimra-audio-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const test::TempDir folder("audio");
+    const std::string dir = folder.Path().string();
     WriteWav(dir + "/tone.wav", Tone(1000, 1.0, 0.5, 0.5), 1);
 
     ASSERT_TRUE(plat::AudioInit(kRate, 128));
@@ -467,7 +462,6 @@ TEST(AudioNullOutput, StartsFromTheEnvironmentAndPlays)
     plat::AudioCloseStream(music);
     plat::AudioFreeSample(tone);
     plat::AudioClose();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(AudioExit, ExitWithTheSystemStillRunningEndsCleanly)

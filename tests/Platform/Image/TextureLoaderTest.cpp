@@ -1,8 +1,8 @@
 #include "Platform/Image/TextureLoader.h"
-#include "../System/TempDir.h"
 #include "ImageTestSupport.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/Graphics/PixelFormat.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using test::Encode;
 using test::MakeImage;
 using test::PixelAt;
 
-class TextureLoaderTest : public TempDirTest
+class TextureLoaderTest : public ::test::TempDirTest
 {
 protected:
     void SetUp() override

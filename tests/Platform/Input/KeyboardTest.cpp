@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "InputTestSupport.h"
 #include "Platform/Input/Keyboard.h"
 #include "Platform/Input/ScanCodes.h"
+#include "Support/WindowFixture.h"
 
 using namespace plat;
 
 namespace
 {
 
-class KeyboardTest : public inputtest::InputTest
+class KeyboardTest : public test::MainWindowTest
 {
 protected:
     std::vector<KeyEvent> ReadEvents(Keyboard& keyboard, InputResult expected = InputResult::Ok)

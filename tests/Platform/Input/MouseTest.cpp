@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "InputTestSupport.h"
 #include "Platform/Input/Mouse.h"
+#include "Support/WindowFixture.h"
 
 using namespace plat;
 
 namespace
 {
 
-using MouseTest = inputtest::InputTest;
+using MouseTest = test::MainWindowTest;
 
 TEST_F(MouseTest, MotionAndWheelAreRelativeToTheLastRead)
 {

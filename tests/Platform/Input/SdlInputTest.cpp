@@ -4,12 +4,12 @@
 #include <set>
 #include <vector>
 
-#include "InputTestSupport.h"
 #include "Platform/Input/Keyboard.h"
 #include "Platform/Input/Mouse.h"
 #include "Platform/Input/ScanCodes.h"
 #include "Platform/Window/SdlKeyTable.h"
 #include "Platform/Window/SdlWindow.h"
+#include "Support/WindowFixture.h"
 
 using namespace plat;
 
@@ -48,10 +48,14 @@ TEST(SdlKeyTable, MapsPhysicalKeysToScanCodes)
     EXPECT_EQ(sdl::LookupKey(SDL_SCANCODE_KP_ENTER).virtualKey, kVkReturn);
 }
 
-class SdlInputTest : public inputtest::InputTest
+class SdlInputTest : public test::WindowFixture
 {
 protected:
-    void SetUp() override { StartWindow(VideoBackend::Offscreen); }
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        StartMainWindow(VideoBackend::Offscreen);
+    }
 
     static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
     static void PushKey(SDL_Scancode code, bool down, bool repeat)

@@ -1,5 +1,5 @@
 #include "Platform/System/File.h"
-#include "TempDir.h"
+#include "Support/TempDir.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,7 +7,7 @@
 namespace
 {
 
-using FileTest = TempDirTest;
+using FileTest = test::TempDirTest;
 
 TEST_F(FileTest, TextReadsDropTheCarriageReturnBeforeNewline)
 {

@@ -1,6 +1,6 @@
 #include "Platform/System/Path.h"
 #include "Platform/System/File.h"
-#include "TempDir.h"
+#include "Support/TempDir.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 namespace
 {
 
-class PathTest : public TempDirTest
+class PathTest : public test::TempDirTest
 {
 protected:
     void SetUp() override

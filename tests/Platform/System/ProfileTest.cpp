@@ -1,12 +1,12 @@
 #include "Platform/System/Profile.h"
-#include "TempDir.h"
+#include "Support/TempDir.h"
 
 #include <filesystem>
 
 namespace
 {
 
-using ProfileTest = TempDirTest;
+using ProfileTest = test::TempDirTest;
 
 std::string ReadString(const char* section, const char* key, const char* def, const char* file,
                        std::size_t size = 260)

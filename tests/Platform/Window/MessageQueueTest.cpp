@@ -2,30 +2,23 @@
 
 #include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
-#include "WindowTestSupport.h"
+#include "Support/WindowFixture.h"
 
 using namespace plat;
-using namespace wintest;
+using namespace test;
 
 namespace
 {
 
 constexpr std::uint32_t kMainStyle = kWsCaption | kWsSysMenu | kWsMinimizeBox | kWsMaximizeBox;
 
-class MessageQueueTest : public ::testing::Test
+class MessageQueueTest : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ShutdownWindowSystem();
-        Log().clear();
-        Behave() = {};
-        ASSERT_TRUE(RegisterWindowClass({"Glimra", 3, &RecordingProc, {}}));
-    }
-    void TearDown() override
-    {
-        ShutdownWindowSystem();
-        UnregisterWindowClass("Glimra");
+        WindowFixture::SetUp();
+        AddClass("Glimra");
     }
 };
 

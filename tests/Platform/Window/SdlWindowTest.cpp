@@ -3,25 +3,24 @@
 
 #include "Platform/Window/SdlWindow.h"
 #include "Platform/Window/Window.h"
-#include "WindowTestSupport.h"
+#include "Support/WindowFixture.h"
 
 using namespace plat;
-using namespace wintest;
+using namespace test;
 
 namespace
 {
 
 constexpr std::uint32_t kMainStyle = kWsCaption | kWsSysMenu | kWsMinimizeBox | kWsMaximizeBox;
 
-class SdlWindowTest : public ::testing::Test
+class SdlWindowTest : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        Log().clear();
-        Behave() = {};
+        WindowFixture::SetUp();
         ASSERT_TRUE(InitWindowSystem(VideoBackend::Offscreen)) << SDL_GetError();
-        ASSERT_TRUE(RegisterWindowClass({"Glimra", 3, &RecordingProc, {}}));
+        ASSERT_NO_FATAL_FAILURE(AddClass("Glimra"));
         main_ = MakeWindow("Glimra", kMainStyle | kWsVisible, {0, 0, 640, 480});
         ASSERT_NE(main_, WindowHandle::None);
         sdl_ = sdl::GetSdlWindow(main_);
@@ -29,12 +28,6 @@ protected:
         Pump();
         Log().clear();
     }
-    void TearDown() override
-    {
-        ShutdownWindowSystem();
-        UnregisterWindowClass("Glimra");
-    }
-
     void PushWindowEvent(SDL_WindowEventID id, int a = 0, int b = 0)
     {
         SDL_Event e{};

@@ -2,10 +2,10 @@
 
 #include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
-#include "WindowTestSupport.h"
+#include "Support/WindowFixture.h"
 
 using namespace plat;
-using namespace wintest;
+using namespace test;
 
 namespace
 {
@@ -20,22 +20,14 @@ Menu MainMenu()
     return menu;
 }
 
-class WindowTest : public ::testing::Test
+class WindowTest : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ShutdownWindowSystem();
-        Log().clear();
-        Behave() = {};
-        ASSERT_TRUE(RegisterWindowClass({"Glimra", 3, &RecordingProc, MainMenu()}));
-        ASSERT_TRUE(RegisterWindowClass({"Log Window0", 3, &RecordingProc, {}}));
-    }
-    void TearDown() override
-    {
-        ShutdownWindowSystem();
-        UnregisterWindowClass("Glimra");
-        UnregisterWindowClass("Log Window0");
+        WindowFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(AddClass("Glimra", &RecordingProc, MainMenu()));
+        AddClass("Log Window0");
     }
 };
 

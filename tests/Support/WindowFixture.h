@@ -1,11 +1,19 @@
 #pragma once
-// A recording window procedure shared by the window tests.
+// What the tests of windows and of what hangs on them share: a recording window procedure, and a
+// fixture that starts each test with no window, an empty record and nothing held down, and ends
+// it with every window, the classes it registered and every injected key and button gone.
+#include <gtest/gtest.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Platform/Input/Keyboard.h"
+#include "Platform/Input/Mouse.h"
+#include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
 
-namespace wintest
+namespace test
 {
 
 struct Seen
@@ -126,4 +134,75 @@ inline plat::WindowHandle MakeWindow(const std::string& cls, std::uint32_t style
     return plat::CreateWindow(p);
 }
 
-} // namespace wintest
+inline plat::LResult DefaultProc(plat::WindowHandle w, std::uint32_t m, plat::WParam wp, plat::LParam lp)
+{
+    return plat::DefWindowProc(w, m, wp, lp);
+}
+
+class WindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plat::ShutdownWindowSystem();
+        Log().clear();
+        Behave() = {};
+    }
+    void TearDown() override
+    {
+        plat::ReleaseAllKeys();
+        for (int b = 0; b < 8; ++b)
+            plat::InjectMouseButton(b, false);
+        plat::ShutdownWindowSystem();
+        for (const std::string& name : classes_)
+            plat::UnregisterWindowClass(name);
+        classes_.clear();
+    }
+
+    // A class of this test's own, unregistered after it.
+    void AddClass(const std::string& name, plat::WindowProc proc = &RecordingProc, plat::Menu menu = {})
+    {
+        ASSERT_TRUE(plat::RegisterWindowClass({name, 3, proc, std::move(menu)})) << name;
+        classes_.push_back(name);
+    }
+
+    // A shown main window of 400 by 300 on `backend`, for devices to be bound to.
+    void StartMainWindow(plat::VideoBackend backend, const std::string& className = "Glimra",
+                         plat::WindowProc proc = &DefaultProc)
+    {
+        ASSERT_TRUE(plat::InitWindowSystem(backend));
+        if (!plat::IsWindowClassRegistered(className))
+        {
+            ASSERT_NO_FATAL_FAILURE(AddClass(className, proc));
+        }
+        plat::CreateParams p;
+        p.className = className;
+        p.style = plat::kWsCaption | plat::kWsSysMenu | plat::kWsVisible;
+        p.width = 400;
+        p.height = 300;
+        window = plat::CreateWindow(p);
+        ASSERT_NE(window, plat::WindowHandle::None);
+        ASSERT_TRUE(plat::IsWindowActive(window)) << "a shown window starts active";
+    }
+
+    void LoseFocus() { plat::InjectSystemEvent({plat::SystemEvent::Kind::FocusLost, window}); }
+    void GainFocus() { plat::InjectSystemEvent({plat::SystemEvent::Kind::FocusGained, window}); }
+
+    plat::WindowHandle window = plat::WindowHandle::None;
+
+private:
+    std::vector<std::string> classes_;
+};
+
+// The main window on the headless back end for every test.
+class MainWindowTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        StartMainWindow(plat::VideoBackend::Headless);
+    }
+};
+
+} // namespace test

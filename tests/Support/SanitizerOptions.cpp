@@ -1,0 +1,18 @@
+// Mesa's GL stack (loaded by SDL for an offscreen or X window, and for the GL device) keeps
+// allocations from driver loading and shader compilation that it never frees. They are not ours.
+// Read only by sanitizer builds; linked into the test binaries that open such windows.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\nleak:libLLVM\nleak:libgallium\nleak:libGLX_mesa.so\nleak:libEGL_mesa.so\n"
+           "leak:libGLdispatch.so\nleak:libSDL2-2.0.so\nleak:libX11.so\nleak:libxcb.so\nleak:libdbus-1.so\n";
+}
+
+// The full unwinder sees the SDL frames beneath the driver's, where the fast one stops. Binaries that
+// compile shaders keep the fast one: the slow one deadlocks against the driver's shader compiler
+// registering its unwind tables, and the suppressions above name the driver's libraries instead.
+#ifndef GLIMRA_TEST_FAST_UNWIND
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
