@@ -7,6 +7,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Platform/System/Text.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -60,6 +61,21 @@ bool HasVillagerIndex(const ControllerLink* controller)
            controller->GetIndex() < ControllerLink::kVillagerCount;
 }
 
+// Beyond the float range a number becomes an infinity (not a number stays one).
+float Narrow(double value)
+{
+    if (value > double(FLT_MAX))
+        return INFINITY;
+    if (value < -double(FLT_MAX))
+        return -INFINITY;
+    return float(value);
+}
+
+float ReadFloatArgument(const QF::String& text)
+{
+    return Narrow(zr::CommandMgr::ReadNumber(text));
+}
+
 // The leading decimal integer of the text, as the C conversion reads it (0 when there is none).
 long ReadInteger(const QF::String& text)
 {
@@ -73,7 +89,7 @@ bool ReadFloat(const char* text, const char** end, float& value)
     const double parsed = plat::ParseDoubleC(text, &stop);
     if (stop == text)
         return false;
-    value = float(parsed);
+    value = Narrow(parsed);
     *end = stop;
     return true;
 }
@@ -201,7 +217,7 @@ void ObjectMgr::CmdSetTimeScale(const ArgumentList& args)
         SetTimeScaleUsage();
         return;
     }
-    const float scale = float(zr::CommandMgr::ReadNumber(args.front()));
+    const float scale = ReadFloatArgument(args.front());
     if (scale < 0.0f)
     {
         Reply() << "VillageTimeScale cannot be negative!";
@@ -317,8 +333,8 @@ void ObjectMgr::CmdSetAttraction(const ArgumentList& args)
         return;
     }
     Attraction attraction;
-    attraction.visual = float(zr::CommandMgr::ReadNumber(Arg(args, 2)));
-    attraction.emotional = float(zr::CommandMgr::ReadNumber(Arg(args, 3)));
+    attraction.visual = ReadFloatArgument(Arg(args, 2));
+    attraction.emotional = ReadFloatArgument(Arg(args, 3));
     from->SetAttraction(toward->GetIndex(), attraction);
 }
 
