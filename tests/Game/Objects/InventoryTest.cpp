@@ -114,7 +114,8 @@ protected:
 
 TEST_F(InventoryTest, EmptyContainerHoldsNothing)
 {
-    Inventory& shelf = Held(Shelf(5));
+    const ObjectHandle holder = Shelf(5);
+    Inventory& shelf = Held(holder);
     EXPECT_FALSE(shelf.FindItemOfType(kTypeFish));
     EXPECT_EQ(shelf.CountItemsOfType(kTypeFish), 0);
     EXPECT_EQ(shelf.GetTotalMass(), 0.0f);
