@@ -8,7 +8,7 @@ namespace VQ::OBJ
 
 class Object;
 
-class Clothing : public Data
+class Clothing : public ClassComponent
 {
 public:
     static constexpr int kLevelCount = 5;
@@ -21,8 +21,6 @@ public:
     // Never called (the kind neither updates nor draws); each call only warns.
     void Update(float dt) override;
     void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) override;
-    void* Get() override { return this; }
-    const void* GetConst() const override { return this; }
     // The level as one 32-bit integer.
     bool Save(plat::File& file) override;
     // A level outside 0..4 is clamped into it: the level indexes the texture and warmth tables.

@@ -17,16 +17,8 @@ class TextureFileHandle;
 namespace VQ::OBJ
 {
 
-// Class components are their own payload.
-class ComponentLink : public Data
-{
-public:
-    void* Get() override { return this; }
-    const void* GetConst() const override { return this; }
-};
-
 // Data kind 5: the rigid body that the area's physics step moves.
-class PhysicsLink : public ComponentLink
+class PhysicsLink : public ClassComponent
 {
 public:
     virtual float GetMass() const = 0;
@@ -39,7 +31,7 @@ public:
 };
 
 // Data kind 10: an area's ground and the objects standing on it.
-class GridLink : public ComponentLink
+class GridLink : public ClassComponent
 {
 public:
     // Sets the pose and the container link and holds the object.
@@ -66,7 +58,7 @@ struct Attraction
 };
 
 // Data kind 12: the villager's behaviour.
-class ControllerLink : public ComponentLink
+class ControllerLink : public ClassComponent
 {
 public:
     static constexpr int kVillagerCount = 8;
@@ -96,7 +88,7 @@ enum RewardType : int
 };
 
 // Data kind 25: an igloo's furniture and its queue of upgrades.
-class IglooLink : public ComponentLink
+class IglooLink : public ClassComponent
 {
 public:
     // The igloo's bed; null when it has none.
@@ -124,7 +116,7 @@ enum AnimationId : int
 };
 
 // Data kind 32: the villager's body model.
-class BodyModelLink : public ComponentLink
+class BodyModelLink : public ClassComponent
 {
 public:
     // The current animation, or either of two being blended.
@@ -137,7 +129,7 @@ public:
 };
 
 // Data kind 1: the village's weather.
-class OutdoorWeatherLink : public ComponentLink
+class OutdoorWeatherLink : public ClassComponent
 {
 public:
     virtual float GetAirTemperature() const = 0; // degrees Celsius
@@ -145,7 +137,7 @@ public:
 };
 
 // Data kind 2: an igloo's climate.
-class IndoorWeatherLink : public ComponentLink
+class IndoorWeatherLink : public ClassComponent
 {
 public:
     virtual float GetTemperature() const = 0; // degrees Celsius
@@ -171,6 +163,23 @@ inline void SettleBody(Object& object)
         else
             body->SetStartPosition(object.position);
     }
+}
+
+// What every holder does when it takes an object: the pose in the holder's frame, the link to
+// the holder, the body settled there.
+inline void PutInto(Object& holder, Object& object, const Vector3& position, const Quaternion& orientation)
+{
+    object.position = position;
+    object.orientation = orientation;
+    object.container = &holder;
+    SettleBody(object);
+}
+
+// What every holder does when it lets go: the link goes unless the object has moved on since.
+inline void TakeOutOf(const Object* holder, Object& object)
+{
+    if (object.container == holder)
+        object.container = nullptr;
 }
 
 } // namespace VQ::OBJ

@@ -12,7 +12,7 @@ class Object;
 // American wind-chill index, which applies at 10 degrees and below and in more than 3 mph.
 float WindChill(float temperature, float windSpeed);
 
-class EnergySystem : public Data
+class EnergySystem : public ClassComponent
 {
 public:
     // Game seconds to game hours.
@@ -41,8 +41,6 @@ public:
     // Nothing changes while the tutorial runs.
     void Update(float dt) override;
     void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) override;
-    void* Get() override { return this; }
-    const void* GetConst() const override { return this; }
     // 40 bytes: body, mind, mind attribute, body attribute, the five needs, felt temperature.
     bool Save(plat::File& file) override;
     // Attributes outside 0..1 are clamped into it and energies below 0 raised to 0, so no later

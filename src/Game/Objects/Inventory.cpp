@@ -69,17 +69,14 @@ Inventory::~Inventory()
 
 void Inventory::AddItem(const ObjectHandle& item, const Quaternion& orientation, const Vector3& position)
 {
-    if (!item)
+    if (!item || owner_ == nullptr)
         return;
-    item->position = position;
-    item->orientation = orientation;
-    item->container = owner_;
     contents_.Append(item);
     if (ObjectTypeTable::TypeHasUpdate(item->GetType()))
         updateList_.Append(item);
     if (ObjectTypeTable::TypeHasDraw(item->GetType()))
         drawList_.Append(item);
-    SettleBody(*item.Get());
+    PutInto(*owner_, *item.Get(), position, orientation);
 }
 
 void Inventory::RemoveItem(const ObjectHandle& item)
@@ -88,8 +85,7 @@ void Inventory::RemoveItem(const ObjectHandle& item)
         return;
     // Held for the whole removal: the last entry may be the item's last handle.
     const ObjectHandle keep = item;
-    if (keep->container == owner_)
-        keep->container = nullptr;
+    TakeOutOf(owner_, *keep.Get());
     updateList_.RemoveAll(keep.Get());
     drawList_.RemoveAll(keep.Get());
     contents_.RemoveAll(keep.Get());

@@ -11,7 +11,7 @@ namespace VQ::OBJ
 
 class Object;
 
-class Inventory : public Data
+class Inventory : public ClassComponent
 {
 public:
     // How deep containers may nest in a save record (a bed holds a villager who holds a fish).
@@ -29,8 +29,6 @@ public:
     // Draws the held objects that draw anything, at the holder's carry point; a villager shows
     // them only while it stands and plays a carrying animation.
     void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) override;
-    void* Get() override { return this; }
-    const void* GetConst() const override { return this; }
     // Capacity, the count of held objects that are not villagers, then each of them (type and
     // object record). Villagers are placed again by the save file itself.
     bool Save(plat::File& file) override;

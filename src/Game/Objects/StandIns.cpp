@@ -61,8 +61,7 @@ StandInGrid::~StandInGrid()
 {
     // Nothing placed here keeps a link to an area that is gone.
     for (const ObjectHandle& object : objects_)
-        if (object->container == owner_)
-            object->container = nullptr;
+        TakeOutOf(owner_, *object.Get());
 }
 
 void StandInGrid::Update(float dt)
@@ -84,13 +83,10 @@ void StandInGrid::Draw(float t, const Vector3& parentPosition, const Quaternion&
 void StandInGrid::PlaceObject(const ObjectHandle& object, const Vector3& position,
                               const Quaternion& orientation)
 {
-    if (!object)
+    if (!object || owner_ == nullptr)
         return;
-    object->position = position;
-    object->orientation = orientation;
-    object->container = owner_;
     objects_.Append(object);
-    SettleBody(*object.Get());
+    PutInto(*owner_, *object.Get(), position, orientation);
 }
 
 void StandInGrid::RemoveObject(const ObjectHandle& object)
@@ -98,8 +94,7 @@ void StandInGrid::RemoveObject(const ObjectHandle& object)
     if (!object)
         return;
     const ObjectHandle keep = object;
-    if (keep->container == owner_)
-        keep->container = nullptr;
+    TakeOutOf(owner_, *keep.Get());
     objects_.RemoveAll(keep.Get());
 }
 

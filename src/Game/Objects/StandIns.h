@@ -17,7 +17,7 @@ void InstallStandIns();
 
 // Any kind without needs of its own: path finder, fire, entrances, descriptions of the village,
 // terrain, models other than the body, decay.
-class StandInComponent : public ComponentLink
+class StandInComponent : public ClassComponent
 {
 public:
     void Update(float) override {}

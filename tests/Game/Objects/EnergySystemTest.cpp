@@ -17,23 +17,10 @@ using objtest::Part;
 
 constexpr float kHour = 3600.0f; // game seconds
 
-// One villager standing in an igloo of the village.
-class EnergySystemTest : public objtest::WorldTest
+class EnergySystemTest : public objtest::AlphaTest
 {
 protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        village_ = MakeVillage();
-        igloo_ = MakeIgloo(village_);
-        villager_ = MakeVillager("Alpha", 0, igloo_);
-    }
-
-    EnergySystem& Needs() { return Part<EnergySystem>(villager_, kDataEnergySystem); }
-
-    ObjectHandle village_;
-    ObjectHandle igloo_;
-    ObjectHandle villager_;
+    EnergySystem& Needs() { return Part<EnergySystem>(alpha_, kDataEnergySystem); }
 };
 
 TEST_F(EnergySystemTest, SatietySplitsTheStepWhereItRunsOut)
@@ -113,10 +100,10 @@ TEST_F(EnergySystemTest, FeltTemperatureComesFromTheNearestWeatherAndTheSuit)
         Part<StandInOutdoorWeather>(village_, kDataOutdoorWeather).windSpeed = c.wind;
         Part<StandInIndoorWeather>(igloo_, kDataIndoorWeather).temperature = c.indoor;
         if (c.where == bed)
-            Part<Inventory>(bed, kDataFurnitureInventory).AddItem(villager_, {}, {});
+            Part<Inventory>(bed, kDataFurnitureInventory).AddItem(alpha_, {}, {});
         else
-            Part<GridLink>(c.where, kDataMovementGrid).PlaceObject(villager_, {}, {});
-        Part<Clothing>(villager_, kDataClothing).SetSuitLevel(c.suit);
+            Part<GridLink>(c.where, kDataMovementGrid).PlaceObject(alpha_, {}, {});
+        Part<Clothing>(alpha_, kDataClothing).SetSuitLevel(c.suit);
         Needs().Update(1.0f);
         EXPECT_NEAR(Needs().perceivedTemp, c.felt, 1e-3f);
     }
@@ -135,7 +122,7 @@ TEST_F(EnergySystemTest, ShelterFollowsTheCubeOfTheFeltTemperature)
     EXPECT_EQ(e.needs.shelter, 0.0f);
 
     // Feeling -10 degrees for an hour raises it by 0.1.
-    Part<GridLink>(village_, kDataMovementGrid).PlaceObject(villager_, {}, {});
+    Part<GridLink>(village_, kDataMovementGrid).PlaceObject(alpha_, {}, {});
     Part<StandInOutdoorWeather>(village_, kDataOutdoorWeather).airTemperature = -12.5f;
     e.perceivedTemp = -10.0f;
     e.Update(kHour);
@@ -192,7 +179,7 @@ TEST_F(EnergySystemTest, RestingFillsUpToOnePlusTheHomeBedsQuality)
     const ObjectHandle bed = Make(kTypeBedding);
     *bed->GetDataAs<float>(kDataBedQuality) = 0.5f;
     Part<StandInIgloo>(igloo_, kDataIglooDescription).bed = bed.Get();
-    Part<StandInController>(villager_, kDataController).home = igloo_.Get();
+    Part<StandInController>(alpha_, kDataController).home = igloo_.Get();
     EXPECT_EQ(e.GetMaxEnergy(), 1.5f);
     e.RestoreEnergy(5.0f);
     EXPECT_EQ(e.energy.body, 1.5f);
@@ -206,7 +193,7 @@ TEST_F(EnergySystemTest, RestingFillsUpToOnePlusTheHomeBedsQuality)
 TEST_F(EnergySystemTest, TutorialFreezesNeedsAndLetsEnergyMoveOnlyForThePlayerAsleep)
 {
     const ObjectHandle other = MakeVillager("Beta", 1, igloo_);
-    objects_->SetHumanVondri(villager_);
+    objects_->SetHumanVondri(alpha_);
     const objtest::TutorialAt tutorial(24);
     EnergySystem& e = Needs();
     e.perceivedTemp = -3.0f;
@@ -225,9 +212,9 @@ TEST_F(EnergySystemTest, TutorialFreezesNeedsAndLetsEnergyMoveOnlyForThePlayerAs
     EXPECT_FALSE(IsTimeFlowing(nullptr));
 
     // The player's villager asleep: time flows for it (and for the clocks), not for others.
-    Part<StandInController>(villager_, kDataController).stateIndex = kStateSleeping;
+    Part<StandInController>(alpha_, kDataController).stateIndex = kStateSleeping;
     EXPECT_TRUE(IsTimeFlowing(nullptr));
-    EXPECT_TRUE(IsTimeFlowing(villager_.Get()));
+    EXPECT_TRUE(IsTimeFlowing(alpha_.Get()));
     EXPECT_FALSE(IsTimeFlowing(other.Get()));
     e.RestoreEnergy(0.25f);
     EXPECT_EQ(e.energy.body, 0.75f);
@@ -282,8 +269,8 @@ TEST_F(EnergySystemTest, RecordIsFortyBytesAndLoadsInsideTheRanges)
 
 TEST_F(EnergySystemTest, SuitLevelStaysInsideTheTable)
 {
-    Clothing& suit = Part<Clothing>(villager_, kDataClothing);
-    auto& body = Part<StandInBodyModel>(villager_, kDataBodyModel);
+    Clothing& suit = Part<Clothing>(alpha_, kDataClothing);
+    auto& body = Part<StandInBodyModel>(alpha_, kDataBodyModel);
     for (auto [level, stored] : {std::pair{3, 3}, {9, 4}, {-2, 0}})
     {
         suit.SetSuitLevel(level);

@@ -31,15 +31,12 @@ const Lines kSetAttractionUsage = {
     "        [param4] is the emotional attraction"};
 
 // Two villagers, Alpha (slot 0) and Hotel (slot 7), in Alpha's igloo, which is Alpha's home.
-class ObjectCommandsTest : public objtest::WorldTest
+class ObjectCommandsTest : public objtest::AlphaTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        village_ = MakeVillage();
-        igloo_ = MakeIgloo(village_);
-        alpha_ = MakeVillager("Alpha", 0, igloo_);
+        AlphaTest::SetUp();
         hotel_ = MakeVillager("Hotel", 7, igloo_);
         Part<StandInController>(alpha_, kDataController).home = igloo_.Get();
         objects_->SetHumanVondri(alpha_);
@@ -47,9 +44,6 @@ protected:
         objects_->SetVillageTimeScale(192.0f);
     }
 
-    ObjectHandle village_;
-    ObjectHandle igloo_;
-    ObjectHandle alpha_;
     ObjectHandle hotel_;
 };
 

@@ -13,15 +13,12 @@ namespace
 using namespace VQ::OBJ;
 using objtest::Part;
 
-class ObjectMgrTest : public objtest::WorldTest
+class ObjectMgrTest : public objtest::AlphaTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
-        village_ = MakeVillage();
-        igloo_ = MakeIgloo(village_);
-        alpha_ = MakeVillager("Alpha", 0, igloo_);
+        AlphaTest::SetUp();
         Time& clock = Part<Time>(village_, kDataTime);
         clock.hour = 10;
         clock.minute = 0;
@@ -33,10 +30,6 @@ protected:
     {
         return float(Clock().hour - 10) * 3600.0f + float(Clock().minute) * 60.0f + Clock().seconds;
     }
-
-    ObjectHandle village_;
-    ObjectHandle igloo_;
-    ObjectHandle alpha_;
 };
 
 TEST_F(ObjectMgrTest, NoVillageOrPausedTimeRunsNoFrame)

@@ -145,4 +145,21 @@ protected:
     ObjectMgr* objects_ = nullptr;
 };
 
+// One villager, Alpha of slot 0, standing in an igloo of the village.
+class AlphaTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        village_ = MakeVillage();
+        igloo_ = MakeIgloo(village_);
+        alpha_ = MakeVillager("Alpha", 0, igloo_);
+    }
+
+    ObjectHandle village_;
+    ObjectHandle igloo_;
+    ObjectHandle alpha_;
+};
+
 } // namespace objtest
