@@ -24,6 +24,7 @@ constexpr float kVisualTimePerGameSecond = 0.0052083335f; // 1 / 192
 // Items put down beside a holder stand in rows of three in front of it, this far apart.
 constexpr float kDropSpacing = 0.6f;
 
+// How deep the inventory records being read nest right now.
 int g_loadDepth = 0;
 
 bool ShowsCarriedItems(const Object& owner)
