@@ -3,10 +3,14 @@
 #include "FuzzSupport.h"
 
 #include "Foundation/LogMgr.h"
+#include "Game/Objects/Clothing.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/DataType.h"
+#include "Game/Objects/EnergySystem.h"
+#include "Game/Objects/Inventory.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectTypeTable.h"
+#include "Game/Objects/StandIns.h"
 #include "Game/Objects/Time.h"
 #include "Platform/System/File.h"
 
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -25,6 +30,8 @@ struct Setup
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6);
         VQ::OBJ::InitDataKindTable();
         VQ::OBJ::ObjectTypeTable::Build();
+        // Every type builds, so inventory records can hold any object.
+        VQ::OBJ::InstallStandIns();
     }
 };
 
@@ -35,29 +42,38 @@ std::string ReadBack(const std::string& path)
     return bytes;
 }
 
+// A component with no owner: the records here never reach beyond their own fields.
+template <typename Component> std::unique_ptr<Component> Fresh()
+{
+    if constexpr (std::is_constructible_v<Component, VQ::OBJ::Object*>)
+        return std::make_unique<Component>(nullptr);
+    else
+        return std::make_unique<Component>();
+}
+
 // Loads the input into a fresh component; one that loads must save and reload to the same bytes.
 template <typename Component> void RoundTrip(const std::string& in, const std::string& out)
 {
-    Component first;
+    const std::unique_ptr<Component> first = Fresh<Component>();
     {
         std::unique_ptr<plat::File> file = plat::File::Open(in, "rb");
         FUZZ_REQUIRE(file != nullptr);
-        if (!first.Load(*file))
+        if (!first->Load(*file))
             return;
     }
     {
         std::unique_ptr<plat::File> file = plat::File::Open(out, "wb");
-        FUZZ_REQUIRE(file != nullptr && first.Save(*file));
+        FUZZ_REQUIRE(file != nullptr && first->Save(*file));
     }
     const std::string saved = ReadBack(out);
-    Component second;
+    const std::unique_ptr<Component> second = Fresh<Component>();
     {
         std::unique_ptr<plat::File> file = plat::File::Open(out, "rb");
-        FUZZ_REQUIRE(file != nullptr && second.Load(*file));
+        FUZZ_REQUIRE(file != nullptr && second->Load(*file));
     }
     {
         std::unique_ptr<plat::File> file = plat::File::Open(out, "wb");
-        FUZZ_REQUIRE(file != nullptr && second.Save(*file));
+        FUZZ_REQUIRE(file != nullptr && second->Save(*file));
     }
     FUZZ_REQUIRE(ReadBack(out) == saved);
 }
@@ -75,9 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RoundTrip<VQ::OBJ::DataType<float>>(in, out);
     RoundTrip<VQ::OBJ::DataType<QF::String>>(in, out);
     RoundTrip<VQ::OBJ::Time>(in, out);
+    RoundTrip<VQ::OBJ::EnergySystem>(in, out);
+    RoundTrip<VQ::OBJ::Clothing>(in, out);
+    RoundTrip<VQ::OBJ::Inventory>(in, out);
 
-    // The two types that build today: the pose alone, whatever type the record names.
-    for (int type : {VQ::OBJ::kTypeInvisible, VQ::OBJ::kTypeTrophy})
+    // Bare poses, and a villager and a shelf with their needs and inventories.
+    for (int type :
+         {VQ::OBJ::kTypeInvisible, VQ::OBJ::kTypeTrophy, VQ::OBJ::kTypeVondri, VQ::OBJ::kTypeItemShelf})
     {
         VQ::OBJ::Object* object = VQ::OBJ::Object::Create(type);
         FUZZ_REQUIRE(object != nullptr);

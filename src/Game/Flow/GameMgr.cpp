@@ -2,13 +2,23 @@
 
 #include "Application/CommandMgr.h"
 #include "Application/InputMgr.h"
+#include "Game/Objects/ObjectMgr.h"
 
 namespace VQ
 {
 
-GameMgr::GameMgr() = default;
+GameMgr::GameMgr()
+{
+    VQ::OBJ::SetGameLink(this);
+    VQ::OBJ::ObjectMgr::AddRef();
+}
 
-GameMgr::~GameMgr() = default;
+// The objects may still ask about the tutorial while they go.
+GameMgr::~GameMgr()
+{
+    VQ::OBJ::ObjectMgr::Release();
+    VQ::OBJ::SetGameLink(nullptr);
+}
 
 void GameMgr::Update(float step)
 {
@@ -16,8 +26,14 @@ void GameMgr::Update(float step)
         input->Snapshot();
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->Update(step);
+    if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
+        objects->Update(step);
 }
 
-void GameMgr::Render(float /*interpolation*/) {}
+void GameMgr::Render(float interpolation)
+{
+    if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
+        objects->Draw(interpolation);
+}
 
 } // namespace VQ

@@ -4,26 +4,30 @@
 // shutdown; the main loop calls Update once per logic step and Render once per rendered frame.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
+#include "Game/Objects/GameLinks.h"
 
 #include <cstdint>
 
 namespace VQ
 {
 
-class GameMgr : public QF::Singleton<GameMgr>, public QF::PoolObject
+class GameMgr : public QF::Singleton<GameMgr>, public QF::PoolObject, public VQ::OBJ::GameLink
 {
 public:
     // The tutorial's last step; above it the tutorial is finished.
-    static constexpr std::uint32_t kLastTutorialStep = 24;
+    static constexpr std::uint32_t kLastTutorialStep = VQ::OBJ::kLastTutorialStep;
 
+    // Creates the game layer (so far the object manager) and answers the objects' questions.
     GameMgr();
     ~GameMgr() override;
     GameMgr(const GameMgr&) = delete;
     GameMgr& operator=(const GameMgr&) = delete;
 
-    // One logic step of step seconds: the input snapshot first, then the queued console lines.
+    // One logic step of step seconds: the input snapshot first, then the queued console lines,
+    // then the game objects.
     void Update(float step);
-    // One frame; interpolation is the time in seconds since the last logic step.
+    // One frame (the game objects); interpolation is the time in seconds since the last logic
+    // step.
     void Render(float interpolation);
 
     // While the lock is on, developer features stay shut (the window manager, debug windows,
@@ -31,7 +35,7 @@ public:
     bool IsDebugLocked() const { return debugLock_; }
     void SetDebugLock(bool locked) { debugLock_ = locked; }
 
-    std::uint32_t GetTutorialStep() const { return tutorialStep_; }
+    std::uint32_t GetTutorialStep() const override { return tutorialStep_; }
     void SetTutorialStep(std::uint32_t step) { tutorialStep_ = step; }
     bool IsTutorialFinished() const { return tutorialStep_ > kLastTutorialStep; }
     std::uint8_t GetTutorialEnterPending() const { return tutorialEnterPending_; }

@@ -31,6 +31,14 @@ public:
     virtual bool Load(plat::File& file);
 };
 
+// A component that is a class of its own is its own payload.
+class ClassComponent : public Data
+{
+public:
+    void* Get() override { return this; }
+    const void* GetConst() const override { return this; }
+};
+
 // The Update or Draw of a component whose kind the object passes never call: one warning on the
 // object channel, "<className>::<operation> should never get called.", and nothing else.
 void LogShouldNeverGetCalled(const char* className, const char* operation);

@@ -1,6 +1,9 @@
 #include "Game/Objects/DataKind.h"
 
+#include "Game/Objects/Clothing.h"
 #include "Game/Objects/DataType.h"
+#include "Game/Objects/EnergySystem.h"
+#include "Game/Objects/Inventory.h"
 #include "Game/Objects/Time.h"
 
 #include <initializer_list>
@@ -70,6 +73,10 @@ void InitDataKindTable()
     for (DataCreator& creator : g_creators)
         creator = nullptr;
     g_creators[kDataTime] = &CreateTimeData;
+    g_creators[kDataClothing] = &CreateClothingData;
+    g_creators[kDataEnergySystem] = &CreateEnergySystemData;
+    g_creators[kDataFurnitureInventory] = &CreateInventoryData;
+    g_creators[kDataVillagerInventory] = &CreateInventoryData;
     g_creators[kDataTableRow] = &CreateUnsignedData;
     g_creators[kDataName] = &CreateStringData;
     for (int kind : {kDataBedQuality, kDataFuelValue, kDataFishQuality, kDataSnowQuality, kDataFoodQuality,

@@ -1,20 +1,77 @@
 #pragma once
-// What objects learn from the layers above them. Each fact is read in exactly one place so that
-// the game manager and the application frame can take them over without touching the objects.
+// What objects learn from the layers above them: the game manager (the tutorial, whether time
+// flows), the village world (generation, its terrain and decals) and the logic-frame number.
+// Each fact is read in exactly one place; the layer that owns it installs its link while it
+// lives, and until then the objects run on the defaults below, so they can be driven without
+// the rest of the game.
+#include "Foundation/String.h"
+#include "Game/Objects/ObjectHandle.h"
+
 #include <cstdint>
 
 namespace VQ::OBJ
 {
 
-// Whether the village clock runs this step. The game manager stops it during the tutorial; until
-// it exists, time always flows.
-bool IsVillageTimeFlowing();
+class Object;
 
-// The number of the current logic frame; an object updates at most once per number.
+// The tutorial's last step; from the next one on the game runs in full.
+constexpr std::uint32_t kLastTutorialStep = 24;
+
+// Implemented by the game manager.
+class GameLink
+{
+public:
+    virtual ~GameLink() = default;
+    // 0 to 24 while the tutorial runs, 25 once it is finished.
+    virtual std::uint32_t GetTutorialStep() const = 0;
+};
+
+// Null removes the link.
+void SetGameLink(GameLink* link);
+
+// The game manager's step; 25 (finished) without a game manager.
+std::uint32_t GetTutorialStep();
+
+// Whether the world's clocks run for the object (null: for the village clock). Always after the
+// tutorial; during it only while the player's villager sleeps, and then only for that villager
+// or for no object in particular.
+bool IsTimeFlowing(const Object* object);
+inline bool IsVillageTimeFlowing()
+{
+    return IsTimeFlowing(nullptr);
+}
+
+// What a new village is made from.
+struct NewVillageRequest
+{
+    QF::String villageName;
+    QF::String villagerName; // the player's villager
+    float attribute = 0.5f;  // the player's villager's attribute, 0 to 1
+    bool isMale = true;
+};
+
+// Implemented by the village world.
+class VillageLink
+{
+public:
+    virtual ~VillageLink() = default;
+    // Generates the village and populates it, filling the object manager's villager slots and
+    // its human and viewed villager; empty when it cannot.
+    virtual ObjectHandle GenerateVillage(const NewVillageRequest& request) = 0;
+    // Lets go of the world's hold on the village: its handle and the terrain normals.
+    virtual void ReleaseVillage() = 0;
+    // Removes every ground decal.
+    virtual void RemoveAllDecals() = 0;
+};
+
+// Null removes the link; without one no village can be generated.
+void SetVillageLink(VillageLink* link);
+VillageLink* GetVillageLink();
+
+// The number of the current logic frame; an object updates at most once per number. The
+// object manager numbers each sub-step of the world update; the main loop sets the number of
+// each logic step, for objects driven without the manager.
 std::uint32_t CurrentLogicFrame();
-// The main loop sets it to the number of each logic step before the step runs (1 for the first),
-// so it equals the application's logic-frame count once the step is done. Kept here rather than
-// read from the application so that objects can be driven without the frame.
 void SetLogicFrame(std::uint32_t frame);
 
 } // namespace VQ::OBJ

@@ -284,7 +284,7 @@ TEST(DataKindTableTest, CreatorsAndFlags)
         {kDataTableRow, true, false, false},
         {kDataPhysics, false, false, false},
         {kDataName, true, false, false},
-        {kDataFurnitureInventory, false, true, true},
+        {kDataFurnitureInventory, true, true, true},
         {kDataBedQuality, true, false, false},
         {kDataMeltingFactor, true, false, false},
         {kDataIglooDescription, false, true, false},

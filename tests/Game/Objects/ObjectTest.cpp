@@ -64,9 +64,16 @@ template <int Kind> Data* CreateFake(Object* owner)
     return new FakeComponent(Kind, owner);
 }
 
+// The value kinds and the clock keep their own classes; every class component is a fake.
+constexpr bool KeepsItsClass(int kind)
+{
+    return kind == kDataTime || kind == kDataTableRow || kind == kDataName || kind == kDataBedQuality ||
+           kind == kDataFuelValue || (kind >= kDataFishQuality && kind <= kDataMeltingFactor);
+}
+
 template <int... Kinds> void InstallFakes(std::integer_sequence<int, Kinds...>)
 {
-    ((GetDataKindCreator(Kinds) == nullptr ? SetDataKindCreator(Kinds, &CreateFake<Kinds>) : void()), ...);
+    ((KeepsItsClass(Kinds) ? void() : SetDataKindCreator(Kinds, &CreateFake<Kinds>)), ...);
 }
 
 std::string F32Bytes(float v)
@@ -144,7 +151,7 @@ TEST_F(ObjectTest, TypesWhoseKindsHaveNoClassYetAreRefused)
          "Cannot build a Village object: data kind 1 (VQ::OBJ::OutdoorWeather) has no component "
          "class in this build."},
         {kTypeVondri,
-         "Cannot build a Vondri object: data kind 3 (VQ::OBJ::Clothing) has no component class in "
+         "Cannot build a Vondri object: data kind 5 (VQ::OBJ::Physics) has no component class in "
          "this build."},
         {kTypeWood,
          "Cannot build a Wood object: data kind 5 (VQ::OBJ::Physics) has no component class in this "

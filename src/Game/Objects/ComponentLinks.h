@@ -1,0 +1,185 @@
+#pragma once
+// What the needs, the inventories and the object manager use of components that other parts of
+// the game build: rigid bodies, movement grids, villager controllers, igloo descriptions, the
+// villager's body model and the two weathers. Those classes derive from these links, so this
+// library works the same over them and over the stand-ins of StandIns.h.
+#include "Game/Objects/Data.h"
+#include "Game/Objects/DataKind.h"
+#include "Game/Objects/Object.h"
+#include "Game/Objects/ObjectHandle.h"
+#include "Game/Objects/ObjectTypeTable.h"
+
+namespace zr
+{
+class TextureFileHandle;
+}
+
+namespace VQ::OBJ
+{
+
+// Data kind 5: the rigid body that the area's physics step moves.
+class PhysicsLink : public ClassComponent
+{
+public:
+    virtual float GetMass() const = 0;
+    virtual bool IsActive() const = 0;
+    // Motion cleared, the step starting at the owner's position.
+    virtual void Reset() = 0;
+    // Where the body stood when the step began; drawing interpolates from there.
+    virtual Vector3 GetStartPosition() const = 0;
+    virtual void SetStartPosition(const Vector3& position) = 0;
+};
+
+// Data kind 10: an area's ground and the objects standing on it.
+class GridLink : public ClassComponent
+{
+public:
+    // Sets the pose and the container link and holds the object.
+    virtual void PlaceObject(const ObjectHandle& object, const Vector3& position,
+                             const Quaternion& orientation) = 0;
+    virtual void RemoveObject(const ObjectHandle& object) = 0;
+    // Adds the velocity to every body on the area.
+    virtual void BumpObjects(const Vector3& velocity) = 0;
+};
+
+// Body state indices of the villager controller.
+enum BodyState : int
+{
+    kStateStanding = 0,
+    kStateSitting = 1,
+    kStateSleeping = 2,
+    kStateNone = 4
+};
+
+struct Attraction
+{
+    float visual = 0.0f;
+    float emotional = 0.0f;
+};
+
+// Data kind 12: the villager's behaviour.
+class ControllerLink : public ClassComponent
+{
+public:
+    static constexpr int kVillagerCount = 8;
+
+    // The villager's slot 0..7 among the object manager's villagers.
+    virtual int GetIndex() const = 0;
+    // The villager's home igloo; null when it has none.
+    virtual Object* GetHome() const = 0;
+    virtual int GetStateIndex() const = 0;
+    // Whether the current body state's minimum stay has run out.
+    virtual bool CanLeaveState() const = 0;
+    // Toward the villager of that index (0..7).
+    virtual Attraction GetAttraction(int index) const = 0;
+    virtual void SetAttraction(int index, const Attraction& attraction) = 0;
+    // Before the village goes: drops every request, leaves the body state and the task and
+    // ends the perform, so nothing the villager started outlives it.
+    virtual void StopForVillageEnd() = 0;
+};
+
+// Reward types of the igloo description.
+enum RewardType : int
+{
+    kRewardSuit = 0,
+    kRewardBed = 1,
+    kRewardFireplace = 2,
+    kRewardShelf = 3
+};
+
+// Data kind 25: an igloo's furniture and its queue of upgrades.
+class IglooLink : public ClassComponent
+{
+public:
+    // The igloo's bed; null when it has none.
+    virtual Object* GetBed() const = 0;
+    // Applied on the igloo's next update.
+    virtual void QueueReward(int type, int level) = 0;
+};
+
+// Three rows of four floats in game axes, the translation in the fourth column.
+struct BoneMatrix
+{
+    float m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    Vector3 Translation() const { return {m[0][3], m[1][3], m[2][3]}; }
+};
+
+// Animations of the villager's body that show what it carries: put down, eat or drink, pick
+// up, idle and walk while carrying.
+enum AnimationId : int
+{
+    kAnimPutDown = 1,
+    kAnimEatOrDrink = 2,
+    kAnimPickUp = 4,
+    kAnimIdleCarrying = 9,
+    kAnimWalkCarrying = 12
+};
+
+// Data kind 32: the villager's body model.
+class BodyModelLink : public ClassComponent
+{
+public:
+    // The current animation, or either of two being blended.
+    virtual bool IsAnimationPlaying(int animation) const = 0;
+    // The hands at the visual time, translations already in game units.
+    virtual void GetRightHandMatrix(BoneMatrix& out, float visualTime) = 0;
+    virtual void GetLeftHandMatrix(BoneMatrix& out, float visualTime) = 0;
+    // The texture the body's first material shows (the suit).
+    virtual void SetFirstTexture(const zr::TextureFileHandle& texture) = 0;
+};
+
+// Data kind 1: the village's weather.
+class OutdoorWeatherLink : public ClassComponent
+{
+public:
+    virtual float GetAirTemperature() const = 0; // degrees Celsius
+    virtual float GetWindSpeed() const = 0;      // metres per second
+};
+
+// Data kind 2: an igloo's climate.
+class IndoorWeatherLink : public ClassComponent
+{
+public:
+    virtual float GetTemperature() const = 0; // degrees Celsius
+};
+
+// The object's component of that kind as T; null when the object is null, its type lacks the
+// kind, or the component is of another class.
+template <typename T> T* FindComponent(const Object* object, int kind)
+{
+    if (object == nullptr)
+        return nullptr;
+    return dynamic_cast<T*>(object->GetComponent(ObjectTypeTable::KindSlot(object->GetType(), kind)));
+}
+
+// After an object is put in a new place: a simulated body starts afresh there, a resting one
+// only moves its step start, so drawing does not slide the object over from where it was.
+inline void SettleBody(Object& object)
+{
+    if (PhysicsLink* body = FindComponent<PhysicsLink>(&object, kDataPhysics))
+    {
+        if (body->IsActive())
+            body->Reset();
+        else
+            body->SetStartPosition(object.position);
+    }
+}
+
+// What every holder does when it takes an object: the pose in the holder's frame, the link to
+// the holder, the body settled there.
+inline void PutInto(Object& holder, Object& object, const Vector3& position, const Quaternion& orientation)
+{
+    object.position = position;
+    object.orientation = orientation;
+    object.container = &holder;
+    SettleBody(object);
+}
+
+// What every holder does when it lets go: the link goes unless the object has moved on since.
+inline void TakeOutOf(const Object* holder, Object& object)
+{
+    if (object.container == holder)
+        object.container = nullptr;
+}
+
+} // namespace VQ::OBJ

@@ -1,0 +1,114 @@
+#include "Game/Objects/StandIns.h"
+
+#include "Game/Objects/DataKind.h"
+
+namespace VQ::OBJ
+{
+namespace
+{
+
+template <typename T> Data* Create(Object*)
+{
+    return new T();
+}
+
+template <typename T> Data* CreateOwned(Object* owner)
+{
+    return new T(owner);
+}
+
+DataCreator StandInCreator(int kind)
+{
+    switch (kind)
+    {
+    case kDataOutdoorWeather:
+        return &Create<StandInOutdoorWeather>;
+    case kDataIndoorWeather:
+        return &Create<StandInIndoorWeather>;
+    case kDataPhysics:
+        return &CreateOwned<StandInPhysics>;
+    case kDataMovementGrid:
+        return &CreateOwned<StandInGrid>;
+    case kDataController:
+        return &Create<StandInController>;
+    case kDataIglooDescription:
+        return &Create<StandInIgloo>;
+    case kDataBodyModel:
+        return &Create<StandInBodyModel>;
+    default:
+        return &Create<StandInComponent>;
+    }
+}
+
+} // namespace
+
+void InstallStandIns()
+{
+    for (int kind = 0; kind < kDataKindCount; ++kind)
+        if (GetDataKindCreator(kind) == nullptr)
+            SetDataKindCreator(kind, StandInCreator(kind));
+}
+
+void StandInPhysics::Reset()
+{
+    velocity = {};
+    if (owner_ != nullptr)
+        startPosition = owner_->position;
+    ++resets;
+}
+
+StandInGrid::~StandInGrid()
+{
+    // Nothing placed here keeps a link to an area that is gone.
+    for (const ObjectHandle& object : objects_)
+        TakeOutOf(owner_, *object.Get());
+}
+
+void StandInGrid::Update(float dt)
+{
+    objects_.Walk(
+        [dt](const ObjectHandle& object)
+        {
+            if (ObjectTypeTable::TypeHasUpdate(object->GetType()))
+                object->Update(dt);
+        });
+}
+
+void StandInGrid::Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation)
+{
+    for (const ObjectHandle& object : objects_)
+        object->Draw(t, parentPosition, parentOrientation);
+}
+
+void StandInGrid::PlaceObject(const ObjectHandle& object, const Vector3& position,
+                              const Quaternion& orientation)
+{
+    if (!object || owner_ == nullptr)
+        return;
+    objects_.Append(object);
+    PutInto(*owner_, *object.Get(), position, orientation);
+}
+
+void StandInGrid::RemoveObject(const ObjectHandle& object)
+{
+    if (!object)
+        return;
+    const ObjectHandle keep = object;
+    TakeOutOf(owner_, *keep.Get());
+    objects_.RemoveAll(keep.Get());
+}
+
+void StandInGrid::BumpObjects(const Vector3& velocity)
+{
+    for (const ObjectHandle& object : objects_)
+        if (auto* body = FindComponent<StandInPhysics>(object.Get(), kDataPhysics))
+            body->velocity = body->velocity + velocity;
+}
+
+void StandInController::StopForVillageEnd()
+{
+    ++stops;
+    stateIndex = kStateNone;
+}
+
+} // namespace VQ::OBJ

@@ -1,0 +1,146 @@
+#pragma once
+// Stand-ins for the components that other parts of the game have not built yet: each keeps the
+// values the objects library asks of its kind and does nothing else (no simulation, nothing
+// drawn, nothing saved). With them installed every object type can be built, so a village can
+// be put together and run by hand, as the tests and benchmarks do.
+#include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/ObjectList.h"
+
+#include <vector>
+
+namespace VQ::OBJ
+{
+
+// Gives each kind that has no creator yet its stand-in; call it after the object manager (or
+// InitDataKindTable) has filled the table.
+void InstallStandIns();
+
+// Any kind without needs of its own: path finder, fire, entrances, descriptions of the village,
+// terrain, models other than the body, decay.
+class StandInComponent : public ClassComponent
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+};
+
+class StandInPhysics : public PhysicsLink
+{
+public:
+    explicit StandInPhysics(Object* owner) : owner_(owner) {}
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    float GetMass() const override { return mass; }
+    bool IsActive() const override { return active; }
+    void Reset() override;
+    Vector3 GetStartPosition() const override { return startPosition; }
+    void SetStartPosition(const Vector3& position) override { startPosition = position; }
+
+    float mass = 0.0f;
+    bool active = true;
+    Vector3 startPosition;
+    Vector3 velocity;
+    int resets = 0;
+
+private:
+    Object* owner_;
+};
+
+// Holds what is placed on it in one list and updates and draws all of it; no cells, no ground.
+class StandInGrid : public GridLink
+{
+public:
+    explicit StandInGrid(Object* owner) : owner_(owner) {}
+    ~StandInGrid() override;
+    void Update(float dt) override;
+    void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) override;
+    void PlaceObject(const ObjectHandle& object, const Vector3& position,
+                     const Quaternion& orientation) override;
+    void RemoveObject(const ObjectHandle& object) override;
+    void BumpObjects(const Vector3& velocity) override;
+
+    const ObjectList& GetObjects() const { return objects_; }
+
+private:
+    Object* owner_;
+    ObjectList objects_;
+};
+
+class StandInController : public ControllerLink
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    int GetIndex() const override { return index; }
+    Object* GetHome() const override { return home; }
+    int GetStateIndex() const override { return stateIndex; }
+    bool CanLeaveState() const override { return canLeave; }
+    Attraction GetAttraction(int i) const override { return attraction[i]; }
+    void SetAttraction(int i, const Attraction& value) override { attraction[i] = value; }
+    void StopForVillageEnd() override;
+
+    int index = 0;
+    Object* home = nullptr;
+    int stateIndex = kStateStanding;
+    bool canLeave = true;
+    Attraction attraction[kVillagerCount];
+    int stops = 0;
+};
+
+struct QueuedReward
+{
+    int type;
+    int level;
+};
+
+class StandInIgloo : public IglooLink
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    Object* GetBed() const override { return bed; }
+    void QueueReward(int type, int level) override { rewards.push_back({type, level}); }
+
+    Object* bed = nullptr;
+    std::vector<QueuedReward> rewards;
+};
+
+class StandInBodyModel : public BodyModelLink
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    bool IsAnimationPlaying(int animation) const override { return animation == playing; }
+    void GetRightHandMatrix(BoneMatrix& out, float) override { out = rightHand; }
+    void GetLeftHandMatrix(BoneMatrix& out, float) override { out = leftHand; }
+    void SetFirstTexture(const zr::TextureFileHandle&) override { ++textureChanges; }
+
+    int playing = kAnimIdleCarrying;
+    BoneMatrix rightHand;
+    BoneMatrix leftHand;
+    int textureChanges = 0;
+};
+
+class StandInOutdoorWeather : public OutdoorWeatherLink
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    float GetAirTemperature() const override { return airTemperature; }
+    float GetWindSpeed() const override { return windSpeed; }
+
+    float airTemperature = -10.0f;
+    float windSpeed = 0.0f;
+};
+
+class StandInIndoorWeather : public IndoorWeatherLink
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    float GetTemperature() const override { return temperature; }
+
+    float temperature = 20.0f;
+};
+
+} // namespace VQ::OBJ
