@@ -1,6 +1,7 @@
 #include "Application/ConfigurationMgr.h"
 
 #include "Foundation/Log.h"
+#include "Platform/System/File.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Profile.h"
 #include "Platform/System/Text.h"
@@ -54,6 +55,8 @@ ConfigurationMgr::ConfigurationMgr()
       derivedImplementation_("Audio", "DerivedImplementation", "fMod"),
       skinName_("UI", "Skin Name", "Default")
 {
+    // What a save cut short by a kill left beside the profile would otherwise stay for good.
+    plat::File::RemoveStaleTemporaries(ProfilePath(kWriteFolder, kDefaultProfile));
     Load(kDefaultProfile);
 }
 
@@ -87,17 +90,17 @@ namespace
 
 struct SettingReader
 {
-    const std::string& file;
+    const plat::Profile& profile;
 
     void operator()(ConfigurationMgr::IntSetting& s) const
     {
-        s.value = plat::GetProfileInt(s.GetSection(), s.GetKey(), s.defaultValue, file);
+        s.value = profile.GetInt(s.GetSection(), s.GetKey(), s.defaultValue);
     }
 
     void operator()(ConfigurationMgr::BoolSetting& s) const
     {
         char text[kTextBuffer];
-        plat::GetProfileString(s.GetSection(), s.GetKey(), kMissingBool, text, sizeof text, file);
+        profile.GetString(s.GetSection(), s.GetKey(), kMissingBool, text, sizeof text);
         if (std::strstr(text, "TRUE") != nullptr)
             s.value = true;
         else if (std::strstr(text, "FALSE") != nullptr)
@@ -110,25 +113,24 @@ struct SettingReader
     {
         char text[kTextBuffer];
         const std::string fallback = FormatFloat(s.defaultValue);
-        plat::GetProfileString(s.GetSection(), s.GetKey(), fallback, text, sizeof text, file);
+        profile.GetString(s.GetSection(), s.GetKey(), fallback, text, sizeof text);
         s.value = ParseFloat(text);
     }
 
     void operator()(ConfigurationMgr::StringSettingBase& s) const
     {
-        plat::GetProfileString(s.GetSection(), s.GetKey(), s.GetDefault(), s.GetValue(), s.GetCapacity(),
-                               file);
+        profile.GetString(s.GetSection(), s.GetKey(), s.GetDefault(), s.GetValue(), s.GetCapacity());
     }
 };
 
 struct SettingWriter
 {
-    const std::string& file;
+    plat::Profile& profile;
     bool ok = true;
 
     void Write(const ConfigurationMgr::SettingBase& s, const std::string& text)
     {
-        if (!plat::WriteProfileString(s.GetSection(), s.GetKey(), text, file))
+        if (!profile.WriteString(s.GetSection(), s.GetKey(), text))
             ok = false;
     }
 
@@ -155,8 +157,8 @@ bool ConfigurationMgr::Load(const char* profileName)
 {
     if (profileName == nullptr || profileName[0] == '\0')
         return false;
-    const std::string file = ProfilePath(kReadFolder, profileName);
-    ForEachSetting(SettingReader{file});
+    const plat::Profile profile(ProfilePath(kReadFolder, profileName));
+    ForEachSetting(SettingReader{profile});
     // A tiny or negative size in a hand-edited profile would open a window nobody can use; a
     // huge one gets no device, and near INT_MAX it overflows the window's frame arithmetic.
     KeepInRange(screenWidth_, kMinScreenWidth, kMaxScreenWidth);
@@ -171,13 +173,15 @@ bool ConfigurationMgr::Save(const char* profileName)
     // An existing folder in any letter case is reused (the resolver finds it).
     if (!plat::DirectoryExists(kFolder))
         plat::CreateDirectory(kFolder);
-    const std::string file = ProfilePath(kWriteFolder, profileName);
-    SettingWriter writer{file};
+    // One read and one write for all sixteen keys: the file is replaced whole, once.
+    plat::Profile profile(ProfilePath(kWriteFolder, profileName));
+    SettingWriter writer{profile};
     ForEachSetting(writer);
-    if (!writer.ok)
+    if (!writer.ok || !profile.Flush())
     {
         QF::LogLine(QF::kLogApplication, QF::kLogWarning)
-            << "The configuration could not be written to " << file << "; the settings of this run are lost";
+            << "The configuration could not be written to " << profile.GetFile() << " (" << profile.GetError()
+            << "); the settings of this run are lost";
         return false;
     }
     return true;

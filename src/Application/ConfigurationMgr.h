@@ -102,7 +102,8 @@ public:
     static constexpr int kMaxScreenWidth = static_cast<int>(plat::Caps{}.maxTextureWidth);
     static constexpr int kMaxScreenHeight = static_cast<int>(plat::Caps{}.maxTextureHeight);
 
-    ConfigurationMgr();           // defaults, then Load("Default")
+    // Clears away what an interrupted save left beside the profile, then defaults and Load("Default").
+    ConfigurationMgr();
     ~ConfigurationMgr() override; // Save("Default")
     ConfigurationMgr(const ConfigurationMgr&) = delete;
     ConfigurationMgr& operator=(const ConfigurationMgr&) = delete;
@@ -110,8 +111,9 @@ public:
     // Read from "Config\\<name>.ini"; a missing file, section or key leaves that default.
     // False only for a missing name.
     bool Load(const char* profileName);
-    // Written to "config\\<name>.ini" (the same file), creating the folder "Config" when
-    // needed. False for a missing name or when the profile could not be written.
+    // Written to "config\\<name>.ini" (the same file) in one atomic replace, creating the folder
+    // "Config" when needed. False for a missing name or when the profile could not be written
+    // (logged with the reason: a read-only file, say, is left as it is).
     bool Save(const char* profileName);
 
     // The settings, in slot order ("Display"/"Graphics"/"Audio"/"UI" keys as in the profile).

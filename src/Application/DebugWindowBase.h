@@ -26,6 +26,8 @@ public:
     virtual std::string GetClassName() const = 0;
     virtual std::string GetTitle() const = 0;
     virtual plat::WindowHandle GetHwnd() const = 0; // None while closed
+    // False until the window first opens: its placement getters give zeros that are nobody's.
+    virtual bool WasOpened() const = 0;
 
 protected:
     DebugWindowBase() = default;

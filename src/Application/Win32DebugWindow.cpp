@@ -117,6 +117,11 @@ plat::WindowHandle Win32DebugWindow::GetHwnd() const
     return GetHandle();
 }
 
+bool Win32DebugWindow::WasOpened() const
+{
+    return HasRecordedRect();
+}
+
 void Win32DebugWindow::BeforeClose() {}
 
 plat::LResult Win32DebugWindow::OnClose(QF::Win32_Window* window, plat::WParam, plat::LParam)

@@ -28,6 +28,7 @@ public:
     std::string GetClassName() const override;
     std::string GetTitle() const override;
     plat::WindowHandle GetHwnd() const override;
+    bool WasOpened() const override;
     // Runs on the close box before Destroy; editor windows ask to save here.
     virtual void BeforeClose();
 

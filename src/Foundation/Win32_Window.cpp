@@ -165,6 +165,7 @@ void Win32_Window::UpdateRects()
     if (handle_ == plat::WindowHandle::None)
         return;
     windowRect_ = plat::GetWindowRect(handle_);
+    rectRecorded_ = true;
     plat::Rect client = plat::GetClientRect(handle_);
     clientWidth_ = client.right - client.left;
     clientHeight_ = client.bottom - client.top;

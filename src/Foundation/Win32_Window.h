@@ -99,7 +99,9 @@ public:
     int GetShowState() const { return showState_; } // 0 normal, 1 minimised, 2 maximised
     bool IsActive() const { return active_; }
     bool HasMenu() const { return hasMenu_; }
+    // The rectangle the native window had last; zeros, of no window, until one first opens.
     const plat::Rect& GetWindowRect() const { return windowRect_; }
+    bool HasRecordedRect() const { return rectRecorded_; }
     int GetClientWidth() const { return clientWidth_; }
     int GetClientHeight() const { return clientHeight_; }
     Win32_Window* GetParent() const { return parent_; }
@@ -131,6 +133,7 @@ private:
     bool active_ = false;
     bool hasMenu_ = false;
     plat::Rect windowRect_;
+    bool rectRecorded_ = false;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     std::set<Win32_Window*> children_;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "Platform/System/Profile.h"
+#include "Foundation/Log.h"
+#include "Platform/System/File.h"
 
 namespace
 {
@@ -36,24 +37,40 @@ int ScreenHeight()
 
 } // namespace
 
-IniFile::IniFile(std::string_view fileName) : path_(fileName)
+IniFile::IniFile(std::string_view fileName) : path_(PathOf(fileName)), profile_(path_) {}
+
+std::string IniFile::PathOf(std::string_view fileName)
 {
-    if (path_.find('\\') == std::string::npos)
-        path_ = ".\\" + path_;
+    std::string path(fileName);
+    if (path.find('\\') == std::string::npos)
+        path = ".\\" + path;
+    return path;
 }
 
 int IniFile::ReadInt(std::string_view key, int def) const
 {
-    return plat::GetProfileInt(section_, key, def, path_);
+    return profile_.GetInt(section_, key, def);
 }
 
-void IniFile::WriteInt(std::string_view key, int value) const
+void IniFile::WriteInt(std::string_view key, int value)
 {
-    plat::WriteProfileString(section_, key, std::to_string(static_cast<std::uint32_t>(value)), path_);
+    profile_.WriteString(section_, key, std::to_string(static_cast<std::uint32_t>(value)));
+}
+
+bool IniFile::Save()
+{
+    if (profile_.Flush())
+        return true;
+    QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+        << "The debug window placements could not be written to " << path_ << " (" << profile_.GetError()
+        << ")";
+    return false;
 }
 
 DebugWindowManager::DebugWindowManager() : settingsFile_(kSettingsFile), backgroundColour_(kBackgroundColour)
 {
+    // What a save cut short by a kill left beside the settings file would otherwise stay for good.
+    plat::File::RemoveStaleTemporaries(IniFile::PathOf(kSettingsFile));
     SetMessageHandler(kMsgPaint, &DebugWindowManager::OnPaint);
     SetMessageHandler(plat::kMsgCommand, &DebugWindowManager::OnCommand);
     Win32DebugWindow::SetSaveSettingsHook(&DebugWindowManager::SaveWindowSettings);
@@ -231,7 +248,8 @@ void DebugWindowManager::OpenRow(DebugWindowBase& window, const std::string& sec
     window.Create(width, height, x, y);
     if (window.GetHwnd() != plat::WindowHandle::None)
         plat::MoveWindow(window.GetHwnd(), x, y, width, height);
-    SaveWindowSettings(&window, true, false);
+    WritePlacement(file, window, true, false);
+    file.Save();
 }
 
 plat::LResult DebugWindowManager::OnCommand(QF::Win32_Window* window, plat::WParam wParam,
@@ -255,17 +273,25 @@ plat::LResult DebugWindowManager::OnCommand(QF::Win32_Window* window, plat::WPar
 
 void DebugWindowManager::ApplyAllWindowSettings()
 {
+    // A window closed on the way writes the file itself; only its own section changes, and that
+    // section is not read again here.
+    IniFile file(kSettingsFile);
     for (DebugWindowBase* window : DebugWindowBase::Instances())
     {
         if (window == static_cast<DebugWindowBase*>(this) || !DebugWindowBase::Contains(window))
             continue;
-        ApplyWindowSettings(*window);
+        ApplyWindowSettings(*window, file);
     }
 }
 
 void DebugWindowManager::ApplyWindowSettings(DebugWindowBase& window)
 {
     IniFile file(kSettingsFile);
+    ApplyWindowSettings(window, file);
+}
+
+void DebugWindowManager::ApplyWindowSettings(DebugWindowBase& window, IniFile& file)
+{
     file.SetSection(SectionOf(window));
     const int on = file.ReadInt("ON", 0);
     // Unsigned, as the file stores them: a position left of the screen counts as far right of it.
@@ -306,20 +332,32 @@ void DebugWindowManager::ApplyWindowSettings(DebugWindowBase& window)
 
 void DebugWindowManager::SaveAllWindowSettings()
 {
+    IniFile file(kSettingsFile);
     for (DebugWindowBase* window : DebugWindowBase::Instances())
-        SaveWindowSettings(window, false, false);
+        WritePlacement(file, *window, false, false);
+    file.Save();
 }
 
 void DebugWindowManager::SaveWindowSettings(DebugWindowBase* window, bool writeOpenState, bool closing)
 {
-    if (window == nullptr)
+    if (window == nullptr || !window->WasOpened())
         return;
     IniFile file(kSettingsFile);
-    file.SetSection(SectionOf(*window));
+    WritePlacement(file, *window, writeOpenState, closing);
+    file.Save();
+}
+
+void DebugWindowManager::WritePlacement(IniFile& file, const DebugWindowBase& window, bool writeOpenState,
+                                        bool closing)
+{
+    // Never open, the window reports zeros of no window: writing them would erase its saved place.
+    if (!window.WasOpened())
+        return;
+    file.SetSection(SectionOf(window));
     if (writeOpenState)
         file.WriteInt("ON", closing ? 0 : 1);
-    file.WriteInt("POS_X", window->GetX());
-    file.WriteInt("POS_Y", window->GetY());
-    file.WriteInt("WIDTH", window->GetWindowWidth());
-    file.WriteInt("HEIGHT", window->GetWindowHeight());
+    file.WriteInt("POS_X", window.GetX());
+    file.WriteInt("POS_Y", window.GetY());
+    file.WriteInt("WIDTH", window.GetWindowWidth());
+    file.WriteInt("HEIGHT", window.GetWindowHeight());
 }

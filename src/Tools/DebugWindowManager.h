@@ -9,13 +9,16 @@
 
 #include "Application/Win32DebugWindow.h"
 #include "Foundation/Singleton.h"
+#include "Platform/System/Profile.h"
 
-// One profile file and its current section. A bare file name gets ".\\" in front, so the file is
-// looked for in the working directory rather than in some system folder.
+// One profile file and its current section, read once when made; what WriteInt changes reaches the
+// file, in one atomic replace, only through Save. A bare file name gets ".\\" in front, so the file
+// is looked for in the working directory rather than in some system folder.
 class IniFile
 {
 public:
     explicit IniFile(std::string_view fileName);
+    static std::string PathOf(std::string_view fileName);
 
     void SetSection(std::string_view section) { section_ = section; }
     const std::string& GetPath() const { return path_; }
@@ -23,11 +26,14 @@ public:
 
     int ReadInt(std::string_view key, int def) const;
     // Written as unsigned decimal: -8 becomes "4294967288", which reads back as -8.
-    void WriteInt(std::string_view key, int value) const;
+    void WriteInt(std::string_view key, int value);
+    // True when written or when nothing was to be written; a failure is logged with its reason.
+    bool Save();
 
 private:
     std::string path_;
     std::string section_;
+    plat::Profile profile_;
 };
 
 class DebugWindowManager : public QF::Singleton<DebugWindowManager>, public Win32DebugWindow
@@ -63,12 +69,16 @@ public:
     // Closes the list; the manager's own placement is kept only by the shutdown save.
     void Destroy() override;
 
-    // Every registered debug window but this one, in registry order.
+    // Every registered debug window but this one, in registry order, from one read of the file.
     void ApplyAllWindowSettings();
     // Opens or closes the window as the file says, at its saved outer rectangle.
     void ApplyWindowSettings(DebugWindowBase& window);
-    // The placement of every registered debug window, this one included; "ON" stays as it is.
+    // The placement of every registered debug window, this one included; "ON" stays as it is. A
+    // window never opened during the run has no placement of its own and keeps what the file held.
+    // The file is written once, for all windows.
     void SaveAllWindowSettings();
+    // The placement, and "ON" when asked, of one window in its section; nothing for a window never
+    // opened during the run.
     static void SaveWindowSettings(DebugWindowBase* window, bool writeOpenState, bool closing);
 
     static std::string SectionOf(const DebugWindowBase& window);
@@ -106,6 +116,9 @@ private:
     void SyncCheckBoxes();
     int RowOfCheckBox(plat::WindowHandle box) const;
     static void OpenRow(DebugWindowBase& window, const std::string& section);
+    static void ApplyWindowSettings(DebugWindowBase& window, IniFile& file);
+    static void WritePlacement(IniFile& file, const DebugWindowBase& window, bool writeOpenState,
+                               bool closing);
 
     static plat::LResult OnPaint(QF::Win32_Window* window, plat::WParam wParam, plat::LParam lParam);
     static plat::LResult OnCommand(QF::Win32_Window* window, plat::WParam wParam, plat::LParam lParam);

@@ -1,5 +1,7 @@
 #include "Application/ConfigurationMgr.h"
 
+#include "Foundation/Log.h"
+#include "Platform/System/File.h"
 #include "Support/CommaLocale.h"
 #include "Support/TempDir.h"
 
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <locale.h>
@@ -247,6 +250,75 @@ TEST_F(ConfigurationMgrTest, MissingNameAndUnwritableProfileAreReported)
     fs::remove(dir_ / "Config");
     EXPECT_TRUE(config->Save("Default"));
     EXPECT_EQ(ReadProfile(dir_ / "Config" / "Default.ini"), kDefaultProfile);
+}
+
+TEST_F(ConfigurationMgrTest, SaveReplacesTheProfileOnce)
+{
+    static int replaces = 0;
+    plat::File::SetBeforeReplaceHook([](const std::string&) { ++replaces; });
+    zr::ConfigurationMgr::AddRef();
+    zr::ConfigurationMgr::Release();
+    plat::File::SetBeforeReplaceHook(nullptr);
+    EXPECT_EQ(replaces, 1);
+    EXPECT_EQ(ReadProfile(dir_ / "Config" / "Default.ini"), kDefaultProfile);
+}
+
+TEST_F(ConfigurationMgrTest, ReadOnlyProfileIsLeftAsItIsAndLinkedProfileIsWrittenThrough)
+{
+    WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\n");
+    fs::permissions(dir_ / "Config" / "Default.ini", fs::perms::owner_read | fs::perms::group_read);
+    zr::ConfigurationMgr* config = zr::ConfigurationMgr::AddRef();
+    EXPECT_EQ(config->ScreenWidth().value, 800);
+    config->ScreenWidth().value = 1024;
+    static std::vector<std::string> log;
+    log.clear();
+    QF::SetLogWindowSink([](const QF::LogEntry& entry) { log.emplace_back(entry.GetCStr()); });
+    EXPECT_FALSE(config->Save("Default"));
+    QF::SetLogWindowSink(nullptr);
+    EXPECT_THAT(log, ElementsAre("The configuration could not be written to config\\Default.ini (the file is "
+                                 "read-only); the settings of this run are lost"));
+    std::ifstream in(dir_ / "Config" / "Default.ini");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Display]\nScreen Width=800\n");
+    EXPECT_EQ(fs::status(dir_ / "Config" / "Default.ini").permissions(),
+              fs::perms::owner_read | fs::perms::group_read);
+
+    // A profile kept elsewhere through a link: the link stays, the file it names changes.
+    fs::remove(dir_ / "Config" / "Default.ini");
+    WriteFile("Elsewhere/Shared.ini", "[Display]\nScreen Width=800\n");
+    fs::create_symlink("../Elsewhere/Shared.ini", dir_ / "Config" / "Default.ini");
+    EXPECT_TRUE(config->Save("Default"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "Config" / "Default.ini"));
+    const std::vector<Entry> shared = ReadProfile(dir_ / "Elsewhere" / "Shared.ini");
+    ASSERT_EQ(shared.size(), kDefaultProfile.size());
+    EXPECT_EQ(shared[0], (Entry{"Display", "Screen Width", "1024"}));
+}
+
+using ConfigurationMgrDeathTest = ConfigurationMgrTest;
+
+TEST_F(ConfigurationMgrDeathTest, AKilledSaveLeavesTheOldProfileAndTheNextStartClearsUp)
+{
+    WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\n");
+    WriteFile("Config/.Default.ini.bak", "the user's own");
+    WriteFile("Config/.Other.ini.a1b2c3", "another file's");
+    EXPECT_EXIT(
+        {
+            zr::ConfigurationMgr::AddRef()->ScreenWidth().value = 1024;
+            plat::File::SetBeforeReplaceHook([](const std::string&) { std::raise(SIGKILL); });
+            zr::ConfigurationMgr::Release();
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_ / "Config"))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 4u) << "the killed save's temporary file is there";
+
+    zr::ConfigurationMgr* config = zr::ConfigurationMgr::AddRef();
+    EXPECT_EQ(config->ScreenWidth().value, 800);
+    left.clear();
+    for (const auto& e : fs::directory_iterator(dir_ / "Config"))
+        left.push_back(e.path().filename().string());
+    EXPECT_THAT(left,
+                ::testing::UnorderedElementsAre("Default.ini", ".Default.ini.bak", ".Other.ini.a1b2c3"));
 }
 
 TEST_F(ConfigurationMgrTest, ProfileReadsAndWritesTheSameInAnyLocale)

@@ -13,6 +13,8 @@
 
 #include "Application/LogWindow.h"
 #include "Application/Win32DebugWindow.h"
+#include "Foundation/Log.h"
+#include "Platform/System/File.h"
 #include "Platform/System/Profile.h"
 #include "Platform/Window/Window.h"
 #include "Support/TempDir.h"
@@ -72,6 +74,27 @@ std::string FileText()
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// How many times the file is replaced while `run` runs.
+template <typename Run> int CountReplaces(Run run)
+{
+    static int count;
+    count = 0;
+    plat::File::SetBeforeReplaceHook([](const std::string&) { ++count; });
+    run();
+    plat::File::SetBeforeReplaceHook(nullptr);
+    return count;
+}
+
+template <typename Run> std::vector<std::string> CaptureLog(Run run)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    QF::SetLogWindowSink([](const QF::LogEntry& entry) { lines.emplace_back(entry.GetCStr()); });
+    run();
+    QF::SetLogWindowSink(nullptr);
+    return lines;
 }
 
 class DebugWindowManagerTest : public ::testing::Test
@@ -246,7 +269,7 @@ TEST_F(DebugWindowManagerTest, TickingARowOpensItsWindowAtTheClampedSavedPlaceme
         fs::remove(kFile);
         Store(Section(1), c.stored);
         OpenManager();
-        ASSERT_TRUE(manager_->ClickCheckBox(1));
+        EXPECT_EQ(CountReplaces([&] { EXPECT_TRUE(manager_->ClickCheckBox(1)); }), 1);
         EXPECT_TRUE(manager_->IsRowChecked(1));
         ASSERT_TRUE(Window(1).HasNativeWindow());
         EXPECT_EQ(Outer(Window(1), 1), c.opened);
@@ -354,8 +377,8 @@ TEST_F(DebugWindowManagerTest, ApplyingTheFileClosesWindowsSavedClosed)
     // Open, it is first moved to the saved place, then closed there.
     Window(0).Create(200, 200, 10, 10);
     Store(Section(0), {0, 70, 80, 300, 200});
-    // Never opened, it records zeros, as the shutdown save does for it.
-    Store(Section(1), {0, 70, 80, 300, 200});
+    // Never opened during the run, it has no placement of its own: the file keeps what it held.
+    Store(Section(1), {3, 70, 80, 300, 200});
     // "ON" other than 1 counts as closed.
     Window(2).Create(200, 200, 10, 10);
     Store(Section(2), {2, 70, 80, 300, 200});
@@ -364,13 +387,15 @@ TEST_F(DebugWindowManagerTest, ApplyingTheFileClosesWindowsSavedClosed)
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_FALSE(Window(i).HasNativeWindow()) << i;
     EXPECT_EQ(Saved(Section(0)), (Placement{0, 70, 80, 300, 200}));
-    EXPECT_EQ(Saved(Section(1)), (Placement{0, 0, 0, 0, 0}));
+    EXPECT_EQ(Saved(Section(1)), (Placement{3, 70, 80, 300, 200}));
     EXPECT_EQ(Saved(Section(2)), (Placement{0, 70, 80, 300, 200}));
 }
 
-TEST_F(DebugWindowManagerTest, ShutdownSaveWritesEveryPlacementAndKeepsTheOpenStates)
+TEST_F(DebugWindowManagerTest, ShutdownSaveWritesEveryPlacementOnceAndKeepsTheOpenStates)
 {
     Store(Section(0), {1, 1, 1, 1, 1});
+    // Saved open by an earlier run and kept closed by this one (the debug lock does that).
+    Store(Section(2), {1, 300, 200, 350, 250});
     Window(0).Create(200, 100, 10, 10);
     plat::MoveWindow(Window(0).GetHwnd(), -8, -30, 640, 480);
     Window(1).Create(200, 100, 10, 10);
@@ -378,10 +403,11 @@ TEST_F(DebugWindowManagerTest, ShutdownSaveWritesEveryPlacementAndKeepsTheOpenSt
     Window(1).Destroy(); // closed earlier in the run: its last rectangle is kept
     OpenManager();
 
-    manager_->SaveAllWindowSettings();
+    const int writes = CountReplaces([&] { manager_->SaveAllWindowSettings(); });
+    EXPECT_EQ(writes, 1) << "one replace of the file for all windows";
     EXPECT_EQ(Saved(Section(0)), (Placement{1, -8, -30, 640, 480}));
     EXPECT_EQ(Saved(Section(1)), (Placement{0, 20, 30, 240, 180}));
-    EXPECT_EQ(Saved(Section(2)), (Placement{-1, 0, 0, 0, 0}));
+    EXPECT_EQ(Saved(Section(2)), (Placement{1, 300, 200, 350, 250}));
     EXPECT_EQ(Saved("Debug Window Mgr Window Manager"), Outer(*manager_));
 
     // Positions are stored unsigned; the sections are the windows' titles and class names.
@@ -397,6 +423,47 @@ TEST_F(DebugWindowManagerTest, ShutdownSaveWritesEveryPlacementAndKeepsTheOpenSt
     manager_->ApplyAllWindowSettings();
     EXPECT_EQ(Outer(Window(0)), (Placement{-1, 30, 40, 640, 480}));
     EXPECT_FALSE(Window(1).HasNativeWindow());
+}
+
+TEST_F(DebugWindowManagerTest, ARunThatOpensNoWindowLeavesTheFileAlone)
+{
+    Store(Section(0), {1, 30, 40, 640, 480});
+    const std::string before = FileText();
+    // Closing a window that never opened, then the shutdown save.
+    EXPECT_EQ(CountReplaces(
+                  [&]
+                  {
+                      Window(1).Destroy();
+                      manager_->SaveAllWindowSettings();
+                  }),
+              0);
+    EXPECT_EQ(FileText(), before);
+
+    fs::remove(kFile);
+    manager_->SaveAllWindowSettings();
+    EXPECT_FALSE(fs::exists(kFile));
+}
+
+TEST_F(DebugWindowManagerTest, StartUpRemovesWhatAnInterruptedSaveLeft)
+{
+    DebugWindowManager::Release();
+    std::ofstream(".Debug Windows Settings.txt.a1B2c3") << "[half";
+    std::ofstream(".Debug Windows Settings.txt.bak") << "a copy of the user's own";
+    manager_ = DebugWindowManager::AddRef();
+    EXPECT_FALSE(fs::exists(".Debug Windows Settings.txt.a1B2c3"));
+    EXPECT_TRUE(fs::exists(".Debug Windows Settings.txt.bak"));
+}
+
+TEST_F(DebugWindowManagerTest, AFailedSaveIsLogged)
+{
+    Store(Section(0), {1, 30, 40, 640, 480});
+    fs::permissions(kFile, fs::perms::owner_read);
+    Window(0).Create(200, 100, 10, 10);
+    const std::vector<std::string> lines = CaptureLog([&] { manager_->SaveAllWindowSettings(); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "The debug window placements could not be written to .\\Debug Windows Settings.txt "
+                        "(the file is read-only)");
+    EXPECT_EQ(Saved(Section(0)), (Placement{1, 30, 40, 640, 480}));
 }
 
 TEST_F(DebugWindowManagerTest, ReleasingTheManagerStopsTheRecording)

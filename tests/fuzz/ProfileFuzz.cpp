@@ -1,5 +1,7 @@
 // The INI profile reader and writer over a file that holds the input: every lookup copies within
-// the caller's buffer and terminates it, and what is written reads back, whatever lines surround it.
+// the caller's buffer and terminates it, what is written reads back, whatever lines surround it,
+// and a profile that takes all the writes and flushes once leaves the bytes the writes one by one
+// leave.
 #include "FuzzSupport.h"
 
 #include "Platform/System/Profile.h"
@@ -7,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -25,6 +29,21 @@ constexpr Query kQueries[] = {
     {"Sound", "Volume"}, {"", ""},   {"a", ""},  {"", "b"},
 };
 
+struct Write
+{
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+// a/b twice: the second write replaces the line the first one found or made.
+constexpr Write kWrites[] = {
+    {"a", "b", "first"},
+    {"A", "n", "-12"},
+    {"fresh section", "k", "v"},
+    {"a", "B", "written"},
+};
+
 // Sizes around the edge cases: room for the terminator only, one character, a little, a long line.
 constexpr std::size_t kBufferSizes[] = {1, 2, 16, 700};
 
@@ -35,12 +54,20 @@ std::string ReadString(const char* section, const char* key, const std::string& 
     return std::string(out, n);
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string file = fuzz::TempPath("fuzz.ini");
+    static const std::string batchFile = fuzz::TempPath("batch.ini");
     fuzz::WriteFile(file, data, size);
+    fuzz::WriteFile(batchFile, data, size);
 
     for (const Query& q : kQueries)
     {
@@ -60,13 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Writes into an existing section (found without regard to case), a new key and a new
     // section; each must still read back after the later ones.
-    FUZZ_REQUIRE(plat::WriteProfileString("a", "b", "written", file));
-    FUZZ_REQUIRE(ReadString("a", "b", file) == "written");
-    FUZZ_REQUIRE(plat::WriteProfileString("A", "n", "-12", file));
-    FUZZ_REQUIRE(plat::WriteProfileString("fresh section", "k", "v", file));
+    plat::Profile batch(batchFile);
+    for (const Write& w : kWrites)
+    {
+        FUZZ_REQUIRE(plat::WriteProfileString(w.section, w.key, w.value, file));
+        FUZZ_REQUIRE(batch.WriteString(w.section, w.key, w.value));
+    }
     FUZZ_REQUIRE(ReadString("a", "b", file) == "written");
     FUZZ_REQUIRE(plat::GetProfileInt("a", "n", 7, file) == -12);
     FUZZ_REQUIRE(ReadString("Fresh Section", "K", file) == "v");
+    FUZZ_REQUIRE(batch.GetInt("a", "n", 7) == -12);
+    FUZZ_REQUIRE(batch.Flush());
+    FUZZ_REQUIRE(ReadFile(batchFile) == ReadFile(file));
 
     // Names that would read back as other lines are refused.
     FUZZ_REQUIRE(!plat::WriteProfileString("a", "b\nc", "v", file));

@@ -2,13 +2,18 @@
 
 #include "Platform/System/Path.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plat
 {
@@ -214,27 +219,122 @@ bool File::ReadAll(std::string_view path, std::string& out, bool text)
     return true;
 }
 
-bool File::WriteAllAtomic(std::string_view path, std::string_view data)
+namespace
 {
-    const std::string real = ResolvePath(path);
-    if (real.empty() || real.back() == '/')
+
+File::BeforeReplaceHook g_beforeReplace = nullptr;
+
+// mkstemp's six letters and digits after the target's name.
+constexpr std::size_t kTemporarySuffix = 6;
+constexpr int kMaxLinkHops = 40;
+
+struct WriteTarget
+{
+    std::string path;   // the file a write replaces, links followed
+    std::string folder; // its folder with the trailing '/', empty for the working directory
+    std::string name;
+};
+
+// Where a write of `path` lands: links are followed to the file they name, relative link targets
+// from the link's own folder, so the temporary file is made beside the file it replaces (a rename
+// never crosses file systems) and the link itself stays.
+bool FindWriteTarget(std::string_view path, WriteTarget& target, std::string* why)
+{
+    std::string real = ResolvePath(path);
+    for (int hops = 0;; ++hops)
+    {
+        if (real.empty() || real.back() == '/')
+        {
+            if (why != nullptr)
+                *why = "the path names no file";
+            return false;
+        }
+        const std::size_t slash = real.rfind('/');
+        target.folder = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
+        target.name = slash == std::string::npos ? real : real.substr(slash + 1);
+        struct stat st;
+        if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        if (hops == kMaxLinkHops)
+        {
+            if (why != nullptr)
+                *why = std::strerror(ELOOP);
+            return false;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(real.c_str(), link, sizeof link);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link)
+        {
+            if (why != nullptr)
+                *why = n < 0 ? std::strerror(errno) : "the symbolic link is unreadable";
+            return false;
+        }
+        const std::string_view next(link, static_cast<std::size_t>(n));
+        real = next.front() == '/' ? std::string(next) : target.folder + std::string(next);
+    }
+    target.path = std::move(real);
+    return true;
+}
+
+bool IsTemporaryName(std::string_view entry, std::string_view name)
+{
+    if (entry.size() != name.size() + 2 + kTemporarySuffix || entry.front() != '.' ||
+        entry.substr(1, name.size()) != name || entry[name.size() + 1] != '.')
+        return false;
+    const std::string_view suffix = entry.substr(entry.size() - kTemporarySuffix);
+    return std::all_of(
+        suffix.begin(), suffix.end(),
+        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// A temporary of our own, locked for the whole write: the stale-file sweep of another process
+// skips a file it cannot lock. Made anew when a sweep removed it before the lock was taken.
+int CreateLockedTemporary(const WriteTarget& target, std::string& temp)
+{
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        temp = target.folder + "." + target.name + "." + std::string(kTemporarySuffix, 'X');
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0)
+            return -1;
+        struct stat st;
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+} // namespace
+
+bool File::WriteAllAtomic(std::string_view path, std::string_view data, std::string* why)
+{
+    auto fail = [why](const char* reason)
+    {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
+    WriteTarget target;
+    if (!FindWriteTarget(path, target, why))
         return false;
     struct stat st;
     mode_t mode = 0644;
-    if (::stat(real.c_str(), &st) == 0)
+    if (::stat(target.path.c_str(), &st) == 0)
     {
         if (!S_ISREG(st.st_mode))
-            return false;
+            return fail("it is not a file");
+        // The rename needs only the folder's permission; the file's own says whether it may change.
+        if ((st.st_mode & 0222) == 0 || ::access(target.path.c_str(), W_OK) != 0)
+            return fail("the file is read-only");
         mode = st.st_mode & 07777;
     }
 
-    const std::size_t slash = real.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
-    std::string temp = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = CreateLockedTemporary(target, temp);
     if (fd < 0)
-        return false;
+        return fail(std::strerror(errno));
 
     bool ok = true;
     const char* p = data.data();
@@ -254,11 +354,51 @@ bool File::WriteAllAtomic(std::string_view path, std::string_view data)
     }
     ok = ok && ::fchmod(fd, mode) == 0;
     ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), real.c_str()) == 0;
+    if (ok && g_beforeReplace != nullptr)
+        g_beforeReplace(temp);
+    // Renamed while still locked, so no sweep takes the name from under us.
+    ok = ok && ::rename(temp.c_str(), target.path.c_str()) == 0;
+    const int error = errno;
     if (!ok)
         ::unlink(temp.c_str());
-    return ok;
+    ::close(fd);
+    return ok || fail(std::strerror(error));
+}
+
+std::size_t File::RemoveStaleTemporaries(std::string_view path)
+{
+    WriteTarget target;
+    if (!FindWriteTarget(path, target, nullptr))
+        return 0;
+    std::vector<std::string> found;
+    if (DIR* d = ::opendir(target.folder.empty() ? "." : target.folder.c_str()))
+    {
+        while (const dirent* e = ::readdir(d))
+            if (IsTemporaryName(e->d_name, target.name))
+                found.emplace_back(target.folder + e->d_name);
+        ::closedir(d);
+    }
+    std::size_t removed = 0;
+    for (const std::string& temp : found)
+    {
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held;
+        struct stat named;
+        // Unlocked means its writer is gone; the name must still be the file we hold.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(temp.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev && ::unlink(temp.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+void File::SetBeforeReplaceHook(BeforeReplaceHook hook)
+{
+    g_beforeReplace = hook;
 }
 
 } // namespace plat

@@ -39,8 +39,19 @@ public:
 
     // The whole file at once (text mode drops '\r' before '\n'); false when it cannot be read.
     static bool ReadAll(std::string_view path, std::string& out, bool text);
-    // Writes to a temporary file beside the target, then renames it over the target.
-    static bool WriteAllAtomic(std::string_view path, std::string_view data);
+    // Writes to a temporary file beside the target, then renames it over the target, so a reader
+    // sees the old file or the new one, never a part. A symbolic link is written through: its
+    // target is replaced and the link stays. A file the user may not write, or that nobody may
+    // write (read-only, even for root), is refused and stays as it is. On failure `why`, when
+    // given, says why.
+    static bool WriteAllAtomic(std::string_view path, std::string_view data, std::string* why = nullptr);
+    // Removes the temporary files an interrupted WriteAllAtomic of this path left beside it (only
+    // names of that one pattern); one a live writer is still filling is kept. Returns how many.
+    static std::size_t RemoveStaleTemporaries(std::string_view path);
+    // Runs inside WriteAllAtomic with the finished temporary file, just before it replaces the
+    // target: tests stop the process there to see what a kill leaves. nullptr for none.
+    using BeforeReplaceHook = void (*)(const std::string& temporary);
+    static void SetBeforeReplaceHook(BeforeReplaceHook hook);
 
 private:
     explicit File(void* handle, bool text);

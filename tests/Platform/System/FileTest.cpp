@@ -1,13 +1,29 @@
 #include "Platform/System/File.h"
+#include "Platform/System/Path.h"
 #include "Support/TempDir.h"
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
 
 using FileTest = test::TempDirTest;
+using FileDeathTest = test::TempDirTest;
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
 
 TEST_F(FileTest, TextReadsDropTheCarriageReturnBeforeNewline)
 {
@@ -124,6 +140,129 @@ TEST_F(FileTest, AtomicWriteReplacesWholeAndLeavesNoTemporary)
 
     std::string out = "untouched";
     EXPECT_FALSE(plat::File::ReadAll("Missing\\x.ini", out, true));
+}
+
+TEST_F(FileTest, AtomicWriteGoesThroughLinksToTheFileTheyName)
+{
+    fs::create_directories("real/deep");
+    fs::create_directory("Config");
+    Put("real/Default.ini", "old");
+    Put("real/deep/chained.ini", "old");
+    fs::create_symlink("../real/Default.ini", "Config/Default.ini");
+    fs::create_symlink(fs::absolute("real/deep/chained.ini"), "real/hop.ini");
+    fs::create_symlink("../real/hop.ini", "Config/Chain.ini");
+    fs::create_symlink("../real/later.ini", "Config/Dangling.ini");
+    fs::create_symlink("Loop.ini", "Config/Loop.ini");
+
+    struct Case
+    {
+        const char* path;   // written
+        const char* target; // where the bytes land
+    } cases[] = {
+        {"config\\default.ini", "real/Default.ini"},
+        {"Config\\Chain.ini", "real/deep/chained.ini"},
+        {"Config\\Dangling.ini", "real/later.ini"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::string why;
+        ASSERT_TRUE(plat::File::WriteAllAtomic(c.path, "new", &why)) << why;
+        EXPECT_EQ(Get(c.target), "new");
+        EXPECT_TRUE(fs::is_symlink(plat::ResolvePath(c.path))) << "the link stays a link";
+    }
+    EXPECT_EQ(Names("real"), (std::set<std::string>{"Default.ini", "deep", "hop.ini", "later.ini"}));
+    EXPECT_EQ(Names("real/deep"), (std::set<std::string>{"chained.ini"}));
+
+    std::string why;
+    EXPECT_FALSE(plat::File::WriteAllAtomic("Config\\Loop.ini", "x", &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(Names("Config").size(), 4u);
+}
+
+TEST_F(FileTest, AtomicWriteRefusesReadOnlyFiles)
+{
+    // Even root, who could write it, must not: no write bit is the read-only attribute.
+    for (fs::perms mode : {fs::perms::owner_read, fs::perms::owner_read | fs::perms::group_read |
+                                                      fs::perms::others_read | fs::perms::owner_exec})
+    {
+        Put("Default.ini", "kept");
+        fs::permissions("Default.ini", mode);
+        std::string why;
+        EXPECT_FALSE(plat::File::WriteAllAtomic("Default.ini", "lost", &why));
+        EXPECT_EQ(why, "the file is read-only");
+        EXPECT_EQ(Get("Default.ini"), "kept");
+        EXPECT_EQ(fs::status("Default.ini").permissions(), mode);
+        EXPECT_EQ(Names("."), (std::set<std::string>{"Default.ini"})) << "no temporary is left";
+        fs::permissions("Default.ini", fs::perms::owner_all);
+        fs::remove("Default.ini");
+    }
+    // Through a link, it is the target's protection that counts.
+    Put("target.ini", "kept");
+    fs::permissions("target.ini", fs::perms::owner_read);
+    fs::create_symlink("target.ini", "link.ini");
+    EXPECT_FALSE(plat::File::WriteAllAtomic("link.ini", "lost"));
+    EXPECT_EQ(Get("target.ini"), "kept");
+}
+
+TEST_F(FileTest, StaleTemporariesOfTheFileAreRemovedAndNothingElse)
+{
+    fs::create_directories("Config/.Default.ini.Folder");
+    const char* stale[] = {"Config/.Default.ini.AbC123", "Config/.Default.ini.zzzzzz"};
+    const char* foreign[] = {
+        "Config/Default.ini",          "Config/.Default.ini.abc12",   "Config/.Default.ini.abc1234",
+        "Config/.Default.ini.ab-123",  "Config/Default.ini.abc123",   "Config/.default.ini.abc123",
+        "Config/.Other.ini.abc123",    "Config/..Default.ini.abc123", "Config/.Default.iniXabc123",
+        "Config/.Default.ini.abc123~",
+    };
+    for (const char* name : stale)
+        Put(name, "half a profile");
+    for (const char* name : foreign)
+        Put(name, "someone else's");
+    fs::create_symlink("Default.ini", "Config/.Default.ini.Linked");
+    // A temporary whose writer is still at work: it holds the lock.
+    Put("Config/.Default.ini.Live00", "being written");
+    const int live = ::open("Config/.Default.ini.Live00", O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+    EXPECT_EQ(plat::File::RemoveStaleTemporaries("config\\Default.ini"), 2u);
+    std::set<std::string> left;
+    for (const char* name : foreign)
+        left.insert(fs::path(name).filename().string());
+    left.insert({".Default.ini.Folder", ".Default.ini.Linked", ".Default.ini.Live00"});
+    EXPECT_EQ(Names("Config"), left);
+
+    ::close(live);
+    EXPECT_EQ(plat::File::RemoveStaleTemporaries("config\\Default.ini"), 1u) << "its writer is gone now";
+    EXPECT_EQ(plat::File::RemoveStaleTemporaries("Missing\\Default.ini"), 0u);
+
+    // Beside a link's target, where the writes of the link put them.
+    fs::create_directory("real");
+    Put("real/.Target.ini.a1b2c3", "half");
+    fs::create_symlink("../real/Target.ini", "Config/Linked.ini");
+    EXPECT_EQ(plat::File::RemoveStaleTemporaries("Config\\Linked.ini"), 1u);
+    EXPECT_TRUE(fs::is_empty("real"));
+}
+
+TEST_F(FileDeathTest, KillDuringAnAtomicWriteLeavesTheOldFileAndATemporaryTheSweepRemoves)
+{
+    Put("Config/Default.ini", "old");
+    EXPECT_EXIT(
+        {
+            plat::File::SetBeforeReplaceHook([](const std::string&) { std::raise(SIGKILL); });
+            plat::File::WriteAllAtomic("Config\\Default.ini", "new");
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(Get("Config/Default.ini"), "old");
+    const std::set<std::string> names = Names("Config");
+    ASSERT_EQ(names.size(), 2u);
+    const std::string temp = *names.begin();
+    EXPECT_EQ(temp.rfind(".Default.ini.", 0), 0u) << temp;
+    EXPECT_EQ(Get("Config/" + temp), "new") << "complete, but never put in place";
+
+    EXPECT_EQ(plat::File::RemoveStaleTemporaries("Config\\Default.ini"), 1u);
+    EXPECT_EQ(Names("Config"), (std::set<std::string>{"Default.ini"}));
 }
 
 } // namespace

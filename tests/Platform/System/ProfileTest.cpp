@@ -181,4 +181,89 @@ TEST_F(ProfileTest, RefusesWritesThatWouldCorruptTheFile)
     EXPECT_FALSE(plat::WriteProfileString("A", "k", "1", "Missing\\p.ini"));
 }
 
+TEST_F(ProfileTest, OneFlushLeavesWhatTheWritesOneByOneLeave)
+{
+    // Files where the place of a new line depends on what is around it.
+    const char* files[] = {
+        "",
+        "[A]\nk=1\n",
+        "[A]\r\nk=1\r\n\r\n[B]\r\nx=0\r\n",
+        "[A]\nk=1",
+        "[A]\r",
+        "\r",
+        "loose text",
+        "k=0\n[a]\n; note\n\n\n[B]\n[A]\nk=shadowed\nnew=shadowed\n",
+        "[A]\nk=1\nk=2\n[ c ]\n\n",
+        "[]\n=empty\n[A]\n  K  =  \"q\"  \n\n;tail",
+    };
+    const char* writes[][3] = {
+        {"A", "k", "10"}, {"A", "new", "n"},  {"B", "x", "1"},     {"C", "y", "2"}, {"c", "z", "3"},
+        {"A", "k", "11"}, {"A", "k ", "pad"}, {"D", "w", "\"q\""}, {"B", "x", ""},  {"A", "NEW", "N"},
+    };
+    for (const char* before : files)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::string(before)));
+        Put("one.ini", before);
+        Put("batch.ini", before);
+        plat::Profile batch("batch.ini");
+        for (auto& w : writes)
+        {
+            ASSERT_TRUE(plat::WriteProfileString(w[0], w[1], w[2], "one.ini"));
+            ASSERT_TRUE(batch.WriteString(w[0], w[1], w[2]));
+        }
+        EXPECT_EQ(Get("batch.ini"), before) << "nothing reaches the file before the flush";
+        ASSERT_TRUE(batch.Flush());
+        EXPECT_EQ(Get("batch.ini"), Get("one.ini"));
+
+        // What the profile answers after its flush is what the file says.
+        const plat::Profile reread("batch.ini");
+        for (auto& w : writes)
+            for (const char* key : {w[1], "k", "missing"})
+            {
+                char a[64];
+                char b[64];
+                batch.GetString(w[0], key, "-", a, sizeof a);
+                reread.GetString(w[0], key, "-", b, sizeof b);
+                EXPECT_STREQ(a, b) << w[0] << "/" << key;
+                EXPECT_EQ(batch.GetInt(w[0], key, 7), reread.GetInt(w[0], key, 7));
+            }
+    }
+}
+
+TEST_F(ProfileTest, ReadsSeeWritesBeforeTheFlush)
+{
+    Put("p.ini", "[A]\nk=\"1\"\n[B]\nj=2\n");
+    plat::Profile profile("P.INI");
+    EXPECT_FALSE(profile.HasChanges());
+    EXPECT_TRUE(profile.Flush()) << "nothing to write";
+
+    ASSERT_TRUE(profile.WriteString("a", "K", "'5'"));
+    ASSERT_TRUE(profile.WriteString("B", "new", "x"));
+    ASSERT_TRUE(profile.WriteString("Fresh", "n", "-8"));
+    EXPECT_TRUE(profile.HasChanges());
+    char buf[16];
+    EXPECT_EQ(profile.GetString("A", "k", "", buf, sizeof buf), 1u);
+    EXPECT_STREQ(buf, "5");
+    EXPECT_EQ(profile.GetInt("b", "NEW", 3), 0);
+    EXPECT_EQ(profile.GetInt("B", "j", 3), 2);
+    EXPECT_EQ(profile.GetInt("fresh", "N", 3), -8);
+    EXPECT_EQ(Get("p.ini"), "[A]\nk=\"1\"\n[B]\nj=2\n");
+
+    // Refused names change nothing and say why.
+    EXPECT_FALSE(profile.WriteString("A", "k=x", "1"));
+    EXPECT_FALSE(profile.GetError().empty());
+    ASSERT_TRUE(profile.Flush());
+    EXPECT_FALSE(profile.HasChanges());
+    EXPECT_EQ(Get("p.ini"), "[A]\nK='5'\n[B]\nj=2\nnew=x\n[Fresh]\nn=-8\n");
+
+    // A flush that fails keeps the changes for another try.
+    std::filesystem::create_directory("dir.ini");
+    plat::Profile folder("dir.ini");
+    ASSERT_TRUE(folder.WriteString("A", "k", "1"));
+    EXPECT_FALSE(folder.Flush());
+    EXPECT_EQ(folder.GetError(), "it is not a file");
+    EXPECT_TRUE(folder.HasChanges());
+    EXPECT_EQ(folder.GetInt("A", "k", 0), 1);
+}
+
 } // namespace
