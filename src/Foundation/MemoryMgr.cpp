@@ -73,7 +73,7 @@ MemoryMgr::MemoryMgr(unsigned size)
 MemoryMgr::~MemoryMgr()
 {
     {
-        plat::MutexLock lock(mutex_);
+        QF::SpinMutexLock lock(mutex_);
         ++busy_;
     }
     if (pool_ != nullptr)
@@ -117,7 +117,7 @@ void* MemoryMgr::Allocate(std::size_t n)
         return nullptr;
     const std::uint32_t length = std::uint32_t((n + kBlockOverhead + 3) & ~std::size_t(3));
 
-    plat::MutexLock lock(mutex_);
+    QF::SpinMutexLock lock(mutex_);
     if (busy_ > 0)
         return nullptr;
     const Offset block = free_.Take(std::int32_t(length - kBlockOverhead));
@@ -194,7 +194,7 @@ bool MemoryMgr::Deallocate(void* p)
         return false;
     bool released = false;
     {
-        plat::MutexLock lock(mutex_);
+        QF::SpinMutexLock lock(mutex_);
         const std::size_t at = static_cast<unsigned char*>(p) - pool_;
         const Offset block = at >= kPayloadOffset ? Offset(at - kPayloadOffset) : 0;
         if (at >= kPayloadOffset && IsReleasable(block))
@@ -257,20 +257,20 @@ void MemoryMgr::NoteHeapBlock(std::uintptr_t address)
 
 void MemoryMgr::AddBusy()
 {
-    plat::MutexLock lock(mutex_);
+    QF::SpinMutexLock lock(mutex_);
     ++busy_;
 }
 
 void MemoryMgr::RemoveBusy()
 {
-    plat::MutexLock lock(mutex_);
+    QF::SpinMutexLock lock(mutex_);
     if (busy_ > 0)
         --busy_;
 }
 
 MemoryMgr::Stats MemoryMgr::GetStats() const
 {
-    plat::MutexLock lock(const_cast<plat::Mutex&>(mutex_));
+    QF::SpinMutexLock lock(mutex_);
     Stats stats;
     stats.poolSize = poolSize_;
     stats.freeBlocks = freeBlocks_;
@@ -307,7 +307,7 @@ void MemoryMgr::DumpBlock(std::ostream& out, Offset block) const
 
 void MemoryMgr::Dump(std::ostream& out)
 {
-    plat::MutexLock lock(mutex_);
+    QF::SpinMutexLock lock(mutex_);
     BusyGuard busy(busy_);
 
     unsigned freeBlocks = 0;
@@ -348,7 +348,7 @@ void MemoryMgr::Dump(std::ostream& out)
 
 bool MemoryMgr::CheckIntegrity(std::string* problem) const
 {
-    plat::MutexLock lock(const_cast<plat::Mutex&>(mutex_));
+    QF::SpinMutexLock lock(mutex_);
     std::ostringstream why;
     auto fail = [&](Offset at, const char* what)
     {

@@ -10,7 +10,7 @@
 // offsets from the pool base, so a 64-bit build keeps the block sizes of the 32-bit game.
 #include "Foundation/FreeBlockIndex.h"
 #include "Foundation/Singleton.h"
-#include "Platform/System/Mutex.h"
+#include "Foundation/SpinMutex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -104,7 +104,7 @@ private:
     bool IsReleasable(Offset block) const;
     void DumpBlock(std::ostream& out, Offset block) const;
 
-    plat::Mutex mutex_;
+    mutable QF::SpinMutex mutex_;
     int busy_ = 0;
     unsigned char* pool_ = nullptr;
     unsigned poolSize_ = 0;
