@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ struct Mix
     std::size_t liveTarget; // requests lead releases below it, releases lead above it
     std::vector<SizeBand> bands;
 };
+
+// Names the script in test output instead of dumping its bytes.
+void PrintTo(const Mix& mix, std::ostream* out)
+{
+    *out << mix.name;
+}
 
 std::size_t PickSize(const std::vector<SizeBand>& bands, std::mt19937& rng)
 {
