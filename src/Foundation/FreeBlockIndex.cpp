@@ -56,47 +56,33 @@ void FreeBlockIndex::FixHeight(Offset node)
     Set(node, kHeight, 1 + std::max(HeightOf(Get(node, kSmaller)), HeightOf(Get(node, kLarger))));
 }
 
-FreeBlockIndex::Offset FreeBlockIndex::RotateToSmaller(Offset node)
+FreeBlockIndex::Offset FreeBlockIndex::Rotate(Offset node, Field side)
 {
-    // The larger child rises; the node becomes its smaller child.
-    const Offset larger = Get(node, kLarger);
-    Set(node, kLarger, Get(larger, kSmaller));
-    Set(larger, kSmaller, node);
+    const Field other = side == kSmaller ? kLarger : kSmaller;
+    const Offset child = Get(node, side);
+    Set(node, side, Get(child, other));
+    Set(child, other, node);
     FixHeight(node);
-    FixHeight(larger);
-    return larger;
-}
-
-FreeBlockIndex::Offset FreeBlockIndex::RotateToLarger(Offset node)
-{
-    const Offset smaller = Get(node, kSmaller);
-    Set(node, kSmaller, Get(smaller, kLarger));
-    Set(smaller, kLarger, node);
-    FixHeight(node);
-    FixHeight(smaller);
-    return smaller;
+    FixHeight(child);
+    return child;
 }
 
 FreeBlockIndex::Offset FreeBlockIndex::Rebalance(Offset node)
 {
-    const Offset smaller = Get(node, kSmaller);
-    const Offset larger = Get(node, kLarger);
-    const unsigned smallerHeight = HeightOf(smaller);
-    const unsigned largerHeight = HeightOf(larger);
-    if (smallerHeight > largerHeight + 1)
+    const unsigned smallerHeight = HeightOf(Get(node, kSmaller));
+    const unsigned largerHeight = HeightOf(Get(node, kLarger));
+    if (smallerHeight <= largerHeight + 1 && largerHeight <= smallerHeight + 1)
     {
-        if (HeightOf(Get(smaller, kSmaller)) < HeightOf(Get(smaller, kLarger)))
-            Set(node, kSmaller, RotateToSmaller(smaller));
-        return RotateToLarger(node);
+        FixHeight(node);
+        return node;
     }
-    if (largerHeight > smallerHeight + 1)
-    {
-        if (HeightOf(Get(larger, kLarger)) < HeightOf(Get(larger, kSmaller)))
-            Set(node, kLarger, RotateToLarger(larger));
-        return RotateToSmaller(node);
-    }
-    FixHeight(node);
-    return node;
+    const Field tall = smallerHeight > largerHeight ? kSmaller : kLarger;
+    const Field other = tall == kSmaller ? kLarger : kSmaller;
+    // A tall child that leans the other way is first turned to lean outward.
+    const Offset child = Get(node, tall);
+    if (HeightOf(Get(child, tall)) < HeightOf(Get(child, other)))
+        Set(node, tall, Rotate(child, other));
+    return Rotate(node, tall);
 }
 
 void FreeBlockIndex::RebalancePath(unsigned char* const* path, int depth)
@@ -151,11 +137,11 @@ unsigned char* FreeBlockIndex::FindLink(std::int32_t payload, unsigned char** pa
     return link;
 }
 
-void FreeBlockIndex::InsertLarge(Offset block)
+void FreeBlockIndex::InsertLarge(Offset block, std::int32_t payload)
 {
     unsigned char* path[kMaxDepth];
     int depth = 0;
-    unsigned char* link = FindLink(PayloadAt(block), path, &depth);
+    unsigned char* link = FindLink(payload, path, &depth);
     Offset node = Load(link);
     if (node != 0)
     {

@@ -33,8 +33,8 @@ public:
 
     // Forgets every block: the index is empty and reads the given pool from now on.
     void Reset(unsigned char* pool);
-    // Adds a free block as the newest of its size. Its payload is at least 11 bytes (a block of
-    // 20), 29 when it is larger than kSmallMaxLength.
+    // Adds a free block as the newest of its size, given as its header holds it (at least 11
+    // bytes: a block of 20).
     void Insert(Offset block, std::int32_t payload);
     // Takes out a block that is in the index.
     void Remove(Offset block);
@@ -42,7 +42,7 @@ public:
     // large enough.
     Offset Take(std::int32_t payload);
 
-    // Every list is a well-formed ring of blocks of its size, the bitmap matches the lists, the
+    // Every list is well formed and holds blocks of its size, the bitmap matches the lists, the
     // tree is in size order and balanced, and the index holds each of the given free blocks
     // (address order) exactly once. Fills what and at for the first problem.
     bool Check(const std::vector<Offset>& freeBlocks, const char** what, Offset* at) const;
@@ -56,7 +56,7 @@ private:
     // a 32-bit pool can hold.
     static constexpr int kMaxDepth = 64;
 
-    // Payload fields: every block has its ring links; a tree node adds its children and its
+    // Payload fields: every block has its list links; a tree node adds its children and its
     // height (non-zero only in a node).
     enum Field
     {
@@ -66,6 +66,7 @@ private:
         kLarger = 12,
         kHeight = 16,
     };
+    static_assert(kSmallMaxLength - 9 >= kHeight + 4, "a tree node's fields fit its payload");
 
     unsigned char* FieldOf(Offset block, Field field) const
     {
@@ -93,15 +94,15 @@ private:
     unsigned char* RootLink() { return reinterpret_cast<unsigned char*>(&root_); }
     unsigned HeightOf(Offset node) const { return node != 0 ? Get(node, kHeight) : 0; }
     void FixHeight(Offset node);
-    Offset RotateToSmaller(Offset node);
-    Offset RotateToLarger(Offset node);
+    // The child on that side rises into the node's place; the node becomes its other child.
+    Offset Rotate(Offset node, Field side);
     Offset Rebalance(Offset node);
     void RebalancePath(unsigned char* const* path, int depth);
     Offset LowerBound(std::int32_t payload) const;
     Offset TakeLarge(std::int32_t payload);
     // The link that holds the node of this size (it may hold 0), and the links above it.
     unsigned char* FindLink(std::int32_t payload, unsigned char** path, int* depth);
-    void InsertLarge(Offset block);
+    void InsertLarge(Offset block, std::int32_t payload);
     void RemoveLarge(Offset block);
     void EraseNode(Offset node);
 
@@ -217,7 +218,7 @@ inline void FreeBlockIndex::Insert(Offset block, std::int32_t payload)
 {
     if (!IsSmall(payload))
     {
-        InsertLarge(block);
+        InsertLarge(block, payload);
         return;
     }
     AppendSmall(SmallList(payload), block);

@@ -5,6 +5,8 @@
 // section left pending, cache misses included. Here the release is a plain store; a waiter
 // yields, then sleeps in short naps, so a long hold (the final memory report) costs the others no
 // more than a polling thread.
+#include "Platform/System/Mutex.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -74,16 +76,6 @@ private:
     int depth_ = 0; // the owner's alone
 };
 
-class SpinMutexLock
-{
-public:
-    explicit SpinMutexLock(SpinMutex& m) : m_(m) { m_.Lock(); }
-    ~SpinMutexLock() { m_.Unlock(); }
-    SpinMutexLock(const SpinMutexLock&) = delete;
-    SpinMutexLock& operator=(const SpinMutexLock&) = delete;
-
-private:
-    SpinMutex& m_;
-};
+using SpinMutexLock = plat::ScopedLock<SpinMutex>;
 
 } // namespace QF

@@ -186,12 +186,12 @@ TEST(MemoryMgrBlocks, ReleaseMergesWithFreeNeighbours)
     }
 }
 
-TEST(MemoryMgrBlocks, BestFitChoosesTheSmallestHoleAndBreaksTiesByTheTreeWalk)
+TEST(MemoryMgrBlocks, BestFitChoosesTheSmallestHoleAndBreaksTiesByAge)
 {
     // Five holes kept apart by blocks in use; the pool's large rest is free as well. Holes are
     // released in the given order, then each request must land in the named hole. An exact fit
-    // ends the walk at the oldest hole of that size; a larger fit walks on below it and takes
-    // the newest one (equal sizes sit under child 0).
+    // takes the oldest hole of that size; a larger fit takes the newest hole of the smallest
+    // larger size.
     enum Hole
     {
         A,
