@@ -249,6 +249,8 @@ bool FreeBlockIndex::CheckList(Offset head, Offset newest, std::int32_t payload,
             break;
         block = Get(block, kNewer);
     } while (block != head);
+    if (older != newest)
+        return fail(head, "list ends at another block");
     return true;
 }
 
