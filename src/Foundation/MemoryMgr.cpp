@@ -17,7 +17,7 @@ namespace
 
 // Payload sizes are signed 32-bit: a pool above this could not describe its own free block.
 constexpr unsigned kMaxPoolSize = 0x7FFFFFF0u;
-// Head + smallest free block + Tail + the tree node.
+// Head + smallest free block + Tail + the free-block links.
 constexpr unsigned kMinPoolSize = 12 + 9 + 12 + 8;
 
 // The address range of the last pool that was released; late releases into it are ignored.
@@ -64,7 +64,8 @@ MemoryMgr::MemoryMgr(unsigned size)
     WriteBlock(head_, kBlockHead, kSentinelLength);
     WriteBlock(kSentinelLength, kBlockFree, size - 2 * kSentinelLength);
     WriteBlock(tail_, kBlockTail, kSentinelLength);
-    InsertFreeBlock(kSentinelLength);
+    free_.Reset(pool_);
+    free_.Insert(kSentinelLength, PayloadAt(kSentinelLength));
     freeBlocks_ = 1;
     freeBytes_ = size - 2 * kSentinelLength - kBlockOverhead;
 }
@@ -72,7 +73,7 @@ MemoryMgr::MemoryMgr(unsigned size)
 MemoryMgr::~MemoryMgr()
 {
     {
-        plat::MutexLock lock(mutex_);
+        QF::SpinMutexLock lock(mutex_);
         ++busy_;
     }
     if (pool_ != nullptr)
@@ -98,91 +99,11 @@ void MemoryMgr::WriteU32(Offset at, std::uint32_t value)
     std::memcpy(pool_ + at, &value, sizeof value);
 }
 
-MemoryMgr::Offset MemoryMgr::LoadLink(const unsigned char* link)
-{
-    Offset value;
-    std::memcpy(&value, link, sizeof value);
-    return value;
-}
-
-void MemoryMgr::StoreLink(unsigned char* link, Offset value)
-{
-    std::memcpy(link, &value, sizeof value);
-}
-
-MemoryMgr::Offset MemoryMgr::ChildOf(Offset node, int which) const
-{
-    return LoadLink(pool_ + node + kPayloadOffset + 4 * which);
-}
-
 void MemoryMgr::WriteBlock(Offset block, int type, std::uint32_t totalLength)
 {
     pool_[block] = static_cast<unsigned char>(type);
     WriteU32(block + kSizeOffset, totalLength - kBlockOverhead);
     WriteU32(block + totalLength - 4, totalLength);
-}
-
-void MemoryMgr::InsertFreeBlock(Offset block)
-{
-    const std::int32_t size = PayloadAt(block);
-    unsigned char* link = reinterpret_cast<unsigned char*>(&root_);
-    for (Offset node = LoadLink(link); node != 0; node = LoadLink(link))
-        link = LinkOf(node, size <= PayloadAt(node) ? 0 : 1);
-    StoreLink(link, block);
-    StoreLink(LinkOf(block, 0), 0);
-    StoreLink(LinkOf(block, 1), 0);
-}
-
-void MemoryMgr::RemoveFreeBlock(Offset block)
-{
-    const std::int32_t size = PayloadAt(block);
-    unsigned char* link = reinterpret_cast<unsigned char*>(&root_);
-    for (Offset node = LoadLink(link); node != block; node = LoadLink(link))
-    {
-        if (node == 0)
-            return; // not in the tree; the release checks keep this from happening
-        link = LinkOf(node, size <= PayloadAt(node) ? 0 : 1);
-    }
-    const Offset smaller = ChildOf(block, 0);
-    const Offset larger = ChildOf(block, 1);
-    if (larger != 0)
-    {
-        // The larger subtree takes the node's place; everything smaller hangs below its
-        // smallest element.
-        StoreLink(link, larger);
-        Offset node = larger;
-        while (ChildOf(node, 0) != 0)
-            node = ChildOf(node, 0);
-        StoreLink(LinkOf(node, 0), smaller);
-    }
-    else
-    {
-        StoreLink(link, smaller);
-    }
-}
-
-MemoryMgr::Offset MemoryMgr::FindBestFit(std::uint32_t totalLength)
-{
-    const std::int32_t needed = std::int32_t(totalLength - kBlockOverhead);
-    Offset best = 0;
-    for (Offset node = root_; node != 0;)
-    {
-        const std::int32_t size = PayloadAt(node);
-        if (size < needed)
-        {
-            node = ChildOf(node, 1);
-        }
-        else
-        {
-            best = node;
-            if (size == needed)
-                break;
-            node = ChildOf(node, 0);
-        }
-    }
-    if (best != 0)
-        RemoveFreeBlock(best);
-    return best;
 }
 
 void* MemoryMgr::Allocate(std::size_t n)
@@ -196,10 +117,10 @@ void* MemoryMgr::Allocate(std::size_t n)
         return nullptr;
     const std::uint32_t length = std::uint32_t((n + kBlockOverhead + 3) & ~std::size_t(3));
 
-    plat::MutexLock lock(mutex_);
+    QF::SpinMutexLock lock(mutex_);
     if (busy_ > 0)
         return nullptr;
-    const Offset block = FindBestFit(length);
+    const Offset block = free_.Take(std::int32_t(length - kBlockOverhead));
     if (block == 0)
         return nullptr;
 
@@ -209,7 +130,7 @@ void* MemoryMgr::Allocate(std::size_t n)
     {
         WriteBlock(block, kBlockUsed, length);
         WriteBlock(block + length, kBlockFree, total - length);
-        InsertFreeBlock(block + length);
+        free_.Insert(block + length, std::int32_t(total - length - kBlockOverhead));
         freeBytes_ += total - length - kBlockOverhead;
         usedBytes_ += length - kBlockOverhead;
     }
@@ -273,7 +194,7 @@ bool MemoryMgr::Deallocate(void* p)
         return false;
     bool released = false;
     {
-        plat::MutexLock lock(mutex_);
+        QF::SpinMutexLock lock(mutex_);
         const std::size_t at = static_cast<unsigned char*>(p) - pool_;
         const Offset block = at >= kPayloadOffset ? Offset(at - kPayloadOffset) : 0;
         if (at >= kPayloadOffset && IsReleasable(block))
@@ -291,7 +212,7 @@ bool MemoryMgr::Deallocate(void* p)
             std::uint32_t total = std::uint32_t(size) + kBlockOverhead;
             if (TypeAt(left) == kBlockFree)
             {
-                RemoveFreeBlock(left);
+                free_.Remove(left);
                 --freeBlocks_;
                 freeBytes_ -= std::uint32_t(PayloadAt(left));
                 total += std::uint32_t(PayloadAt(left)) + kBlockOverhead;
@@ -299,13 +220,13 @@ bool MemoryMgr::Deallocate(void* p)
             }
             if (TypeAt(right) == kBlockFree)
             {
-                RemoveFreeBlock(right);
+                free_.Remove(right);
                 --freeBlocks_;
                 freeBytes_ -= std::uint32_t(PayloadAt(right));
                 total += std::uint32_t(PayloadAt(right)) + kBlockOverhead;
             }
             WriteBlock(start, kBlockFree, total);
-            InsertFreeBlock(start);
+            free_.Insert(start, std::int32_t(total - kBlockOverhead));
             ++freeBlocks_;
             freeBytes_ += total - kBlockOverhead;
             released = true;
@@ -336,20 +257,20 @@ void MemoryMgr::NoteHeapBlock(std::uintptr_t address)
 
 void MemoryMgr::AddBusy()
 {
-    plat::MutexLock lock(mutex_);
+    QF::SpinMutexLock lock(mutex_);
     ++busy_;
 }
 
 void MemoryMgr::RemoveBusy()
 {
-    plat::MutexLock lock(mutex_);
+    QF::SpinMutexLock lock(mutex_);
     if (busy_ > 0)
         --busy_;
 }
 
 MemoryMgr::Stats MemoryMgr::GetStats() const
 {
-    plat::MutexLock lock(const_cast<plat::Mutex&>(mutex_));
+    QF::SpinMutexLock lock(mutex_);
     Stats stats;
     stats.poolSize = poolSize_;
     stats.freeBlocks = freeBlocks_;
@@ -386,7 +307,7 @@ void MemoryMgr::DumpBlock(std::ostream& out, Offset block) const
 
 void MemoryMgr::Dump(std::ostream& out)
 {
-    plat::MutexLock lock(mutex_);
+    QF::SpinMutexLock lock(mutex_);
     BusyGuard busy(busy_);
 
     unsigned freeBlocks = 0;
@@ -427,7 +348,7 @@ void MemoryMgr::Dump(std::ostream& out)
 
 bool MemoryMgr::CheckIntegrity(std::string* problem) const
 {
-    plat::MutexLock lock(const_cast<plat::Mutex&>(mutex_));
+    QF::SpinMutexLock lock(mutex_);
     std::ostringstream why;
     auto fail = [&](Offset at, const char* what)
     {
@@ -487,40 +408,9 @@ bool MemoryMgr::CheckIntegrity(std::string* problem) const
         usedBytes != usedBytes_)
         return fail(0, "statistics disagree with the blocks");
 
-    // Every tree node is a distinct free block, children obey the size order within the bounds
-    // set by their ancestors, and the tree holds as many nodes as there are free blocks.
-    struct Pending
-    {
-        Offset node;
-        std::int64_t above; // sizes must be > above
-        std::int64_t upTo;  // and <= upTo
-    };
-    std::vector<bool> seen(freeList.size(), false);
-    std::vector<Pending> stack;
-    std::size_t visited = 0;
-    if (root_ != 0)
-        stack.push_back({root_, -1, INT64_MAX});
-    while (!stack.empty())
-    {
-        const Pending item = stack.back();
-        stack.pop_back();
-        const auto found = std::lower_bound(freeList.begin(), freeList.end(), item.node);
-        if (found == freeList.end() || *found != item.node)
-            return fail(item.node, "tree node is not a free block");
-        const std::size_t index = std::size_t(found - freeList.begin());
-        if (seen[index])
-            return fail(item.node, "tree node reached twice");
-        seen[index] = true;
-        ++visited;
-        const std::int64_t size = PayloadAt(item.node);
-        if (size <= item.above || size > item.upTo)
-            return fail(item.node, "tree out of size order");
-        if (const Offset smaller = ChildOf(item.node, 0))
-            stack.push_back({smaller, item.above, size});
-        if (const Offset larger = ChildOf(item.node, 1))
-            stack.push_back({larger, size, item.upTo});
-    }
-    if (visited != freeList.size())
-        return fail(0, "free blocks missing from the tree");
+    const char* what = nullptr;
+    Offset at = 0;
+    if (!free_.Check(freeList, &what, &at))
+        return fail(at, what);
     return true;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The game's own heap: one 40 MB block carved into blocks with a 5-byte header and a 4-byte
-// footer. Free blocks are kept, best fit first, in a size-ordered tree that lives inside their
-// payload; allocation splits, release merges with free neighbours. The game reaches it through
-// the entry points of Memory.h; everything else (the C++ runtime, libraries) never sees it.
+// footer. Free blocks are indexed by size inside their own payloads (FreeBlockIndex.h, which also
+// states which block serves a request); allocation splits, release merges with free neighbours.
+// The game reaches it through the entry points of Memory.h; everything else (the C++ runtime,
+// libraries) never sees it.
 //
 // Block layout (little-endian, no gaps): type (1 byte), payload size (int32), payload, footer
-// (uint32, payload size + 9). Block lengths are multiples of 4. Tree links are 32-bit offsets
-// from the pool base (0 = none; offset 0 is the Head sentinel, never free), so a 64-bit build
-// keeps the block sizes of the 32-bit game.
+// (uint32, payload size + 9). Block lengths are multiples of 4. Free-block links are 32-bit
+// offsets from the pool base, so a 64-bit build keeps the block sizes of the 32-bit game.
+#include "Foundation/FreeBlockIndex.h"
 #include "Foundation/Singleton.h"
-#include "Platform/System/Mutex.h"
+#include "Foundation/SpinMutex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,8 @@ public:
     };
 
     static constexpr unsigned kDefaultPoolSize = 40u * 1024u * 1024u;
-    static constexpr unsigned kSizeOffset = 1;
-    static constexpr unsigned kPayloadOffset = 5;
+    static constexpr unsigned kSizeOffset = FreeBlockIndex::kSizeOffset;
+    static constexpr unsigned kPayloadOffset = FreeBlockIndex::kPayloadOffset;
     static constexpr unsigned kBlockOverhead = 9;
     static constexpr unsigned kSentinelLength = 12;
     static constexpr unsigned kMinBlockLength = 20;
@@ -87,8 +88,8 @@ public:
     static const char* GetBlockTypeName(int type);
 
     // Full walk for tests and debugging: every footer matches, no two free blocks touch, the
-    // free tree holds exactly the free blocks in size order, the lengths add up to the pool and
-    // the running statistics agree. Returns false with a description of the first problem.
+    // free-block index holds exactly the free blocks and is in order, the lengths add up to the
+    // pool and the running statistics agree. Returns false with a description of the first problem.
     bool CheckIntegrity(std::string* problem) const;
 
 private:
@@ -98,26 +99,18 @@ private:
     std::uint32_t ReadU32(Offset at) const;
     void WriteU32(Offset at, std::uint32_t value);
     std::int32_t PayloadAt(Offset block) const { return std::int32_t(ReadU32(block + kSizeOffset)); }
-    // Tree links sit unaligned inside payloads: they are read and written byte-wise.
-    unsigned char* LinkOf(Offset node, int which) { return pool_ + node + kPayloadOffset + 4 * which; }
-    Offset ChildOf(Offset node, int which) const;
-    static Offset LoadLink(const unsigned char* link);
-    static void StoreLink(unsigned char* link, Offset value);
 
     void WriteBlock(Offset block, int type, std::uint32_t totalLength);
-    void InsertFreeBlock(Offset block);
-    void RemoveFreeBlock(Offset block);
-    Offset FindBestFit(std::uint32_t totalLength);
     bool IsReleasable(Offset block) const;
     void DumpBlock(std::ostream& out, Offset block) const;
 
-    plat::Mutex mutex_;
+    mutable QF::SpinMutex mutex_;
     int busy_ = 0;
     unsigned char* pool_ = nullptr;
     unsigned poolSize_ = 0;
     Offset head_ = 0;
     Offset tail_ = 0;
-    Offset root_ = 0;
+    FreeBlockIndex free_;
     bool enabled_ = true;
 
     // Kept up to date by every operation so that the statistics cost nothing.

@@ -186,12 +186,12 @@ TEST(MemoryMgrBlocks, ReleaseMergesWithFreeNeighbours)
     }
 }
 
-TEST(MemoryMgrBlocks, BestFitChoosesTheSmallestHoleAndBreaksTiesByTheTreeWalk)
+TEST(MemoryMgrBlocks, BestFitChoosesTheSmallestHoleAndBreaksTiesByAge)
 {
     // Five holes kept apart by blocks in use; the pool's large rest is free as well. Holes are
     // released in the given order, then each request must land in the named hole. An exact fit
-    // ends the walk at the oldest hole of that size; a larger fit walks on below it and takes
-    // the newest one (equal sizes sit under child 0).
+    // takes the oldest hole of that size; a larger fit takes the newest hole of the smallest
+    // larger size.
     enum Hole
     {
         A,
@@ -234,6 +234,60 @@ TEST(MemoryMgrBlocks, BestFitChoosesTheSmallestHoleAndBreaksTiesByTheTreeWalk)
             EXPECT_EQ(got, c.expected[r]) << c.what << ", request " << r;
         }
         ExpectIntact(mgr);
+    }
+}
+
+TEST(MemoryMgrBlocks, IntegrityCheckCatchesADamagedFreeIndex)
+{
+    // Three free holes of one small size (a list, oldest first) and four large ones of distinct
+    // sizes (tree nodes); one link or height in a free payload is then overwritten. The index
+    // keeps its links from the payload's start: newer, older, then for a tree node smaller,
+    // larger and height.
+    enum Damage
+    {
+        kClear,
+        kPointAtHole2,
+        kAddFive,
+    };
+    struct Case
+    {
+        const char* what;
+        int hole;       // 0-2 small, 3-6 large
+        unsigned field; // byte offset in the payload
+        Damage damage;
+    };
+    const Case cases[] = {
+        {"middle list link cleared", 1, 4, kClear},
+        {"list skips a block", 0, 0, kPointAtHole2},
+        {"tree height changed", 4, 16, kAddFive},
+        {"tree child cleared", 4, 8, kClear}, // the root: 6000 over 5000 and 8000
+    };
+    for (const Case& c : cases)
+    {
+        MemoryMgr mgr(1 << 20);
+        std::vector<unsigned char*> holes;
+        for (std::size_t size : {40, 40, 40, 5000, 6000, 7000, 8000})
+        {
+            holes.push_back(static_cast<unsigned char*>(mgr.Allocate(size)));
+            ASSERT_NE(mgr.Allocate(1), nullptr);
+        }
+        for (unsigned char* hole : holes)
+            ASSERT_TRUE(mgr.Deallocate(hole));
+        ExpectIntact(mgr);
+
+        unsigned char* field = holes[std::size_t(c.hole)] + c.field;
+        std::uint32_t value = 0;
+        if (c.damage == kPointAtHole2)
+            value = std::uint32_t(BlockStart(holes[2]) - mgr.GetPoolBase());
+        if (c.damage == kAddFive)
+        {
+            std::memcpy(&value, field, 4);
+            value += 5;
+        }
+        std::memcpy(field, &value, 4);
+        std::string problem;
+        EXPECT_FALSE(mgr.CheckIntegrity(&problem)) << c.what;
+        EXPECT_FALSE(problem.empty()) << c.what;
     }
 }
 

@@ -16,16 +16,19 @@ private:
     std::recursive_mutex mutex_;
 };
 
-class MutexLock
+// Holds any lock with Lock and Unlock for a scope.
+template <typename M> class ScopedLock
 {
 public:
-    explicit MutexLock(Mutex& m) : m_(m) { m_.Lock(); }
-    ~MutexLock() { m_.Unlock(); }
-    MutexLock(const MutexLock&) = delete;
-    MutexLock& operator=(const MutexLock&) = delete;
+    explicit ScopedLock(M& m) : m_(m) { m_.Lock(); }
+    ~ScopedLock() { m_.Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
 
 private:
-    Mutex& m_;
+    M& m_;
 };
+
+using MutexLock = ScopedLock<Mutex>;
 
 } // namespace plat
