@@ -10,34 +10,34 @@ template <typename Counter> class Handle
 public:
     Handle() = default;
     // Adopts the reference the caller holds on `counter` (a fresh counter's first one).
-    explicit Handle(Counter* counter) : m_counter(counter) {}
-    Handle(const Handle& other) : m_counter(other.m_counter)
+    explicit Handle(Counter* counter) : counter_(counter) {}
+    Handle(const Handle& other) : counter_(other.counter_)
     {
-        if (m_counter != nullptr)
-            m_counter->AddRef();
+        if (counter_ != nullptr)
+            counter_->AddRef();
     }
-    Handle(Handle&& other) noexcept : m_counter(std::exchange(other.m_counter, nullptr)) {}
+    Handle(Handle&& other) noexcept : counter_(std::exchange(other.counter_, nullptr)) {}
     Handle& operator=(Handle other) noexcept
     {
-        std::swap(m_counter, other.m_counter);
+        std::swap(counter_, other.counter_);
         return *this;
     }
     virtual ~Handle() { Reset(); }
 
     void Reset()
     {
-        Counter* counter = std::exchange(m_counter, nullptr);
+        Counter* counter = std::exchange(counter_, nullptr);
         if (counter != nullptr)
             counter->Release();
     }
 
-    auto* Get() const { return m_counter != nullptr ? m_counter->Get() : nullptr; }
+    auto* Get() const { return counter_ != nullptr ? counter_->Get() : nullptr; }
     auto* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
-    Counter* GetCounter() const { return m_counter; }
+    Counter* GetCounter() const { return counter_; }
 
 private:
-    Counter* m_counter = nullptr;
+    Counter* counter_ = nullptr;
 };
 
 } // namespace QF

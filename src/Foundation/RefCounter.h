@@ -15,29 +15,29 @@ template <typename T, typename Deleter = DeleteFunctor<T>> class RefCounter : pu
 {
 public:
     // Starts with the one reference of whoever made it.
-    explicit RefCounter(T* object) : m_object(object) {}
+    explicit RefCounter(T* object) : object_(object) {}
     RefCounter(const RefCounter&) = delete;
     RefCounter& operator=(const RefCounter&) = delete;
     virtual ~RefCounter() = default;
 
-    void AddRef() { ++m_count; }
+    void AddRef() { ++count_; }
     void Release()
     {
-        if (--m_count == 0)
+        if (--count_ == 0)
         {
-            T* object = m_object;
-            m_object = nullptr;
+            T* object = object_;
+            object_ = nullptr;
             Deleter()(object);
             delete this;
         }
     }
 
-    T* Get() const { return m_object; }
-    int Count() const { return m_count; }
+    T* Get() const { return object_; }
+    int Count() const { return count_; }
 
 private:
-    T* m_object;
-    int m_count = 1;
+    T* object_;
+    int count_ = 1;
 };
 
 } // namespace QF

@@ -38,7 +38,7 @@ TimeFactory::TimeFactory()
         TimerHandle probe = creator();
         if (probe && probe->IsAvailable())
         {
-            m_creator = creator;
+            creator_ = creator;
             break;
         }
     }
@@ -46,11 +46,11 @@ TimeFactory::TimeFactory()
 
 TimeFactory::~TimeFactory()
 {
-    if (m_creator == nullptr)
+    if (creator_ == nullptr)
         return;
     try
     {
-        TimerHandle last = m_creator();
+        TimerHandle last = creator_();
         last->Shutdown();
     }
     catch (const std::bad_alloc&)
@@ -61,5 +61,5 @@ TimeFactory::~TimeFactory()
 
 TimerHandle TimeFactory::CreateTimer()
 {
-    return m_creator != nullptr ? m_creator() : CreateMultimediaTimer();
+    return creator_ != nullptr ? creator_() : CreateMultimediaTimer();
 }

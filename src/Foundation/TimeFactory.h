@@ -23,8 +23,8 @@ public:
 
     // A new timer, started now. Without a usable kind it falls back to the multimedia timer.
     TimerHandle CreateTimer();
-    TimerCreator GetCreator() const { return m_creator; }
+    TimerCreator GetCreator() const { return creator_; }
 
 private:
-    TimerCreator m_creator = nullptr;
+    TimerCreator creator_ = nullptr;
 };

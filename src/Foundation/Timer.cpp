@@ -7,7 +7,7 @@ namespace QF
 
 std::uint32_t Timer::GetElapsedMilliseconds()
 {
-    return TicksToMilliseconds(ElapsedTicks(m_startTicks, GetTicks()));
+    return TicksToMilliseconds(ElapsedTicks(startTicks_, GetTicks()));
 }
 
 } // namespace QF

@@ -22,11 +22,11 @@ public:
     virtual bool IsAvailable() = 0;
     virtual void Shutdown() = 0;
 
-    void Restart() { m_startTicks = GetTicks(); }
+    void Restart() { startTicks_ = GetTicks(); }
     // Handles one wrap of the tick count between the start and now, no more.
     std::uint32_t GetElapsedMilliseconds();
-    std::uint32_t GetStartTicks() const { return m_startTicks; }
-    void SetStartTicks(std::uint32_t ticks) { m_startTicks = ticks; }
+    std::uint32_t GetStartTicks() const { return startTicks_; }
+    void SetStartTicks(std::uint32_t ticks) { startTicks_ = ticks; }
 
     // The tick distance from start to now; across a wrap it counts one short, which the main
     // loop has always lived with.
@@ -36,7 +36,7 @@ public:
     }
 
 protected:
-    std::uint32_t m_startTicks = 0;
+    std::uint32_t startTicks_ = 0;
 };
 
 } // namespace QF
