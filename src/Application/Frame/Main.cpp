@@ -3,6 +3,7 @@
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
 #include "Foundation/MemoryMgr.h"
+#include "Platform/Toolkit/Toolkit.h"
 #include "Platform/Window/Window.h"
 
 #include <csignal>
@@ -42,6 +43,7 @@ int main()
     ShutdownApplication();
     ApplicationMgr::Release();
     plat::ShutdownWindowSystem();
+    plat::StopToolkit();
     WriteFinalMemoryDump();
     MemoryMgr::Release();
     return 0;

@@ -1143,18 +1143,17 @@ private:
 
 std::unique_ptr<Toolkit> CreateGtkToolkit()
 {
-    static bool initialised = false;
-    static bool usable = false;
-    if (!initialised)
+    static bool prepared = false;
+    if (!prepared)
     {
-        initialised = true;
+        prepared = true;
         // Numbers in our files are written and read in the C locale; GTK must leave it alone. X11,
         // so that windows go where they are put.
         gtk_disable_setlocale();
         gdk_set_allowed_backends("x11");
-        usable = gtk_init_check(nullptr, nullptr);
     }
-    if (!usable)
+    // A display that did not answer may answer a later try: GTK opens it anew each time.
+    if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
     return std::make_unique<GtkToolkit>();
 }
@@ -1182,6 +1181,24 @@ bool SaveScreenshot(const std::string& pngPath)
     const bool saved = gdk_pixbuf_save(shot, pngPath.c_str(), "png", nullptr, nullptr);
     g_object_unref(shot);
     return saved;
+}
+
+bool ClickNatively(WindowHandle button)
+{
+    GtkWidget* widget = g_self ? g_self->Widget(button) : nullptr;
+    if (!widget || !GTK_IS_BUTTON(widget))
+        return false;
+    gtk_button_clicked(GTK_BUTTON(widget));
+    return true;
+}
+
+bool MoveNatively(WindowHandle window, int x, int y)
+{
+    GtkWidget* widget = g_self ? g_self->Widget(window) : nullptr;
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return false;
+    gtk_window_move(GTK_WINDOW(widget), x, y);
+    return true;
 }
 
 bool IsNativelyShown(WindowHandle window)
