@@ -2,12 +2,13 @@
 
 #include "Foundation/LogEntry.h"
 #include "Foundation/LogMgr.h"
+#include "Platform/Toolkit/Toolkit.h"
 
 namespace
 {
 
-constexpr std::uint32_t kLbsNotify = 0x0001;
-constexpr const char* kListBoxClass = "LISTBOX";
+using plat::kLbsNotify;
+using plat::kListBoxClass;
 
 LogWindow::ListView* g_view = nullptr;
 int g_nextClassNumber = 0;

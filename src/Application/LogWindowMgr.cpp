@@ -1,5 +1,6 @@
 #include "Application/LogWindowMgr.h"
 
+#include "Application/LogWindowView.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
 
@@ -37,12 +38,14 @@ LogWindowMgr::LogWindowMgr(QF::InstanceHandle instance)
     for (int i = 0; i < kWindowCount; ++i)
         windows_[i].SetTitle(instance, kWindows[i].title);
     QF::SetLogWindowSink(&LogWindowMgr::Sink);
+    LogWindow::SetListView(&LogWindowView::Instance());
 }
 
 LogWindowMgr::~LogWindowMgr()
 {
     // Lines logged from here on go straight to the log core; the windows then go, last first.
     QF::SetLogWindowSink(nullptr);
+    LogWindow::SetListView(nullptr);
 }
 
 LogWindow& LogWindowMgr::GetWindow(int index)

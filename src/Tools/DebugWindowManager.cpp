@@ -15,6 +15,17 @@ constexpr int kBnClicked = 0;
 plat::LResult ButtonProc(plat::WindowHandle window, std::uint32_t message, plat::WParam wParam,
                          plat::LParam lParam)
 {
+    // A click on one of our boxes in the native window toggles it as a click in the list does.
+    DebugWindowManager* manager = DebugWindowManager::Instance();
+    if (message == plat::kMsgButtonClick && manager != nullptr &&
+        plat::GetParent(window) == manager->GetHandle())
+    {
+        const auto& boxes = manager->GetCheckBoxes();
+        auto it = std::find(boxes.begin(), boxes.end(), window);
+        if (it != boxes.end())
+            manager->ClickCheckBox(static_cast<std::size_t>(it - boxes.begin()));
+        return 0;
+    }
     return plat::DefWindowProc(window, message, wParam, lParam);
 }
 

@@ -31,9 +31,11 @@
 #include "Platform/System/File.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Random.h"
+#include "Platform/Toolkit/Toolkit.h"
 #include "Platform/Window/Window.h"
 #include "Tools/DebugMgr.h"
 #include "Tools/DebugWindowManager.h"
+#include "Tools/DebugWindowView.h"
 #include "Tools/Mediator.h"
 
 #include <cstdio>
@@ -115,6 +117,15 @@ void StartWindowSystem()
     if (!plat::InitWindowSystem(backend))
         QF::LogLine(QF::kLogApplication, QF::kLogWarning)
             << "The window system could not start: running without a window";
+}
+
+// The debug and tool windows' toolkit; GTK where there is a display, else they are kept unseen.
+void StartToolkit()
+{
+    const plat::ToolkitBackend wanted = plat::ChosenToolkitBackend();
+    if (plat::StartToolkit(wanted) != wanted)
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+            << "The tool-window toolkit could not start: debug windows are not shown";
 }
 
 } // namespace
@@ -247,10 +258,14 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
     DebugWindowManager* windowMgr = DebugWindowManager::AddRef();
     zr::LogWindowMgr::Create(instance);
     if (windowMgr != nullptr)
+    {
         windowMgr->SetTitle(instance, "Debug Window Mgr");
+        InstallDebugWindowView(*windowMgr);
+    }
     QF::LogLine(QF::kLogApplication, QF::kLogDetail) << FormatLocalTime();
 
     StartWindowSystem();
+    StartToolkit();
     QF::Win32_Window& window = app.GetMainWindow();
     CreateMainWindow(showCommand, instance, window);
 

@@ -5,6 +5,7 @@
 #include "Foundation/MemoryMgr.h"
 #include "Platform/System/Environment.h"
 #include "Platform/System/Path.h"
+#include "Platform/Toolkit/Toolkit.h"
 #include "Platform/Window/Window.h"
 
 #include <csignal>
@@ -56,6 +57,7 @@ int main()
     ShutdownApplication();
     ApplicationMgr::Release();
     plat::ShutdownWindowSystem();
+    plat::StopToolkit();
     WriteFinalMemoryDump();
     MemoryMgr::Release();
     return 0;

@@ -34,6 +34,14 @@ bool PeekMessage(Message& message, PeekMode mode)
 {
     SdlPumpEvents();
     WindowState& state = State();
+    // A handler run by the other system's events may peek itself: one reader of those at a time.
+    if (state.pump && !state.pumping)
+    {
+        state.pumping = true;
+        state.pump();
+        state.pumping = false;
+    }
+    PostDueTimers();
     if (!state.queue.empty())
     {
         message = state.queue.front();

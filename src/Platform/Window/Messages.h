@@ -23,14 +23,31 @@ inline constexpr std::uint32_t kMsgDestroy = 0x0002;
 inline constexpr std::uint32_t kMsgMove = 0x0003;
 inline constexpr std::uint32_t kMsgSize = 0x0005;
 inline constexpr std::uint32_t kMsgActivate = 0x0006;
+inline constexpr std::uint32_t kMsgSetFocus = 0x0007;
+inline constexpr std::uint32_t kMsgKillFocus = 0x0008;
+inline constexpr std::uint32_t kMsgPaint = 0x000F;
 inline constexpr std::uint32_t kMsgClose = 0x0010;
 inline constexpr std::uint32_t kMsgQuit = 0x0012;
+inline constexpr std::uint32_t kMsgSetCursor = 0x0020;
 inline constexpr std::uint32_t kMsgGetMinMaxInfo = 0x0024;
+inline constexpr std::uint32_t kMsgNotify = 0x004E;
+inline constexpr std::uint32_t kMsgContextMenu = 0x007B;
 inline constexpr std::uint32_t kMsgDisplayChange = 0x007E;
 inline constexpr std::uint32_t kMsgNcCreate = 0x0081;
 inline constexpr std::uint32_t kMsgNcDestroy = 0x0082;
+inline constexpr std::uint32_t kMsgKeyDown = 0x0100;
 inline constexpr std::uint32_t kMsgSysKeyDown = 0x0104;
 inline constexpr std::uint32_t kMsgCommand = 0x0111;
+inline constexpr std::uint32_t kMsgTimer = 0x0113; // wParam: the timer's id
+inline constexpr std::uint32_t kMsgVScroll = 0x0115;
+inline constexpr std::uint32_t kMsgButtonClick = 0x00F5; // a click on a button, as the user makes it
+inline constexpr std::uint32_t kMsgMouseMove = 0x0200;   // lParam: client x, y (signed halves)
+inline constexpr std::uint32_t kMsgLButtonDown = 0x0201;
+inline constexpr std::uint32_t kMsgLButtonUp = 0x0202;
+inline constexpr std::uint32_t kMsgCaptureChanged = 0x0215; // to the window losing the capture
+inline constexpr std::uint32_t kMsgCut = 0x0300;
+inline constexpr std::uint32_t kMsgCopy = 0x0301;
+inline constexpr std::uint32_t kMsgPaste = 0x0302;
 inline constexpr std::uint32_t kMsgUser = 0x0400; // first number free for a program's own messages
 
 // kMsgSize wParam.
@@ -54,6 +71,7 @@ inline constexpr WParam kVkEscape = 0x1B;
 inline constexpr WParam kVkSpace = 0x20;
 inline constexpr WParam kVkF1 = 0x70; // F1..F12 follow in order
 inline constexpr WParam kVkF4 = 0x73;
+inline constexpr WParam kVkF7 = 0x76;
 inline constexpr WParam kVkF10 = 0x79;
 
 // kMsgSysKeyDown lParam bits (above the repeat count in the low word and the scan code in bits 16-23).
@@ -131,6 +149,14 @@ struct CreateStruct
     std::uint32_t exStyle = 0;
     const char* title = "";
     const char* className = "";
+};
+
+// What kMsgNotify's lParam points to first; a control's own record follows it.
+struct NotifyHeader
+{
+    WindowHandle from = WindowHandle::None;
+    std::intptr_t id = 0;
+    int code = 0;
 };
 
 struct Message

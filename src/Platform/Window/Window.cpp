@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Platform/System/Clock.h"
 #include "Platform/Window/WindowInternal.h"
 #include "Platform/Window/WindowState.h"
 
@@ -193,6 +194,8 @@ void FinalDestroy(WindowHandle window)
         return;
     for (WindowHandle child : std::vector<WindowHandle>(record->children))
         FinalDestroy(child);
+    if (WindowObserver* observer = State().observer; observer && !record->sdl)
+        observer->WindowDestroyed(window);
     Send(window, kMsgNcDestroy, 0, 0);
     record = Find(window);
     if (!record)
@@ -206,6 +209,9 @@ void FinalDestroy(WindowHandle window)
         cls->second.windows--;
     SdlDestroyWindow(*record);
     std::erase_if(state.queue, [window](const Message& m) { return m.window == window; });
+    std::erase_if(state.timers, [window](const TimerRecord& t) { return t.window == window; });
+    if (state.capture == window)
+        state.capture = WindowHandle::None;
     if (state.active == window)
         state.active = WindowHandle::None;
     if (state.focus == window)
@@ -216,6 +222,34 @@ void FinalDestroy(WindowHandle window)
 }
 
 } // namespace
+
+void ObserveChange(const WindowRecord& record)
+{
+    if (WindowObserver* observer = State().observer; observer && !record.sdl && !record.destroying)
+        observer->WindowChanged(record.handle);
+}
+
+void PostDueTimers()
+{
+    WindowState& state = State();
+    if (state.timers.empty())
+        return;
+    const std::uint32_t now = Milliseconds();
+    for (TimerRecord& timer : state.timers)
+    {
+        if (now - timer.lastMs < timer.periodMs)
+            continue;
+        timer.lastMs = now;
+        // One pending tick per timer, as a late pump would otherwise pile them up.
+        bool queued =
+            std::any_of(state.queue.begin(), state.queue.end(),
+                        [&](const Message& m) {
+                            return m.window == timer.window && m.message == kMsgTimer && m.wParam == timer.id;
+                        });
+        if (!queued)
+            state.queue.push_back({timer.window, kMsgTimer, timer.id, 0});
+    }
+}
 
 Point ClampClientSize(const WindowRecord& record, Point client)
 {
@@ -422,6 +456,10 @@ WindowHandle CreateWindow(const CreateParams& params)
     SendMove(handle);
     if (!Find(handle))
         return WindowHandle::None;
+    if (WindowObserver* observer = state.observer; observer && !Find(handle)->sdl)
+        observer->WindowCreated(handle);
+    if (!Find(handle))
+        return WindowHandle::None;
     if (params.style & kWsVisible)
         ShowWindow(handle, kSwShow);
     return Find(handle) ? handle : WindowHandle::None;
@@ -471,6 +509,7 @@ bool ShowWindow(WindowHandle window, int showCommand)
     case kSwHide:
         record->visible = false;
         SdlSyncShow(*record, showCommand);
+        ObserveChange(*record);
         Deactivate(window);
         return wasVisible;
     case kSwShowMinimized:
@@ -510,6 +549,7 @@ bool ShowWindow(WindowHandle window, int showCommand)
     record->visible = true;
     ComputeClient(*record);
     SdlSyncShow(*record, showCommand);
+    ObserveChange(*record);
 
     bool activates = top && showCommand != kSwShowNoActivate && showCommand != kSwShowMinNoActive &&
                      showCommand != kSwShowNa && showCommand != kSwMinimize;
@@ -577,6 +617,7 @@ bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, std:
         record->restoreRect = target;
     ComputeClient(*record);
     SdlSyncGeometry(*record);
+    ObserveChange(*record);
 
     if (flags & kSwpHideWindow)
         ShowWindow(window, kSwHide);
@@ -653,6 +694,7 @@ bool SetWindowTitle(WindowHandle window, std::string_view title)
         return false;
     record->title = title;
     SdlSyncTitle(*record);
+    ObserveChange(*record);
     return true;
 }
 
@@ -769,6 +811,7 @@ bool SetMenu(WindowHandle window, std::optional<Menu> menu)
     record->menu = std::move(menu);
     ComputeClient(*record);
     SdlSyncGeometry(*record);
+    ObserveChange(*record);
     if (record->clientWidth != beforeW || record->clientHeight != beforeH)
         SendSize(window);
     return true;
@@ -796,6 +839,60 @@ bool PostMenuCommand(WindowHandle window, std::uint32_t id)
 void SetMenuPopupHandler(MenuPopupHandler handler)
 {
     State().menuPopup = handler;
+}
+
+void SetWindowObserver(WindowObserver* observer)
+{
+    State().observer = observer;
+}
+
+void SetEventPump(EventPump pump)
+{
+    State().pump = pump;
+}
+
+bool SetTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs)
+{
+    if (!Find(window))
+        return false;
+    auto& timers = State().timers;
+    std::erase_if(timers, [&](const TimerRecord& t) { return t.window == window && t.id == id; });
+    timers.push_back({window, id, periodMs, Milliseconds()});
+    return true;
+}
+
+bool KillTimer(WindowHandle window, std::uintptr_t id)
+{
+    auto& timers = State().timers;
+    return std::erase_if(timers, [&](const TimerRecord& t) { return t.window == window && t.id == id; }) > 0;
+}
+
+WindowHandle SetCapture(WindowHandle window)
+{
+    WindowState& state = State();
+    const WindowHandle old = state.capture;
+    if (!Find(window) || old == window)
+        return old;
+    state.capture = window;
+    if (old != WindowHandle::None)
+        Send(old, kMsgCaptureChanged, 0, static_cast<LParam>(window));
+    return old;
+}
+
+bool ReleaseCapture()
+{
+    WindowState& state = State();
+    const WindowHandle old = state.capture;
+    if (old == WindowHandle::None)
+        return false;
+    state.capture = WindowHandle::None;
+    Send(old, kMsgCaptureChanged, 0, 0);
+    return true;
+}
+
+WindowHandle GetCapture()
+{
+    return State().capture;
 }
 
 WindowHandle GetActiveWindow()
@@ -843,6 +940,12 @@ LResult DefWindowProc(WindowHandle window, std::uint32_t message, WParam wParam,
     case kMsgClose:
         DestroyWindow(window);
         return 0;
+    case kMsgButtonClick:
+        // A button tells its parent, with its id and itself, that it was clicked.
+        if (WindowHandle parent = GetParent(window); parent != WindowHandle::None)
+            SendMessage(parent, kMsgCommand, MakeWParam(static_cast<int>(GetChildId(window)), 0),
+                        static_cast<LParam>(window));
+        return 0;
     case kMsgSysKeyDown:
         if (wParam == kVkF4 && (lParam & kKeyAltDownBit))
         {
@@ -884,7 +987,8 @@ void ShutdownWindowSystem()
     while (!state.windows.empty())
         FinalDestroy(static_cast<WindowHandle>(state.windows.begin()->first));
     ClearMessageQueue();
-    state.active = state.focus = state.main = WindowHandle::None;
+    state.timers.clear();
+    state.active = state.focus = state.main = state.capture = WindowHandle::None;
     if (state.backend != VideoBackend::Headless)
         SdlStop();
     state.backend = VideoBackend::Headless;

@@ -174,6 +174,32 @@ bool PostMenuCommand(WindowHandle window, std::uint32_t id);
 using MenuPopupHandler = void (*)(WindowHandle window);
 void SetMenuPopupHandler(MenuPopupHandler handler);
 
+// Someone who shows the windows natively (the tool-window toolkit) hears of every change to a
+// window that has no SDL window of its own, after the record has changed.
+class WindowObserver
+{
+public:
+    virtual ~WindowObserver() = default;
+    virtual void WindowCreated(WindowHandle window) = 0;   // after kMsgCreate, before it is shown
+    virtual void WindowDestroyed(WindowHandle window) = 0; // before kMsgNcDestroy; children first
+    virtual void WindowChanged(WindowHandle window) = 0;   // placement, visibility, title or menu
+};
+void SetWindowObserver(WindowObserver* observer); // nullptr: none
+// Runs at every peek of the queue, so native events of another system become messages there.
+using EventPump = void (*)();
+void SetEventPump(EventPump pump);
+
+// Window timers: kMsgTimer (wParam the id) is posted at a peek once the period has passed, at most
+// once per period however late the peek comes. Setting an id again restarts it.
+bool SetTimer(WindowHandle window, std::uintptr_t id, std::uint32_t periodMs);
+bool KillTimer(WindowHandle window, std::uintptr_t id);
+
+// Mouse capture: the window gets the mouse until released; the window losing it gets
+// kMsgCaptureChanged (lParam the new capture window).
+WindowHandle SetCapture(WindowHandle window);
+bool ReleaseCapture();
+WindowHandle GetCapture();
+
 // Activation: one top-level window is active at a time (the foreground window of this program).
 WindowHandle GetActiveWindow();
 WindowHandle GetForegroundWindow();

@@ -51,6 +51,14 @@ struct WindowRecord
     SDL_Window* sdl = nullptr;
 };
 
+struct TimerRecord
+{
+    WindowHandle window = WindowHandle::None;
+    std::uintptr_t id = 0;
+    std::uint32_t periodMs = 0;
+    std::uint32_t lastMs = 0;
+};
+
 struct WindowState
 {
     std::map<std::string, ClassRecord, CaseLess> classes;
@@ -64,6 +72,11 @@ struct WindowState
     WindowHandle focus = WindowHandle::None;
     WindowHandle main = WindowHandle::None;
     MenuPopupHandler menuPopup = nullptr;
+    WindowObserver* observer = nullptr;
+    EventPump pump = nullptr;
+    bool pumping = false;
+    std::vector<TimerRecord> timers;
+    WindowHandle capture = WindowHandle::None;
     VideoBackend backend = VideoBackend::Headless;
 };
 
@@ -81,6 +94,11 @@ void Activate(WindowHandle window);
 void Deactivate(WindowHandle window);
 // The client size kept within the window's limits.
 Point ClampClientSize(const WindowRecord& record, Point client);
+
+// Tells the observer, for windows without an SDL window.
+void ObserveChange(const WindowRecord& record);
+// Posts the timers that are due.
+void PostDueTimers();
 
 // SDL back end hooks (no-ops for windows without an SDL window).
 bool SdlStart(VideoBackend backend);

@@ -1,0 +1,28 @@
+#pragma once
+// Private to src/Platform/Toolkit: the GTK 3 back end, built without showing GTK to anyone else.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Platform/Toolkit/Toolkit.h"
+
+namespace plat::gtk
+{
+
+// nullptr when GTK cannot open the display.
+std::unique_ptr<Toolkit> CreateGtkToolkit();
+
+} // namespace plat::gtk
+
+namespace plat::gtk
+{
+
+// For tests under a virtual X server: what a person would see and do.
+bool PopupMenuOpen();
+bool ChoosePopupMenuItem(std::uint32_t id);           // activates the open popup's item as a click does
+bool SaveScreenshot(const std::string& pngPath);      // the whole X screen
+bool IsNativelyShown(WindowHandle window);            // its GTK widget is mapped
+bool ClickNatively(WindowHandle button);              // as the mouse clicks it
+bool MoveNatively(WindowHandle window, int x, int y); // as the desktop moves it
+
+} // namespace plat::gtk

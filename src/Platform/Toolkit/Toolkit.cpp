@@ -1,0 +1,78 @@
+#include "Platform/Toolkit/Toolkit.h"
+
+#include "Platform/Toolkit/GtkToolkit.h"
+#include "Platform/Toolkit/NullToolkit.h"
+
+namespace plat
+{
+
+namespace
+{
+
+std::unique_ptr<Toolkit>& Current()
+{
+    static std::unique_ptr<Toolkit>* toolkit = new std::unique_ptr<Toolkit>;
+    return *toolkit;
+}
+
+void PumpCurrent()
+{
+    if (Current())
+        Current()->Pump();
+}
+
+// F10 on a window with a menu: the whole bar pops up at the window's client corner, one
+// submenu per entry of the bar, as the bar itself would open.
+void PopupWindowMenu(WindowHandle window)
+{
+    const Menu* menu = GetMenu(window);
+    if (!menu || !Current())
+        return;
+    MenuItem bar;
+    bar.items = menu->popups;
+    Current()->PopupMenu(window, bar, ClientOrigin(window));
+}
+
+} // namespace
+
+void InstallToolkit(std::unique_ptr<Toolkit> toolkit)
+{
+    StopToolkit();
+    if (!toolkit)
+        return;
+    Current() = std::move(toolkit);
+    SetWindowObserver(Current().get());
+    SetEventPump(&PumpCurrent);
+    SetMenuPopupHandler(&PopupWindowMenu);
+}
+
+ToolkitBackend StartToolkit(ToolkitBackend backend)
+{
+    std::unique_ptr<Toolkit> toolkit;
+    if (backend == ToolkitBackend::Gtk)
+        toolkit = gtk::CreateGtkToolkit();
+    if (!toolkit)
+        toolkit = std::make_unique<NullToolkit>();
+    const ToolkitBackend started = toolkit->Backend();
+    InstallToolkit(std::move(toolkit));
+    return started;
+}
+
+void StopToolkit()
+{
+    if (!Current())
+        return;
+    SetWindowObserver(nullptr);
+    SetEventPump(nullptr);
+    SetMenuPopupHandler(nullptr);
+    Current().reset();
+}
+
+Toolkit& GetToolkit()
+{
+    if (!Current())
+        InstallToolkit(std::make_unique<NullToolkit>());
+    return *Current();
+}
+
+} // namespace plat
