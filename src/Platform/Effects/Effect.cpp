@@ -81,12 +81,16 @@ bool MentionsWord(const std::string& text, const std::string& name)
     return false;
 }
 
+// Mesa does not always keep a #line's source-string number, so the file rides in the line
+// number instead: line + file * kFileLines.
+constexpr std::uint32_t kFileLines = 100000;
+
 std::string LineDirective(const SourcePlace& place)
 {
-    return "#line " + std::to_string(place.line) + " " + std::to_string(place.file) + "\n";
+    return "#line " + std::to_string(place.file * kFileLines + place.line) + "\n";
 }
 
-// The compiler's "<file>:<line>(<column>): error: ..." lines, turned back into places in the
+// The compiler's "<string>:<line>(<column>): error: ..." lines, turned back into places in the
 // effect's files; lines of the generated declarations are put on the pass.
 std::string TranslateLog(const EffectDescription& effect, const std::string& log, const SourcePlace& pass)
 {
@@ -106,8 +110,8 @@ std::string TranslateLog(const EffectDescription& effect, const std::string& log
         int used = 0;
         if (std::sscanf(line.c_str(), "%u:%u(%u): %n", &file, &row, &column, &used) == 3 && used > 0)
         {
-            SourcePlace place{file, row, column};
-            if (file >= effect.files.size())
+            SourcePlace place{row / kFileLines, row % kFileLines, column};
+            if (place.file >= effect.files.size())
                 place = pass;
             out += DescribePlace(effect, place) + line.substr(static_cast<std::size_t>(used)) + "\n";
         }
@@ -196,9 +200,7 @@ bool Effect::CompilePass(std::uint32_t technique, std::uint32_t index, std::stri
     const CodeBlock& fs = description_.code[static_cast<std::size_t>(pass.fragmentProgram)];
 
     // Declarations first, so helpers and programs can use every parameter; then the helpers.
-    std::string common = "#line 1 ";
-    common += std::to_string(description_.files.size());
-    common += '\n';
+    std::string common = LineDirective({static_cast<std::uint32_t>(description_.files.size()), 1, 1});
     std::string helpers;
     for (const ParameterDescription& p : description_.parameters)
     {
