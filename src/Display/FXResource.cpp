@@ -167,6 +167,11 @@ plat::Result FXResource::Init()
         return result;
     }
     effect_ = std::move(effect);
+    return Rebuild();
+}
+
+plat::Result FXResource::Rebuild()
+{
     plat::Result scan = ScanParameters();
     if (plat::Failed(scan))
         return scan;
@@ -185,12 +190,7 @@ plat::Result FXResource::OnResetDevice()
     if (!effect_)
         return plat::kFail;
     effect_->OnResetDevice();
-    plat::Result scan = ScanParameters();
-    if (plat::Failed(scan))
-        return scan;
-    ReadTechniques();
-    ChooseTechniques();
-    return plat::kOk;
+    return Rebuild();
 }
 
 plat::Result FXResource::OnDestroyDevice()
@@ -203,9 +203,7 @@ void FXResource::Replace(std::unique_ptr<plat::Effect> effect)
 {
     std::unique_ptr<plat::Effect> old = std::move(effect_);
     effect_ = std::move(effect);
-    ScanParameters();
-    ReadTechniques();
-    ChooseTechniques();
+    Rebuild();
 }
 
 EffectHandle FXResource::GetParameter(const std::string& name) const

@@ -103,6 +103,9 @@ public:
     const std::vector<TextureHLSLHandle>& GetHLSLTextures() const { return hlslTextures_; }
 
 private:
+    // The scan, the technique reading and the choice, in that order.
+    plat::Result Rebuild();
+
     std::vector<FXTechnique> techniques_;
     FXTechnique* byLevel_[6] = {};
     RenderBufferId sortKey_ = 0;

@@ -1,12 +1,11 @@
 // Effects drawn on the GL device: passes with their states, constants and textures, and GLSL
 // faults reported at their places in the effect file.
+#include "Platform/Effects/EffectTestSupport.h"
 #include "Platform/GraphicsGL/GlTestSupport.h"
 
 #include "Platform/Effects/Effect.h"
 #include "Platform/Image/ImageData.h"
 #include "Platform/System/File.h"
-
-#include <map>
 
 using namespace gltest;
 using namespace plat;
@@ -25,20 +24,6 @@ const VertexElement kElements[] = {{0, 0, DeclType::Float3, 0, DeclUsage::Positi
                                    {0, 12, DeclType::Color, 0, DeclUsage::Color, 0},
                                    {0, 16, DeclType::Float2, 0, DeclUsage::TexCoord, 0},
                                    kDeclEnd};
-
-class MemoryInclude final : public EffectInclude
-{
-public:
-    bool Open(std::string_view name, std::string* text) override
-    {
-        auto it = files.find(std::string(name));
-        if (it == files.end())
-            return false;
-        *text = it->second;
-        return true;
-    }
-    std::map<std::string, std::string> files;
-};
 
 // An opaque red quad on the left half, near; then a half-transparent green one over everything,
 // farther away: the depth test keeps the red, the blend mixes the green into the clear colour.
@@ -132,7 +117,7 @@ protected:
         file->Write(png.data(), png.size());
     }
 
-    MemoryInclude include_;
+    efftest::MemoryInclude include_;
     GraphicsRef<VertexDeclaration> declaration_;
 };
 
