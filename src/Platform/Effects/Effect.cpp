@@ -1,0 +1,585 @@
+#include "Platform/Effects/Effect.h"
+
+#include "Platform/Effects/EffectParser.h"
+#include "Platform/Graphics/GraphicsObject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace plat
+{
+
+struct Effect::Param
+{
+    std::vector<std::uint8_t> own;
+    SharedValue* shared = nullptr;
+    BaseTexture* texture = nullptr; // unshared texture parameters; one reference
+};
+
+struct Effect::Pass
+{
+    std::unique_ptr<ShaderProgram> program;
+    std::vector<std::pair<int, int>> constants;          // parameter, program constant
+    std::vector<std::pair<int, std::uint32_t>> samplers; // sampler parameter, stage
+};
+
+struct Effect::Snapshot
+{
+    std::vector<std::pair<RenderState, std::uint32_t>> render;
+    std::vector<std::tuple<std::uint32_t, SamplerState, std::uint32_t>> sampler;
+    std::vector<std::uint32_t> textureStages;
+    ShaderProgram* program = nullptr;
+    bool saved = false;
+};
+
+namespace
+{
+
+const char* GlslType(const ParameterDescription& p)
+{
+    switch (p.type)
+    {
+    case ParameterType::Bool:
+        return "bool";
+    case ParameterType::Int:
+        return "int";
+    case ParameterType::Float:
+        if (p.rows == 4)
+            return "mat4";
+        if (p.rows == 3)
+            return "mat3";
+        return p.columns == 4 ? "vec4" : p.columns == 3 ? "vec3" : p.columns == 2 ? "vec2" : "float";
+    case ParameterType::Sampler:
+    case ParameterType::Sampler1D:
+    case ParameterType::Sampler2D:
+        return "sampler2D";
+    case ParameterType::Sampler3D:
+        return "sampler3D";
+    case ParameterType::SamplerCube:
+        return "samplerCube";
+    default:
+        return nullptr;
+    }
+}
+
+bool IsIdentChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether `name` stands in the GLSL as a word of its own.
+bool MentionsWord(const std::string& text, const std::string& name)
+{
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    {
+        bool before = at == 0 || !IsIdentChar(text[at - 1]);
+        bool after = at + name.size() >= text.size() || !IsIdentChar(text[at + name.size()]);
+        if (before && after)
+            return true;
+    }
+    return false;
+}
+
+// Mesa does not always keep a #line's source-string number, so the file rides in the line
+// number instead: line + file * kFileLines.
+constexpr std::uint32_t kFileLines = 100000;
+
+std::string LineDirective(const SourcePlace& place)
+{
+    return "#line " + std::to_string(place.file * kFileLines + place.line) + "\n";
+}
+
+// The compiler's "<string>:<line>(<column>): error: ..." lines, turned back into places in the
+// effect's files; lines of the generated declarations are put on the pass.
+std::string TranslateLog(const EffectDescription& effect, const std::string& log, const SourcePlace& pass)
+{
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < log.size())
+    {
+        std::size_t end = log.find('\n', pos);
+        std::string line = log.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? log.size() : end + 1;
+        for (const char* prefix : {"vertex shader: ", "fragment shader: "})
+            if (line.compare(0, std::strlen(prefix), prefix) == 0)
+                line.erase(0, std::strlen(prefix));
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        unsigned file = 0, row = 0, column = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%u:%u(%u): %n", &file, &row, &column, &used) == 3 && used > 0)
+        {
+            SourcePlace place{row / kFileLines, row % kFileLines, column};
+            if (place.file >= effect.files.size())
+                place = pass;
+            out += DescribePlace(effect, place) + line.substr(static_cast<std::size_t>(used)) + "\n";
+        }
+        else
+        {
+            out += DescribePlace(effect, pass) + line + "\n";
+        }
+    }
+    if (out.empty())
+        out = DescribePlace(effect, pass) + "error: the pass's programs do not link\n";
+    return out;
+}
+
+} // namespace
+
+Result Effect::Create(GraphicsDevice* device, std::string_view text, const EffectOptions& options,
+                      std::unique_ptr<Effect>* effect, std::string* errors)
+{
+    if (errors != nullptr)
+        errors->clear();
+    if (effect == nullptr || device == nullptr)
+        return kInvalidCall;
+    effect->reset();
+    std::unique_ptr<Effect> made(new Effect());
+    std::string messages;
+    Result r = made->Build(device, text, options, &messages);
+    if (errors != nullptr)
+        *errors = messages;
+    if (Failed(r))
+        return r;
+    *effect = std::move(made);
+    return kOk;
+}
+
+Result Effect::Build(GraphicsDevice* device, std::string_view text, const EffectOptions& options,
+                     std::string* errors)
+{
+    if (!ParseEffect(text, options.include, &description_, errors))
+        return kFail;
+    device_ = device;
+    programs_ = GetProgramDevice(device);
+    for (const ParameterDescription& p : description_.parameters)
+    {
+        auto param = std::make_unique<Param>();
+        param->own.assign(p.ByteSize(), 0);
+        if (!p.defaultValue.empty())
+            param->own = p.defaultValue;
+        params_.push_back(std::move(param));
+    }
+    passes_.resize(description_.techniques.size());
+    bool ok = true;
+    for (std::uint32_t t = 0; t < description_.techniques.size(); ++t)
+    {
+        for (std::uint32_t p = 0; p < description_.techniques[t].passes.size(); ++p)
+        {
+            passes_[t].push_back(std::make_unique<Pass>());
+            ok = CompilePass(t, p, errors) && ok;
+        }
+    }
+    if (!ok)
+        return kFail;
+    // Only a whole effect joins the pool.
+    pool_ = options.pool;
+    if (pool_ != nullptr)
+    {
+        for (std::size_t i = 0; i < params_.size(); ++i)
+        {
+            const ParameterDescription& p = description_.parameters[i];
+            if (p.shared)
+                params_[i]->shared = pool_->Declare(p.name, p.ByteSize(),
+                                                    p.defaultValue.empty() ? nullptr : p.defaultValue.data());
+        }
+    }
+    if (!description_.techniques.empty())
+        technique_ = 0;
+    return kOk;
+}
+
+bool Effect::CompilePass(std::uint32_t technique, std::uint32_t index, std::string* errors)
+{
+    const PassDescription& pass = description_.techniques[technique].passes[index];
+    Pass& built = *passes_[technique][index];
+    if (pass.vertexProgram < 0)
+        return true; // fixed function
+    const CodeBlock& vs = description_.code[static_cast<std::size_t>(pass.vertexProgram)];
+    const CodeBlock& fs = description_.code[static_cast<std::size_t>(pass.fragmentProgram)];
+
+    // Declarations first, so helpers and programs can use every parameter; then the helpers.
+    std::string common = LineDirective({static_cast<std::uint32_t>(description_.files.size()), 1, 1});
+    std::string helpers;
+    for (const ParameterDescription& p : description_.parameters)
+    {
+        const char* type = GlslType(p);
+        if (type == nullptr)
+            continue;
+        common += std::string("uniform ") + type + " " + p.name;
+        if (p.elements > 0)
+        {
+            common += '[';
+            common += std::to_string(p.elements);
+            common += ']';
+        }
+        common += ";\n";
+    }
+    for (const CodeBlock& block : description_.code)
+        if (block.kind == CodeKind::Helper)
+            helpers += LineDirective(block.place) + block.text + "\n";
+    std::string vertexText = common + helpers + LineDirective(vs.place) + vs.text + "\n";
+    std::string fragmentText = common + helpers + LineDirective(fs.place) + fs.text + "\n";
+
+    // A sampler belongs to the pass when its code names it; stages go in declaration order.
+    std::uint32_t stage = 0;
+    for (std::size_t i = 0; i < description_.parameters.size(); ++i)
+    {
+        const ParameterDescription& p = description_.parameters[i];
+        if (!IsSamplerType(p.type))
+            continue;
+        std::string code = helpers + vs.text + "\n" + fs.text;
+        if (MentionsWord(code, p.name) && stage < kSamplerCount)
+            built.samplers.emplace_back(static_cast<int>(i), stage++);
+    }
+    if (programs_ == nullptr)
+        return true;
+    std::string log;
+    if (Failed(programs_->CreateProgram(vertexText, fragmentText, &built.program, &log)) || !built.program)
+    {
+        *errors += TranslateLog(description_, log, pass.place);
+        return false;
+    }
+    for (std::size_t i = 0; i < description_.parameters.size(); ++i)
+    {
+        if (description_.parameters[i].ByteSize() == 0)
+            continue;
+        int id = built.program->FindConstant(description_.parameters[i].name);
+        if (id >= 0)
+            built.constants.emplace_back(static_cast<int>(i), id);
+    }
+    return true;
+}
+
+Effect::~Effect()
+{
+    if (programs_ != nullptr && activePass_ >= 0)
+        programs_->SetProgram(nullptr);
+    for (std::size_t i = 0; i < params_.size(); ++i)
+    {
+        if (params_[i]->texture != nullptr)
+            params_[i]->texture->Release();
+        if (params_[i]->shared != nullptr && pool_ != nullptr)
+            pool_->Undeclare(description_.parameters[i].name);
+    }
+}
+
+// ---- parameters ----
+
+int Effect::GetParameterByName(std::string_view name) const
+{
+    for (std::size_t i = 0; i < description_.parameters.size(); ++i)
+        if (description_.parameters[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+const ParameterDescription* Effect::GetParameterDesc(int parameter) const
+{
+    if (parameter < 0 || static_cast<std::size_t>(parameter) >= params_.size())
+        return nullptr;
+    return &description_.parameters[static_cast<std::size_t>(parameter)];
+}
+
+std::uint8_t* Effect::Bytes(int parameter)
+{
+    Param& p = *params_[static_cast<std::size_t>(parameter)];
+    return p.shared != nullptr ? p.shared->bytes.data() : p.own.data();
+}
+
+const std::uint8_t* Effect::Bytes(int parameter) const
+{
+    const Param& p = *params_[static_cast<std::size_t>(parameter)];
+    return p.shared != nullptr ? p.shared->bytes.data() : p.own.data();
+}
+
+std::uint32_t Effect::Size(int parameter) const
+{
+    const Param& p = *params_[static_cast<std::size_t>(parameter)];
+    return static_cast<std::uint32_t>(p.shared != nullptr ? p.shared->bytes.size() : p.own.size());
+}
+
+Result Effect::SetValue(int parameter, const void* data, std::uint32_t bytes)
+{
+    const ParameterDescription* desc = GetParameterDesc(parameter);
+    if (desc == nullptr || desc->ByteSize() == 0 || data == nullptr || bytes == 0)
+        return kInvalidCall;
+    std::uint32_t size = Size(parameter);
+    std::uint32_t n = std::min(bytes, size);
+    std::uint8_t* target = Bytes(parameter);
+    std::memcpy(target, data, n);
+    // A one-byte bool written into a four-byte one must not keep stale high bytes.
+    std::uint32_t wordEnd = std::min(size, (n + 3) / 4 * 4);
+    std::memset(target + n, 0, wordEnd - n);
+    return kOk;
+}
+
+Result Effect::GetValue(int parameter, void* data, std::uint32_t bytes) const
+{
+    const ParameterDescription* desc = GetParameterDesc(parameter);
+    if (desc == nullptr || desc->ByteSize() == 0 || data == nullptr)
+        return kInvalidCall;
+    std::memcpy(data, Bytes(parameter), std::min(bytes, Size(parameter)));
+    return kOk;
+}
+
+Result Effect::SetTexture(int parameter, BaseTexture* texture)
+{
+    const ParameterDescription* desc = GetParameterDesc(parameter);
+    if (desc == nullptr || !IsTextureType(desc->type))
+        return kInvalidCall;
+    Param& p = *params_[static_cast<std::size_t>(parameter)];
+    BaseTexture*& slot = p.shared != nullptr ? p.shared->texture : p.texture;
+    if (texture != nullptr)
+        texture->AddRef();
+    if (slot != nullptr)
+        slot->Release();
+    slot = texture;
+    return kOk;
+}
+
+BaseTexture* Effect::GetTexture(int parameter) const
+{
+    const ParameterDescription* desc = GetParameterDesc(parameter);
+    if (desc == nullptr || !IsTextureType(desc->type))
+        return nullptr;
+    const Param& p = *params_[static_cast<std::size_t>(parameter)];
+    return p.shared != nullptr ? p.shared->texture : p.texture;
+}
+
+const std::string* Effect::GetString(int parameter) const
+{
+    const ParameterDescription* desc = GetParameterDesc(parameter);
+    return desc != nullptr && desc->type == ParameterType::String ? &desc->defaultString : nullptr;
+}
+
+BaseTexture* Effect::TextureOf(const std::string& textureParameter) const
+{
+    return GetTexture(GetParameterByName(textureParameter));
+}
+
+// ---- techniques ----
+
+int Effect::GetTechniqueByName(std::string_view name) const
+{
+    for (std::size_t i = 0; i < description_.techniques.size(); ++i)
+        if (description_.techniques[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Result Effect::SetTechnique(int technique)
+{
+    if (technique < 0 || static_cast<std::uint32_t>(technique) >= GetTechniqueCount() || begun_)
+        return kInvalidCall;
+    technique_ = technique;
+    return kOk;
+}
+
+std::uint32_t Effect::GetPassPixelShaderVersion(int technique, std::uint32_t pass) const
+{
+    if (technique < 0 || static_cast<std::uint32_t>(technique) >= GetTechniqueCount())
+        return 0;
+    const auto& passes = description_.techniques[static_cast<std::size_t>(technique)].passes;
+    if (pass >= passes.size() || passes[pass].fragmentProgram < 0)
+        return 0;
+    return description_.code[static_cast<std::size_t>(passes[pass].fragmentProgram)].version;
+}
+
+std::uint32_t Effect::GetPassVertexShaderVersion(int technique, std::uint32_t pass) const
+{
+    if (technique < 0 || static_cast<std::uint32_t>(technique) >= GetTechniqueCount())
+        return 0;
+    const auto& passes = description_.techniques[static_cast<std::size_t>(technique)].passes;
+    if (pass >= passes.size() || passes[pass].vertexProgram < 0)
+        return 0;
+    return description_.code[static_cast<std::size_t>(passes[pass].vertexProgram)].version;
+}
+
+Result Effect::ValidateTechnique(int technique) const
+{
+    if (technique < 0 || static_cast<std::uint32_t>(technique) >= GetTechniqueCount())
+        return kInvalidCall;
+    Caps caps;
+    if (Failed(device_->GetDeviceCaps(&caps)))
+        return kFail;
+    const auto& passes = description_.techniques[static_cast<std::size_t>(technique)].passes;
+    for (std::uint32_t p = 0; p < passes.size(); ++p)
+    {
+        std::uint32_t ps = GetPassPixelShaderVersion(technique, p);
+        std::uint32_t vs = GetPassVertexShaderVersion(technique, p);
+        if (ps != 0 && (ps & 0xFFFF) > (caps.pixelShaderVersion & 0xFFFF))
+            return kFail;
+        if (vs != 0 && (vs & 0xFFFF) > (caps.vertexShaderVersion & 0xFFFF) &&
+            !device_->GetSoftwareVertexProcessing())
+            return kFail;
+    }
+    return kOk;
+}
+
+// ---- drawing ----
+
+Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
+{
+    if (technique_ < 0 || begun_)
+        return kInvalidCall;
+    const TechniqueDescription& technique = description_.techniques[static_cast<std::size_t>(technique_)];
+    snapshot_ = std::make_unique<Snapshot>();
+    snapshot_->saved = (flags & kEffectDoNotSaveState) == 0;
+    if (snapshot_->saved)
+    {
+        auto addRender = [&](RenderState s)
+        {
+            for (const auto& [state, value] : snapshot_->render)
+                if (state == s)
+                    return;
+            snapshot_->render.emplace_back(s, device_->GetRenderState(s));
+        };
+        auto addSampler = [&](std::uint32_t stage, SamplerState s)
+        {
+            for (const auto& [st, state, value] : snapshot_->sampler)
+                if (st == stage && state == s)
+                    return;
+            snapshot_->sampler.emplace_back(stage, s, device_->GetSamplerState(stage, s));
+        };
+        for (std::uint32_t p = 0; p < technique.passes.size(); ++p)
+        {
+            const PassDescription& pass = technique.passes[p];
+            for (const StateAssignment& a : pass.renderStates)
+                addRender(static_cast<RenderState>(a.state.state));
+            for (const StateAssignment& a : pass.samplerStates)
+                addSampler(a.index, static_cast<SamplerState>(a.state.state));
+            for (const auto& [param, stage] : passes_[static_cast<std::size_t>(technique_)][p]->samplers)
+                for (const StateAssignment& a :
+                     description_.parameters[static_cast<std::size_t>(param)].samplerStates)
+                    addSampler(stage, static_cast<SamplerState>(a.state.state));
+        }
+        if (programs_ != nullptr)
+            snapshot_->program = programs_->GetProgram();
+    }
+    begun_ = true;
+    if (passes != nullptr)
+        *passes = static_cast<std::uint32_t>(technique.passes.size());
+    return kOk;
+}
+
+void Effect::UploadConstants(Pass& pass)
+{
+    if (!pass.program)
+        return;
+    for (const auto& [param, id] : pass.constants)
+        pass.program->SetValue(id, Bytes(param), Size(param));
+    for (const auto& [param, stage] : pass.samplers)
+    {
+        std::int32_t unit = static_cast<std::int32_t>(stage);
+        pass.program->SetValue(description_.parameters[static_cast<std::size_t>(param)].name, &unit,
+                               sizeof unit);
+    }
+}
+
+void Effect::ApplySamplers(const Pass& pass)
+{
+    auto touch = [&](std::uint32_t stage)
+    {
+        if (snapshot_ && std::find(snapshot_->textureStages.begin(), snapshot_->textureStages.end(), stage) ==
+                             snapshot_->textureStages.end())
+            snapshot_->textureStages.push_back(stage);
+    };
+    for (const auto& [param, stage] : pass.samplers)
+    {
+        const ParameterDescription& sampler = description_.parameters[static_cast<std::size_t>(param)];
+        device_->SetTexture(stage, TextureOf(sampler.samplerTexture));
+        touch(stage);
+        for (const StateAssignment& a : sampler.samplerStates)
+            device_->SetSamplerState(stage, static_cast<SamplerState>(a.state.state), a.value);
+    }
+    const PassDescription& desc = description_.techniques[static_cast<std::size_t>(technique_)]
+                                      .passes[static_cast<std::size_t>(activePass_)];
+    for (const auto& [stage, texture] : desc.textures)
+    {
+        device_->SetTexture(stage, TextureOf(texture));
+        touch(stage);
+    }
+}
+
+Result Effect::BeginPass(std::uint32_t pass)
+{
+    if (!begun_ || activePass_ >= 0)
+        return kInvalidCall;
+    const TechniqueDescription& technique = description_.techniques[static_cast<std::size_t>(technique_)];
+    if (pass >= technique.passes.size())
+        return kInvalidCall;
+    activePass_ = static_cast<int>(pass);
+    const PassDescription& desc = technique.passes[pass];
+    Pass& built = *passes_[static_cast<std::size_t>(technique_)][pass];
+    for (const StateAssignment& a : desc.renderStates)
+        device_->SetRenderState(static_cast<RenderState>(a.state.state), a.value);
+    ApplySamplers(built);
+    for (const StateAssignment& a : desc.samplerStates)
+        device_->SetSamplerState(a.index, static_cast<SamplerState>(a.state.state), a.value);
+    if (programs_ != nullptr)
+    {
+        UploadConstants(built);
+        programs_->SetProgram(built.program.get());
+    }
+    else
+    {
+        record_.push_back({technique.name, desc.name, 0});
+    }
+    return kOk;
+}
+
+Result Effect::CommitChanges()
+{
+    if (activePass_ < 0)
+        return kInvalidCall;
+    Pass& built = *passes_[static_cast<std::size_t>(technique_)][static_cast<std::size_t>(activePass_)];
+    ApplySamplers(built);
+    if (programs_ != nullptr)
+        UploadConstants(built);
+    else if (!record_.empty())
+        ++record_.back().commits;
+    return kOk;
+}
+
+Result Effect::EndPass()
+{
+    if (activePass_ < 0)
+        return kInvalidCall;
+    activePass_ = -1;
+    return kOk;
+}
+
+Result Effect::End()
+{
+    if (!begun_)
+        return kInvalidCall;
+    activePass_ = -1;
+    begun_ = false;
+    if (snapshot_ && snapshot_->saved)
+    {
+        for (const auto& [state, value] : snapshot_->render)
+            device_->SetRenderState(state, value);
+        for (const auto& [stage, state, value] : snapshot_->sampler)
+            device_->SetSamplerState(stage, state, value);
+        for (std::uint32_t stage : snapshot_->textureStages)
+            device_->SetTexture(stage, nullptr);
+        if (programs_ != nullptr)
+            programs_->SetProgram(snapshot_->program);
+    }
+    snapshot_.reset();
+    return kOk;
+}
+
+Result Effect::OnLostDevice()
+{
+    return kOk; // programs and values live through a reset
+}
+
+Result Effect::OnResetDevice()
+{
+    return kOk;
+}
+
+} // namespace plat

@@ -1,0 +1,1 @@
+technique { pass { AlphaRef = 0x1FFFFFFFF; } }

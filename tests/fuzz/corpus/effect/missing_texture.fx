@@ -1,0 +1,1 @@
+sampler s = sampler_state { Texture = <None>; };

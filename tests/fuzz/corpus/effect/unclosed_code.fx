@@ -1,0 +1,1 @@
+fragment PS { void main() {

@@ -1,0 +1,1 @@
+technique { pass { Frob = 1; } }
