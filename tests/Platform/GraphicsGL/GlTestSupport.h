@@ -60,34 +60,54 @@ inline LResult Proc(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
     return DefWindowProc(w, m, wp, lp);
 }
 
+// The window system of the chosen GL back end with one kSize x kSize window for the device.
+inline void OpenGlWindow(WindowHandle* window)
+{
+    VideoBackend backend = ChosenVideoBackend();
+    ASSERT_NE(backend, VideoBackend::Headless) << "GLIMRA_VIDEO must choose a GL back end";
+    ASSERT_TRUE(InitWindowSystem(backend));
+    ASSERT_TRUE(RegisterWindowClass({"GlTest", 0, &Proc, {}}));
+    CreateParams params;
+    params.className = "GlTest";
+    params.title = "GL test";
+    params.style = kWsPopup | kWsVisible;
+    params.x = 40;
+    params.y = 30;
+    params.width = static_cast<int>(kSize);
+    params.height = static_cast<int>(kSize);
+    *window = CreateWindow(params);
+    ASSERT_NE(*window, WindowHandle::None);
+}
+
+inline void CloseGlWindow()
+{
+    ShutdownWindowSystem();
+    UnregisterWindowClass("GlTest");
+}
+
+// What the tests' devices are made with: a kSize x kSize A8R8G8B8 back buffer with a D24S8 depth
+// buffer, presenting at once.
+inline PresentParameters TestPresentParameters(WindowHandle window)
+{
+    PresentParameters pp;
+    pp.backBufferWidth = kSize;
+    pp.backBufferHeight = kSize;
+    pp.backBufferFormat = Format::A8R8G8B8;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = Format::D24S8;
+    pp.deviceWindow = window;
+    pp.presentationInterval = kPresentIntervalImmediate;
+    return pp;
+}
+
 class GlDeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        VideoBackend backend = ChosenVideoBackend();
-        ASSERT_NE(backend, VideoBackend::Headless) << "GLIMRA_VIDEO must choose a GL back end";
-        ASSERT_TRUE(InitWindowSystem(backend));
-        ASSERT_TRUE(RegisterWindowClass({"GlTest", 0, &Proc, {}}));
-        CreateParams params;
-        params.className = "GlTest";
-        params.title = "GL test";
-        params.style = kWsPopup | kWsVisible;
-        params.x = 40;
-        params.y = 30;
-        params.width = static_cast<int>(kSize);
-        params.height = static_cast<int>(kSize);
-        window_ = CreateWindow(params);
-        ASSERT_NE(window_, WindowHandle::None);
-        system_ = CreateGraphicsSystem(backend);
-        PresentParameters pp;
-        pp.backBufferWidth = kSize;
-        pp.backBufferHeight = kSize;
-        pp.backBufferFormat = Format::A8R8G8B8;
-        pp.enableAutoDepthStencil = true;
-        pp.autoDepthStencilFormat = Format::D24S8;
-        pp.deviceWindow = window_;
-        pp.presentationInterval = kPresentIntervalImmediate;
+        ASSERT_NO_FATAL_FAILURE(OpenGlWindow(&window_));
+        system_ = CreateGraphicsSystem(ChosenVideoBackend());
+        PresentParameters pp = TestPresentParameters(window_);
         ASSERT_EQ(
             system_->CreateDevice(DeviceType::Hal, window_, kCreateMixedVertexProcessing, &pp, &device_),
             kOk);
@@ -105,8 +125,7 @@ protected:
             EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
         }
         system_.reset();
-        ShutdownWindowSystem();
-        UnregisterWindowClass("GlTest");
+        CloseGlWindow();
     }
 
     // Every pixel of a render target (A8R8G8B8) as 0xAARRGGBB, row by row.
