@@ -60,6 +60,22 @@ Result DeviceBase::GetDisplayMode(DisplayMode* mode) const
     return kOk;
 }
 
+Result DeviceBase::BeginScene()
+{
+    Result r = core_.inScene ? kInvalidCall : kOk;
+    core_.inScene = true;
+    Called("BeginScene", {}, r);
+    return r;
+}
+
+Result DeviceBase::EndScene()
+{
+    Result r = core_.inScene ? kOk : kInvalidCall;
+    core_.inScene = false;
+    Called("EndScene", {}, r);
+    return r;
+}
+
 // ---------------------------------------------------------------- vertex layout
 
 Result DeviceBase::SetVertexDeclaration(VertexDeclaration* declaration)

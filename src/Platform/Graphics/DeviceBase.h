@@ -76,6 +76,9 @@ public:
     std::uint32_t AddRef() override;
     Result GetDeviceCaps(Caps* caps) const override;
     Result GetDisplayMode(DisplayMode* mode) const override;
+    // A scene does not begin inside one nor end outside one.
+    Result BeginScene() override;
+    Result EndScene() override;
 
     Result SetVertexDeclaration(VertexDeclaration* declaration) override;
     Result SetFVF(std::uint32_t fvf) override;

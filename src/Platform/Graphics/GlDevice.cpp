@@ -2,9 +2,6 @@
 // Resources are in GlDeviceResources.cpp, states in GlDeviceState.cpp.
 #include "Platform/Graphics/GlDevice.h"
 
-#include "Platform/Window/Window.h"
-
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -200,10 +197,7 @@ Result GlDevice::Reset(PresentParameters* params)
     PresentParameters p = *params;
     if (p.deviceWindow == WindowHandle::None)
         p.deviceWindow = s.params.deviceWindow;
-    Rect client = GetClientRect(p.deviceWindow);
-    if (Failed(CompletePresentParameters(s.adapter, static_cast<std::uint32_t>(std::max(client.Width(), 1)),
-                                         static_cast<std::uint32_t>(std::max(client.Height(), 1)), &p)) ||
-        p.backBufferWidth > s.adapter.caps.maxTextureWidth ||
+    if (Failed(CompleteForWindow(s.adapter, &p)) || p.backBufferWidth > s.adapter.caps.maxTextureWidth ||
         p.backBufferHeight > s.adapter.caps.maxTextureHeight)
         return kInvalidCall;
     DropBindings();
@@ -212,22 +206,6 @@ Result GlDevice::Reset(PresentParameters* params)
     *params = p;
     s.inScene = false;
     BuildSwapChain();
-    return kOk;
-}
-
-Result GlDevice::BeginScene()
-{
-    if (state_->inScene)
-        return kInvalidCall;
-    state_->inScene = true;
-    return kOk;
-}
-
-Result GlDevice::EndScene()
-{
-    if (!state_->inScene)
-        return kInvalidCall;
-    state_->inScene = false;
     return kOk;
 }
 

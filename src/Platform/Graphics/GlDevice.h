@@ -22,8 +22,6 @@ public:
     Result TestCooperativeLevel() override;
     Result Reset(PresentParameters* params) override;
 
-    Result BeginScene() override;
-    Result EndScene() override;
     Result Present() override;
     Result Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) override;
     Result ColorFill(Surface* surface, const Rect* rect, Color color) override;

@@ -5,7 +5,6 @@
 #include "Platform/Graphics/PixelFormat.h"
 #include "Platform/Window/Window.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace plat
@@ -22,17 +21,14 @@ public:
     GlTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height,
               std::uint32_t levels, std::uint32_t usage, Format format, Pool pool)
         : Texture(pool),
-          GlTextureBase(std::move(state), GL_TEXTURE_2D, format, usage, pool, width, height, 1, levels)
+          GlTextureBase(std::move(state), this, GL_TEXTURE_2D, format, usage, width, height, 1, levels)
     {
-        state_->Register(this);
     }
-    ~GlTexture() override { state_->Unregister(this); }
-    GraphicsObject* Object() override { return this; }
 
     std::uint32_t GetLevelCount() const override { return images_.Levels(); }
     Result GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const override
     {
-        return images_.GetLevelDesc(level, usage_, GetPool(), desc);
+        return GetDesc(level, desc);
     }
     Result GetSurfaceLevel(std::uint32_t level, Surface** surface) override
     {
@@ -52,17 +48,14 @@ public:
     GlCubeTexture(std::shared_ptr<DeviceState> state, std::uint32_t edge, std::uint32_t levels,
                   std::uint32_t usage, Format format, Pool pool)
         : CubeTexture(pool),
-          GlTextureBase(std::move(state), GL_TEXTURE_CUBE_MAP, format, usage, pool, edge, edge, 1, levels)
+          GlTextureBase(std::move(state), this, GL_TEXTURE_CUBE_MAP, format, usage, edge, edge, 1, levels)
     {
-        state_->Register(this);
     }
-    ~GlCubeTexture() override { state_->Unregister(this); }
-    GraphicsObject* Object() override { return this; }
 
     std::uint32_t GetLevelCount() const override { return images_.Levels(); }
     Result GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const override
     {
-        return images_.GetLevelDesc(level, usage_, GetPool(), desc);
+        return GetDesc(level, desc);
     }
     Result GetCubeMapSurface(CubeFace face, std::uint32_t level, Surface** surface) override
     {
@@ -83,18 +76,12 @@ public:
     GlVolumeTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height,
                     std::uint32_t depth, std::uint32_t levels, std::uint32_t usage, Format format, Pool pool)
         : VolumeTexture(pool),
-          GlTextureBase(std::move(state), GL_TEXTURE_3D, format, usage, pool, width, height, depth, levels)
+          GlTextureBase(std::move(state), this, GL_TEXTURE_3D, format, usage, width, height, depth, levels)
     {
-        state_->Register(this);
     }
-    ~GlVolumeTexture() override { state_->Unregister(this); }
-    GraphicsObject* Object() override { return this; }
 
     std::uint32_t GetLevelCount() const override { return images_.Levels(); }
-    Result GetLevelDesc(std::uint32_t level, VolumeDesc* desc) const override
-    {
-        return images_.GetLevelDesc(level, usage_, GetPool(), desc);
-    }
+    Result GetLevelDesc(std::uint32_t level, VolumeDesc* desc) const override { return GetDesc(level, desc); }
     Result LockBox(std::uint32_t level, LockedBox* locked, const Box* box, std::uint32_t flags) override
     {
         return LockLevel(images_.Find(level), box, flags, locked);

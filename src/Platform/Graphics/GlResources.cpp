@@ -1,6 +1,7 @@
 #include "Platform/Graphics/GlResources.h"
 
 #include "Platform/Graphics/PixelFormat.h"
+#include "Platform/Window/Window.h"
 
 #include <algorithm>
 
@@ -11,6 +12,13 @@ void DeviceState::MakeCurrent() const
 {
     if (SDL_GL_GetCurrentContext() != context)
         SDL_GL_MakeCurrent(window, context);
+}
+
+Result CompleteForWindow(const AdapterInfo& adapter, PresentParameters* params)
+{
+    Rect client = GetClientRect(params->deviceWindow);
+    return CompletePresentParameters(adapter, static_cast<std::uint32_t>(std::max(client.Width(), 1)),
+                                     static_cast<std::uint32_t>(std::max(client.Height(), 1)), params);
 }
 
 // ---------------------------------------------------------------- surfaces
@@ -147,7 +155,8 @@ template <typename Interface, typename Desc> GlBuffer<Interface, Desc>::~GlBuffe
 }
 
 template <typename Interface, typename Desc>
-Result GlBuffer<Interface, Desc>::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags)
+Result GlBuffer<Interface, Desc>::Lock(std::uint32_t offset, std::uint32_t size, void** data,
+                                       std::uint32_t flags)
 {
     return this->bytes_.Lock(offset, size, flags, data);
 }
@@ -171,11 +180,11 @@ template class GlBuffer<IndexBuffer, IndexBufferDesc>;
 
 // ---------------------------------------------------------------- textures
 
-GlTextureBase::GlTextureBase(std::shared_ptr<DeviceState> state, GLenum target, Format format,
-                             std::uint32_t usage, Pool pool, std::uint32_t width, std::uint32_t height,
+GlTextureBase::GlTextureBase(std::shared_ptr<DeviceState> state, GraphicsObject* texture, GLenum target,
+                             Format format, std::uint32_t usage, std::uint32_t width, std::uint32_t height,
                              std::uint32_t depth, std::uint32_t levels)
-    : state_(std::move(state)), target_(target), format_(format), usage_(usage), pool_(pool),
-      lockable_(TextureLockable(pool, usage)),
+    : state_(std::move(state)), object_(texture), target_(target), format_(format), usage_(usage),
+      lockable_(TextureLockable(texture->GetPool(), usage)),
       images_(format, width, height, depth, levels, target == GL_TEXTURE_CUBE_MAP ? 6 : 1, lockable_)
 {
     glGenTextures(1, &name_);
@@ -188,10 +197,12 @@ GlTextureBase::GlTextureBase(std::shared_ptr<DeviceState> state, GLenum target, 
     // Without this a texture of fewer levels than a full chain is incomplete and samples black.
     glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
     glTexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle.data());
+    state_->Register(object_);
 }
 
 GlTextureBase::~GlTextureBase()
 {
+    state_->Unregister(object_);
     if (state_->alive)
         glDeleteTextures(1, &name_);
 }
@@ -226,7 +237,8 @@ Result GlTextureBase::SurfaceOf(std::uint32_t level, CubeFace face, Surface** su
     return HandOutSurface(images_.Find(level, face), surface,
                           [&](StoredImage& image)
                           {
-                              return new GlSurface(state_, LevelSurfaceDesc(image, usage_, pool_), this,
+                              return new GlSurface(state_,
+                                                   LevelSurfaceDesc(image, usage_, object_->GetPool()), this,
                                                    FaceTarget(face), level, &image, lockable_);
                           });
 }

@@ -111,13 +111,14 @@ using GlIndexBuffer = GlBuffer<IndexBuffer, IndexBufferDesc>;
 class GlTextureBase
 {
 public:
-    GlTextureBase(std::shared_ptr<DeviceState> state, GLenum target, Format format, std::uint32_t usage,
-                  Pool pool, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+    // `texture` is the texture this is the storage of, which the device knows while it lives.
+    GlTextureBase(std::shared_ptr<DeviceState> state, GraphicsObject* texture, GLenum target, Format format,
+                  std::uint32_t usage, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                   std::uint32_t levels);
     virtual ~GlTextureBase();
     GLuint Name() const { return name_; }
     GLenum Target() const { return target_; }
-    virtual GraphicsObject* Object() = 0;
+    GraphicsObject* Object() const { return object_; }
 
 protected:
     // The GL target of a face's images.
@@ -127,12 +128,16 @@ protected:
     // Unlocks a level and sends what was written to GL.
     Result UnlockLevel(std::uint32_t level, CubeFace face = CubeFace::PositiveX);
     Result SurfaceOf(std::uint32_t level, CubeFace face, Surface** surface);
+    template <typename Desc> Result GetDesc(std::uint32_t level, Desc* desc) const
+    {
+        return images_.GetLevelDesc(level, usage_, object_->GetPool(), desc);
+    }
 
     std::shared_ptr<DeviceState> state_;
+    GraphicsObject* object_;
     GLenum target_;
     Format format_;
     std::uint32_t usage_;
-    Pool pool_;
     bool lockable_;
     TextureImages images_;
     GLuint name_ = 0;
@@ -142,6 +147,10 @@ private:
     void UploadImage(GLenum target, std::uint32_t level, const StoredImage& image);
     friend class GlSurface;
 };
+
+// CompletePresentParameters with the device window's client size (at least 1 x 1) for a windowed
+// back buffer of size 0.
+Result CompleteForWindow(const AdapterInfo& adapter, PresentParameters* params);
 
 inline GlSurface* AsSurface(Surface* surface)
 {

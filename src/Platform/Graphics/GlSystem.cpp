@@ -6,8 +6,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-
 namespace plat
 {
 
@@ -77,9 +75,7 @@ Result GlGraphicsSystem::CreateDevice(DeviceType type, WindowHandle window, std:
     if (sdlWindow == nullptr)
         return kNotAvailable;
     AdapterInfo adapter = Adapter();
-    Rect client = GetClientRect(p.deviceWindow);
-    if (Failed(CompletePresentParameters(adapter, static_cast<std::uint32_t>(std::max(client.Width(), 1)),
-                                         static_cast<std::uint32_t>(std::max(client.Height(), 1)), &p)))
+    if (Failed(gl::CompleteForWindow(adapter, &p)))
         return kInvalidCall;
 
     SDL_GLContext context = sdl::CreateGlContext(p.deviceWindow);

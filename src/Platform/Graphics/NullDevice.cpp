@@ -216,30 +216,16 @@ Result NullDevice::Reset(PresentParameters* params)
 
 Result NullDevice::BeginScene()
 {
-    DeviceState& s = *state_;
-    Result r = kOk;
-    if (s.inScene)
-    {
-        s.Violate(GraphicsViolationKind::UnbalancedScene, "BeginScene inside a scene");
-        r = kInvalidCall;
-    }
-    s.inScene = true;
-    s.Log("BeginScene", {}, r);
-    return r;
+    if (state_->inScene)
+        state_->Violate(GraphicsViolationKind::UnbalancedScene, "BeginScene inside a scene");
+    return DeviceBase::BeginScene();
 }
 
 Result NullDevice::EndScene()
 {
-    DeviceState& s = *state_;
-    Result r = kOk;
-    if (!s.inScene)
-    {
-        s.Violate(GraphicsViolationKind::UnbalancedScene, "EndScene outside a scene");
-        r = kInvalidCall;
-    }
-    s.inScene = false;
-    s.Log("EndScene", {}, r);
-    return r;
+    if (!state_->inScene)
+        state_->Violate(GraphicsViolationKind::UnbalancedScene, "EndScene outside a scene");
+    return DeviceBase::EndScene();
 }
 
 Result NullDevice::Present()

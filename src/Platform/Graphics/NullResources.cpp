@@ -177,71 +177,95 @@ template class NullBuffer<IndexBuffer, IndexBufferDesc>;
 
 // ---------------------------------------------------------------- textures
 
-NullTextureImages::NullTextureImages(std::shared_ptr<DeviceState> state, std::uint32_t usage, Pool pool,
-                                     TextureImages images)
-    : state_(std::move(state)), usage_(usage), lockable_(TextureLockable(pool, usage)),
-      images_(std::move(images))
+NullTextureImages::NullTextureImages(std::shared_ptr<DeviceState> state, GraphicsObject* texture,
+                                     std::uint32_t usage, TextureImages images)
+    : state_(std::move(state)), texture_(texture), usage_(usage),
+      lockable_(TextureLockable(texture->GetPool(), usage)), images_(std::move(images))
 {
+    state_->Register(texture_);
 }
 
-Result NullTextureImages::LockLevel(const char* what, StoredImage* image, const Rect* rect,
+NullTextureImages::~NullTextureImages()
+{
+    state_->Unregister(texture_);
+}
+
+Result NullTextureImages::GetDesc(std::uint32_t level, SurfaceDesc* desc) const
+{
+    return images_.GetLevelDesc(level, usage_, texture_->GetPool(), desc);
+}
+
+Result NullTextureImages::GetDesc(std::uint32_t level, VolumeDesc* desc) const
+{
+    return images_.GetLevelDesc(level, usage_, texture_->GetPool(), desc);
+}
+
+void NullTextureImages::NoteLock(StoredImage* image, std::uint32_t flags)
+{
+    const char* what = texture_->GetType() == ResourceType::CubeTexture     ? "cube texture level"
+                       : texture_->GetType() == ResourceType::VolumeTexture ? "volume texture level"
+                                                                            : "texture level";
+    NoteImageLock(*state_, what, image, lockable_, usage_, flags);
+}
+
+Result NullTextureImages::Logged(const char* call, Args args, Result result)
+{
+    std::vector<std::uint64_t> all{state_->Serial(texture_)};
+    all.insert(all.end(), args);
+    state_->Log(call, std::move(all), result);
+    return result;
+}
+
+Result NullTextureImages::LockLevel(const char* call, Args args, StoredImage* image, const Rect* rect,
                                     std::uint32_t flags, LockedRect* locked)
 {
-    NoteImageLock(*state_, what, image, lockable_, usage_, flags);
-    return LockImageRect(image, lockable_, rect, flags, locked);
+    NoteLock(image, flags);
+    return Logged(call, args, LockImageRect(image, lockable_, rect, flags, locked));
 }
 
-Result NullTextureImages::LockLevel(const char* what, StoredImage* image, const Box* box, std::uint32_t flags,
-                                    LockedBox* locked)
+Result NullTextureImages::LockLevel(const char* call, Args args, StoredImage* image, const Box* box,
+                                    std::uint32_t flags, LockedBox* locked)
 {
-    NoteImageLock(*state_, what, image, lockable_, usage_, flags);
-    return LockImageBox(image, lockable_, box, flags, locked);
+    NoteLock(image, flags);
+    return Logged(call, args, LockImageBox(image, lockable_, box, flags, locked));
 }
 
-Result NullTextureImages::SurfaceOf(StoredImage* image, GraphicsObject* texture, Pool pool, Surface** surface)
+Result NullTextureImages::UnlockLevel(const char* call, Args args, StoredImage* image)
+{
+    return Logged(call, args, UnlockImage(image));
+}
+
+Result NullTextureImages::SurfaceOf(StoredImage* image, Surface** surface)
 {
     return HandOutSurface(image, surface,
-                          [&](StoredImage& level) {
-                              return new NullSurface(state_, LevelSurfaceDesc(level, usage_, pool), &level,
-                                                     texture, lockable_);
+                          [&](StoredImage& level)
+                          {
+                              return new NullSurface(state_,
+                                                     LevelSurfaceDesc(level, usage_, texture_->GetPool()),
+                                                     &level, texture_, lockable_);
                           });
 }
 
 NullTexture::NullTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height,
                          std::uint32_t levels, std::uint32_t usage, Format format, Pool pool)
-    : Texture(pool), NullTextureImages(std::move(state), usage, pool,
+    : Texture(pool), NullTextureImages(std::move(state), this, usage,
                                        TextureImages(format, width, height, 1, levels, 1, true))
 {
-    state_->Register(this);
-}
-
-NullTexture::~NullTexture()
-{
-    state_->Unregister(this);
-}
-
-Result NullTexture::GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const
-{
-    return images_.GetLevelDesc(level, usage_, GetPool(), desc);
 }
 
 Result NullTexture::GetSurfaceLevel(std::uint32_t level, Surface** surface)
 {
-    return SurfaceOf(images_.Find(level), this, GetPool(), surface);
+    return SurfaceOf(images_.Find(level), surface);
 }
 
 Result NullTexture::LockRect(std::uint32_t level, LockedRect* locked, const Rect* rect, std::uint32_t flags)
 {
-    Result r = LockLevel("texture level", images_.Find(level), rect, flags, locked);
-    state_->Log("Texture::LockRect", {state_->Serial(this), level, flags}, r);
-    return r;
+    return LockLevel("Texture::LockRect", {level, flags}, images_.Find(level), rect, flags, locked);
 }
 
 Result NullTexture::UnlockRect(std::uint32_t level)
 {
-    Result r = UnlockImage(images_.Find(level));
-    state_->Log("Texture::UnlockRect", {state_->Serial(this), level}, r);
-    return r;
+    return UnlockLevel("Texture::UnlockRect", {level}, images_.Find(level));
 }
 
 Result NullTexture::AddDirtyRect(const Rect*)
@@ -253,74 +277,44 @@ Result NullTexture::AddDirtyRect(const Rect*)
 NullCubeTexture::NullCubeTexture(std::shared_ptr<DeviceState> state, std::uint32_t edge, std::uint32_t levels,
                                  std::uint32_t usage, Format format, Pool pool)
     : CubeTexture(pool),
-      NullTextureImages(std::move(state), usage, pool, TextureImages(format, edge, edge, 1, levels, 6, true))
+      NullTextureImages(std::move(state), this, usage, TextureImages(format, edge, edge, 1, levels, 6, true))
 {
-    state_->Register(this);
-}
-
-NullCubeTexture::~NullCubeTexture()
-{
-    state_->Unregister(this);
-}
-
-Result NullCubeTexture::GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const
-{
-    return images_.GetLevelDesc(level, usage_, GetPool(), desc);
 }
 
 Result NullCubeTexture::GetCubeMapSurface(CubeFace face, std::uint32_t level, Surface** surface)
 {
-    return SurfaceOf(images_.Find(level, face), this, GetPool(), surface);
+    return SurfaceOf(images_.Find(level, face), surface);
 }
 
 Result NullCubeTexture::LockRect(CubeFace face, std::uint32_t level, LockedRect* locked, const Rect* rect,
                                  std::uint32_t flags)
 {
-    Result r = LockLevel("cube texture level", images_.Find(level, face), rect, flags, locked);
-    state_->Log("CubeTexture::LockRect",
-                {state_->Serial(this), static_cast<std::uint64_t>(face), level, flags}, r);
-    return r;
+    return LockLevel("CubeTexture::LockRect", {static_cast<std::uint64_t>(face), level, flags},
+                     images_.Find(level, face), rect, flags, locked);
 }
 
 Result NullCubeTexture::UnlockRect(CubeFace face, std::uint32_t level)
 {
-    Result r = UnlockImage(images_.Find(level, face));
-    state_->Log("CubeTexture::UnlockRect", {state_->Serial(this), static_cast<std::uint64_t>(face), level},
-                r);
-    return r;
+    return UnlockLevel("CubeTexture::UnlockRect", {static_cast<std::uint64_t>(face), level},
+                       images_.Find(level, face));
 }
 
 NullVolumeTexture::NullVolumeTexture(std::shared_ptr<DeviceState> state, std::uint32_t width,
                                      std::uint32_t height, std::uint32_t depth, std::uint32_t levels,
                                      std::uint32_t usage, Format format, Pool pool)
-    : VolumeTexture(pool), NullTextureImages(std::move(state), usage, pool,
+    : VolumeTexture(pool), NullTextureImages(std::move(state), this, usage,
                                              TextureImages(format, width, height, depth, levels, 1, true))
 {
-    state_->Register(this);
-}
-
-NullVolumeTexture::~NullVolumeTexture()
-{
-    state_->Unregister(this);
-}
-
-Result NullVolumeTexture::GetLevelDesc(std::uint32_t level, VolumeDesc* desc) const
-{
-    return images_.GetLevelDesc(level, usage_, GetPool(), desc);
 }
 
 Result NullVolumeTexture::LockBox(std::uint32_t level, LockedBox* locked, const Box* box, std::uint32_t flags)
 {
-    Result r = LockLevel("volume texture level", images_.Find(level), box, flags, locked);
-    state_->Log("VolumeTexture::LockBox", {state_->Serial(this), level, flags}, r);
-    return r;
+    return LockLevel("VolumeTexture::LockBox", {level, flags}, images_.Find(level), box, flags, locked);
 }
 
 Result NullVolumeTexture::UnlockBox(std::uint32_t level)
 {
-    Result r = UnlockImage(images_.Find(level));
-    state_->Log("VolumeTexture::UnlockBox", {state_->Serial(this), level}, r);
-    return r;
+    return UnlockLevel("VolumeTexture::UnlockBox", {level}, images_.Find(level));
 }
 
 void FillImage(StoredImage& image, const Box& box, Color color)

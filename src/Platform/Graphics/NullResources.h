@@ -6,6 +6,7 @@
 #include "Platform/Graphics/ResourceStorage.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -101,19 +102,31 @@ public:
     const StoredImage* Find(std::uint32_t level, CubeFace face) const { return images_.Find(level, face); }
 
 protected:
-    NullTextureImages(std::shared_ptr<DeviceState> state, std::uint32_t usage, Pool pool,
+    // `texture` is the texture these are the images of, which the device knows while it lives.
+    NullTextureImages(std::shared_ptr<DeviceState> state, GraphicsObject* texture, std::uint32_t usage,
                       TextureImages images);
+    ~NullTextureImages();
 
-    Result LockLevel(const char* what, StoredImage* image, const Rect* rect, std::uint32_t flags,
+    // The locks of a level, logged as `call` with the texture and then `args`.
+    using Args = std::initializer_list<std::uint64_t>;
+    Result LockLevel(const char* call, Args args, StoredImage* image, const Rect* rect, std::uint32_t flags,
                      LockedRect* locked);
-    Result LockLevel(const char* what, StoredImage* image, const Box* box, std::uint32_t flags,
+    Result LockLevel(const char* call, Args args, StoredImage* image, const Box* box, std::uint32_t flags,
                      LockedBox* locked);
-    Result SurfaceOf(StoredImage* image, GraphicsObject* texture, Pool pool, Surface** surface);
+    Result UnlockLevel(const char* call, Args args, StoredImage* image);
+    Result SurfaceOf(StoredImage* image, Surface** surface);
+    Result GetDesc(std::uint32_t level, SurfaceDesc* desc) const;
+    Result GetDesc(std::uint32_t level, VolumeDesc* desc) const;
 
     std::shared_ptr<DeviceState> state_;
+    GraphicsObject* texture_;
     std::uint32_t usage_;
     bool lockable_;
     TextureImages images_;
+
+private:
+    void NoteLock(StoredImage* image, std::uint32_t flags);
+    Result Logged(const char* call, Args args, Result result);
 };
 
 class NullTexture final : public Texture, public NullTextureImages
@@ -121,10 +134,12 @@ class NullTexture final : public Texture, public NullTextureImages
 public:
     NullTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height,
                 std::uint32_t levels, std::uint32_t usage, Format format, Pool pool);
-    ~NullTexture() override;
 
     std::uint32_t GetLevelCount() const override { return images_.Levels(); }
-    Result GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const override;
+    Result GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const override
+    {
+        return GetDesc(level, desc);
+    }
     Result GetSurfaceLevel(std::uint32_t level, Surface** surface) override;
     Result LockRect(std::uint32_t level, LockedRect* locked, const Rect* rect, std::uint32_t flags) override;
     Result UnlockRect(std::uint32_t level) override;
@@ -136,10 +151,12 @@ class NullCubeTexture final : public CubeTexture, public NullTextureImages
 public:
     NullCubeTexture(std::shared_ptr<DeviceState> state, std::uint32_t edge, std::uint32_t levels,
                     std::uint32_t usage, Format format, Pool pool);
-    ~NullCubeTexture() override;
 
     std::uint32_t GetLevelCount() const override { return images_.Levels(); }
-    Result GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const override;
+    Result GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const override
+    {
+        return GetDesc(level, desc);
+    }
     Result GetCubeMapSurface(CubeFace face, std::uint32_t level, Surface** surface) override;
     Result LockRect(CubeFace face, std::uint32_t level, LockedRect* locked, const Rect* rect,
                     std::uint32_t flags) override;
@@ -153,10 +170,9 @@ public:
     NullVolumeTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height,
                       std::uint32_t depth, std::uint32_t levels, std::uint32_t usage, Format format,
                       Pool pool);
-    ~NullVolumeTexture() override;
 
     std::uint32_t GetLevelCount() const override { return images_.Levels(); }
-    Result GetLevelDesc(std::uint32_t level, VolumeDesc* desc) const override;
+    Result GetLevelDesc(std::uint32_t level, VolumeDesc* desc) const override { return GetDesc(level, desc); }
     Result LockBox(std::uint32_t level, LockedBox* locked, const Box* box, std::uint32_t flags) override;
     Result UnlockBox(std::uint32_t level) override;
     Result AddDirtyBox(const Box*) override { return kOk; }

@@ -97,24 +97,40 @@ SurfaceDesc LevelSurfaceDesc(const StoredImage& image, std::uint32_t usage, Pool
     return {image.format, ResourceType::Surface, usage, pool, 0, 0, image.width, image.height};
 }
 
+namespace
+{
+
+void Describe(const StoredImage& image, std::uint32_t usage, Pool pool, SurfaceDesc* desc)
+{
+    *desc = LevelSurfaceDesc(image, usage, pool);
+}
+
+void Describe(const StoredImage& image, std::uint32_t usage, Pool pool, VolumeDesc* desc)
+{
+    *desc = {image.format, ResourceType::Volume, usage, pool, image.width, image.height, image.depth};
+}
+
+template <typename Desc>
+Result DescribeLevel(const StoredImage* image, std::uint32_t usage, Pool pool, Desc* desc)
+{
+    if (image == nullptr || desc == nullptr)
+        return kInvalidCall;
+    Describe(*image, usage, pool, desc);
+    return kOk;
+}
+
+} // namespace
+
 Result TextureImages::GetLevelDesc(std::uint32_t level, std::uint32_t usage, Pool pool,
                                    SurfaceDesc* desc) const
 {
-    const StoredImage* image = Find(level);
-    if (image == nullptr || desc == nullptr)
-        return kInvalidCall;
-    *desc = LevelSurfaceDesc(*image, usage, pool);
-    return kOk;
+    return DescribeLevel(Find(level), usage, pool, desc);
 }
 
 Result TextureImages::GetLevelDesc(std::uint32_t level, std::uint32_t usage, Pool pool,
                                    VolumeDesc* desc) const
 {
-    const StoredImage* image = Find(level);
-    if (image == nullptr || desc == nullptr)
-        return kInvalidCall;
-    *desc = {image->format, ResourceType::Volume, usage, pool, image->width, image->height, image->depth};
-    return kOk;
+    return DescribeLevel(Find(level), usage, pool, desc);
 }
 
 Result BufferBytes::Lock(std::uint32_t offset, std::uint32_t size, std::uint32_t flags, void** data)

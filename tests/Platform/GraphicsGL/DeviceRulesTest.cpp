@@ -83,26 +83,22 @@ protected:
         EXPECT_EQ(texture->GetSurfaceLevel(0, surface.Out()), kOk);
         return surface;
     }
-
-    // The bytes of a render target, row after row, read back through system memory.
-    std::vector<std::uint8_t> ReadBack(Surface* target)
+    // The level of a new render-target texture, which the level keeps alive.
+    GraphicsRef<Surface> RenderTarget(std::uint32_t width, std::uint32_t height, Format format)
     {
-        SurfaceDesc d = target->GetDesc();
-        GraphicsRef<Surface> copy;
-        EXPECT_EQ(
-            device_->CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy.Out()),
-            kOk);
-        EXPECT_EQ(device_->GetRenderTargetData(target, copy.Get()), kOk);
-        LockedRect locked;
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, kLockReadOnly), kOk);
-        std::uint32_t pitch = RowPitch(d.format, d.width);
-        std::vector<std::uint8_t> bytes(std::size_t{pitch} * d.height);
-        for (std::uint32_t y = 0; y < d.height; ++y)
-            std::memcpy(&bytes[std::size_t{y} * pitch],
-                        static_cast<const std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch, pitch);
-        copy->UnlockRect();
-        return bytes;
+        GraphicsRef<Texture> texture;
+        EXPECT_EQ(device_->CreateTexture(width, height, 1, kUsageRenderTarget, format, Pool::Default,
+                                         texture.Out()),
+                  kOk);
+        return texture ? Level(texture.Get()) : GraphicsRef<Surface>{};
     }
+    GraphicsRef<Surface> Plain(std::uint32_t width, std::uint32_t height, Format format, Pool pool)
+    {
+        GraphicsRef<Surface> surface;
+        EXPECT_EQ(device_->CreateOffscreenPlainSurface(width, height, format, pool, surface.Out()), kOk);
+        return surface;
+    }
+    std::vector<std::uint8_t> ReadBack(Surface* target) { return ReadTargetBytes(device_, target); }
 
     Backend backend_;
     PresentParameters params_;
@@ -562,13 +558,9 @@ TYPED_TEST(DeviceRulesTest, StatesKeepTheirRanges)
 TYPED_TEST(DeviceRulesTest, RenderTargetsAndDepthSurfacesMustServeAsSuch)
 {
     GraphicsDevice& device = *this->device_;
-    GraphicsRef<Texture> target;
-    ASSERT_EQ(
-        device.CreateTexture(8, 4, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, target.Out()),
-        kOk);
-    GraphicsRef<Surface> level = this->Level(target.Get());
-    GraphicsRef<Surface> plain;
-    ASSERT_EQ(device.CreateOffscreenPlainSurface(8, 4, Format::A8R8G8B8, Pool::Default, plain.Out()), kOk);
+    GraphicsRef<Surface> level = this->RenderTarget(8, 4, Format::A8R8G8B8);
+    GraphicsRef<Surface> plain = this->Plain(8, 4, Format::A8R8G8B8, Pool::Default);
+    ASSERT_TRUE(level && plain);
     GraphicsRef<Surface> back;
     ASSERT_EQ(device.GetBackBuffer(0, back.Out()), kOk);
     EXPECT_EQ(device.GetBackBuffer(1, back.Out()), kInvalidCall);
@@ -626,9 +618,9 @@ TYPED_TEST(DeviceRulesTest, ClearsAndFillsWriteTheColourInTheTargetsFormat)
     EXPECT_EQ(device.Clear(kClearZBuffer, 0, 1.0f, 0), kInvalidCall) << "no depth surface";
     EXPECT_EQ(device.Clear(kClearTarget, 0xFF000000u, 1.0f, 0), kOk);
 
-    GraphicsRef<Surface> system;
-    ASSERT_EQ(device.CreateOffscreenPlainSurface(4, 4, Format::A8R8G8B8, Pool::SystemMem, system.Out()), kOk);
-    EXPECT_EQ(device.ColorFill(system.Get(), nullptr, 0), kInvalidCall) << "device memory only";
+    EXPECT_EQ(device.ColorFill(this->Plain(4, 4, Format::A8R8G8B8, Pool::SystemMem).Get(), nullptr, 0),
+              kInvalidCall)
+        << "device memory only";
     EXPECT_EQ(device.ColorFill(d16.Get(), nullptr, 0), kInvalidCall);
     GraphicsRef<Texture> dxt;
     ASSERT_EQ(device.CreateTexture(8, 8, 1, kUsageDynamic, Format::Dxt1, Pool::Default, dxt.Out()), kOk);
@@ -654,10 +646,8 @@ TYPED_TEST(DeviceRulesTest, ClearsAndFillsWriteTheColourInTheTargetsFormat)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "format " << static_cast<std::uint32_t>(c.format));
-        GraphicsRef<Texture> target;
-        ASSERT_EQ(device.CreateTexture(4, 4, 1, kUsageRenderTarget, c.format, Pool::Default, target.Out()),
-                  kOk);
-        GraphicsRef<Surface> level = this->Level(target.Get());
+        GraphicsRef<Surface> level = this->RenderTarget(4, 4, c.format);
+        ASSERT_TRUE(level);
         ASSERT_EQ(device.ColorFill(level.Get(), nullptr, 0), kOk);
         const Rect part{1, 2, 3, 4};
         ASSERT_EQ(device.ColorFill(level.Get(), &part, 0x80336699u), kOk);
@@ -679,18 +669,11 @@ TYPED_TEST(DeviceRulesTest, ClearsAndFillsWriteTheColourInTheTargetsFormat)
 TYPED_TEST(DeviceRulesTest, CopiesCheckTheirSurfaces)
 {
     GraphicsDevice& device = *this->device_;
-    GraphicsRef<Texture> target;
-    ASSERT_EQ(
-        device.CreateTexture(4, 4, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, target.Out()),
-        kOk);
-    GraphicsRef<Surface> level = this->Level(target.Get());
+    GraphicsRef<Surface> level = this->RenderTarget(4, 4, Format::A8R8G8B8);
+    ASSERT_TRUE(level);
     ASSERT_EQ(device.ColorFill(level.Get(), nullptr, 0xFF000000u), kOk);
     auto plain = [&](std::uint32_t w, std::uint32_t h, Format format, Pool pool)
-    {
-        GraphicsRef<Surface> surface;
-        EXPECT_EQ(device.CreateOffscreenPlainSurface(w, h, format, pool, surface.Out()), kOk);
-        return surface;
-    };
+    { return this->Plain(w, h, format, pool); };
     GraphicsRef<Surface> source = plain(4, 4, Format::A8R8G8B8, Pool::SystemMem);
     LockedRect locked;
     ASSERT_EQ(source->LockRect(&locked, nullptr, 0), kOk);

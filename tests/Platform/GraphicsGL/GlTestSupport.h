@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Graphics/GraphicsFactory.h"
+#include "Platform/Graphics/PixelFormat.h"
 #include "Platform/Graphics/ShaderProgram.h"
 #include "Platform/System/Environment.h"
 #include "Platform/Window/Window.h"
@@ -100,6 +101,26 @@ inline PresentParameters TestPresentParameters(WindowHandle window)
     return pp;
 }
 
+// The bytes of a render target, packed row after row, read back through system memory.
+inline std::vector<std::uint8_t> ReadTargetBytes(GraphicsDevice* device, Surface* target)
+{
+    SurfaceDesc d = target->GetDesc();
+    GraphicsRef<Surface> copy;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy.Out()),
+              kOk);
+    EXPECT_EQ(device->GetRenderTargetData(target, copy.Get()), kOk);
+    LockedRect locked;
+    std::uint32_t pitch = RowPitch(d.format, d.width);
+    std::vector<std::uint8_t> bytes(std::size_t{pitch} * d.height);
+    if (Failed(copy->LockRect(&locked, nullptr, kLockReadOnly)))
+        return bytes;
+    for (std::uint32_t y = 0; y < d.height; ++y)
+        std::memcpy(&bytes[std::size_t{y} * pitch],
+                    static_cast<const std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch, pitch);
+    copy->UnlockRect();
+    return bytes;
+}
+
 class GlDeviceTest : public ::testing::Test
 {
 protected:
@@ -131,20 +152,9 @@ protected:
     // Every pixel of a render target (A8R8G8B8) as 0xAARRGGBB, row by row.
     std::vector<Color> Read(Surface* target)
     {
-        SurfaceDesc d = target->GetDesc();
-        GraphicsRef<Surface> copy;
-        EXPECT_EQ(
-            device_->CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy.Out()),
-            kOk);
-        EXPECT_EQ(device_->GetRenderTargetData(target, copy.Get()), kOk);
-        LockedRect locked;
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, kLockReadOnly), kOk);
-        std::vector<Color> pixels(std::size_t{d.width} * d.height);
-        for (std::uint32_t y = 0; y < d.height; ++y)
-            std::memcpy(&pixels[std::size_t{y} * d.width],
-                        static_cast<const std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch,
-                        d.width * 4);
-        copy->UnlockRect();
+        std::vector<std::uint8_t> bytes = ReadTargetBytes(device_, target);
+        std::vector<Color> pixels(bytes.size() / 4);
+        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
         return pixels;
     }
     std::vector<Color> ReadBack() { return Read(back_.Get()); }
