@@ -39,7 +39,7 @@ bool IsTextureFormat(Format format, std::uint32_t usage = 0);
 bool IsIndexFormat(Format format);
 std::uint32_t IndexSize(Format format); // bytes of one index; 0 for other formats
 
-// The depth formats an adapter offers unless it says otherwise, in the order the game tries them.
+// The depth formats an adapter offers unless it says otherwise (the GL device can hold all six).
 std::vector<Format> CommonDepthFormats();
 
 // ---------------------------------------------------------------- pools and usages
