@@ -10,12 +10,19 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libpango\nleak:libfontconfig.so\nleak:libcairo.so\nleak:libgdk_pixbuf\nleak:libatk\nleak:libharfbuzz\n";
 }
 
+// The sanitizer's own record of dynamic thread-local storage takes the size of a block it did not
+// allocate from a header it guesses at, now and then reads gigabytes there and crashes the leak
+// check at exit (Mesa's libraries use such storage on every thread). Without the record the blocks
+// stay what they are to the leak check, heap blocks that the threads' storage points to.
+//
 // The full unwinder sees the SDL frames beneath the driver's, where the fast one stops. Binaries that
 // compile shaders keep the fast one: the slow one deadlocks against the driver's shader compiler
 // registering its unwind tables, and the suppressions above name the driver's libraries instead.
-#ifndef GLIMRA_TEST_FAST_UNWIND
 extern "C" const char* __asan_default_options()
 {
-    return "fast_unwind_on_malloc=0";
-}
+#ifdef GLIMRA_TEST_FAST_UNWIND
+    return "intercept_tls_get_addr=0";
+#else
+    return "intercept_tls_get_addr=0:fast_unwind_on_malloc=0";
 #endif
+}

@@ -1,7 +1,9 @@
 #pragma once
-// Platform-internal: the GL device (made by GlGraphicsSystem, see GlSystem.h).
+// Platform-internal: the GL device (made by GlGraphicsSystem, see GlSystem.h). Its calls live in
+// three files: GlDevice.cpp (its life, scenes, clears and draws), GlDeviceResources.cpp (resources
+// and the copies between them) and GlDeviceState.cpp (states and how they reach GL).
+#include "Platform/Graphics/DeviceBase.h"
 #include "Platform/Graphics/GlResources.h"
-#include "Platform/Graphics/GraphicsDevice.h"
 #include "Platform/Graphics/ShaderProgram.h"
 
 #include <memory>
@@ -10,22 +12,16 @@
 namespace plat
 {
 
-class GlDevice final : public GraphicsDevice, public ProgramDevice
+class GlDevice final : public DeviceBase, public ProgramDevice
 {
 public:
     // Takes over the GL context; null with `error` set when the context lacks what the device needs.
     static GlDevice* Create(std::shared_ptr<gl::DeviceState> state, std::string* error);
 
-    std::uint32_t AddRef() override;
     std::uint32_t Release() override;
-
     Result TestCooperativeLevel() override;
     Result Reset(PresentParameters* params) override;
-    Result GetDeviceCaps(Caps* caps) const override;
-    Result GetDisplayMode(DisplayMode* mode) const override;
 
-    Result BeginScene() override;
-    Result EndScene() override;
     Result Present() override;
     Result Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) override;
     Result ColorFill(Surface* surface, const Rect* rect, Color color) override;
@@ -47,31 +43,6 @@ public:
     Result CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
                                        Surface** surface) override;
     Result CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override;
-
-    Result SetVertexDeclaration(VertexDeclaration* declaration) override;
-    Result SetFVF(std::uint32_t fvf) override;
-    std::uint32_t GetFVF() const override;
-    Result SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset,
-                           std::uint32_t stride) override;
-    Result SetIndices(IndexBuffer* buffer) override;
-
-    Result SetRenderState(RenderState state, std::uint32_t value) override;
-    std::uint32_t GetRenderState(RenderState state) const override;
-    Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
-    std::uint32_t GetSamplerState(std::uint32_t sampler, SamplerState state) const override;
-    Result SetTexture(std::uint32_t stage, BaseTexture* texture) override;
-    Result SetTransform(TransformState state, const Matrix& matrix) override;
-    Result GetTransform(TransformState state, Matrix* matrix) const override;
-    Result SetViewport(const Viewport& viewport) override;
-    Result GetViewport(Viewport* viewport) const override;
-    Result SetSoftwareVertexProcessing(bool on) override;
-    bool GetSoftwareVertexProcessing() const override;
-
-    Result SetRenderTarget(std::uint32_t index, Surface* surface) override;
-    Result GetRenderTarget(std::uint32_t index, Surface** surface) override;
-    Result SetDepthStencilSurface(Surface* surface) override;
-    Result GetDepthStencilSurface(Surface** surface) override;
-    Result GetBackBuffer(std::uint32_t index, Surface** surface) override;
 
     Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
                          std::uint32_t primitiveCount) override;
@@ -95,20 +66,20 @@ public:
     Result SetProgram(ShaderProgram* program) override;
     ShaderProgram* GetProgram() const override;
 
+protected:
+    void Changed(Change change, std::uint32_t index) override;
+
 private:
     explicit GlDevice(std::shared_ptr<gl::DeviceState> state);
     ~GlDevice() override;
 
     void BuildSwapChain();
-    void DropBindings();
-    void DropSwapChain();
     void ApplyFramebuffer();
     void ApplyStates();
     void ApplySamplers();
     void ApplyViewport();
     // Binds everything a draw needs; false when nothing can be drawn.
     bool PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t upStride);
-    Result CheckDraw(PrimitiveType type, std::uint32_t primitiveCount) const;
     void ReadColor(gl::GlSurface& surface, void* out, GLenum format, GLenum type);
 
     std::shared_ptr<gl::DeviceState> state_;

@@ -17,10 +17,12 @@ struct GlFormat
     // Texture swizzle so that sampling gives what the device format promises (L8 as grey, A8 as
     // black with alpha, X8R8G8B8 with alpha 1).
     std::array<GLint, 4> swizzle{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    bool renderable = false;
 };
 
 GlFormat GetGlFormat(Format format);
+
+// A colour as GL takes it: red, green, blue, alpha from 0 to 1.
+void ColorOf(Color color, float out[4]);
 
 // Depth-stencil renderbuffer storage of a depth format; 0 for other formats.
 GLenum GetGlDepthFormat(Format format);

@@ -1,29 +1,24 @@
 #include "Platform/Graphics/GlResources.h"
 
 #include "Platform/Graphics/PixelFormat.h"
+#include "Platform/Window/Window.h"
 
 #include <algorithm>
 
 namespace plat::gl
 {
 
-Image::Image(Format f, std::uint32_t w, std::uint32_t h, std::uint32_t d, bool shadowed)
-    : format(f), width(w), height(h), depth(d), rowPitch(RowPitch(f, w)),
-      slicePitch(RowPitch(f, w) * RowCount(f, h))
-{
-    if (shadowed)
-        bytes.assign(static_cast<std::size_t>(slicePitch) * d, 0);
-}
-
-void DeviceState::Unregister(GraphicsObject* object)
-{
-    live.erase(std::remove(live.begin(), live.end(), object), live.end());
-}
-
 void DeviceState::MakeCurrent() const
 {
     if (SDL_GL_GetCurrentContext() != context)
         SDL_GL_MakeCurrent(window, context);
+}
+
+Result CompleteForWindow(const AdapterInfo& adapter, PresentParameters* params)
+{
+    Rect client = GetClientRect(params->deviceWindow);
+    return CompletePresentParameters(adapter, static_cast<std::uint32_t>(std::max(client.Width(), 1)),
+                                     static_cast<std::uint32_t>(std::max(client.Height(), 1)), params);
 }
 
 // ---------------------------------------------------------------- surfaces
@@ -54,7 +49,7 @@ GlSurface::GlSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc
 }
 
 GlSurface::GlSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, GlTextureBase* texture,
-                     GLenum target, std::uint32_t level, Image* image, bool lockable)
+                     GLenum target, std::uint32_t level, StoredImage* image, bool lockable)
     : Surface(desc.pool), state_(std::move(state)), desc_(desc), kind_(Kind::TextureLevel), image_(image),
       texture_(texture), target_(target), level_(level), lockable_(lockable)
 {
@@ -119,27 +114,8 @@ void GlSurface::Upload()
 
 Result GlSurface::LockRect(LockedRect* locked, const Rect* rect, std::uint32_t flags)
 {
-    if (locked == nullptr)
-        return kInvalidCall;
-    locked->bits = nullptr;
-    locked->pitch = 0;
-    if (!lockable_ || image_->bytes.empty() || image_->locks > 0)
-        return kInvalidCall;
-    Box box{0, 0, image_->width, image_->height, 0, 1};
-    if (rect != nullptr)
-    {
-        if (rect->left < 0 || rect->top < 0 || rect->right <= rect->left || rect->bottom <= rect->top ||
-            static_cast<std::uint32_t>(rect->right) > image_->width ||
-            static_cast<std::uint32_t>(rect->bottom) > image_->height)
-            return kInvalidCall;
-        box = {static_cast<std::uint32_t>(rect->left),
-               static_cast<std::uint32_t>(rect->top),
-               static_cast<std::uint32_t>(rect->right),
-               static_cast<std::uint32_t>(rect->bottom),
-               0,
-               1};
-    }
-    if (kind_ == Kind::BackBuffer && state_->alive)
+    Result r = LockImageRect(image_, lockable_, rect, flags, locked);
+    if (Succeeded(r) && kind_ == Kind::BackBuffer && state_->alive)
     {
         // A lockable back buffer is read when locked and written back when unlocked.
         GlFormat f = GetGlFormat(desc_.format);
@@ -149,48 +125,125 @@ Result GlSurface::LockRect(LockedRect* locked, const Rect* rect, std::uint32_t f
                      f.type, image_->bytes.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, state_->drawFbo);
     }
-    FormatInfo info = GetFormatInfo(image_->format);
-    std::uint32_t side = info.compressed ? 4 : 1;
-    ++image_->locks;
-    image_->readOnlyLock = (flags & kLockReadOnly) != 0;
-    locked->pitch = static_cast<std::int32_t>(image_->rowPitch);
-    locked->bits = image_->bytes.data() + static_cast<std::size_t>(box.top / side) * image_->rowPitch +
-                   static_cast<std::size_t>(box.left / side) * info.blockBytes;
-    return kOk;
+    return r;
 }
 
 Result GlSurface::UnlockRect()
 {
-    if (image_->locks == 0)
-        return kInvalidCall;
-    --image_->locks;
-    if (!image_->readOnlyLock)
+    Result r = UnlockImage(image_);
+    if (Succeeded(r) && !image_->readOnlyLock)
         Upload();
-    return kOk;
+    return r;
 }
+
+// ---------------------------------------------------------------- buffers
+
+template <typename Interface, typename Desc>
+GlBuffer<Interface, Desc>::GlBuffer(std::shared_ptr<DeviceState> state, const Desc& desc)
+    : StoredBuffer<Interface, Desc, DeviceState>(std::move(state), desc)
+{
+    glGenBuffers(1, &name_);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(desc.size), this->bytes_.Bytes().data(),
+                 (desc.usage & kUsageDynamic) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+template <typename Interface, typename Desc> GlBuffer<Interface, Desc>::~GlBuffer()
+{
+    if (this->state_->alive)
+        glDeleteBuffers(1, &name_);
+}
+
+template <typename Interface, typename Desc>
+Result GlBuffer<Interface, Desc>::Lock(std::uint32_t offset, std::uint32_t size, void** data,
+                                       std::uint32_t flags)
+{
+    return this->bytes_.Lock(offset, size, flags, data);
+}
+
+template <typename Interface, typename Desc> Result GlBuffer<Interface, Desc>::Unlock()
+{
+    BufferBytes& bytes = this->bytes_;
+    Result r = bytes.Unlock();
+    std::uint32_t offset = 0, size = 0;
+    // What the locks wrote goes to GL once the last of them is undone.
+    if (Succeeded(r) && !bytes.IsLocked() && this->state_->alive && bytes.TakeWritten(&offset, &size))
+    {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, bytes.Bytes().data() + offset);
+    }
+    return r;
+}
+
+template class GlBuffer<VertexBuffer, VertexBufferDesc>;
+template class GlBuffer<IndexBuffer, IndexBufferDesc>;
 
 // ---------------------------------------------------------------- textures
 
-GlTextureBase::GlTextureBase(std::shared_ptr<DeviceState> state, GLenum target, Format format,
-                             std::uint32_t usage, Pool pool)
-    : state_(std::move(state)), target_(target), format_(format), usage_(usage), pool_(pool)
+GlTextureBase::GlTextureBase(std::shared_ptr<DeviceState> state, GraphicsObject* texture, GLenum target,
+                             Format format, std::uint32_t usage, std::uint32_t width, std::uint32_t height,
+                             std::uint32_t depth, std::uint32_t levels)
+    : state_(std::move(state)), object_(texture), target_(target), format_(format), usage_(usage),
+      lockable_(TextureLockable(texture->GetPool(), usage)),
+      images_(format, width, height, depth, levels, target == GL_TEXTURE_CUBE_MAP ? 6 : 1, lockable_)
 {
     glGenTextures(1, &name_);
+    for (std::uint32_t face = 0; face < images_.Faces(); ++face)
+        for (std::uint32_t level = 0; level < levels; ++level)
+            Allocate(FaceTarget(static_cast<CubeFace>(face)), level,
+                     *images_.Find(level, static_cast<CubeFace>(face)));
+    GlFormat f = GetGlFormat(format_);
+    glBindTexture(target_, name_);
+    // Without this a texture of fewer levels than a full chain is incomplete and samples black.
+    glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
+    glTexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle.data());
+    state_->Register(object_);
 }
 
 GlTextureBase::~GlTextureBase()
 {
+    state_->Unregister(object_);
     if (state_->alive)
         glDeleteTextures(1, &name_);
 }
 
-bool GlTextureBase::Lockable() const
+GLenum GlTextureBase::FaceTarget(CubeFace face) const
 {
-    return (pool_ != Pool::Default || (usage_ & kUsageDynamic) != 0) && (usage_ & kUsageRenderTarget) == 0 &&
-           (usage_ & kUsageDepthStencil) == 0;
+    return target_ == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face)
+                                          : target_;
 }
 
-void GlTextureBase::Allocate(GLenum target, std::uint32_t level, const Image& image)
+Result GlTextureBase::LockLevel(StoredImage* image, const Rect* rect, std::uint32_t flags, LockedRect* locked)
+{
+    return LockImageRect(image, lockable_, rect, flags, locked);
+}
+
+Result GlTextureBase::LockLevel(StoredImage* image, const Box* box, std::uint32_t flags, LockedBox* locked)
+{
+    return LockImageBox(image, lockable_, box, flags, locked);
+}
+
+Result GlTextureBase::UnlockLevel(std::uint32_t level, CubeFace face)
+{
+    StoredImage* image = images_.Find(level, face);
+    Result r = UnlockImage(image);
+    if (Succeeded(r) && !image->readOnlyLock)
+        UploadImage(FaceTarget(face), level, *image);
+    return r;
+}
+
+Result GlTextureBase::SurfaceOf(std::uint32_t level, CubeFace face, Surface** surface)
+{
+    return HandOutSurface(images_.Find(level, face), surface,
+                          [&](StoredImage& image)
+                          {
+                              return new GlSurface(state_,
+                                                   LevelSurfaceDesc(image, usage_, object_->GetPool()), this,
+                                                   FaceTarget(face), level, &image, lockable_);
+                          });
+}
+
+void GlTextureBase::Allocate(GLenum target, std::uint32_t level, const StoredImage& image)
 {
     GlFormat f = GetGlFormat(format_);
     glBindTexture(target_, name_);
@@ -216,16 +269,7 @@ void GlTextureBase::Allocate(GLenum target, std::uint32_t level, const Image& im
         glTexImage2D(target, l, static_cast<GLint>(f.internalFormat), w, h, 0, f.format, f.type, data);
 }
 
-void GlTextureBase::Finish(std::uint32_t levels)
-{
-    GlFormat f = GetGlFormat(format_);
-    glBindTexture(target_, name_);
-    // Without this a texture of fewer levels than a full chain is incomplete and samples black.
-    glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels) - 1);
-    glTexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle.data());
-}
-
-void GlTextureBase::UploadImage(GLenum target, std::uint32_t level, const Image& image)
+void GlTextureBase::UploadImage(GLenum target, std::uint32_t level, const StoredImage& image)
 {
     if (!state_->alive || image.bytes.empty())
         return;
@@ -248,24 +292,6 @@ void GlTextureBase::UploadImage(GLenum target, std::uint32_t level, const Image&
                         image.bytes.data());
     else
         glTexSubImage2D(target, l, 0, 0, w, h, f.format, f.type, image.bytes.data());
-}
-
-Result GlTextureBase::LockImage(Image& image, const Box& box, std::uint32_t flags, void** bits)
-{
-    *bits = nullptr;
-    if (!Lockable() || image.bytes.empty() || image.locks > 0)
-        return kInvalidCall;
-    if (box.left >= box.right || box.top >= box.bottom || box.front >= box.back || box.right > image.width ||
-        box.bottom > image.height || box.back > image.depth)
-        return kInvalidCall;
-    FormatInfo info = GetFormatInfo(image.format);
-    std::uint32_t side = info.compressed ? 4 : 1;
-    ++image.locks;
-    image.readOnlyLock = (flags & kLockReadOnly) != 0;
-    *bits = image.bytes.data() + static_cast<std::size_t>(box.front) * image.slicePitch +
-            static_cast<std::size_t>(box.top / side) * image.rowPitch +
-            static_cast<std::size_t>(box.left / side) * info.blockBytes;
-    return kOk;
 }
 
 } // namespace plat::gl

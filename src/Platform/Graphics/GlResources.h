@@ -1,47 +1,24 @@
 #pragma once
 // Platform-internal: the GL back end's device state and resource classes.
+#include "Platform/Graphics/DeviceBase.h"
 #include "Platform/Graphics/GlFixedFunction.h"
 #include "Platform/Graphics/GlFormats.h"
 #include "Platform/Graphics/GlProgram.h"
-#include "Platform/Graphics/GraphicsResources.h"
-#include "Platform/Graphics/RenderStates.h"
+#include "Platform/Graphics/ResourceStorage.h"
 
 #include <SDL.h>
 
 #include <array>
-#include <map>
 #include <memory>
-#include <vector>
 
 namespace plat::gl
 {
 
-// Processor copy of one image (a level, face or slice set), top row first.
-struct Image
-{
-    Format format = Format::Unknown;
-    std::uint32_t width = 0, height = 0, depth = 1;
-    std::uint32_t rowPitch = 0, slicePitch = 0;
-    std::vector<std::uint8_t> bytes; // empty for images that only GL holds (render targets)
-    int locks = 0;
-    bool readOnlyLock = false;
-
-    Image() = default;
-    Image(Format f, std::uint32_t w, std::uint32_t h, std::uint32_t d, bool shadowed);
-};
-
-struct DeviceState : ProgramContext
+struct DeviceState : DeviceCore, ProgramContext
 {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     WindowHandle windowHandle = WindowHandle::None;
-    std::uint32_t userRefs = 1;
-    std::uint32_t behaviour = 0;
-    PresentParameters params;
-    Caps caps;
-    DisplayMode desktop;
-    std::vector<GraphicsObject*> live;
-    bool inScene = false;
     bool anisotropy = false;
 
     GLuint vao = 0, drawFbo = 0, scratchFbo = 0, upVertices = 0, upIndices = 0, frontTexture = 0;
@@ -50,34 +27,11 @@ struct DeviceState : ProgramContext
     std::array<GLuint, kSamplerCount> samplers{};
     std::unique_ptr<FixedFunction> fixedFunction;
 
-    Surface* backBuffer = nullptr;
-    Surface* autoDepth = nullptr;
-    Surface* renderTarget = nullptr;
-    Surface* depth = nullptr;
-    std::array<BaseTexture*, kSamplerCount> textures{};
-    struct Stream
-    {
-        VertexBuffer* buffer = nullptr;
-        std::uint32_t offset = 0;
-        std::uint32_t stride = 0;
-    };
-    std::array<Stream, 16> streams{};
-    IndexBuffer* indices = nullptr;
-    VertexDeclaration* declaration = nullptr;
-    std::uint32_t fvf = 0;
-    std::vector<VertexElement> elements; // of the declaration or the FVF, without the terminator
-    std::array<std::uint32_t, kRenderStateLimit> renderStates{};
-    std::array<std::array<std::uint32_t, kSamplerStateLimit>, kSamplerCount> samplerStates{};
-    std::map<std::uint32_t, Matrix> transforms;
-    Viewport viewport;
-    bool softwareVertexProcessing = false;
-
+    // What must go to GL again before the next draw.
     bool framebufferDirty = true;
     bool statesDirty = true;
     std::uint32_t samplersDirty = 0xFFFF;
 
-    void Register(GraphicsObject* object) { live.push_back(object); }
-    void Unregister(GraphicsObject* object);
     void MakeCurrent() const;
 };
 
@@ -107,7 +61,7 @@ public:
 
     GlSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, Kind kind, bool lockable);
     GlSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, GlTextureBase* texture,
-              GLenum target, std::uint32_t level, Image* image, bool lockable);
+              GLenum target, std::uint32_t level, StoredImage* image, bool lockable);
     ~GlSurface() override;
 
     SurfaceDesc GetDesc() const override { return desc_; }
@@ -116,7 +70,7 @@ public:
 
     Kind GetKind() const { return kind_; }
     Attachment GetAttachment() const;
-    Image& GetImage() { return *image_; }
+    StoredImage& GetImage() { return *image_; }
     // Writes the image's bytes (all of them) to GL after a processor-side change.
     void Upload();
 
@@ -124,8 +78,8 @@ private:
     std::shared_ptr<DeviceState> state_;
     SurfaceDesc desc_;
     Kind kind_;
-    Image own_;
-    Image* image_;
+    StoredImage own_;
+    StoredImage* image_;
     GlTextureBase* texture_ = nullptr;
     GLenum target_ = 0;
     std::uint32_t level_ = 0;
@@ -134,33 +88,73 @@ private:
     bool lockable_;
 };
 
-// Shared by the three texture kinds: one GL texture and the images of its levels (and faces).
+// Vertex and index buffers: a GL buffer and its processor copy, which unlocks send to GL.
+template <typename Interface, typename Desc>
+class GlBuffer final : public StoredBuffer<Interface, Desc, DeviceState>
+{
+public:
+    GlBuffer(std::shared_ptr<DeviceState> state, const Desc& desc);
+    ~GlBuffer() override;
+
+    Result Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags) override;
+    Result Unlock() override;
+    GLuint Name() const { return name_; }
+
+private:
+    GLuint name_ = 0;
+};
+using GlVertexBuffer = GlBuffer<VertexBuffer, VertexBufferDesc>;
+using GlIndexBuffer = GlBuffer<IndexBuffer, IndexBufferDesc>;
+
+// Shared by the three texture kinds: one GL texture and the images of its levels (and faces),
+// which hold bytes when the texture can be locked.
 class GlTextureBase
 {
 public:
-    GlTextureBase(std::shared_ptr<DeviceState> state, GLenum target, Format format, std::uint32_t usage,
-                  Pool pool);
+    // `texture` is the texture this is the storage of, which the device knows while it lives.
+    GlTextureBase(std::shared_ptr<DeviceState> state, GraphicsObject* texture, GLenum target, Format format,
+                  std::uint32_t usage, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                  std::uint32_t levels);
     virtual ~GlTextureBase();
     GLuint Name() const { return name_; }
     GLenum Target() const { return target_; }
-    Format GetFormat() const { return format_; }
-    std::uint32_t Usage() const { return usage_; }
-    bool Lockable() const;
-    // Sends one image to GL (face target for cube maps).
-    void UploadImage(GLenum target, std::uint32_t level, const Image& image);
-    virtual GraphicsObject* Object() = 0;
+    GraphicsObject* Object() const { return object_; }
 
 protected:
-    void Allocate(GLenum target, std::uint32_t level, const Image& image);
-    void Finish(std::uint32_t levels);
-    Result LockImage(Image& image, const Box& box, std::uint32_t flags, void** bits);
+    // The GL target of a face's images.
+    GLenum FaceTarget(CubeFace face) const;
+    Result LockLevel(StoredImage* image, const Rect* rect, std::uint32_t flags, LockedRect* locked);
+    Result LockLevel(StoredImage* image, const Box* box, std::uint32_t flags, LockedBox* locked);
+    // Unlocks a level and sends what was written to GL.
+    Result UnlockLevel(std::uint32_t level, CubeFace face = CubeFace::PositiveX);
+    Result SurfaceOf(std::uint32_t level, CubeFace face, Surface** surface);
+    template <typename Desc> Result GetDesc(std::uint32_t level, Desc* desc) const
+    {
+        return images_.GetLevelDesc(level, usage_, object_->GetPool(), desc);
+    }
 
     std::shared_ptr<DeviceState> state_;
+    GraphicsObject* object_;
     GLenum target_;
     Format format_;
     std::uint32_t usage_;
-    Pool pool_;
+    bool lockable_;
+    TextureImages images_;
     GLuint name_ = 0;
+
+private:
+    void Allocate(GLenum target, std::uint32_t level, const StoredImage& image);
+    void UploadImage(GLenum target, std::uint32_t level, const StoredImage& image);
+    friend class GlSurface;
 };
+
+// CompletePresentParameters with the device window's client size (at least 1 x 1) for a windowed
+// back buffer of size 0.
+Result CompleteForWindow(const AdapterInfo& adapter, PresentParameters* params);
+
+inline GlSurface* AsSurface(Surface* surface)
+{
+    return dynamic_cast<GlSurface*>(surface);
+}
 
 } // namespace plat::gl

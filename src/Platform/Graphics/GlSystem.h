@@ -9,31 +9,20 @@
 // buffer that GetFrontBufferData reads. Device loss never happens.
 #include "Platform/Graphics/GraphicsSystem.h"
 
-#include <vector>
-
 namespace plat
 {
 
-class GlGraphicsSystem final : public GraphicsSystem
+class GlGraphicsSystem final : public AdapterGraphicsSystem
 {
 public:
     GlGraphicsSystem();
 
-    std::uint32_t GetAdapterModeCount(Format format) const override;
-    Result EnumAdapterModes(Format format, std::uint32_t index, DisplayMode* mode) const override;
-    Result GetAdapterDisplayMode(DisplayMode* mode) const override;
-    Result GetDeviceCaps(DeviceType type, Caps* caps) const override;
-    Result CheckDepthStencilMatch(DeviceType type, Format adapterFormat, Format renderTargetFormat,
-                                  Format depthStencilFormat) const override;
-    Result CheckDeviceMultiSampleType(DeviceType type, Format surfaceFormat, bool windowed,
-                                      MultiSampleType multiSample,
-                                      std::uint32_t* qualityLevels) const override;
     // Needs the main window of the SDL window back end (InitWindowSystem with Sdl or Offscreen).
     Result CreateDevice(DeviceType type, WindowHandle window, std::uint32_t behaviour,
                         PresentParameters* params, GraphicsDevice** device) override;
 
-private:
-    std::vector<DisplayMode> Modes() const;
+protected:
+    AdapterInfo Adapter() const override;
 };
 
 } // namespace plat

@@ -13,9 +13,10 @@ namespace plat
 class VertexBuffer : public GraphicsObject
 {
 public:
-    // offset and size in bytes; size 0 locks from offset to the end. A second lock before the
-    // unlock, discard or no-overwrite on a buffer without dynamic usage, and a range past the
-    // end are errors (the last one fails and leaves the buffer unlocked).
+    // offset and size in bytes; size 0 locks from offset to the end. Locks nest, each wanting its
+    // unlock. A second lock before the unlock and discard or no-overwrite on a buffer without
+    // dynamic usage are the caller's mistakes (the headless device records them); a range past
+    // the end fails and locks nothing.
     virtual Result Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags) = 0;
     virtual Result Unlock() = 0;
     virtual VertexBufferDesc GetDesc() const = 0;

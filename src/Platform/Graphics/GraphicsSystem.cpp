@@ -1,40 +1,46 @@
 #include "Platform/Graphics/GraphicsSystem.h"
 
-#include <algorithm>
-
 namespace plat
 {
 
-std::uint32_t CountModes(const std::vector<DisplayMode>& modes, Format format)
+std::uint32_t AdapterGraphicsSystem::GetAdapterModeCount(Format format) const
 {
-    return static_cast<std::uint32_t>(
-        std::count_if(modes.begin(), modes.end(), [&](const DisplayMode& m) { return m.format == format; }));
+    return CountModes(Adapter().modes, format);
 }
 
-Result FindMode(const std::vector<DisplayMode>& modes, Format format, std::uint32_t index, DisplayMode* mode)
+Result AdapterGraphicsSystem::EnumAdapterModes(Format format, std::uint32_t index, DisplayMode* mode) const
+{
+    return FindMode(Adapter().modes, format, index, mode);
+}
+
+Result AdapterGraphicsSystem::GetAdapterDisplayMode(DisplayMode* mode) const
 {
     if (mode == nullptr)
         return kInvalidCall;
-    for (const DisplayMode& m : modes)
-    {
-        if (m.format != format)
-            continue;
-        if (index-- == 0)
-        {
-            *mode = m;
-            return kOk;
-        }
-    }
-    return kInvalidCall;
+    *mode = Adapter().desktop;
+    return kOk;
 }
 
-bool HasOneVertexProcessing(std::uint32_t behaviour)
+Result AdapterGraphicsSystem::GetDeviceCaps(DeviceType type, Caps* caps) const
 {
-    const std::uint32_t processing =
-        behaviour &
-        (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing | kCreateMixedVertexProcessing);
-    return processing == kCreateSoftwareVertexProcessing || processing == kCreateHardwareVertexProcessing ||
-           processing == kCreateMixedVertexProcessing;
+    if (caps == nullptr)
+        return kInvalidCall;
+    *caps = Adapter().caps;
+    caps->deviceType = type;
+    return kOk;
+}
+
+Result AdapterGraphicsSystem::CheckDepthStencilMatch(DeviceType, Format, Format renderTargetFormat,
+                                                     Format depthStencilFormat) const
+{
+    return plat::CheckDepthStencilMatch(Adapter(), renderTargetFormat, depthStencilFormat);
+}
+
+Result AdapterGraphicsSystem::CheckDeviceMultiSampleType(DeviceType, Format, bool,
+                                                         MultiSampleType multiSample,
+                                                         std::uint32_t* qualityLevels) const
+{
+    return CheckMultiSample(Adapter(), multiSample, qualityLevels);
 }
 
 } // namespace plat

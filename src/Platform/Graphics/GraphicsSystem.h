@@ -1,6 +1,7 @@
 #pragma once
 // The graphics system of the machine's one adapter: its display modes, capabilities and format
 // checks, and the maker of the device.
+#include "Platform/Graphics/DeviceRules.h"
 #include "Platform/Graphics/GraphicsDevice.h"
 
 #include <cstdint>
@@ -8,12 +9,6 @@
 
 namespace plat
 {
-
-// What every back end answers alike from its list of modes and its creation flags.
-std::uint32_t CountModes(const std::vector<DisplayMode>& modes, Format format);
-Result FindMode(const std::vector<DisplayMode>& modes, Format format, std::uint32_t index, DisplayMode* mode);
-// True when `behaviour` names exactly one kind of vertex processing.
-bool HasOneVertexProcessing(std::uint32_t behaviour);
 
 class GraphicsSystem
 {
@@ -35,6 +30,24 @@ public:
     // flags. `params` receives the values actually used.
     virtual Result CreateDevice(DeviceType type, WindowHandle window, std::uint32_t behaviour,
                                 PresentParameters* params, GraphicsDevice** device) = 0;
+};
+
+// For back ends: a system that answers every adapter query from a description of its adapter,
+// by the rules of DeviceRules.h.
+class AdapterGraphicsSystem : public GraphicsSystem
+{
+public:
+    std::uint32_t GetAdapterModeCount(Format format) const final;
+    Result EnumAdapterModes(Format format, std::uint32_t index, DisplayMode* mode) const final;
+    Result GetAdapterDisplayMode(DisplayMode* mode) const final;
+    Result GetDeviceCaps(DeviceType type, Caps* caps) const final;
+    Result CheckDepthStencilMatch(DeviceType type, Format adapterFormat, Format renderTargetFormat,
+                                  Format depthStencilFormat) const final;
+    Result CheckDeviceMultiSampleType(DeviceType type, Format surfaceFormat, bool windowed,
+                                      MultiSampleType multiSample, std::uint32_t* qualityLevels) const final;
+
+protected:
+    virtual AdapterInfo Adapter() const = 0;
 };
 
 } // namespace plat

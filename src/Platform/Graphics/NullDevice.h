@@ -14,6 +14,7 @@
 //
 // The record of calls and violations outlives the device, so a test can read the leaks found by
 // the final Release.
+#include "Platform/Graphics/DeviceBase.h"
 #include "Platform/Graphics/GraphicsSystem.h"
 
 #include <cstddef>
@@ -29,15 +30,12 @@ namespace plat
 
 std::vector<DisplayMode> DefaultNullDisplayModes();
 
-struct NullGraphicsScript
+// The adapter the headless device stands for, and the client size of the window a windowed
+// device gets for a 0 back-buffer size.
+struct NullGraphicsScript : AdapterInfo
 {
-    Caps caps;
-    std::vector<DisplayMode> modes = DefaultNullDisplayModes(); // adapter order, all formats
-    DisplayMode desktop{1024, 768, 60, Format::X8R8G8B8};
-    std::vector<Format> depthFormats{Format::D24S8, Format::D24X8,   Format::D16,
-                                     Format::D15S1, Format::D24X4S4, Format::D32};
-    std::map<MultiSampleType, std::uint32_t> multiSampleQualities{{0, 1}}; // type -> quality levels
-    std::uint32_t windowWidth = 640; // client size a windowed device gets for a 0 back-buffer size
+    NullGraphicsScript(); // a 1024 x 768 desktop with DefaultNullDisplayModes()
+    std::uint32_t windowWidth = 640;
     std::uint32_t windowHeight = 480;
 };
 
@@ -97,20 +95,11 @@ namespace null_detail
 struct DeviceState;
 }
 
-class NullGraphicsSystem final : public GraphicsSystem
+class NullGraphicsSystem final : public AdapterGraphicsSystem
 {
 public:
     explicit NullGraphicsSystem(NullGraphicsScript script = {});
 
-    std::uint32_t GetAdapterModeCount(Format format) const override;
-    Result EnumAdapterModes(Format format, std::uint32_t index, DisplayMode* mode) const override;
-    Result GetAdapterDisplayMode(DisplayMode* mode) const override;
-    Result GetDeviceCaps(DeviceType type, Caps* caps) const override;
-    Result CheckDepthStencilMatch(DeviceType type, Format adapterFormat, Format renderTargetFormat,
-                                  Format depthStencilFormat) const override;
-    Result CheckDeviceMultiSampleType(DeviceType type, Format surfaceFormat, bool windowed,
-                                      MultiSampleType multiSample,
-                                      std::uint32_t* qualityLevels) const override;
     Result CreateDevice(DeviceType type, WindowHandle window, std::uint32_t behaviour,
                         PresentParameters* params, GraphicsDevice** device) override;
 
@@ -120,22 +109,22 @@ public:
     // The record of the most recently created device (null before the first).
     std::shared_ptr<NullDeviceRecord> GetLastDeviceRecord() const { return lastRecord_; }
 
+protected:
+    AdapterInfo Adapter() const override { return script_; }
+
 private:
     NullGraphicsScript script_;
     Result failNextCreation_ = kOk;
     std::shared_ptr<NullDeviceRecord> lastRecord_;
 };
 
-class NullDevice final : public GraphicsDevice
+class NullDevice final : public DeviceBase
 {
 public:
-    std::uint32_t AddRef() override;
     std::uint32_t Release() override;
 
     Result TestCooperativeLevel() override;
     Result Reset(PresentParameters* params) override;
-    Result GetDeviceCaps(Caps* caps) const override;
-    Result GetDisplayMode(DisplayMode* mode) const override;
 
     Result BeginScene() override;
     Result EndScene() override;
@@ -160,31 +149,6 @@ public:
     Result CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
                                        Surface** surface) override;
     Result CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override;
-
-    Result SetVertexDeclaration(VertexDeclaration* declaration) override;
-    Result SetFVF(std::uint32_t fvf) override;
-    std::uint32_t GetFVF() const override;
-    Result SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset,
-                           std::uint32_t stride) override;
-    Result SetIndices(IndexBuffer* buffer) override;
-
-    Result SetRenderState(RenderState state, std::uint32_t value) override;
-    std::uint32_t GetRenderState(RenderState state) const override;
-    Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
-    std::uint32_t GetSamplerState(std::uint32_t sampler, SamplerState state) const override;
-    Result SetTexture(std::uint32_t stage, BaseTexture* texture) override;
-    Result SetTransform(TransformState state, const Matrix& matrix) override;
-    Result GetTransform(TransformState state, Matrix* matrix) const override;
-    Result SetViewport(const Viewport& viewport) override;
-    Result GetViewport(Viewport* viewport) const override;
-    Result SetSoftwareVertexProcessing(bool on) override;
-    bool GetSoftwareVertexProcessing() const override;
-
-    Result SetRenderTarget(std::uint32_t index, Surface* surface) override;
-    Result GetRenderTarget(std::uint32_t index, Surface** surface) override;
-    Result SetDepthStencilSurface(Surface* surface) override;
-    Result GetDepthStencilSurface(Surface** surface) override;
-    Result GetBackBuffer(std::uint32_t index, Surface** surface) override;
 
     Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
                          std::uint32_t primitiveCount) override;
@@ -232,10 +196,19 @@ public:
     static std::vector<std::uint8_t> ReadBytes(const GraphicsObject* object, std::uint32_t level = 0,
                                                CubeFace face = CubeFace::PositiveX);
 
+protected:
+    void Called(const char* name, std::initializer_list<std::uint64_t> args, Result result) override;
+    std::uint64_t ObjectId(const GraphicsObject* object) const override;
+
 private:
     friend class NullGraphicsSystem;
     explicit NullDevice(std::shared_ptr<null_detail::DeviceState> state);
     ~NullDevice() override;
+
+    void BuildSwapChain();
+    // The draw checks with what the device records: draws outside a scene and from locked buffers.
+    Result CheckDrawCall(const char* name, PrimitiveType type, std::uint32_t primitiveCount, bool fromStreams,
+                         bool indexed);
 
     std::shared_ptr<null_detail::DeviceState> state_;
 };

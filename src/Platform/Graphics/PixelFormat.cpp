@@ -97,6 +97,45 @@ std::uint32_t Load(const std::uint8_t* pixel, std::uint32_t bytes)
     return value;
 }
 
+// A half float, rounded to the nearest; colour channels never reach the subnormal range but for 0.
+std::uint32_t HalfBits(float f)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    std::uint32_t sign = (bits >> 16) & 0x8000u;
+    int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127 + 15;
+    std::uint32_t mantissa = bits & 0x7FFFFFu;
+    if (exponent <= 0)
+        return sign;
+    if (exponent >= 31)
+        return sign | 0x7C00u;
+    std::uint32_t half = sign | static_cast<std::uint32_t>(exponent) << 10 | mantissa >> 13;
+    std::uint32_t rest = mantissa & 0x1FFFu;
+    if (rest > 0x1000u || (rest == 0x1000u && (half & 1) != 0))
+        ++half; // a carry into the exponent is still the right value
+    return half;
+}
+
+// Writes `count` channels, red first, in a wide format: 16-bit fixed point, or half or full
+// floats of the channel over 255.
+void StoreWide(std::uint8_t* pixel, Color color, std::uint32_t count, std::uint32_t channelBytes,
+               bool floating)
+{
+    const int shifts[4] = {16, 8, 0, 24};
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t v = (color >> shifts[i]) & 0xFF;
+        float f = static_cast<float>(v) / 255.0f;
+        std::uint8_t* at = pixel + i * channelBytes;
+        if (!floating)
+            Store(at, v * 257, 2); // 8 to 16 bits, exactly
+        else if (channelBytes == 2)
+            Store(at, HalfBits(f), 2);
+        else
+            std::memcpy(at, &f, 4);
+    }
+}
+
 } // namespace
 
 bool EncodeColor(Format format, Color color, std::uint8_t* pixel)
@@ -135,6 +174,33 @@ bool EncodeColor(Format format, Color color, std::uint8_t* pixel)
         return true;
     case Format::A8L8:
         Store(pixel, a << 8 | (r * 299 + g * 587 + b * 114 + 500) / 1000, 2);
+        return true;
+    case Format::L16:
+        Store(pixel, (r * 299 + g * 587 + b * 114 + 500) / 1000 * 257, 2);
+        return true;
+    case Format::G16R16:
+        StoreWide(pixel, color, 2, 2, false);
+        return true;
+    case Format::A16B16G16R16:
+        StoreWide(pixel, color, 4, 2, false);
+        return true;
+    case Format::R16F:
+        StoreWide(pixel, color, 1, 2, true);
+        return true;
+    case Format::G16R16F:
+        StoreWide(pixel, color, 2, 2, true);
+        return true;
+    case Format::A16B16G16R16F:
+        StoreWide(pixel, color, 4, 2, true);
+        return true;
+    case Format::R32F:
+        StoreWide(pixel, color, 1, 4, true);
+        return true;
+    case Format::G32R32F:
+        StoreWide(pixel, color, 2, 4, true);
+        return true;
+    case Format::A32B32G32R32F:
+        StoreWide(pixel, color, 4, 4, true);
         return true;
     default:
         return false;

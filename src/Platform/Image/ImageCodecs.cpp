@@ -69,8 +69,7 @@ Format FormatFromPixelFormat(const std::uint8_t* pf)
     if ((flags & kPfFourCC) != 0)
     {
         auto f = static_cast<Format>(fourCC);
-        FormatInfo info = GetFormatInfo(f);
-        return info.blockBytes > 0 && !info.depth ? f : Format::Unknown;
+        return IsTextureFormat(f) ? f : Format::Unknown;
     }
     std::uint32_t r = U32(pf + 16), g = U32(pf + 20), b = U32(pf + 24), a = U32(pf + 28);
     for (const MaskFormat& m : kMaskFormats)
@@ -84,13 +83,6 @@ Format FormatFromPixelFormat(const std::uint8_t* pf)
             return m.format;
     }
     return Format::Unknown;
-}
-
-bool IsTextureFormat(Format f)
-{
-    FormatInfo info = GetFormatInfo(f);
-    return info.blockBytes > 0 && !info.depth && f != Format::Index16 && f != Format::Index32 &&
-           f != Format::VertexData;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Images as the texture loader holds them between a file and a device texture, and the codecs
 // that read and write them. Every reader checks sizes, counts and lengths against the bytes it
 // was given and fails (false) on anything it cannot trust.
+#include "Platform/Graphics/DeviceRules.h"
 #include "Platform/Graphics/GraphicsTypes.h"
 
 #include <cstddef>
@@ -33,7 +34,8 @@ struct ImageInfo
 };
 
 // A decoded file: for every face (6 for a cube map, else 1) every mip level, each level's bytes
-// packed (RowPitch of the format, all depth slices in turn). Codecs other than DDS give one
+// packed (RowPitch of the format, all depth slices in turn). Levels are sized as the device sizes
+// them (MipSize and FullMipCount in DeviceRules.h). Codecs other than DDS give one
 // A8R8G8B8 or X8R8G8B8 level.
 struct ImageData
 {
@@ -46,13 +48,6 @@ struct ImageData
         return levels[face * info.mipLevels + level];
     }
 };
-
-inline std::uint32_t MipSize(std::uint32_t size, std::uint32_t level)
-{
-    std::uint32_t s = level >= 32 ? 0 : size >> level;
-    return s == 0 ? 1 : s;
-}
-std::uint32_t FullMipCount(std::uint32_t width, std::uint32_t height, std::uint32_t depth = 1);
 
 // Reads any supported file (by its contents, not its name). infoOnly stops after the header.
 bool DecodeImage(const std::uint8_t* data, std::size_t size, ImageData* out, bool infoOnly = false);

@@ -217,18 +217,6 @@ void EncodeDxtBlock(Format f, const std::uint32_t px[16], std::uint8_t* out)
 
 } // namespace
 
-std::uint32_t FullMipCount(std::uint32_t width, std::uint32_t height, std::uint32_t depth)
-{
-    std::uint32_t largest = std::max({width, height, depth, 1u});
-    std::uint32_t levels = 1;
-    while (largest > 1)
-    {
-        largest >>= 1;
-        ++levels;
-    }
-    return levels;
-}
-
 bool CanConvert(Format format)
 {
     if (IsDxt(format))

@@ -353,18 +353,15 @@ bool ValidArgs(GraphicsDevice* device, const void* out)
     return device != nullptr && out != nullptr;
 }
 
-// A rect inside a surface of this size (null: the whole surface).
+// A rect inside a surface of this size (null: the whole surface), by the device's rule.
 bool ClipRect(const Rect* rect, const SurfaceDesc& d, Rect* out)
 {
-    if (rect == nullptr)
-    {
-        *out = {0, 0, static_cast<int>(d.width), static_cast<int>(d.height)};
-        return true;
-    }
-    *out = *rect;
-    return rect->left >= 0 && rect->top >= 0 && rect->left < rect->right && rect->top < rect->bottom &&
-           static_cast<std::uint32_t>(rect->right) <= d.width &&
-           static_cast<std::uint32_t>(rect->bottom) <= d.height;
+    Box box;
+    if (!RectBox(rect, d.width, d.height, &box))
+        return false;
+    *out = {static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+            static_cast<int>(box.bottom)};
+    return true;
 }
 
 Result ReadSurfaceArgb(Surface* surface, const Rect& rect, std::vector<std::uint32_t>* argb)

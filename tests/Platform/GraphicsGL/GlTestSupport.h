@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Graphics/GraphicsFactory.h"
+#include "Platform/Graphics/PixelFormat.h"
 #include "Platform/Graphics/ShaderProgram.h"
 #include "Platform/System/Environment.h"
 #include "Platform/Window/Window.h"
@@ -60,34 +61,74 @@ inline LResult Proc(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
     return DefWindowProc(w, m, wp, lp);
 }
 
+// The window system of the chosen GL back end with one kSize x kSize window for the device.
+inline void OpenGlWindow(WindowHandle* window)
+{
+    VideoBackend backend = ChosenVideoBackend();
+    ASSERT_NE(backend, VideoBackend::Headless) << "GLIMRA_VIDEO must choose a GL back end";
+    ASSERT_TRUE(InitWindowSystem(backend));
+    ASSERT_TRUE(RegisterWindowClass({"GlTest", 0, &Proc, {}}));
+    CreateParams params;
+    params.className = "GlTest";
+    params.title = "GL test";
+    params.style = kWsPopup | kWsVisible;
+    params.x = 40;
+    params.y = 30;
+    params.width = static_cast<int>(kSize);
+    params.height = static_cast<int>(kSize);
+    *window = CreateWindow(params);
+    ASSERT_NE(*window, WindowHandle::None);
+}
+
+inline void CloseGlWindow()
+{
+    ShutdownWindowSystem();
+    UnregisterWindowClass("GlTest");
+}
+
+// What the tests' devices are made with: a kSize x kSize A8R8G8B8 back buffer with a D24S8 depth
+// buffer, presenting at once.
+inline PresentParameters TestPresentParameters(WindowHandle window)
+{
+    PresentParameters pp;
+    pp.backBufferWidth = kSize;
+    pp.backBufferHeight = kSize;
+    pp.backBufferFormat = Format::A8R8G8B8;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = Format::D24S8;
+    pp.deviceWindow = window;
+    pp.presentationInterval = kPresentIntervalImmediate;
+    return pp;
+}
+
+// The bytes of a render target, packed row after row, read back through system memory.
+inline std::vector<std::uint8_t> ReadTargetBytes(GraphicsDevice* device, Surface* target)
+{
+    SurfaceDesc d = target->GetDesc();
+    GraphicsRef<Surface> copy;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy.Out()),
+              kOk);
+    EXPECT_EQ(device->GetRenderTargetData(target, copy.Get()), kOk);
+    LockedRect locked;
+    std::uint32_t pitch = RowPitch(d.format, d.width);
+    std::vector<std::uint8_t> bytes(std::size_t{pitch} * d.height);
+    if (Failed(copy->LockRect(&locked, nullptr, kLockReadOnly)))
+        return bytes;
+    for (std::uint32_t y = 0; y < d.height; ++y)
+        std::memcpy(&bytes[std::size_t{y} * pitch],
+                    static_cast<const std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch, pitch);
+    copy->UnlockRect();
+    return bytes;
+}
+
 class GlDeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        VideoBackend backend = ChosenVideoBackend();
-        ASSERT_NE(backend, VideoBackend::Headless) << "GLIMRA_VIDEO must choose a GL back end";
-        ASSERT_TRUE(InitWindowSystem(backend));
-        ASSERT_TRUE(RegisterWindowClass({"GlTest", 0, &Proc, {}}));
-        CreateParams params;
-        params.className = "GlTest";
-        params.title = "GL test";
-        params.style = kWsPopup | kWsVisible;
-        params.x = 40;
-        params.y = 30;
-        params.width = static_cast<int>(kSize);
-        params.height = static_cast<int>(kSize);
-        window_ = CreateWindow(params);
-        ASSERT_NE(window_, WindowHandle::None);
-        system_ = CreateGraphicsSystem(backend);
-        PresentParameters pp;
-        pp.backBufferWidth = kSize;
-        pp.backBufferHeight = kSize;
-        pp.backBufferFormat = Format::A8R8G8B8;
-        pp.enableAutoDepthStencil = true;
-        pp.autoDepthStencilFormat = Format::D24S8;
-        pp.deviceWindow = window_;
-        pp.presentationInterval = kPresentIntervalImmediate;
+        ASSERT_NO_FATAL_FAILURE(OpenGlWindow(&window_));
+        system_ = CreateGraphicsSystem(ChosenVideoBackend());
+        PresentParameters pp = TestPresentParameters(window_);
         ASSERT_EQ(
             system_->CreateDevice(DeviceType::Hal, window_, kCreateMixedVertexProcessing, &pp, &device_),
             kOk);
@@ -105,27 +146,15 @@ protected:
             EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
         }
         system_.reset();
-        ShutdownWindowSystem();
-        UnregisterWindowClass("GlTest");
+        CloseGlWindow();
     }
 
     // Every pixel of a render target (A8R8G8B8) as 0xAARRGGBB, row by row.
     std::vector<Color> Read(Surface* target)
     {
-        SurfaceDesc d = target->GetDesc();
-        GraphicsRef<Surface> copy;
-        EXPECT_EQ(
-            device_->CreateOffscreenPlainSurface(d.width, d.height, d.format, Pool::SystemMem, copy.Out()),
-            kOk);
-        EXPECT_EQ(device_->GetRenderTargetData(target, copy.Get()), kOk);
-        LockedRect locked;
-        EXPECT_EQ(copy->LockRect(&locked, nullptr, kLockReadOnly), kOk);
-        std::vector<Color> pixels(std::size_t{d.width} * d.height);
-        for (std::uint32_t y = 0; y < d.height; ++y)
-            std::memcpy(&pixels[std::size_t{y} * d.width],
-                        static_cast<const std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch,
-                        d.width * 4);
-        copy->UnlockRect();
+        std::vector<std::uint8_t> bytes = ReadTargetBytes(device_, target);
+        std::vector<Color> pixels(bytes.size() / 4);
+        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
         return pixels;
     }
     std::vector<Color> ReadBack() { return Read(back_.Get()); }

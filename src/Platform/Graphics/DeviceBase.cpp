@@ -1,0 +1,421 @@
+#include "Platform/Graphics/DeviceBase.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace plat
+{
+
+void DeviceCore::Register(GraphicsObject* object)
+{
+    live.push_back(object);
+    owned.insert(object);
+}
+
+void DeviceCore::Unregister(GraphicsObject* object)
+{
+    live.erase(std::remove(live.begin(), live.end(), object), live.end());
+    owned.erase(object);
+}
+
+void DeviceCore::SizeSlots()
+{
+    renderTargets.assign(std::max(1u, adapter.caps.numSimultaneousRenderTargets), nullptr);
+    streams.assign(std::max(1u, adapter.caps.maxStreams), StreamBinding{});
+}
+
+Matrix DeviceCore::GetTransform(TransformState state) const
+{
+    auto it = transforms.find(static_cast<std::uint32_t>(state));
+    return it == transforms.end() ? Matrix{} : it->second;
+}
+
+std::uint32_t DeviceBase::AddRef()
+{
+    return ++core_.userRefs;
+}
+
+bool DeviceBase::DropUserReference(std::uint32_t* left)
+{
+    *left = 0;
+    if (core_.userRefs == 0)
+        return false;
+    *left = --core_.userRefs;
+    return *left == 0;
+}
+
+Result DeviceBase::GetDeviceCaps(Caps* caps) const
+{
+    if (caps == nullptr)
+        return kInvalidCall;
+    *caps = core_.adapter.caps;
+    return kOk;
+}
+
+Result DeviceBase::GetDisplayMode(DisplayMode* mode) const
+{
+    if (mode == nullptr)
+        return kInvalidCall;
+    *mode = DeviceDisplayMode(core_.params, core_.adapter.desktop);
+    return kOk;
+}
+
+Result DeviceBase::BeginScene()
+{
+    Result r = core_.inScene ? kInvalidCall : kOk;
+    core_.inScene = true;
+    Called("BeginScene", {}, r);
+    return r;
+}
+
+Result DeviceBase::EndScene()
+{
+    Result r = core_.inScene ? kOk : kInvalidCall;
+    core_.inScene = false;
+    Called("EndScene", {}, r);
+    return r;
+}
+
+// ---------------------------------------------------------------- vertex layout
+
+Result DeviceBase::SetVertexDeclaration(VertexDeclaration* declaration)
+{
+    Result r = declaration == nullptr || core_.Owns(declaration) ? kOk : kInvalidCall;
+    if (Succeeded(r))
+    {
+        BindObject(core_.declaration, declaration);
+        core_.fvf = 0;
+        core_.elements.clear();
+        if (declaration != nullptr)
+            for (const VertexElement& e : declaration->GetElements())
+                if (!IsDeclEnd(e))
+                    core_.elements.push_back(e);
+    }
+    Called("SetVertexDeclaration", {ObjectId(declaration)}, r);
+    return r;
+}
+
+Result DeviceBase::SetFVF(std::uint32_t fvf)
+{
+    std::vector<VertexElement> elements;
+    Result r = FvfElements(fvf, &elements) ? kOk : kInvalidCall;
+    if (Succeeded(r))
+    {
+        BindObject<VertexDeclaration>(core_.declaration, nullptr);
+        core_.fvf = fvf;
+        core_.elements = std::move(elements);
+    }
+    Called("SetFVF", {fvf}, r);
+    return r;
+}
+
+std::uint32_t DeviceBase::GetFVF() const
+{
+    return core_.fvf;
+}
+
+Result DeviceBase::SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset,
+                                   std::uint32_t stride)
+{
+    Result r =
+        stream < core_.streams.size() && (buffer == nullptr || core_.Owns(buffer)) ? kOk : kInvalidCall;
+    if (Succeeded(r))
+    {
+        StreamBinding& binding = core_.streams[stream];
+        BindObject(binding.buffer, buffer);
+        binding.offset = offset;
+        binding.stride = stride;
+    }
+    Called("SetStreamSource", {stream, ObjectId(buffer), offset, stride}, r);
+    return r;
+}
+
+Result DeviceBase::SetIndices(IndexBuffer* buffer)
+{
+    Result r = buffer == nullptr || core_.Owns(buffer) ? kOk : kInvalidCall;
+    if (Succeeded(r))
+        BindObject(core_.indices, buffer);
+    Called("SetIndices", {ObjectId(buffer)}, r);
+    return r;
+}
+
+// ---------------------------------------------------------------- states
+
+Result DeviceBase::SetRenderState(RenderState state, std::uint32_t value)
+{
+    auto index = static_cast<std::uint32_t>(state);
+    Result r = index < kRenderStateLimit ? kOk : kInvalidCall;
+    if (Succeeded(r))
+    {
+        core_.renderStates[index] = value;
+        Changed(Change::RenderStates, 0);
+    }
+    Called("SetRenderState", {index, value}, r);
+    return r;
+}
+
+std::uint32_t DeviceBase::GetRenderState(RenderState state) const
+{
+    auto index = static_cast<std::uint32_t>(state);
+    return index < kRenderStateLimit ? core_.renderStates[index] : 0;
+}
+
+Result DeviceBase::SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value)
+{
+    auto index = static_cast<std::uint32_t>(state);
+    Result r = sampler < kSamplerCount && index < kSamplerStateLimit ? kOk : kInvalidCall;
+    if (Succeeded(r))
+    {
+        core_.samplerStates[sampler][index] = value;
+        Changed(Change::Sampler, sampler);
+    }
+    Called("SetSamplerState", {sampler, index, value}, r);
+    return r;
+}
+
+std::uint32_t DeviceBase::GetSamplerState(std::uint32_t sampler, SamplerState state) const
+{
+    auto index = static_cast<std::uint32_t>(state);
+    return sampler < kSamplerCount && index < kSamplerStateLimit ? core_.samplerStates[sampler][index] : 0;
+}
+
+Result DeviceBase::SetTexture(std::uint32_t stage, BaseTexture* texture)
+{
+    Result r = stage < kSamplerCount && (texture == nullptr || core_.Owns(texture)) ? kOk : kInvalidCall;
+    if (Succeeded(r))
+        BindObject(core_.textures[stage], texture);
+    Called("SetTexture", {stage, ObjectId(texture)}, r);
+    return r;
+}
+
+Result DeviceBase::SetTransform(TransformState state, const Matrix& matrix)
+{
+    core_.transforms[static_cast<std::uint32_t>(state)] = matrix;
+    Called("SetTransform", {static_cast<std::uint64_t>(state)}, kOk);
+    return kOk;
+}
+
+Result DeviceBase::GetTransform(TransformState state, Matrix* matrix) const
+{
+    if (matrix == nullptr)
+        return kInvalidCall;
+    *matrix = core_.GetTransform(state);
+    return kOk;
+}
+
+Result DeviceBase::SetViewport(const Viewport& v)
+{
+    Surface* target = core_.renderTargets[0];
+    SurfaceDesc d = target != nullptr ? target->GetDesc() : SurfaceDesc{};
+    Result r = ViewportFits(v, d.width, d.height) ? kOk : kInvalidCall;
+    if (Succeeded(r))
+        core_.viewport = v;
+    Called("SetViewport", {v.x, v.y, v.width, v.height, FloatBits(v.minZ), FloatBits(v.maxZ)}, r);
+    return r;
+}
+
+Result DeviceBase::GetViewport(Viewport* viewport) const
+{
+    if (viewport == nullptr)
+        return kInvalidCall;
+    *viewport = core_.viewport;
+    return kOk;
+}
+
+Result DeviceBase::SetSoftwareVertexProcessing(bool on)
+{
+    Result r = SwitchSoftwareProcessing(core_.behaviour, on, &core_.softwareVertexProcessing);
+    Called("SetSoftwareVertexProcessing", {on ? 1u : 0u}, r);
+    return r;
+}
+
+bool DeviceBase::GetSoftwareVertexProcessing() const
+{
+    return core_.softwareVertexProcessing;
+}
+
+// ---------------------------------------------------------------- render targets
+
+Result DeviceBase::SetRenderTarget(std::uint32_t index, Surface* surface)
+{
+    Result r = kOk;
+    if (index >= core_.renderTargets.size() || (index == 0 && surface == nullptr) ||
+        (surface != nullptr &&
+         (!core_.Owns(surface) || (surface->GetDesc().usage & kUsageRenderTarget) == 0)))
+        r = kInvalidCall;
+    if (Succeeded(r))
+    {
+        BindObject(core_.renderTargets[index], surface);
+        if (index == 0)
+        {
+            SurfaceDesc d = surface->GetDesc();
+            core_.viewport = {0, 0, d.width, d.height, 0.0f, 1.0f};
+        }
+        Changed(Change::Framebuffer, 0);
+    }
+    Called("SetRenderTarget", {index, ObjectId(surface)}, r);
+    return r;
+}
+
+Result DeviceBase::GetRenderTarget(std::uint32_t index, Surface** surface)
+{
+    if (surface == nullptr)
+        return kInvalidCall;
+    bool slot = index < core_.renderTargets.size();
+    *surface = slot ? core_.renderTargets[index] : nullptr;
+    if (*surface == nullptr)
+        return slot ? kNotFound : kInvalidCall;
+    (*surface)->AddRef();
+    return kOk;
+}
+
+Result DeviceBase::SetDepthStencilSurface(Surface* surface)
+{
+    Result r =
+        surface == nullptr || (core_.Owns(surface) && (surface->GetDesc().usage & kUsageDepthStencil) != 0)
+            ? kOk
+            : kInvalidCall;
+    if (Succeeded(r))
+    {
+        BindObject(core_.depth, surface);
+        Changed(Change::Framebuffer, 0);
+    }
+    Called("SetDepthStencilSurface", {ObjectId(surface)}, r);
+    return r;
+}
+
+Result DeviceBase::GetDepthStencilSurface(Surface** surface)
+{
+    if (surface == nullptr)
+        return kInvalidCall;
+    *surface = core_.depth;
+    if (*surface == nullptr)
+        return kNotFound;
+    (*surface)->AddRef();
+    return kOk;
+}
+
+Result DeviceBase::GetBackBuffer(std::uint32_t index, Surface** surface)
+{
+    if (surface == nullptr)
+        return kInvalidCall;
+    *surface = nullptr;
+    if (index != 0 || core_.backBuffer == nullptr)
+        return kInvalidCall;
+    *surface = core_.backBuffer;
+    (*surface)->AddRef();
+    return kOk;
+}
+
+// ---------------------------------------------------------------- swap chain and bindings
+
+void DeviceBase::AdoptSwapChain(Surface* backBuffer, Surface* autoDepth)
+{
+    DeviceCore& c = core_;
+    for (Surface* surface : {backBuffer, autoDepth})
+        if (surface != nullptr)
+        {
+            surface->AddDeviceRef();
+            surface->Release(); // the device's reference is the only one
+        }
+    c.backBuffer = backBuffer;
+    c.autoDepth = autoDepth;
+    BindObject(c.renderTargets[0], backBuffer);
+    BindObject(c.depth, autoDepth);
+    const PresentParameters& p = c.params;
+    for (std::uint32_t i = 0; i < kRenderStateLimit; ++i)
+        c.renderStates[i] = DefaultRenderState(static_cast<RenderState>(i), p.enableAutoDepthStencil);
+    for (auto& sampler : c.samplerStates)
+        for (std::uint32_t i = 0; i < kSamplerStateLimit; ++i)
+            sampler[i] = DefaultSamplerState(static_cast<SamplerState>(i));
+    c.transforms.clear();
+    c.viewport = {0, 0, p.backBufferWidth, p.backBufferHeight, 0.0f, 1.0f};
+    c.fvf = 0;
+    c.elements.clear();
+    c.softwareVertexProcessing = (c.behaviour & kCreateSoftwareVertexProcessing) != 0;
+    Changed(Change::Everything, 0);
+}
+
+void DeviceBase::DropBindings()
+{
+    DeviceCore& c = core_;
+    for (Surface*& target : c.renderTargets)
+        BindObject<Surface>(target, nullptr);
+    BindObject<Surface>(c.depth, nullptr);
+    for (BaseTexture*& texture : c.textures)
+        BindObject<BaseTexture>(texture, nullptr);
+    for (StreamBinding& stream : c.streams)
+    {
+        BindObject<VertexBuffer>(stream.buffer, nullptr);
+        stream = {};
+    }
+    BindObject<IndexBuffer>(c.indices, nullptr);
+    BindObject<VertexDeclaration>(c.declaration, nullptr);
+    Changed(Change::Framebuffer, 0);
+}
+
+void DeviceBase::DropSwapChain()
+{
+    for (Surface** surface : {&core_.backBuffer, &core_.autoDepth})
+        if (Surface* s = std::exchange(*surface, nullptr))
+            s->ReleaseDeviceRef();
+}
+
+std::vector<GraphicsObject*> DeviceBase::HeldObjects(bool defaultPoolOnly) const
+{
+    std::vector<GraphicsObject*> held;
+    for (GraphicsObject* object : core_.live)
+        if (object->GetRefCount() > 0 && (!defaultPoolOnly || object->GetPool() == Pool::Default))
+            held.push_back(object);
+    return held;
+}
+
+// ---------------------------------------------------------------- clears and draws
+
+Result DeviceBase::CheckClear(std::uint32_t flags, float z) const
+{
+    return plat::CheckClear(flags, z,
+                            core_.depth != nullptr ? core_.depth->GetDesc().format : Format::Unknown);
+}
+
+Result DeviceBase::CheckDraw(PrimitiveType type, std::uint32_t primitiveCount) const
+{
+    if (!core_.inScene || core_.elements.empty() || core_.renderTargets[0] == nullptr)
+        return kInvalidCall;
+    return CheckPrimitives(type, primitiveCount, core_.adapter.caps);
+}
+
+Result DeviceBase::CheckStreams(PrimitiveType type, std::uint32_t startVertex,
+                                std::uint32_t primitiveCount) const
+{
+    const StreamBinding& stream = core_.streams[0];
+    return stream.buffer != nullptr &&
+                   VerticesFit(stream.buffer->GetDesc().size, stream.offset, stream.stride, startVertex,
+                               VertexCountOf(type, primitiveCount))
+               ? kOk
+               : kInvalidCall;
+}
+
+Result DeviceBase::CheckIndexedStreams(PrimitiveType type, std::int32_t baseVertexIndex,
+                                       std::uint32_t minIndex, std::uint32_t vertexCount,
+                                       std::uint32_t startIndex, std::uint32_t primitiveCount) const
+{
+    const StreamBinding& stream = core_.streams[0];
+    // The vertices the indices may reach start at the base plus the lowest index.
+    return core_.indices != nullptr && stream.buffer != nullptr &&
+                   IndicesFit(core_.indices->GetDesc(), startIndex, VertexCountOf(type, primitiveCount)) &&
+                   VerticesFit(stream.buffer->GetDesc().size, stream.offset, stream.stride,
+                               std::int64_t{baseVertexIndex} + minIndex, vertexCount)
+               ? kOk
+               : kInvalidCall;
+}
+
+void DeviceBase::UnbindUserStreams(bool indices)
+{
+    BindObject<VertexBuffer>(core_.streams[0].buffer, nullptr);
+    core_.streams[0] = {};
+    if (indices)
+        BindObject<IndexBuffer>(core_.indices, nullptr);
+}
+
+} // namespace plat

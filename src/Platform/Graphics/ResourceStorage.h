@@ -1,0 +1,135 @@
+#pragma once
+// Platform-internal: what both devices keep of their resources in processor memory, and the lock
+// rules over it. The headless device keeps every byte there; the GL device keeps the bytes of
+// what can be locked and sends them to GL when they are unlocked.
+#include "Platform/Graphics/DeviceRules.h"
+#include "Platform/Graphics/GraphicsResources.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace plat
+{
+
+// One image: a surface, or one level (and face) of a texture; rows (of blocks, for compressed
+// formats) at rowPitch, depth slices in turn.
+struct StoredImage
+{
+    Format format = Format::Unknown;
+    std::uint32_t width = 0, height = 0, depth = 1;
+    std::uint32_t rowPitch = 0, slicePitch = 0;
+    std::vector<std::uint8_t> bytes; // empty for images only the device holds (GL render targets)
+    int locks = 0;
+    bool readOnlyLock = false;
+
+    StoredImage() = default;
+    StoredImage(Format f, std::uint32_t w, std::uint32_t h, std::uint32_t d = 1, bool stored = true);
+};
+
+// The locks of images, which do not nest: kInvalidCall when the image cannot be locked (not
+// lockable, or no bytes here), is locked already, or the part asked for is empty or reaches
+// outside (null: all of it). `locked` receives nothing but null and 0 on failure.
+Result LockImageRect(StoredImage* image, bool lockable, const Rect* rect, std::uint32_t flags,
+                     LockedRect* locked);
+Result LockImageBox(StoredImage* image, bool lockable, const Box* box, std::uint32_t flags,
+                    LockedBox* locked);
+Result UnlockImage(StoredImage* image); // kInvalidCall when it is not locked
+
+// Every level of every face of a texture, face by face.
+class TextureImages
+{
+public:
+    TextureImages(Format format, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                  std::uint32_t levels, std::uint32_t faces, bool stored);
+
+    std::uint32_t Levels() const { return levels_; }
+    std::uint32_t Faces() const { return faces_; }
+    // Null for a level or face the texture lacks.
+    StoredImage* Find(std::uint32_t level, CubeFace face = CubeFace::PositiveX);
+    const StoredImage* Find(std::uint32_t level, CubeFace face = CubeFace::PositiveX) const;
+    // kInvalidCall for a level the texture lacks or no desc.
+    Result GetLevelDesc(std::uint32_t level, std::uint32_t usage, Pool pool, SurfaceDesc* desc) const;
+    Result GetLevelDesc(std::uint32_t level, std::uint32_t usage, Pool pool, VolumeDesc* desc) const;
+
+private:
+    std::uint32_t levels_;
+    std::uint32_t faces_;
+    std::vector<StoredImage> images_;
+};
+
+// The desc of a texture level's surface.
+SurfaceDesc LevelSurfaceDesc(const StoredImage& image, std::uint32_t usage, Pool pool);
+
+// The checks of a call that hands out a level's surface; `make` makes it for an image that exists.
+template <typename Make> Result HandOutSurface(StoredImage* image, Surface** surface, Make make)
+{
+    if (surface == nullptr)
+        return kInvalidCall;
+    *surface = nullptr;
+    if (image == nullptr)
+        return kInvalidCall;
+    *surface = make(*image);
+    return kOk;
+}
+
+// A buffer's bytes with the locks of buffers, which nest: each lock wants its unlock.
+class BufferBytes
+{
+public:
+    explicit BufferBytes(std::uint32_t size) : bytes_(size, 0) {}
+
+    // kInvalidCall for no `data` or a range that does not fit (see BufferRangeFits).
+    Result Lock(std::uint32_t offset, std::uint32_t size, std::uint32_t flags, void** data);
+    Result Unlock(); // kInvalidCall when it is not locked
+    bool IsLocked() const { return locks_ > 0; }
+    // The range written through locks since it was last taken; false when nothing was.
+    bool TakeWritten(std::uint32_t* offset, std::uint32_t* size);
+
+    std::vector<std::uint8_t>& Bytes() { return bytes_; }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    int locks_ = 0;
+    std::size_t writtenBegin_ = 0, writtenEnd_ = 0;
+};
+
+// A vertex or index buffer (`Interface` VertexBuffer or IndexBuffer, `Desc` its desc) with its
+// bytes, known to the device state that made it while it lives.
+template <typename Interface, typename Desc, typename State> class StoredBuffer : public Interface
+{
+public:
+    Desc GetDesc() const override { return desc_; }
+
+protected:
+    StoredBuffer(std::shared_ptr<State> state, const Desc& desc)
+        : Interface(desc.pool), state_(std::move(state)), desc_(desc), bytes_(desc.size)
+    {
+        state_->Register(this);
+    }
+    ~StoredBuffer() override { state_->Unregister(this); }
+
+    std::shared_ptr<State> state_;
+    Desc desc_;
+    BufferBytes bytes_;
+};
+
+// A vertex declaration, known to the device state that made it while it lives.
+template <typename State> class StoredDeclaration final : public VertexDeclaration
+{
+public:
+    StoredDeclaration(std::shared_ptr<State> state, std::vector<VertexElement> elements)
+        : state_(std::move(state)), elements_(std::move(elements))
+    {
+        state_->Register(this);
+    }
+    ~StoredDeclaration() override { state_->Unregister(this); }
+    const std::vector<VertexElement>& GetElements() const override { return elements_; }
+
+private:
+    std::shared_ptr<State> state_;
+    std::vector<VertexElement> elements_;
+};
+
+} // namespace plat
