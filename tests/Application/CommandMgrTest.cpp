@@ -3,6 +3,7 @@
 #include "Foundation/LogMgr.h"
 
 #include "Support/CommaLocale.h"
+#include "Support/ConsoleLog.h"
 #include "Support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -63,22 +64,7 @@ protected:
     }
 
     // The console entries logged since the last call, oldest first.
-    std::vector<std::string> TakeLog()
-    {
-        std::vector<std::string> newestFirst;
-        LogMgr::Instance()->ForEachRecentEntry(
-            [](std::uint16_t, const QF::LogEntry& entry, void* user)
-            {
-                if (entry.GetChannel() == QF::kLogConsole)
-                    static_cast<std::vector<std::string>*>(user)->emplace_back(entry.GetText().CStr(),
-                                                                               entry.GetText().GetLength());
-                return true;
-            },
-            &newestFirst);
-        LogMgr::Instance()->SetHistorySize(0);
-        LogMgr::Instance()->SetHistorySize(kRing);
-        return {newestFirst.rbegin(), newestFirst.rend()};
-    }
+    std::vector<std::string> TakeLog() { return test::TakeConsoleLines(kRing); }
 
     void WriteFile(const std::string& name, const std::string& content)
     {

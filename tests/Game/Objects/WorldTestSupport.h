@@ -13,6 +13,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/StandIns.h"
+#include "Support/ConsoleLog.h"
 
 #include <gtest/gtest.h>
 
@@ -71,22 +72,7 @@ protected:
     }
 
     // The console lines logged since the last call, oldest first.
-    std::vector<std::string> TakeConsole()
-    {
-        std::vector<std::string> newestFirst;
-        LogMgr::Instance()->ForEachRecentEntry(
-            [](std::uint16_t, const QF::LogEntry& entry, void* user)
-            {
-                if (entry.GetChannel() == QF::kLogConsole)
-                    static_cast<std::vector<std::string>*>(user)->emplace_back(entry.GetText().CStr(),
-                                                                               entry.GetText().GetLength());
-                return true;
-            },
-            &newestFirst);
-        LogMgr::Instance()->SetHistorySize(0);
-        LogMgr::Instance()->SetHistorySize(kRing);
-        return {newestFirst.rbegin(), newestFirst.rend()};
-    }
+    std::vector<std::string> TakeConsole() { return test::TakeConsoleLines(kRing); }
 
     std::vector<std::string> Run(const std::string& line)
     {
