@@ -13,18 +13,6 @@ using namespace plat;
 namespace
 {
 
-struct Vertex
-{
-    float x, y, z;
-    std::uint32_t color;
-    float u, v;
-};
-
-const VertexElement kElements[] = {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0},
-                                   {0, 12, DeclType::Color, 0, DeclUsage::Color, 0},
-                                   {0, 16, DeclType::Float2, 0, DeclUsage::TexCoord, 0},
-                                   kDeclEnd};
-
 // An opaque red quad on the left half, near; then a half-transparent green one over everything,
 // farther away: the depth test keeps the red, the blend mixes the green into the clear colour.
 constexpr const char* kTwoPass = R"(
@@ -66,7 +54,7 @@ protected:
         GlDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(device_->CreateVertexDeclaration(kElements, declaration_.Out()), kOk);
+        ASSERT_EQ(device_->CreateVertexDeclaration(kProgramElements, declaration_.Out()), kOk);
     }
     void TearDown() override
     {
@@ -90,12 +78,12 @@ protected:
 
     void DrawFullQuad()
     {
-        Vertex v[4] = {{-1, 1, 0, 0xFFFFFFFFu, 0, 0},
-                       {1, 1, 0, 0xFFFFFFFFu, 1, 0},
-                       {-1, -1, 0, 0xFFFFFFFFu, 0, 1},
-                       {1, -1, 0, 0xFFFFFFFFu, 1, 1}};
+        ProgramVertex v[4] = {{-1, 1, 0, 0xFFFFFFFFu, 0, 0},
+                              {1, 1, 0, 0xFFFFFFFFu, 1, 0},
+                              {-1, -1, 0, 0xFFFFFFFFu, 0, 1},
+                              {1, -1, 0, 0xFFFFFFFFu, 1, 1}};
         ASSERT_EQ(device_->SetVertexDeclaration(declaration_.Get()), kOk);
-        ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(Vertex)), kOk);
+        ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ProgramVertex)), kOk);
     }
 
     // With GLIMRA_SHOT_DIR set, the back buffer goes to <dir>/<name>.png for a look.
@@ -190,11 +178,11 @@ technique { pass { VertexProgram = VS; FragmentProgram = PS; ZEnable = false; Cu
     const float half[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     ASSERT_EQ(effect->SetValue("Tint", half, sizeof half), kOk);
     ASSERT_EQ(effect->CommitChanges(), kOk);
-    Vertex v[4] = {{0, 0, 0, 0, 0.75f, 0.75f},
-                   {1, 0, 0, 0, 0.75f, 0.75f},
-                   {0, -1, 0, 0, 0.75f, 0.75f},
-                   {1, -1, 0, 0, 0.75f, 0.75f}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(Vertex)), kOk);
+    ProgramVertex v[4] = {{0, 0, 0, 0, 0.75f, 0.75f},
+                          {1, 0, 0, 0, 0.75f, 0.75f},
+                          {0, -1, 0, 0, 0.75f, 0.75f},
+                          {1, -1, 0, 0, 0.75f, 0.75f}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ProgramVertex)), kOk);
     effect->EndPass();
     effect->End();
 

@@ -40,18 +40,6 @@ void main()
 }
 )";
 
-struct Vertex
-{
-    float x, y, z;
-    std::uint32_t color;
-    float u, v;
-};
-
-const VertexElement kElements[] = {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0},
-                                   {0, 12, DeclType::Color, 0, DeclUsage::Color, 0},
-                                   {0, 16, DeclType::Float2, 0, DeclUsage::TexCoord, 0},
-                                   kDeclEnd};
-
 class GlProgramTest : public GlDeviceTest
 {
 protected:
@@ -64,7 +52,7 @@ protected:
         ASSERT_NE(programs_, nullptr);
         std::string log;
         ASSERT_EQ(programs_->CreateProgram(kVertexSource, kFragmentSource, &program_, &log), kOk) << log;
-        ASSERT_EQ(device_->CreateVertexDeclaration(kElements, declaration_.Out()), kOk);
+        ASSERT_EQ(device_->CreateVertexDeclaration(kProgramElements, declaration_.Out()), kOk);
         device_->SetRenderState(RenderState::CullMode, kCullNone);
         device_->SetRenderState(RenderState::ZEnable, kZBufferFalse);
     }
@@ -78,12 +66,12 @@ protected:
     // A full-target quad as two triangles: corners at (-1, 1), (1, 1), (-1, -1), (1, -1).
     void DrawQuad(Color color)
     {
-        Vertex v[4] = {{-1, 1, 0.5f, color, 0, 0},
-                       {1, 1, 0.5f, color, 1, 0},
-                       {-1, -1, 0.5f, color, 0, 1},
-                       {1, -1, 0.5f, color, 1, 1}};
+        ProgramVertex v[4] = {{-1, 1, 0.5f, color, 0, 0},
+                              {1, 1, 0.5f, color, 1, 0},
+                              {-1, -1, 0.5f, color, 0, 1},
+                              {1, -1, 0.5f, color, 1, 1}};
         ASSERT_EQ(device_->SetVertexDeclaration(declaration_.Get()), kOk);
-        ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(Vertex)), kOk);
+        ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ProgramVertex)), kOk);
     }
 
     ProgramDevice* programs_ = nullptr;
@@ -169,8 +157,8 @@ TEST_F(GlProgramTest, IndexedDrawsFromBuffersWithABaseVertex)
 {
     // Two quads in one buffer; the indices name the second through the base vertex.
     GraphicsRef<VertexBuffer> vb;
-    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(Vertex), 0, 0, Pool::Managed, vb.Out()), kOk);
-    Vertex* v = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(ProgramVertex), 0, 0, Pool::Managed, vb.Out()), kOk);
+    ProgramVertex* v = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), 0), kOk);
     const float quads[2][4] = {{-1, 1, 0, -1}, {0, 1, 1, -1}}; // left half, right half
     const Color colors[2] = {0xFF0000FFu, 0xFF00FF00u};
@@ -194,7 +182,7 @@ TEST_F(GlProgramTest, IndexedDrawsFromBuffersWithABaseVertex)
     device_->SetRenderState(RenderState::Lighting, 0);
     device_->Clear(kClearTarget, kBlack, 1.0f, 0);
     ASSERT_EQ(device_->SetVertexDeclaration(declaration_.Get()), kOk);
-    ASSERT_EQ(device_->SetStreamSource(0, vb.Get(), 0, sizeof(Vertex)), kOk);
+    ASSERT_EQ(device_->SetStreamSource(0, vb.Get(), 0, sizeof(ProgramVertex)), kOk);
     ASSERT_EQ(device_->SetIndices(ib.Get()), kOk);
     ASSERT_EQ(device_->DrawIndexedPrimitive(PrimitiveType::TriangleList, 4, 0, 4, 0, 2), kOk);
     std::vector<Color> back = ReadBack();

@@ -39,6 +39,18 @@ struct ColorVertex
 };
 constexpr std::uint32_t kColorFvf = kFvfXyz | kFvfDiffuse;
 
+// Untransformed vertex with a colour and one texture coordinate, declared for GLSL programs.
+struct ProgramVertex
+{
+    float x, y, z;
+    std::uint32_t color;
+    float u, v;
+};
+inline const VertexElement kProgramElements[] = {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0},
+                                                 {0, 12, DeclType::Color, 0, DeclUsage::Color, 0},
+                                                 {0, 16, DeclType::Float2, 0, DeclUsage::TexCoord, 0},
+                                                 kDeclEnd};
+
 // Keeps the GL driver's libraries loaded once a device has brought them in: the leak checker can
 // then name them in its suppressions (an unloaded library's leaks have no name), and later tests
 // do not load the driver again.
