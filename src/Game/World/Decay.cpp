@@ -2,7 +2,6 @@
 
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/Object.h"
-#include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/RecordIO.h"
 
@@ -29,8 +28,7 @@ void Decay::Update(float dt)
             freshness = 0.0f;
         }
     }
-    const ObjectMgr* objects = ObjectMgr::Instance();
-    const float k = objects != nullptr ? objects->GetStepScale() * ObjectMgr::kPlayTimeScale : 0.0f;
+    const float k = zr::VisualTimeScale();
     if (k != 0.0f && decayDrawn.WasDrawn())
         glow = (random.Next() + 1.0f) * 0.165f;
     else if (!decayDrawn.WasDrawn())
@@ -55,7 +53,7 @@ bool Decay::Load(plat::File& file)
         return false;
     // A freshness outside 0..1 would draw an item larger than new or keep a spoilt one alive; a
     // negative or NaN lifetime would make food fresher over time.
-    freshness = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
+    freshness = Clamp01(f);
     lifetime = l > 0.0f ? (l < FLT_MAX ? l : FLT_MAX) : 0.0f;
     return true;
 }

@@ -2,6 +2,7 @@
 // Whether an emitter's particle system was on screen, as its drawn flags will tell once the
 // particle systems exist: set by the owner's Draw, and moved on by the owner after each update
 // that read them (the particle manager's per-frame pass will take that over).
+#include "Game/Objects/ObjectMgr.h"
 #include "Particles/ParticleMgr.h"
 
 namespace zr
@@ -12,6 +13,14 @@ inline bool ParticlesEnabled()
 {
     const ParticleMgr* particles = ParticleMgr::Instance();
     return particles != nullptr && particles->AreParticlesEnabled();
+}
+
+// Game seconds per visual second (192 × the object manager's step scale); emitters run in visual
+// time, so particles keep their pace however fast the world runs. 0 without an object manager.
+inline float VisualTimeScale()
+{
+    const VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
+    return objects != nullptr ? objects->GetStepScale() * VQ::OBJ::ObjectMgr::kPlayTimeScale : 0.0f;
 }
 
 class DrawnFlags

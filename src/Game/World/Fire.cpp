@@ -16,14 +16,6 @@ namespace VQ::OBJ
 namespace
 {
 
-// 0 for anything not above 0 (NaN included), 1 for anything above 1.
-float Clamp01(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value > 1.0f ? 1.0f : value;
-}
-
 // The nearest igloo up the object's container chain; null when it is in none.
 const Object* EnclosingIgloo(const Object* object)
 {
@@ -84,8 +76,7 @@ void Fire::Update(float dt)
             SmokeEmit(0.033f);
         }
     }
-    const ObjectMgr* objects = ObjectMgr::Instance();
-    const float k = objects != nullptr ? objects->GetStepScale() * ObjectMgr::kPlayTimeScale : 0.0f;
+    const float k = zr::VisualTimeScale();
     if (k != 0.0f && flameDrawn.WasDrawn())
     {
         FlameEmit(dt / k);
@@ -119,15 +110,11 @@ bool Fire::IsHeard() const
 
 void Fire::UpdateSounds()
 {
-    if (!IsHeard())
+    if (!KeepLoopSounds(IsHeard(), weakSound, SFX_FIRE_WEAK, strongSound, SFX_FIRE_STRONG))
     {
-        ReleaseLoopSound(weakSound);
-        ReleaseLoopSound(strongSound);
         weakVolume = strongVolume = 0;
         return;
     }
-    HoldLoopSound(weakSound, SFX_FIRE_WEAK);
-    HoldLoopSound(strongSound, SFX_FIRE_STRONG);
     if (zr::AudioMgr* audio = zr::AudioMgr::Instance())
     {
         const zr::AudioMgr::Vector at{owner_->position.x, owner_->position.z, owner_->position.y};

@@ -29,6 +29,20 @@ void ReleaseLoopSound(zr::AudioResourceHandle& held)
     held.Reset();
 }
 
+bool KeepLoopSounds(bool heard, zr::AudioResourceHandle& first, int firstEffect,
+                    zr::AudioResourceHandle& second, int secondEffect)
+{
+    if (!heard)
+    {
+        ReleaseLoopSound(first);
+        ReleaseLoopSound(second);
+        return false;
+    }
+    HoldLoopSound(first, firstEffect);
+    HoldLoopSound(second, secondEffect);
+    return true;
+}
+
 void SetLoopVolume(zr::AudioResourceHandle& held, int volume)
 {
     if (held.IsEmpty())

@@ -12,6 +12,10 @@ namespace VQ::OBJ
 void HoldLoopSound(zr::AudioResourceHandle& held, int effect);
 // Stops a held sound and lets go of it.
 void ReleaseLoopSound(zr::AudioResourceHandle& held);
+// The pair of sounds of one source: both held (and started) while heard, else both stopped and
+// let go. Answers heard.
+bool KeepLoopSounds(bool heard, zr::AudioResourceHandle& first, int firstEffect,
+                    zr::AudioResourceHandle& second, int secondEffect);
 void SetLoopVolume(zr::AudioResourceHandle& held, int volume);
 // The "SFX Volume" setting kept to 0..1 (1 without a configuration).
 float EffectsVolumeSetting();

@@ -179,7 +179,7 @@ void OutdoorWeather::Update(float dt)
 
     if (snowfallDrawn.CameIntoView())
         SnowBurst(1.4f);
-    const float k = objects != nullptr ? objects->GetStepScale() * ObjectMgr::kPlayTimeScale : 0.0f;
+    const float k = zr::VisualTimeScale();
     if (k != 0.0f && snowfallDrawn.WasDrawn())
         SnowBurst(dt / k);
     else if (!snowfallDrawn.WasDrawn())
@@ -219,15 +219,11 @@ void OutdoorWeather::Draw(float, const Vector3&, const Quaternion&)
 
 void OutdoorWeather::UpdateWindSounds(bool outdoors)
 {
-    if (!outdoors)
+    if (!KeepLoopSounds(outdoors, weakWind, SFX_WIND_WEAK, strongWind, SFX_WIND_STRONG))
     {
-        ReleaseLoopSound(weakWind);
-        ReleaseLoopSound(strongWind);
         weakWindVolume = strongWindVolume = 0;
         return;
     }
-    HoldLoopSound(weakWind, SFX_WIND_WEAK);
-    HoldLoopSound(strongWind, SFX_WIND_STRONG);
     const float s = std::clamp(windSpeed / 15.0f, 0.0f, 1.0f);
     const float v = EffectsVolumeSetting();
     weakWindVolume = s > 0.4f ? Volume((s - 0.4f) * 2.5f * v * 40.0f) : 0;

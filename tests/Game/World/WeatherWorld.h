@@ -10,6 +10,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
 #include "Game/Objects/Time.h"
+#include "Game/Objects/WorldTestSupport.h"
 #include "Game/World/Fire.h"
 #include "Game/World/OutdoorWeather.h"
 #include "Game/World/WorldComponents.h"
@@ -26,25 +27,8 @@ namespace worldtest
 
 using namespace VQ::OBJ;
 
-template <typename T> T& Part(const ObjectHandle& object, int kind)
-{
-    T* part = FindComponent<T>(object.Get(), kind);
-    if (part == nullptr)
-        throw std::runtime_error("no component of kind " + std::to_string(kind));
-    return *part;
-}
-
-// The tutorial step the game manager would answer.
-class TutorialAt : public GameLink
-{
-public:
-    explicit TutorialAt(std::uint32_t step) : step_(step) { SetGameLink(this); }
-    ~TutorialAt() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return step_; }
-
-private:
-    std::uint32_t step_;
-};
+using objtest::Part;
+using objtest::TutorialAt;
 
 struct ClockTime
 {
