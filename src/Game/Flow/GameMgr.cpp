@@ -3,6 +3,7 @@
 #include "Application/CommandMgr.h"
 #include "Application/InputMgr.h"
 #include "Game/Objects/ObjectMgr.h"
+#include "Game/World/WorldComponents.h"
 
 namespace VQ
 {
@@ -11,6 +12,8 @@ GameMgr::GameMgr()
 {
     VQ::OBJ::SetGameLink(this);
     VQ::OBJ::ObjectMgr::AddRef();
+    // The object manager's table starts with the objects' own kinds; the world adds its own.
+    VQ::OBJ::InstallWorldComponents();
 }
 
 // The objects may still ask about the tutorial while they go.

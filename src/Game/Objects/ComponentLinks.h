@@ -93,6 +93,8 @@ class IglooLink : public ClassComponent
 public:
     // The igloo's bed; null when it has none.
     virtual Object* GetBed() const = 0;
+    // The igloo's fireplace, whose fire warms and lights it; null when it has none.
+    virtual Object* GetFireplace() const = 0;
     // Applied on the igloo's next update.
     virtual void QueueReward(int type, int level) = 0;
 };

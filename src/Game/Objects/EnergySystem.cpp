@@ -14,14 +14,6 @@ namespace VQ::OBJ
 namespace
 {
 
-// 0 for anything not above 0 (NaN included), 1 for anything above 1.
-float Clamp01(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value > 1.0f ? 1.0f : value;
-}
-
 float AtLeastZero(float value)
 {
     return value > 0.0f ? value : 0.0f;

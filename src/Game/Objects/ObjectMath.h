@@ -47,6 +47,14 @@ inline Vector3 operator*(const Vector3& v, float s)
     return {v.x * s, v.y * s, v.z * s};
 }
 
+// 0 for anything not above 0 (NaN included), 1 for anything above 1.
+inline float Clamp01(float value)
+{
+    if (!(value > 0.0f))
+        return 0.0f;
+    return value > 1.0f ? 1.0f : value;
+}
+
 // The Hamilton product a × b: turning by b, then by a.
 inline Quaternion Multiply(const Quaternion& a, const Quaternion& b)
 {

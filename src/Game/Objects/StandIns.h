@@ -99,9 +99,11 @@ public:
     void Update(float) override {}
     void Draw(float, const Vector3&, const Quaternion&) override {}
     Object* GetBed() const override { return bed; }
+    Object* GetFireplace() const override { return fireplace; }
     void QueueReward(int type, int level) override { rewards.push_back({type, level}); }
 
     Object* bed = nullptr;
+    Object* fireplace = nullptr;
     std::vector<QueuedReward> rewards;
 };
 

@@ -1,0 +1,350 @@
+#include "Game/World/OutdoorWeather.h"
+
+#include "Audio/SoundEffectId.h"
+#include "Foundation/String.h"
+#include "Game/Objects/DataKind.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/Time.h"
+#include "Game/World/Fire.h"
+#include "Game/World/LoopSound.h"
+#include "Game/World/MultiplyWithCarryRNG.h"
+#include "Game/World/WorldTextures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VQ::OBJ
+{
+namespace
+{
+
+float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+
+RenderVector Normalise(const RenderVector& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length > 0.0f))
+        return v;
+    return {v.x / length, v.y / length, v.z / length};
+}
+
+RenderVector FromRamp(const zr::RampColor& c)
+{
+    return {float(c.red) / 255.0f, float(c.green) / 255.0f, float(c.blue) / 255.0f};
+}
+
+// The sun by day and the moon by night: where the light comes from across the sky and how
+// strong the shadows are, with dawn and dusk swinging it across in full shadow.
+void SunAndMoon(float d, float& x, float& shadow)
+{
+    float f;
+    if (d <= 0.22874999f)
+    {
+        f = d * 4.371585f;
+        x = -2.0f * f;
+        shadow = 0.2f + 0.8f * f;
+    }
+    else if (d <= 0.27125f)
+    {
+        f = (d - 0.22874999f) * 23.529402f;
+        x = -2.0f + 4.0f * f;
+        shadow = 1.0f;
+    }
+    else if (d <= 0.5f)
+    {
+        f = (d - 0.27125f) * 4.371585f;
+        x = 2.0f * (1.0f - f);
+        shadow = 1.0f - 0.8f * f;
+    }
+    else if (d < 0.7704167f)
+    {
+        f = (d - 0.5f) * 3.6979969f;
+        x = -2.0f * f;
+        shadow = 0.2f + 0.8f * f;
+    }
+    else if (d < 0.8129167f)
+    {
+        f = (d - 0.7704167f) * 23.529402f;
+        x = -2.0f + 4.0f * f;
+        shadow = 1.0f;
+    }
+    else
+    {
+        f = (d - 0.8129167f) * 5.3452125f;
+        x = 2.0f * (1.0f - f);
+        shadow = 1.0f - 0.8f * f;
+    }
+}
+
+// trunc for a volume that is at most a few hundred: the low byte goes to the audio manager.
+int Volume(float value)
+{
+    return int(value);
+}
+
+} // namespace
+
+float Ease(float x)
+{
+    if (x <= 0.5f)
+        return 2.0f * x * x;
+    const float r = 1.0f - x;
+    return 1.0f - 2.0f * r * r;
+}
+
+std::int32_t PlaceSeed(const char* name, std::size_t length, std::uint32_t year, std::uint32_t month,
+                       std::uint32_t day, int period)
+{
+    // Wrapping unsigned sums, the two's-complement result of the 32-bit arithmetic.
+    std::uint32_t sum = 0;
+    std::uint32_t previous = 0;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const std::uint32_t c = std::uint32_t(std::int32_t(static_cast<signed char>(name[i])));
+        sum += c * std::uint32_t(i + 1) - previous;
+        previous = c;
+    }
+    sum += year + 10u * month + 50u * day + 100u * std::uint32_t(period);
+    return std::int32_t(sum);
+}
+
+PeriodWeather RandomWeather(std::int32_t seed)
+{
+    zr::MultiplyWithCarryRNG rng{std::uint32_t(seed)};
+    PeriodWeather w;
+    w.a = float(rng.Next() % 10000u) * 0.0001f;
+    w.b = float(rng.Next() % 10000u) * 0.0001f;
+    w.wind = float(rng.Next() % 10000u) * 0.0015f;
+    w.direction = float(rng.Next() % 10000u) * kFullCircle * 0.0001f;
+    return w;
+}
+
+float BlendWindDirection(float from, float to, float t)
+{
+    if (to - from >= 0.0f)
+        return from + (to - from) * t;
+    const float direction = from + (to + kFullCircle - from) * t;
+    return direction > kFullCircle ? direction - kFullCircle : direction;
+}
+
+OutdoorWeather::OutdoorWeather(Object* owner) : owner_(owner)
+{
+    LoadColorRamp(kLightColorFile, lightColorRamp);
+    LoadColorRamp(kAmbientColorFile, ambientColorRamp);
+}
+
+OutdoorWeather::~OutdoorWeather()
+{
+    ReleaseLoopSound(weakWind);
+    ReleaseLoopSound(strongWind);
+}
+
+void OutdoorWeather::BlendWeather(const Time& clock, const char* name, std::size_t length)
+{
+    int from, to;
+    clock.BlendPeriods(from, to);
+    const float t = clock.BlendFraction();
+    const CalendarDate start = clock.BlendStartDate();
+    const CalendarDate end = clock.BlendEndDate();
+    const PeriodWeather e = RandomWeather(PlaceSeed(name, length, end.year, end.month, end.day, to));
+    const PeriodWeather s = RandomWeather(PlaceSeed(name, length, start.year, start.month, start.day, from));
+
+    const float wind = Lerp(15.0f * Ease(s.wind / 15.0f), 15.0f * Ease(e.wind / 15.0f), t);
+    windSpeed = 15.0f * Ease(wind / 15.0f);
+    windDirection = BlendWindDirection(s.direction, e.direction, t);
+    moisture = Ease(Lerp(Ease(s.a), Ease(e.a), t));
+    storm = Ease(Lerp(Ease(s.b), Ease(e.b), t));
+    temperature =
+        Lerp(PeriodTemperature[from], PeriodTemperature[to], t) + 5.0f - 5.0f * moisture - 10.0f * storm;
+    cloudCover = 0.1f * moisture + storm * (0.7f + 0.2f * moisture);
+    snowfall = 0.2f * moisture + storm * (0.6f + 0.2f * moisture);
+}
+
+void OutdoorWeather::Update(float dt)
+{
+    lightTimer -= dt;
+    const Time* clock = owner_ != nullptr ? owner_->GetDataAs<Time>(kDataTime) : nullptr;
+    if (clock != nullptr)
+    {
+        const QF::String* name = owner_->GetDataAs<QF::String>(kDataName);
+        BlendWeather(*clock, name != nullptr ? name->CStr() : "", name != nullptr ? name->GetLength() : 0);
+    }
+
+    const ObjectMgr* objects = ObjectMgr::Instance();
+    const ObjectHandle viewed = objects != nullptr ? objects->GetViewVondri() : ObjectHandle();
+    UpdateWindSounds(viewed && owner_ != nullptr && viewed->container == owner_);
+
+    if (snowfallDrawn.CameIntoView())
+        SnowBurst(1.4f);
+    const float k = zr::VisualTimeScale();
+    if (k != 0.0f && snowfallDrawn.WasDrawn())
+        SnowBurst(dt / k);
+    else if (!snowfallDrawn.WasDrawn())
+        lastSnowBurst = 0; // the flakes of an unseen snowfall are dropped
+
+    const ObjectHandle environment = objects != nullptr ? objects->GetActiveEnvironment() : ObjectHandle();
+    const bool outdoors = !environment || environment.Get() == owner_;
+    const float f = outdoors ? 0.0f : IglooFireIntensity(environment.Get());
+    if (outdoors != wasOutdoors)
+    {
+        // A new place starts with its own light at once, not after the old one's timer.
+        lightTimer = 0.0f;
+        flickerFrom = flickerTo = f * random.Next() * 0.1f + 0.3f;
+        flickerDirFrom = flickerDirTo = FlickerDirection(f);
+        wasOutdoors = outdoors;
+    }
+
+    if (outdoors)
+    {
+        if (lightTimer <= 0.0f)
+        {
+            flickerPeriod = lightTimer = kRelightPeriod;
+            LightOutdoors(clock != nullptr ? clock->DayFraction() : 0.5f);
+        }
+    }
+    else
+    {
+        LightIndoors(f);
+    }
+    snowfallDrawn.Pass();
+}
+
+void OutdoorWeather::Draw(float, const Vector3&, const Quaternion&)
+{
+    snowfallDrawn.MarkDrawn();
+}
+
+void OutdoorWeather::UpdateWindSounds(bool outdoors)
+{
+    if (!KeepLoopSounds(outdoors, weakWind, SFX_WIND_WEAK, strongWind, SFX_WIND_STRONG))
+    {
+        weakWindVolume = strongWindVolume = 0;
+        return;
+    }
+    const float s = std::clamp(windSpeed / 15.0f, 0.0f, 1.0f);
+    const float v = EffectsVolumeSetting();
+    weakWindVolume = s > 0.4f ? Volume((s - 0.4f) * 2.5f * v * 40.0f) : 0;
+    strongWindVolume = s > 0.75f ? Volume((s - 0.75f) * 1.3333334f * v * 30.0f) : 0;
+    SetLoopVolume(weakWind, weakWindVolume);
+    SetLoopVolume(strongWind, strongWindVolume);
+}
+
+bool OutdoorWeather::ViewedPosition(RenderVector& out) const
+{
+    const ObjectMgr* objects = ObjectMgr::Instance();
+    const ObjectHandle viewed = objects != nullptr ? objects->GetViewVondri() : ObjectHandle();
+    if (!viewed)
+        return false;
+    out = {viewed->position.x, viewed->position.z, viewed->position.y};
+    return true;
+}
+
+void OutdoorWeather::SnowBurst(float dt)
+{
+    lastSnowBurst = 0;
+    RenderVector o;
+    // No one to snow around, or no wind to carry the flakes: nothing falls and nothing is owed,
+    // so a returning wind does not bring a storm of stored-up flakes.
+    if (!zr::ParticlesEnabled() || !ViewedPosition(o) || !(windSpeed > 0.0f))
+        return;
+    o.y += 0.8f;
+
+    snowAccumulator += dt;
+    const int n = int(snowAccumulator * windSpeed * 2.7f);
+    if (n > 0)
+        snowAccumulator -= float(n) * (15.0f / windSpeed) * 0.024691358f;
+
+    // Flakes start upwind, so they blow across the view.
+    const float u = std::max(windSpeed, 5.0f);
+    const RenderVector velocity{std::cos(windDirection) * u * 0.6f, 0.0f, std::sin(windDirection) * u * 0.6f};
+    o.x -= 2.0f * velocity.x;
+    o.z -= 2.0f * velocity.z;
+
+    // Bright sun shows more of the flakes.
+    float g = lightColor.x >= 0.4f ? lightDirection.y : 0.0f;
+    g = (g - 0.65f) / 0.35f;
+    if (g < 0.0f || lightColor.z < 0.7f)
+        g = 0.0f;
+    const int count = int((g * 4.0f + 1.0f) * float(n));
+    for (int i = 0; i < count; ++i)
+        for (int r = 0; r < 5; ++r)
+            random.Next(); // position, size, spin and life of the flake, once flakes are drawn
+    lastSnowBurst = std::uint32_t(count > 0 ? count : 0);
+    snowflakesMade += lastSnowBurst;
+}
+
+void OutdoorWeather::LightOutdoors(float dayFraction)
+{
+    if (ambientColorRamp.IsLoaded())
+    {
+        const zr::RampColor c = ambientColorRamp.Sample(dayFraction, cloudCover);
+        ambientLightColor = FromRamp(c);
+        clearColor = 0xFF000000u | std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 | c.blue;
+    }
+    else
+    {
+        ambientLightColor = {1.0f, 1.0f, 1.0f};
+    }
+    if (lightColorRamp.IsLoaded() && pixelShaders)
+        lightColor = FromRamp(lightColorRamp.Sample(dayFraction, cloudCover));
+    else
+        lightColor = {1.0f, 1.0f, 1.0f};
+
+    float x, shadow;
+    SunAndMoon(dayFraction, x, shadow);
+    shadowAmount = shadow;
+    const RenderVector l{x, -1.0f, 0.2f + 0.35f};
+    lightDirection = Normalise({-l.x, -l.y, -l.z});
+
+    fogDensity = cloudCover + 0.6f;
+    fogStart = (1.0f - cloudCover) * 10.0f;
+    fogEnd = (1.0f - cloudCover) * 25.0f + 20.0f;
+    fogColor[0] = ambientLightColor.x;
+    fogColor[1] = ambientLightColor.y;
+    fogColor[2] = ambientLightColor.z;
+    fogColor[3] = 1.0f;
+}
+
+RenderVector OutdoorWeather::FlickerDirection(float f)
+{
+    const float t0 = random.Next();
+    const float t1 = random.Next();
+    const float t2 = random.Next();
+    return {0.2f - 0.2f * f * (t2 - 0.5f), 1.0f - 0.3f * f * (t1 - 0.5f), -0.5f - 0.3f * f * (t0 - 0.5f)};
+}
+
+void OutdoorWeather::LightIndoors(float f)
+{
+    if (lightTimer <= 0.0f)
+    {
+        flickerFrom = flickerTo;
+        flickerPeriod = lightTimer = ((1.0f - f) + 1.0f) * 30.0f * random.Next() + 35.0f;
+        flickerTo = f * random.Next() * 0.1f + 0.3f;
+        flickerDirFrom = flickerDirTo;
+        flickerDirTo = FlickerDirection(f);
+    }
+    const float w = flickerPeriod <= 0.001f ? 1.0f : 1.0f - lightTimer / flickerPeriod;
+    shadowAmount = Lerp(flickerFrom, flickerTo, w);
+    lightDirection =
+        Normalise({Lerp(flickerDirFrom.x, flickerDirTo.x, w), Lerp(flickerDirFrom.y, flickerDirTo.y, w),
+                   Lerp(flickerDirFrom.z, flickerDirTo.z, w)});
+    const float glow = pixelShaders ? 0.6f + 0.4f * f : 1.0f;
+    lightColor = {glow, glow, glow};
+    ambientLightColor = {0.4f, 0.4f, 0.5f};
+    fogDensity = 0.0f;
+    fogStart = 30.0f;
+    fogEnd = 40.0f;
+    fogColor[0] = fogColor[1] = fogColor[2] = 0.5f;
+    fogColor[3] = 1.0f;
+    clearColor = 0xFF000000u;
+}
+
+Data* CreateOutdoorWeatherData(Object* owner)
+{
+    return new OutdoorWeather(owner);
+}
+
+} // namespace VQ::OBJ

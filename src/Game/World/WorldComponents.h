@@ -1,0 +1,11 @@
+#pragma once
+// The components of the village world that objects are made of: the two weathers, the fire and
+// the decay of food.
+namespace VQ::OBJ
+{
+
+// Hands their creators to the data-kind table; call it after the object manager has filled the
+// table (its constructor does), before the first village is made.
+void InstallWorldComponents();
+
+} // namespace VQ::OBJ

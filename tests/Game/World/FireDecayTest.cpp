@@ -1,0 +1,341 @@
+#include "Game/Objects/RecordIO.h"
+#include "Game/World/Decay.h"
+#include "Game/World/Fire.h"
+#include "Platform/System/File.h"
+#include "Support/TempDir.h"
+#include "WeatherWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace worldtest
+{
+namespace
+{
+
+class FireTest : public WeatherWorld
+{
+protected:
+    void SetUp() override
+    {
+        WeatherWorld::SetUp();
+        village_ = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
+        igloo_ = MakeIgloo(village_, 0.5f);
+        fireplace_ = FireplaceOf(igloo_);
+    }
+
+    Fire& TheFire() { return Part<Fire>(fireplace_, kDataFire); }
+
+    ObjectHandle village_;
+    ObjectHandle igloo_;
+    ObjectHandle fireplace_;
+};
+
+TEST_F(FireTest, BurnsDownToItsFloorWhileTimeFlows)
+{
+    struct BurnCase
+    {
+        float start;
+        float seconds;
+        float end;
+    };
+    const BurnCase cases[] = {
+        {0.5f, 14400.0f, 0.3f},  // four game hours
+        {0.5f, 30000.0f, 0.15f}, // no lower than the floor
+        {1.0f, 61200.0f, 0.15f}, // seventeen hours from full
+        {0.1f, 1.0f, 0.15f},     // a fire below the floor comes up to it
+    };
+    for (const BurnCase& c : cases)
+    {
+        TheFire().intensity = c.start;
+        TheFire().Update(c.seconds);
+        EXPECT_NEAR(TheFire().GetIntensity(), c.end, 1e-5f) << c.start << " for " << c.seconds;
+    }
+    TheFire().intensity = 0.5f;
+    for (int i = 0; i < 4; ++i)
+        TheFire().Update(3600.0f);
+    EXPECT_NEAR(TheFire().GetIntensity(), 0.3f, 1e-5f);
+}
+
+TEST_F(FireTest, KeepsItsStrengthThroughTheTutorialEvenWhileThePlayerSleeps)
+{
+    const TutorialAt tutorial(5);
+    const ObjectHandle player = MakeViewer(igloo_);
+    Part<StandInController>(player, kDataController).stateIndex = kStateSleeping;
+    ASSERT_TRUE(IsTimeFlowing(player.Get())); // the sleeper's own time runs
+    TheFire().Update(14400.0f);
+    EXPECT_FLOAT_EQ(TheFire().GetIntensity(), 0.5f);
+}
+
+TEST_F(FireTest, FuelRaisesTheFireAndLiftsTheSmokeUntilTheNextPuff)
+{
+    MakeViewer(igloo_);
+    ObjectHandle wood = Make(kTypeWood);
+    *wood->GetDataAs<float>(kDataFuelValue) = 0.6f;
+    TheFire().intensity = 0.7f;
+    TheFire().Draw(0.0f, {}, {});
+    TheFire().Update(1.0f); // comes into view; lastIntensity follows
+    EXPECT_GT(TheFire().flamesMade, 0u);
+
+    Fire::AddFuel(wood.Get(), TheFire());
+    EXPECT_FLOAT_EQ(TheFire().GetIntensity(), 1.0f);
+    TheFire().Draw(0.0f, {}, {});
+    TheFire().Update(1.0f);
+    EXPECT_NEAR(TheFire().smokeLift, 0.6f, 1e-4f);
+    EXPECT_NEAR(TheFire().smokeGrow, 0.18f, 1e-4f);
+    EXPECT_FLOAT_EQ(TheFire().smokePause, 0.0f);
+    // It stays lifted while the gust lasts, then a new puff starts without it.
+    bool puffed = false;
+    for (int i = 0; i < 100 && !puffed; ++i)
+    {
+        TheFire().Draw(0.0f, {}, {});
+        TheFire().Update(192.0f); // a visual second
+        puffed = TheFire().smokeLift == 0.0f;
+        if (!puffed)
+        {
+            EXPECT_NEAR(TheFire().smokeLift, 0.6f, 1e-4f);
+        }
+    }
+    EXPECT_TRUE(puffed);
+
+    ObjectHandle fish = Make(kTypeFish); // no fuel value: nothing changes
+    TheFire().intensity = 0.4f;
+    Fire::AddFuel(fish.Get(), TheFire());
+    Fire::AddFuel(nullptr, TheFire());
+    EXPECT_FLOAT_EQ(TheFire().GetIntensity(), 0.4f);
+}
+
+TEST_F(FireTest, AFireWithoutStrengthMakesNoSmokeAndNoNaN)
+{
+    Fire& fire = TheFire();
+    fire.intensity = 0.0f;
+    for (int i = 0; i < 100; ++i)
+    {
+        fire.SmokeEmit(0.1f);
+        fire.FlameEmit(0.1f);
+    }
+    EXPECT_EQ(fire.smokeMade, 0u);
+    EXPECT_TRUE(std::isfinite(fire.smokeAccumulator));
+    EXPECT_TRUE(std::isfinite(fire.smokeTimer));
+    EXPECT_GT(fire.flamesMade, 0u); // the embers still flicker
+
+    zr::ParticleMgr::Instance()->SetParticlesEnabled(false);
+    fire.intensity = 0.5f;
+    const float accumulator = fire.flameAccumulator;
+    fire.FlameEmit(1.0f);
+    fire.SmokeEmit(1.0f);
+    EXPECT_FLOAT_EQ(fire.flameAccumulator, accumulator); // switched off: nothing made, nothing owed
+}
+
+TEST_F(FireTest, SoundsPlayForTheViewedVillagerNearbyTheStrongOneAboveHalfStrength)
+{
+    struct SoundCase
+    {
+        float intensity;
+        int weak;
+        int strong;
+    };
+    const SoundCase cases[] = {
+        {0.15f, 255, 0}, {0.575f, 255, 0}, {0.6f, 255, 15}, {0.8f, 255, 135}, {1.0f, 255, 255},
+    };
+    const ObjectHandle viewer = MakeViewer(igloo_);
+    for (const SoundCase& c : cases)
+    {
+        TheFire().intensity = c.intensity;
+        TheFire().Update(0.0f);
+        EXPECT_EQ(TheFire().weakVolume, c.weak) << c.intensity;
+        EXPECT_EQ(TheFire().strongVolume, c.strong) << c.intensity;
+    }
+
+    struct HearingCase
+    {
+        const char* where;
+        bool inIgloo;
+        Vector3 at;
+        bool heard;
+    };
+    const HearingCase places[] = {
+        {"in the igloo, far from the hearth", true, {40.0f, 40.0f, 0.0f}, true},
+        {"in the village", false, {10.0f, 12.0f, 0.0f}, false},
+    };
+    for (const HearingCase& c : places)
+    {
+        const ObjectHandle area = c.inIgloo ? igloo_ : village_;
+        Part<GridLink>(ObjectHandle(viewer->container), kDataMovementGrid).RemoveObject(viewer);
+        Part<GridLink>(area, kDataMovementGrid).PlaceObject(viewer, c.at, {});
+        TheFire().Update(0.0f);
+        EXPECT_EQ(TheFire().IsHeard(), c.heard) << c.where;
+    }
+
+    // A fireplace out in the village is heard within 25 of it.
+    const ObjectHandle outdoor = Make(kTypeFirePlace);
+    Part<GridLink>(village_, kDataMovementGrid).PlaceObject(outdoor, {0.0f, 0.0f, 0.0f}, {});
+    Fire& open = Part<Fire>(outdoor, kDataFire);
+    for (const auto& [x, heard] : {std::pair{24.9f, true}, std::pair{25.1f, false}})
+    {
+        viewer->position = {x, 0.0f, 0.0f};
+        EXPECT_EQ(open.IsHeard(), heard) << x;
+    }
+}
+
+TEST_F(FireTest, FlamesRiseFromTheHearthOfEachFireplaceLevel)
+{
+    struct LevelCase
+    {
+        std::uint32_t level;
+        RenderVector at; // render space: x, height, ground y
+    };
+    const LevelCase cases[] = {
+        {0, {0.0f, 0.135f, 2.0f}},  {1, {0.0f, 0.135f, 2.0f}}, {2, {-0.5f, 0.135f, 2.0f}},
+        {3, {-0.5f, 0.135f, 2.0f}}, {4, {-0.3f, 0.8f, 1.9f}},  {9, {0.0f, 0.0f, 2.0f}},
+    };
+    for (const LevelCase& c : cases)
+    {
+        *fireplace_->GetDataAs<std::uint32_t>(kDataTableRow) = c.level;
+        const RenderVector at = TheFire().FlamePosition();
+        EXPECT_FLOAT_EQ(at.x, c.at.x) << c.level;
+        EXPECT_FLOAT_EQ(at.y, c.at.y) << c.level;
+        EXPECT_FLOAT_EQ(at.z, c.at.z) << c.level;
+    }
+}
+
+// Writes the floats as a record, loads it into the component and answers its fields.
+template <typename T>
+void LoadRecord(T& component, std::initializer_list<float> fields, bool expectLoaded = true)
+{
+    const test::TempDir folder("fire");
+    const std::string path = (folder.Path() / "record.bin").string();
+    {
+        auto file = plat::File::Open(path, "wb");
+        ASSERT_NE(file, nullptr);
+        for (float f : fields)
+            ASSERT_TRUE(WriteF32(*file, f));
+    }
+    auto file = plat::File::Open(path, "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(component.Load(*file), expectLoaded);
+}
+
+TEST_F(FireTest, SavesItsIntensityAndLoadsOnlyAFireThatCanBe)
+{
+    const test::TempDir folder("fire-save");
+    const std::string path = (folder.Path() / "fire.bin").string();
+    TheFire().intensity = 0.8125f;
+    {
+        auto file = plat::File::Open(path, "wb");
+        ASSERT_TRUE(TheFire().Save(*file));
+    }
+    std::string bytes;
+    ASSERT_TRUE(plat::File::ReadAll(path, bytes, false));
+    EXPECT_EQ(bytes.size(), 4u);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float cases[][2] = {{0.8125f, 0.8125f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {nan, 0.0f}};
+    for (const auto& c : cases)
+    {
+        LoadRecord(TheFire(), {c[0]});
+        EXPECT_FLOAT_EQ(TheFire().GetIntensity(), c[1]) << c[0];
+    }
+    LoadRecord(TheFire(), {}, false); // a record that ends early
+}
+
+class DecayTest : public WeatherWorld
+{
+protected:
+    void SetUp() override
+    {
+        WeatherWorld::SetUp();
+        village_ = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
+        igloo_ = MakeIgloo(village_, 0.5f);
+    }
+
+    ObjectHandle village_;
+    ObjectHandle igloo_;
+};
+
+TEST_F(DecayTest, FoodSpoilsOnlyWhileItLiesOutInTheVillage)
+{
+    struct PlaceCase
+    {
+        const char* where;
+        float freshness;
+    };
+    const ObjectHandle villager = MakeViewer(village_);
+    const ObjectHandle shelf = Make(kTypeItemShelf);
+    for (const PlaceCase& c : {PlaceCase{"village", 0.5f}, PlaceCase{"igloo", 1.0f}, PlaceCase{"hands", 1.0f},
+                               PlaceCase{"shelf", 1.0f}})
+    {
+        SCOPED_TRACE(c.where);
+        const ObjectHandle fish = Make(kTypeFish);
+        const std::string where = c.where;
+        if (where == "village")
+            Part<GridLink>(village_, kDataMovementGrid).PlaceObject(fish, {3.0f, 3.0f, 0.0f}, {});
+        else if (where == "igloo")
+            Part<GridLink>(igloo_, kDataMovementGrid).PlaceObject(fish, {3.0f, 3.0f, 0.0f}, {});
+        else
+            fish->container = where == "hands" ? villager.Get() : shelf.Get();
+        auto& decay = Part<Decay>(fish, kDataDecay);
+        for (int i = 0; i < 96; ++i)
+            decay.Update(10.0f);
+        EXPECT_NEAR(decay.GetFreshness(), c.freshness, 1e-4f);
+        for (int i = 0; i < 200; ++i)
+            decay.Update(10.0f);
+        EXPECT_GE(decay.GetFreshness(), 0.0f);
+        if (where != "village")
+            EXPECT_FLOAT_EQ(decay.GetFreshness(), 1.0f);
+        else
+            EXPECT_FLOAT_EQ(decay.GetFreshness(), 0.0f);
+        fish->container = nullptr;
+    }
+}
+
+TEST_F(DecayTest, RecordsKeepFreshnessAndLifetimeInTheirRanges)
+{
+    const ObjectHandle fish = Make(kTypeFish);
+    Part<GridLink>(village_, kDataMovementGrid).PlaceObject(fish, {3.0f, 3.0f, 0.0f}, {});
+    auto& decay = Part<Decay>(fish, kDataDecay);
+
+    const test::TempDir folder("decay");
+    const std::string path = (folder.Path() / "decay.bin").string();
+    decay.freshness = 0.75f;
+    {
+        auto file = plat::File::Open(path, "wb");
+        ASSERT_TRUE(decay.Save(*file));
+    }
+    std::string bytes;
+    ASSERT_TRUE(plat::File::ReadAll(path, bytes, false));
+    EXPECT_EQ(bytes.size(), 8u);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct RecordCase
+    {
+        float freshness, lifetime;
+        float loadedFreshness, loadedLifetime;
+        float afterOneSecond; // outdoors
+    };
+    const RecordCase cases[] = {
+        {0.75f, 1920.0f, 0.75f, 1920.0f, 0.75f - 1.0f / 1920.0f},
+        {0.5f, 0.0f, 0.5f, 0.0f, 0.0f}, // no lifetime: spoilt on the first update
+        {1.5f, 1920.0f, 1.0f, 1920.0f, 1.0f - 1.0f / 1920.0f},
+        {-0.5f, 1920.0f, 0.0f, 1920.0f, 0.0f},
+        {nan, nan, 0.0f, 0.0f, 0.0f},
+        {0.5f, -10.0f, 0.5f, 0.0f, 0.0f},
+        {0.5f, inf, 0.5f, std::numeric_limits<float>::max(), 0.5f},
+    };
+    for (const RecordCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.freshness << " " << c.lifetime);
+        LoadRecord(decay, {c.freshness, c.lifetime});
+        EXPECT_FLOAT_EQ(decay.freshness, c.loadedFreshness);
+        EXPECT_FLOAT_EQ(decay.lifetime, c.loadedLifetime);
+        decay.Update(1.0f);
+        EXPECT_NEAR(decay.GetFreshness(), c.afterOneSecond, 1e-6f);
+    }
+    LoadRecord(decay, {0.5f}, false); // a record that ends early
+}
+
+} // namespace
+} // namespace worldtest

@@ -1,0 +1,121 @@
+#pragma once
+// A small village for the weather, fire and decay tests: the object manager over the world's own
+// components (stand-ins for the rest), particles switched on, and builders for a named village at
+// a date and hour, an igloo with a fireplace, villagers and items.
+#include "Foundation/String.h"
+#include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/DataKind.h"
+#include "Game/Objects/GameLinks.h"
+#include "Game/Objects/Object.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/StandIns.h"
+#include "Game/Objects/Time.h"
+#include "Game/Objects/WorldTestSupport.h"
+#include "Game/World/Fire.h"
+#include "Game/World/OutdoorWeather.h"
+#include "Game/World/WorldComponents.h"
+#include "Particles/ParticleMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace worldtest
+{
+
+using namespace VQ::OBJ;
+
+using objtest::Part;
+using objtest::TutorialAt;
+
+struct ClockTime
+{
+    std::uint32_t year, month, day, hour, minute;
+    float seconds;
+};
+
+inline void SetClock(Time& clock, const ClockTime& at)
+{
+    clock.year = at.year;
+    clock.month = at.month;
+    clock.day = at.day;
+    clock.hour = at.hour;
+    clock.minute = at.minute;
+    clock.seconds = at.seconds;
+}
+
+class WeatherWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        objects_ = ObjectMgr::AddRef();
+        InstallWorldComponents();
+        InstallStandIns();
+        zr::ParticleMgr::AddRef()->SetParticlesEnabled(true);
+    }
+
+    void TearDown() override
+    {
+        zr::ParticleMgr::Release();
+        ObjectMgr::Release();
+    }
+
+    static ObjectHandle Make(int type)
+    {
+        ObjectHandle object(Object::Create(type));
+        if (!object)
+            throw std::runtime_error(std::string("cannot make ") + ObjectTypeTable::TypeName(type));
+        return object;
+    }
+
+    ObjectHandle MakeVillage(const char* name, const ClockTime& at)
+    {
+        ObjectHandle village = Make(kTypeVillage);
+        *village->GetDataAs<QF::String>(kDataName) = name;
+        SetClock(*village->GetDataAs<Time>(kDataTime), at);
+        objects_->SetVillage(village);
+        return village;
+    }
+
+    // An igloo at (10, 10) with a fireplace of the given intensity in it.
+    static ObjectHandle MakeIgloo(const ObjectHandle& village, float intensity)
+    {
+        ObjectHandle igloo = Make(kTypeIgloo);
+        Part<GridLink>(village, kDataMovementGrid).PlaceObject(igloo, {10.0f, 10.0f, 0.0f}, {});
+        ObjectHandle fireplace = Make(kTypeFirePlace);
+        Part<Fire>(fireplace, kDataFire).intensity = intensity;
+        Part<GridLink>(igloo, kDataMovementGrid).PlaceObject(fireplace, {0.0f, 2.0f, 0.0f}, {});
+        Part<StandInIgloo>(igloo, kDataIglooDescription).fireplace = fireplace.Get();
+        return igloo;
+    }
+
+    static ObjectHandle FireplaceOf(const ObjectHandle& igloo)
+    {
+        return ObjectHandle(Part<StandInIgloo>(igloo, kDataIglooDescription).fireplace);
+    }
+
+    // The viewed (and player's) villager, standing in the area at the position.
+    ObjectHandle MakeViewer(const ObjectHandle& area, const Vector3& at = {1.0f, 2.0f, 0.0f})
+    {
+        ObjectHandle villager = Make(kTypeVondri);
+        Part<GridLink>(area, kDataMovementGrid).PlaceObject(villager, at, {});
+        objects_->SetVillager(0, villager);
+        objects_->SetViewVondri(villager);
+        objects_->SetHumanVondri(villager);
+        return villager;
+    }
+
+    static void MoveTo(const ObjectHandle& object, const ObjectHandle& from, const ObjectHandle& to)
+    {
+        const ObjectHandle keep = object;
+        Part<GridLink>(from, kDataMovementGrid).RemoveObject(keep);
+        Part<GridLink>(to, kDataMovementGrid).PlaceObject(keep, {1.0f, 2.0f, 0.0f}, {});
+    }
+
+    ObjectMgr* objects_ = nullptr;
+};
+
+} // namespace worldtest
