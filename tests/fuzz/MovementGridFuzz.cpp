@@ -30,13 +30,6 @@ struct Setup
     }
 };
 
-std::string ReadBack(const std::string& path)
-{
-    std::string bytes;
-    FUZZ_REQUIRE(plat::File::ReadAll(path, bytes, false));
-    return bytes;
-}
-
 // A village area of its own for each load.
 struct Area
 {
@@ -76,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!first.Load(in))
         return 0;
     first.Save(out);
-    const std::string saved = ReadBack(out);
+    const std::string saved = fuzz::ReadFile(out);
     Area second;
     FUZZ_REQUIRE(second.Load(out));
     second.Save(out);
-    FUZZ_REQUIRE(ReadBack(out) == saved);
+    FUZZ_REQUIRE(fuzz::ReadFile(out) == saved);
     return 0;
 }
