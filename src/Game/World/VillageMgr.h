@@ -87,6 +87,13 @@ public:
     float GetLakeCentreX() const { return lakeCentre_[0]; }
     float GetLakeCentreY() const { return lakeCentre_[1]; }
     float GetLakeRadius() const { return lakeRadius_; }
+    // Where the population put the forest and the snow mine, and how far to keep from them.
+    float GetForestSiteX() const { return forestSite_[0]; }
+    float GetForestSiteY() const { return forestSite_[1]; }
+    float GetSnowMineSiteX() const { return snowMineSite_[0]; }
+    float GetSnowMineSiteY() const { return snowMineSite_[1]; }
+    float GetForestRadius() const { return forestRadius_; }
+    float GetSnowMineRadius() const { return snowMineRadius_; }
     float GetVillageRadius() const { return villageRadius_; }
     int GetVerticesPerSide() const { return verticesPerSide_; }
     int GetSectionsPerSide() const { return sectionsPerSide_; }
