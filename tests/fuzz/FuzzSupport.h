@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Support/TempDir.h"
@@ -37,6 +38,19 @@ inline void WriteFile(const std::string& path, const void* data, std::size_t siz
         std::fprintf(stderr, "glimra fuzz: cannot write %s\n", path.c_str());
         std::abort();
     }
+}
+
+// What a target wrote back, whole; a file that cannot be read is the target's fault.
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+    {
+        std::fprintf(stderr, "glimra fuzz: cannot read %s\n", path.c_str());
+        std::abort();
+    }
+    return bytes;
 }
 
 // A broken promise of the parser under test, not of the input: abort so that the input is kept.

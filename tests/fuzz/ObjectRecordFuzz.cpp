@@ -35,13 +35,6 @@ struct Setup
     }
 };
 
-std::string ReadBack(const std::string& path)
-{
-    std::string bytes;
-    FUZZ_REQUIRE(plat::File::ReadAll(path, bytes, false));
-    return bytes;
-}
-
 // A component with no owner: the records here never reach beyond their own fields.
 template <typename Component> std::unique_ptr<Component> Fresh()
 {
@@ -65,7 +58,7 @@ template <typename Component> void RoundTrip(const std::string& in, const std::s
         std::unique_ptr<plat::File> file = plat::File::Open(out, "wb");
         FUZZ_REQUIRE(file != nullptr && first->Save(*file));
     }
-    const std::string saved = ReadBack(out);
+    const std::string saved = fuzz::ReadFile(out);
     const std::unique_ptr<Component> second = Fresh<Component>();
     {
         std::unique_ptr<plat::File> file = plat::File::Open(out, "rb");
@@ -75,7 +68,7 @@ template <typename Component> void RoundTrip(const std::string& in, const std::s
         std::unique_ptr<plat::File> file = plat::File::Open(out, "wb");
         FUZZ_REQUIRE(file != nullptr && second->Save(*file));
     }
-    FUZZ_REQUIRE(ReadBack(out) == saved);
+    FUZZ_REQUIRE(fuzz::ReadFile(out) == saved);
 }
 
 } // namespace

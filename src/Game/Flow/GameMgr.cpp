@@ -3,6 +3,8 @@
 #include "Application/CommandMgr.h"
 #include "Application/InputMgr.h"
 #include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/StandIns.h"
+#include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
 
 namespace VQ
@@ -11,15 +13,20 @@ namespace VQ
 GameMgr::GameMgr()
 {
     VQ::OBJ::SetGameLink(this);
+    zr::VillageMgr::AddRef();
     VQ::OBJ::ObjectMgr::AddRef();
-    // The object manager's table starts with the objects' own kinds; the world adds its own.
+    // The object manager has just filled the data-kind table: the world's components go in, and
+    // the kinds no part of the game builds yet get their stand-ins, so a village can be made.
     VQ::OBJ::InstallWorldComponents();
+    zr::VillageMgr::InstallComponents();
+    VQ::OBJ::InstallStandIns();
 }
 
 // The objects may still ask about the tutorial while they go.
 GameMgr::~GameMgr()
 {
     VQ::OBJ::ObjectMgr::Release();
+    zr::VillageMgr::Release();
     VQ::OBJ::SetGameLink(nullptr);
 }
 

@@ -17,7 +17,8 @@ public:
     // The tutorial's last step; above it the tutorial is finished.
     static constexpr std::uint32_t kLastTutorialStep = VQ::OBJ::kLastTutorialStep;
 
-    // Creates the game layer (so far the object manager) and answers the objects' questions.
+    // Creates the game layer (so far the village manager and the object manager) and answers the objects'
+    // questions.
     GameMgr();
     ~GameMgr() override;
     GameMgr(const GameMgr&) = delete;

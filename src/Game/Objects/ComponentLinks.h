@@ -28,6 +28,8 @@ public:
     // Where the body stood when the step began; drawing interpolates from there.
     virtual Vector3 GetStartPosition() const = 0;
     virtual void SetStartPosition(const Vector3& position) = 0;
+    // A push from outside the physics step ("Obj_BumpObjects").
+    virtual void AddVelocity(const Vector3& velocity) = 0;
 };
 
 // Data kind 10: an area's ground and the objects standing on it.
@@ -40,6 +42,14 @@ public:
     virtual void RemoveObject(const ObjectHandle& object) = 0;
     // Adds the velocity to every body on the area.
     virtual void BumpObjects(const Vector3& velocity) = 0;
+};
+
+// Data kind 34: how long a perishable item keeps.
+class DecayLink : public ClassComponent
+{
+public:
+    // What is left of the item's freshness; at 0 or below the item is gone from its area.
+    virtual float GetFreshness() const = 0;
 };
 
 // Body state indices of the villager controller.

@@ -23,6 +23,11 @@ std::uint32_t GetTutorialStep()
     return g_game != nullptr ? g_game->GetTutorialStep() : kLastTutorialStep + 1;
 }
 
+CullingView GetCullingView()
+{
+    return g_game != nullptr ? g_game->GetCullingView() : CullingView{};
+}
+
 bool IsTimeFlowing(const Object* object)
 {
     if (GetTutorialStep() > kLastTutorialStep)

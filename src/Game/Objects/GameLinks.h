@@ -6,8 +6,14 @@
 // the rest of the game.
 #include "Foundation/String.h"
 #include "Game/Objects/ObjectHandle.h"
+#include "Game/Objects/ObjectMath.h"
 
 #include <cstdint>
+
+namespace zr
+{
+struct CameraFrustum;
+}
 
 namespace VQ::OBJ
 {
@@ -17,6 +23,13 @@ class Object;
 // The tutorial's last step; from the next one on the game runs in full.
 constexpr std::uint32_t kLastTutorialStep = 24;
 
+// What the culling camera sees, for the areas that draw only what is in view.
+struct CullingView
+{
+    const zr::CameraFrustum* frustum = nullptr; // null: nothing is culled
+    Vector3 light;                              // the scene's light vector: x, up, depth
+};
+
 // Implemented by the game manager.
 class GameLink
 {
@@ -24,6 +37,8 @@ public:
     virtual ~GameLink() = default;
     // 0 to 24 while the tutorial runs, 25 once it is finished.
     virtual std::uint32_t GetTutorialStep() const = 0;
+    // No camera yet: everything is drawn.
+    virtual CullingView GetCullingView() const { return {}; }
 };
 
 // Null removes the link.
@@ -31,6 +46,8 @@ void SetGameLink(GameLink* link);
 
 // The game manager's step; 25 (finished) without a game manager.
 std::uint32_t GetTutorialStep();
+// The game manager's culling view; nothing culled without a game manager.
+CullingView GetCullingView();
 
 // Whether the world's clocks run for the object (null: for the village clock). Always after the
 // tutorial; during it only while the player's villager sleeps, and then only for that villager

@@ -35,6 +35,8 @@ DataCreator StandInCreator(int kind)
         return &Create<StandInIgloo>;
     case kDataBodyModel:
         return &Create<StandInBodyModel>;
+    case kDataDecay:
+        return &Create<StandInDecay>;
     default:
         return &Create<StandInComponent>;
     }
@@ -101,8 +103,8 @@ void StandInGrid::RemoveObject(const ObjectHandle& object)
 void StandInGrid::BumpObjects(const Vector3& velocity)
 {
     for (const ObjectHandle& object : objects_)
-        if (auto* body = FindComponent<StandInPhysics>(object.Get(), kDataPhysics))
-            body->velocity = body->velocity + velocity;
+        if (PhysicsLink* body = FindComponent<PhysicsLink>(object.Get(), kDataPhysics))
+            body->AddVelocity(velocity);
 }
 
 void StandInController::StopForVillageEnd()

@@ -16,7 +16,7 @@ namespace VQ::OBJ
 void InstallStandIns();
 
 // Any kind without needs of its own: path finder, fire, entrances, descriptions of the village,
-// terrain, models other than the body, decay.
+// terrain, models other than the body.
 class StandInComponent : public ClassComponent
 {
 public:
@@ -35,6 +35,7 @@ public:
     void Reset() override;
     Vector3 GetStartPosition() const override { return startPosition; }
     void SetStartPosition(const Vector3& position) override { startPosition = position; }
+    void AddVelocity(const Vector3& push) override { velocity = velocity + push; }
 
     float mass = 0.0f;
     bool active = true;
@@ -64,6 +65,16 @@ public:
 private:
     Object* owner_;
     ObjectList objects_;
+};
+
+class StandInDecay : public DecayLink
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    float GetFreshness() const override { return freshness; }
+
+    float freshness = 1.0f;
 };
 
 class StandInController : public ControllerLink

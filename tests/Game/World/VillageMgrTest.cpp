@@ -1,0 +1,285 @@
+// The village manager over the object manager and the stand-ins: generation from a name, the
+// "Vil_" commands, the ground's shading and its sections.
+#include "Game/World/VillageMgr.h"
+#include "Application/ConfigurationMgr.h"
+#include "Game/Objects/ObjectsTestSupport.h"
+#include "Game/Objects/WorldTestSupport.h"
+#include "Game/World/MovementGrid.h"
+#include "Game/World/MultiplyWithCarryRNG.h"
+#include "Game/World/TerrainNormals.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+using namespace objtest;
+
+class VillageTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = std::make_unique<test::TempDir>("village", test::TempDir::kEnter);
+        zr::ConfigurationMgr::AddRef();
+        // The game manager's order: the village manager, then the object manager.
+        WorldTest::SetUp();
+        ObjectMgr::Release();
+        villages_ = zr::VillageMgr::AddRef();
+        objects_ = ObjectMgr::AddRef();
+        zr::VillageMgr::InstallComponents();
+        InstallStandIns();
+    }
+
+    void TearDown() override
+    {
+        ObjectMgr::Release();
+        zr::VillageMgr::Release();
+        ObjectMgr::AddRef(); // WorldTest releases its own
+        WorldTest::TearDown();
+        zr::ConfigurationMgr::Release();
+        folder_.reset();
+    }
+
+    ObjectHandle Generate(const char* name)
+    {
+        objects_->NewVillage(QF::String(name), QF::String("Alpha"), 0.5f, true);
+        return objects_->GetVillage();
+    }
+
+    std::vector<float> Heights() const
+    {
+        const ObjectHandle village = villages_->GetVillage();
+        const auto& grid = Part<MovementGrid>(village, kDataMovementGrid);
+        return {grid.GetHeights(), grid.GetHeights() + 129 * 129};
+    }
+
+    std::vector<int> NoiseMaps() const
+    {
+        std::vector<int> numbers;
+        for (int s = 0; s < zr::VillageSection::kSectionCount; ++s)
+            for (int n : villages_->GetSections()[s].GetNoiseMapNumbers())
+                numbers.push_back(n);
+        return numbers;
+    }
+
+    std::unique_ptr<test::TempDir> folder_;
+    zr::VillageMgr* villages_ = nullptr;
+};
+
+TEST_F(VillageTest, AVillageFollowsFromItsNameButItsNoiseMapsFromTheSharedGenerator)
+{
+    zr::MultiplyWithCarryRNG before = SharedRNG;
+    const ObjectHandle village = Generate("Frostby");
+    ASSERT_TRUE(village);
+    EXPECT_EQ(villages_->GetVillage(), village);
+    EXPECT_EQ(std::string(village->GetDataAs<QF::String>(kDataName)->CStr()), "Frostby");
+    const std::vector<float> heights = Heights();
+    const std::vector<TerrainNormal> normals = villages_->GetTerrainNormals();
+    ASSERT_EQ(normals.size(), 129u * 129u);
+    // Four draws per section, in section order.
+    const std::vector<int> maps = NoiseMaps();
+    for (int n : maps)
+        EXPECT_EQ(n, int(before.Next() & 15u));
+
+    const ObjectHandle again = Generate("Frostby");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.Get(), village.Get());
+    EXPECT_EQ(std::memcmp(Heights().data(), heights.data(), heights.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(villages_->GetTerrainNormals().data(), normals.data(),
+                          normals.size() * sizeof(TerrainNormal)),
+              0);
+    EXPECT_NE(NoiseMaps(), maps);
+
+    Generate("Snowfall");
+    EXPECT_NE(Heights(), heights);
+}
+
+TEST_F(VillageTest, NamesOfAnyLengthAndBytesGenerate)
+{
+    const std::string names[] = {"", "\xC3\x85sa \xE2\x9D\x84 \xF0\x9F\x8F\x94", std::string(5000, '\xFF'),
+                                 std::string(20000, 'z'), "\x01\x7F\x80"};
+    for (const std::string& name : names)
+    {
+        objects_->NewVillage(QF::String(name.c_str()), QF::String("Alpha"), 0.5f, true);
+        ASSERT_TRUE(villages_->GetVillage()) << name.size();
+        for (float h : Heights())
+            ASSERT_TRUE(std::isfinite(h)) << name.size();
+    }
+}
+
+TEST_F(VillageTest, SetLODChoosesTheSurfaceAndTheSetting)
+{
+    struct Case
+    {
+        const char* line;
+        int appearance;
+        int setting;
+    };
+    const Case cases[] = {{"Vil_SetLOD 0", 54, 0},  {"Vil_SetLOD 1", 55, 1},
+                          {"Vil_SetLOD 2", 56, 2},  {"Vil_SetLOD 7", 56, 2},
+                          {"Vil_SetLOD -1", 56, 2}, {"Vil_SetLOD 99999999999", 56, 2}};
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(Run(c.line).empty()) << c.line;
+        EXPECT_EQ(villages_->GetSurfaceAppearance(), c.appearance) << c.line;
+        EXPECT_EQ(zr::ConfigurationMgr::Instance()->VillageLOD().value, c.setting) << c.line;
+    }
+    EXPECT_EQ(Run("Vil_SetLOD"), (std::vector<std::string>{"SetVillageLOD: int lod"}));
+    EXPECT_EQ(villages_->GetSurfaceAppearance(), 56);
+}
+
+TEST_F(VillageTest, ParametersThatCannotMakeATerrainAreRefusedWithTheirUsage)
+{
+    struct Case
+    {
+        const char* line;
+        float (zr::VillageMgr::*get)() const;
+        float expected;
+        const char* usage; // null: taken silently
+    };
+    const Case cases[] = {
+        {"Vil_SetH 0.9", &zr::VillageMgr::GetH, 0.9f, nullptr},
+        {"Vil_SetH nan", &zr::VillageMgr::GetH, 0.9f, "SetH: float H"},
+        {"Vil_SetH", &zr::VillageMgr::GetH, 0.9f, nullptr},
+        {"Vil_SetLacunarity 2", &zr::VillageMgr::GetLacunarity, 2.0f, nullptr},
+        {"Vil_SetLacunarity 0", &zr::VillageMgr::GetLacunarity, 2.0f, "SetLacunarity: float lacunarity"},
+        {"Vil_SetLacunarity -1", &zr::VillageMgr::GetLacunarity, 2.0f, "SetLacunarity: float lacunarity"},
+        {"Vil_SetGain -0.5", &zr::VillageMgr::GetGain, -0.5f, nullptr},
+        {"Vil_SetGain inf", &zr::VillageMgr::GetGain, -0.5f, "SetGain: float gain"},
+        {"Vil_SetOffset 0", &zr::VillageMgr::GetOffset, 0.0f, nullptr},
+        {"Vil_SetOffset -0.1", &zr::VillageMgr::GetOffset, 0.0f, "SetOffset: float offset"},
+        {"Vil_SetScale 1e39", &zr::VillageMgr::GetScale, 10.0f, "SetScale: float scale"},
+        {"Vil_SetScale snow", &zr::VillageMgr::GetScale, 10.0f, "SetScale: float scale"}, // reads as 0
+        {"Vil_SetScale 12.5", &zr::VillageMgr::GetScale, 12.5f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<std::string> lines = Run(c.line);
+        EXPECT_EQ(lines, c.usage ? std::vector<std::string>{c.usage} : std::vector<std::string>{}) << c.line;
+        EXPECT_FLOAT_EQ((villages_->*c.get)(), c.expected) << c.line;
+    }
+}
+
+TEST_F(VillageTest, ChangingHAfterTheFirstVillageLeavesTheGroundAsItWas)
+{
+    Run("Vil_SetName Frostby");
+    Run("Vil_Recreate");
+    ASSERT_TRUE(villages_->GetVillage());
+    const std::vector<float> heights = Heights();
+    Run("Vil_SetH 0.9");
+    Run("Vil_Recreate");
+    ASSERT_TRUE(villages_->GetVillage());
+    EXPECT_EQ(Heights(), heights);
+    EXPECT_EQ(objects_->GetVillage(), villages_->GetVillage());
+}
+
+TEST_F(VillageTest, SetNameWaitsForRecreateAndDestroyingTwiceIsHarmless)
+{
+    const ObjectHandle village = Generate("Frostby");
+    Run("Vil_SetName");
+    EXPECT_EQ(std::string(villages_->GetVillageName().CStr()), "Frostby");
+    Run("Vil_SetName Icebay");
+    EXPECT_EQ(std::string(villages_->GetVillageName().CStr()), "Icebay");
+    EXPECT_EQ(std::string(village->GetDataAs<QF::String>(kDataName)->CStr()), "Frostby");
+
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_TRUE(Run("Vil_Destroy").empty());
+        EXPECT_FALSE(villages_->GetVillage());
+        EXPECT_FALSE(objects_->GetVillage());
+        EXPECT_TRUE(villages_->GetTerrainNormals().empty());
+        EXPECT_EQ(villages_->GetSections(), nullptr);
+    }
+    Run("Vil_Recreate");
+    ASSERT_TRUE(objects_->GetVillage());
+    EXPECT_EQ(std::string(objects_->GetVillage()->GetDataAs<QF::String>(kDataName)->CStr()), "Icebay");
+}
+
+TEST_F(VillageTest, SectionsCopyTheirPatchAndShareTheirBorders)
+{
+    Generate("Frostby");
+    const zr::VillageSection* sections = villages_->GetSections();
+    ASSERT_NE(sections, nullptr);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+        {
+            const zr::VillageSection& s = sections[i + 8 * j];
+            ASSERT_EQ(s.GetColumn(), i);
+            ASSERT_EQ(s.GetRow(), j);
+            ASSERT_EQ(s.GetWidth(), 17);
+            ASSERT_EQ(s.GetPatch().size(), 289u);
+            // Patch (r, c) is terrain vertex (16 j + r, 16 i + c): its x and z say so.
+            const TerrainVertex& corner = s.GetPatch()[16 * 17 + 16];
+            EXPECT_FLOAT_EQ(corner.x, float(16 * i + 16) * 150.0f / 128.0f);
+            EXPECT_FLOAT_EQ(corner.z, float(16 * j + 16) * 150.0f / 128.0f);
+            if (i < 7)
+            {
+                const zr::VillageSection& right = sections[i + 1 + 8 * j];
+                for (int r = 0; r < 17; ++r)
+                    EXPECT_EQ(std::memcmp(&s.GetPatch()[r * 17 + 16], &right.GetPatch()[r * 17], 44), 0);
+            }
+        }
+    EXPECT_EQ(zr::VillageSection::NoiseMapFileName(7), "Resources\\Textures\\noiseNormalMap7c.dds");
+    const auto& indices = zr::VillageSection::PatchIndices();
+    EXPECT_EQ((std::vector<int>(indices.begin(), indices.begin() + 6)),
+              (std::vector<int>{0, 17, 1, 1, 17, 18}));
+    EXPECT_EQ((std::vector<int>(indices.end() - 6, indices.end())),
+              (std::vector<int>{270, 287, 271, 271, 287, 288}));
+}
+
+TEST(TerrainNormals, FlatGroundFacesUpWithTangentsAlongU)
+{
+    TerrainVertices vertices = MakeTerrainVertices();
+    for (int i = 0; i < 129; ++i)
+        for (int j = 0; j < 129; ++j)
+        {
+            vertices[std::size_t(i * 129 + j)].x = float(j) * 1.171875f;
+            vertices[std::size_t(i * 129 + j)].z = float(i) * 1.171875f;
+            vertices[std::size_t(i * 129 + j)].height = 3.0f;
+        }
+    const std::vector<TerrainNormal> normals = ComputeTerrainNormals(vertices);
+    ComputeTextureCoordinatesAndTangents(vertices);
+    for (std::size_t k = 0; k < vertices.size(); ++k)
+    {
+        const TerrainVertex& v = vertices[k];
+        ASSERT_EQ(v.nx, 0.0f) << k;
+        ASSERT_EQ(v.ny, 1.0f) << k;
+        ASSERT_EQ(v.nz, 0.0f) << k;
+        ASSERT_EQ(v.tx, 1.0f) << k;
+        ASSERT_EQ(v.ty, 0.0f) << k;
+        ASSERT_EQ(v.tz, 0.0f) << k;
+        ASSERT_EQ(std::memcmp(&normals[k], &v.nx, sizeof(TerrainNormal)), 0) << k;
+    }
+    EXPECT_EQ(vertices.back().u, 64.0f);
+    EXPECT_EQ(vertices.back().v, 64.0f);
+    EXPECT_EQ(vertices[1].u, 0.5f);
+}
+
+TEST(TerrainNormals, TheCornerTakesItsOnlyTrianglesNormal)
+{
+    TerrainVertices vertices = MakeTerrainVertices();
+    for (int i = 0; i < 129; ++i)
+        for (int j = 0; j < 129; ++j)
+        {
+            TerrainVertex& v = vertices[std::size_t(i * 129 + j)];
+            v.x = float(j);
+            v.z = float(i);
+            v.height = 0.5f * float(j); // a slope rising along x
+        }
+    ComputeTerrainNormals(vertices);
+    const float s = 1.0f / std::sqrt(1.25f);
+    for (std::size_t k : {std::size_t(0), std::size_t(64 * 129 + 64), vertices.size() - 1})
+    {
+        EXPECT_NEAR(vertices[k].nx, -0.5f * s, 1e-6f) << k;
+        EXPECT_NEAR(vertices[k].ny, s, 1e-6f) << k;
+        EXPECT_NEAR(vertices[k].nz, 0.0f, 1e-6f) << k;
+    }
+}
+
+} // namespace
