@@ -260,14 +260,7 @@ void TextEditWindow::FillFileDialog(std::vector<plat::FileFilter>& filters)
 
 bool TextEditWindow::ShowSaveDialog(std::string& path)
 {
-    std::vector<plat::FileFilter> filters;
-    FillFileDialog(filters);
-    std::optional<std::string> chosen =
-        plat::GetToolkit().FileDialog(GetHandle(), plat::FileDialogKind::Save, filters);
-    if (!chosen || chosen->empty())
-        return false;
-    path = *chosen;
-    return true;
+    return RunFileDialog(plat::FileDialogKind::Save, path);
 }
 
 bool TextEditWindow::SaveFile(const std::string& path)
@@ -284,10 +277,14 @@ bool TextEditWindow::SaveFile(const std::string& path)
 
 bool TextEditWindow::ShowOpenDialog(std::string& path)
 {
+    return RunFileDialog(plat::FileDialogKind::Open, path);
+}
+
+bool TextEditWindow::RunFileDialog(plat::FileDialogKind kind, std::string& path)
+{
     std::vector<plat::FileFilter> filters;
     FillFileDialog(filters);
-    std::optional<std::string> chosen =
-        plat::GetToolkit().FileDialog(GetHandle(), plat::FileDialogKind::Open, filters);
+    const std::optional<std::string> chosen = plat::GetToolkit().FileDialog(GetHandle(), kind, filters);
     if (!chosen || chosen->empty())
         return false;
     path = *chosen;

@@ -116,6 +116,7 @@ private:
     static plat::LResult OnClose(QF::Win32_Window* window, plat::WParam wParam, plat::LParam lParam);
     static plat::LResult OnFindReplace(QF::Win32_Window* window, plat::WParam wParam, plat::LParam lParam);
 
+    bool RunFileDialog(plat::FileDialogKind kind, std::string& path);
     void OnEditorChanged();
     void Paste();
     // Under the file name, or under a name the user chooses; true when the file was written.

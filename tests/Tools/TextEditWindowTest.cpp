@@ -11,6 +11,7 @@
 #include "Platform/System/File.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/Toolkit/FakeToolkit.h"
+#include "Tools/FakeDesktop.h"
 #include "Tools/SplitterWindow.h"
 #include "Tools/TextEditWindow.h"
 
@@ -42,23 +43,9 @@ class TextEditWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previous_ = fs::current_path();
-        char pattern[] = "/tmp/glimra-tew-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
-        plat::ShutdownWindowSystem();
-        auto fake = std::make_unique<plat::FakeToolkit>();
-        toolkit_ = fake.get();
-        plat::InstallToolkit(std::move(fake));
-        if (!plat::IsWindowClassRegistered("edit.main"))
-            plat::RegisterWindowClass({"edit.main", 0, &plat::DefWindowProc, {}});
-        plat::CreateParams main;
-        main.className = "edit.main";
-        main.style = plat::kWsCaption;
-        main.width = 640;
-        main.height = 480;
-        plat::CreateWindow(main);
+        desktop_.Start();
+        toolkit_ = &desktop_.Toolkit();
+        dir_ = desktop_.Dir();
         plat::SetMessageBoxResponder(
             [this](std::string_view title, std::string_view text, plat::MessageBoxButtons)
             {
@@ -77,11 +64,8 @@ protected:
     void TearDown() override
     {
         editor_.QF::Win32_Window::Destroy();
-        plat::ShutdownWindowSystem();
+        desktop_.Stop();
         plat::SetMessageBoxResponder({});
-        plat::InstallToolkit(nullptr);
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
     }
 
     plat::WindowHandle Editor() const { return editor_.GetEditor(); }
@@ -116,7 +100,8 @@ protected:
         ASSERT_TRUE(toolkit_->PressFind(action | plat::kFrDown, find, replace));
     }
 
-    fs::path previous_, dir_;
+    FakeDesktop desktop_;
+    fs::path dir_;
     plat::FakeToolkit* toolkit_ = nullptr;
     WordEditor editor_;
     std::vector<std::string> boxes_;
