@@ -3,9 +3,6 @@
 // close boxes leave in the settings file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "Application/LogWindowMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
@@ -13,11 +10,10 @@
 #include "Platform/Toolkit/FakeToolkit.h"
 #include "Tools/DebugWindowManager.h"
 #include "Tools/DebugWindowView.h"
+#include "Tools/FakeDesktop.h"
 
 namespace
 {
-
-namespace fs = std::filesystem;
 
 struct Placement
 {
@@ -37,23 +33,8 @@ class DebugWindowViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previous_ = fs::current_path();
-        char pattern[] = "/tmp/glimra-dwv-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::current_path(dir_);
-        plat::ShutdownWindowSystem();
-        auto fake = std::make_unique<plat::FakeToolkit>();
-        toolkit_ = fake.get();
-        plat::InstallToolkit(std::move(fake));
-        if (!plat::IsWindowClassRegistered("view.main"))
-            plat::RegisterWindowClass({"view.main", 0, &plat::DefWindowProc, {}});
-        plat::CreateParams main;
-        main.className = "view.main";
-        main.style = plat::kWsCaption;
-        main.width = 640;
-        main.height = 480;
-        plat::CreateWindow(main); // the game's window, which the toolkit leaves to SDL
+        desktop_.Start();
+        toolkit_ = &desktop_.Toolkit();
 
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
         manager_ = DebugWindowManager::AddRef();
@@ -67,10 +48,7 @@ protected:
         zr::LogWindowMgr::Release();
         DebugWindowManager::Release();
         LogMgr::Release();
-        plat::ShutdownWindowSystem();
-        plat::StopToolkit();
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
+        desktop_.Stop();
     }
 
     // Row of the log window with this index: the manager lists every debug window but itself.
@@ -82,8 +60,7 @@ protected:
 
     plat::FakeToolkit* toolkit_ = nullptr;
     DebugWindowManager* manager_ = nullptr;
-    fs::path previous_;
-    fs::path dir_;
+    FakeDesktop desktop_;
 };
 
 } // namespace

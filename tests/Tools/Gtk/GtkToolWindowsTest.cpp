@@ -13,10 +13,12 @@
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
 #include "Foundation/Win32_Window.h"
+#include "Platform/System/MessageBox.h"
 #include "Platform/System/Profile.h"
 #include "Platform/Toolkit/GtkToolkit.h"
 #include "Tools/DebugWindowManager.h"
 #include "Tools/DebugWindowView.h"
+#include "Tools/TextEditWindow.h"
 
 namespace
 {
@@ -48,6 +50,15 @@ plat::LResult MainProc(plat::WindowHandle w, std::uint32_t m, plat::WParam wp, p
         plat::PostQuitMessage(0);
     return plat::DefWindowProc(w, m, wp, lp);
 }
+
+// A language editor in miniature: a few words of the effect language in its lists.
+class EffectWordsEditor : public TextEditWindow
+{
+public:
+    void FillKeywords() override { keywords_.insert(keywords_.end(), {"float4", "return", "sampler"}); }
+    void FillIntrinsics() override { intrinsics_.insert(intrinsics_.end(), {"tex2D", "mul", "saturate"}); }
+    using TextEditWindow::SetMessageLines;
+};
 
 class GtkToolWindows : public ::testing::Test
 {
@@ -140,5 +151,82 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
     zr::LogWindowMgr::Release();
     DebugWindowManager::Release();
     LogMgr::Release();
+    plat::ShutdownWindowSystem();
+}
+
+TEST_F(GtkToolWindows, TheTextEditorColoursItsSourceAndListsMessagesBelow)
+{
+    plat::ShutdownWindowSystem();
+    plat::RegisterWindowClass({"Glimra", 3, &plat::DefWindowProc, {}});
+    plat::CreateParams params;
+    params.className = params.title = "Glimra";
+    params.style = plat::kWsCaption;
+    params.width = 320;
+    params.height = 200;
+    plat::CreateWindow(params); // the game's window, left to SDL
+
+    std::FILE* source = std::fopen("Lake.fx", "w");
+    ASSERT_NE(source, nullptr);
+    std::fputs("// The lake: the sky mirrored, darker with depth\n"
+               "sampler skySampler;\n"
+               "float4 LakePS(float2 uv : TEXCOORD0) : COLOR\n"
+               "{\n"
+               "    /* the sky, then the water's own tint */\n"
+               "    float4 sky = tex2D(skySampler, uv);\n"
+               "    return saturate(mul(sky, \"tint // not a comment\"));\n"
+               "}\n",
+               source);
+    std::fclose(source);
+
+    EffectWordsEditor editor;
+    editor.SetTitle(nullptr, "FXEditWindow");
+    editor.Create(560, 400, 60, 60);
+    ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(editor.GetEditor()); }));
+    ASSERT_TRUE(editor.LoadFile("Lake.fx"));
+    editor.SetMessageLines({"(6,18): error X3004: undeclared identifier 'tex2d'", "(7,12): warning X3206"});
+
+    plat::Toolkit& toolkit = plat::GetToolkit();
+    const std::string text = toolkit.GetText(editor.GetEditor());
+    auto colourAt = [&](const std::string& word)
+    { return toolkit.GetTextColour(editor.GetEditor(), static_cast<int>(text.find(word))); };
+    EXPECT_EQ(colourAt("// The lake"), TextEditWindow::kCommentColour);
+    EXPECT_EQ(colourAt("sampler"), TextEditWindow::kKeywordColour);
+    EXPECT_EQ(colourAt("tex2D"), TextEditWindow::kIntrinsicColour);
+    EXPECT_EQ(colourAt("/* the sky"), TextEditWindow::kCommentColour);
+    EXPECT_EQ(colourAt("// not a comment"), 0u) << "inside a string";
+
+    // Typing after the keyword keeps the colours in the native view too.
+    toolkit.SetSelection(editor.GetEditor(), static_cast<int>(text.size()), static_cast<int>(text.size()));
+    for (char c : std::string("float4"))
+        toolkit.ReplaceSelection(editor.GetEditor(), std::string(1, c));
+    EXPECT_EQ(toolkit.GetTextColour(editor.GetEditor(), static_cast<int>(text.size())),
+              TextEditWindow::kKeywordColour);
+    EXPECT_TRUE(editor.IsModified());
+
+    // A message names its line: the caret goes to its end.
+    ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(editor.GetMessageList()); }));
+    toolkit.ListSetSelection(editor.GetMessageList(), 0);
+    plat::SendMessage(editor.GetHandle(), plat::kMsgCommand,
+                      plat::MakeWParam(TextEditWindow::kMessageListId, plat::kLbnDblClk),
+                      static_cast<plat::LParam>(editor.GetMessageList()));
+    const int lineEnd = static_cast<int>(text.find("uv);") + 4);
+    EXPECT_EQ(toolkit.GetSelection(editor.GetEditor()), (plat::TextRange{lineEnd, lineEnd}));
+
+    PumpUntil([] { return false; }, 400); // let it draw
+    EXPECT_TRUE(plat::gtk::SaveScreenshot("text-editor.png"));
+
+    // Closing the modified text asks; "No" lets it go.
+    int asked = 0;
+    plat::SetMessageBoxResponder(
+        [&](std::string_view, std::string_view question, plat::MessageBoxButtons)
+        {
+            ++asked;
+            EXPECT_EQ(question, "Save Changes to Untitled?");
+            return static_cast<int>(plat::kIdNo);
+        });
+    plat::SendMessage(editor.GetHandle(), plat::kMsgClose, 0, 0);
+    EXPECT_FALSE(editor.HasNativeWindow());
+    EXPECT_EQ(asked, 1);
+    plat::SetMessageBoxResponder({});
     plat::ShutdownWindowSystem();
 }
