@@ -303,7 +303,7 @@ public:
             }
             else if (type == "AnimTicksPerSecond")
             {
-                const std::uint32_t ticks = Count();
+                const std::uint32_t ticks = Unsigned();
                 if (ticks == 0)
                     Fail(lex_.Peek(), "AnimTicksPerSecond is 0");
                 doc->ticksPerSecond = ticks;

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -354,6 +357,30 @@ TEST(XReader, LargeMeshesGet32BitIndices)
     EXPECT_EQ(mesh.GetIndex(69997 * 3 + 2), 69999u);
     EXPECT_EQ(PositionOf(mesh, 69999).x, 69999.0f);
     plat::FrameDestroy(loaded.root, &allocator);
+}
+
+} // namespace
+
+namespace
+{
+
+// The fuzz corpus stays meaningful: its valid files load and its broken ones do not.
+TEST(XReader, FuzzCorpusFilesAreWhatTheirNamesSay)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(GLIMRA_XFILE_CORPUS))
+    {
+        const std::string name = entry.path().filename().string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        meshtest::CountingAllocator allocator;
+        meshtest::Loaded loaded = meshtest::Load(text, allocator);
+        EXPECT_EQ(plat::Succeeded(loaded.result), name.rfind("valid_", 0) == 0)
+            << name << ": " << loaded.error;
+        plat::FrameDestroy(loaded.root, &allocator);
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 } // namespace
