@@ -40,6 +40,14 @@ template <typename Key> void FindKeys(const std::vector<Key>& keys, float t, std
     *fraction = span > 0.0f ? (t - keys[lo].time) / span : 0.0f;
 }
 
+// Time into one period (period > 0), a time before the start wrapping forward by whole periods.
+float WrapTime(float t, float period)
+{
+    if (t < 0.0f)
+        t += std::ceil(-t / period) * period;
+    return std::fmod(t, period);
+}
+
 plat::Vec3 Lerp(const plat::Vec3& a, const plat::Vec3& b, float w)
 {
     return a + (b - a) * w;
@@ -119,10 +127,7 @@ float SkeletonAnimation::LocalTime(float clock) const
 {
     if (!(period > 0.0f))
         return offset;
-    float t = clock - startTime;
-    if (t < 0.0f)
-        t += std::ceil(-t / period) * period;
-    return std::fmod(t, period) + offset;
+    return WrapTime(clock - startTime, period) + offset;
 }
 
 void ModelSkeleton::DestroyHierarchy()
@@ -307,10 +312,7 @@ float ModelSkeleton::GetAnimationProgress(float time) const
     const SkeletonAnimation& a = animations_[current_];
     if (!(a.period > 0.0f))
         return 0.0f;
-    float t = time - a.startTime;
-    if (t < 0.0f)
-        t += std::ceil(-t / a.period) * a.period;
-    return std::fmin(1.0f, std::fmax(0.0f, std::fmod(t, a.period) / a.period));
+    return std::fmin(1.0f, std::fmax(0.0f, WrapTime(time - a.startTime, a.period) / a.period));
 }
 
 std::size_t AnimationCommandBuffer::Queue(const AnimationCommand& command, int target)
