@@ -5,6 +5,38 @@ namespace zr
 
 ModelMgr::ModelMgr() = default;
 
+// No instance outlives the manager by the shutdown order, so there is nothing to delete here.
 ModelMgr::~ModelMgr() = default;
+
+ModelResource* ModelMgr::Find(const char* name)
+{
+    auto found = resources_.find(name);
+    if (found != resources_.end())
+        return found->second;
+    auto* resource = new ModelResource(name, basePath_ + name);
+    if (resource->GetContainers().empty())
+    {
+        delete resource;
+        return nullptr;
+    }
+    resources_.emplace(name, resource);
+    return resource;
+}
+
+TexturedModel ModelMgr::CreateTexturedModel(const char* name)
+{
+    return TexturedModel(Find(name));
+}
+
+AnimatedModel ModelMgr::CreateAnimatedModel(const char* name)
+{
+    return AnimatedModel(Find(name));
+}
+
+void ModelMgr::Release(ModelResource* resource)
+{
+    resources_.erase(resource->GetName());
+    delete resource;
+}
 
 } // namespace zr

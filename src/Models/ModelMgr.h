@@ -1,7 +1,13 @@
 #pragma once
-// A stand-in until models are built: made and released in order, it loads nothing.
+// Turns a model file name into instances. Each file is loaded once into a resource that every
+// instance of that name shares; the resource goes when its last instance lets go, and the next
+// request loads the file again. A file without a mesh is never kept: its instance is empty.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
+#include "Models/TexturedModel.h"
+
+#include <map>
+#include <string>
 
 namespace zr
 {
@@ -13,6 +19,22 @@ public:
     ~ModelMgr() override;
     ModelMgr(const ModelMgr&) = delete;
     ModelMgr& operator=(const ModelMgr&) = delete;
+
+    TexturedModel CreateTexturedModel(const char* name);
+    AnimatedModel CreateAnimatedModel(const char* name);
+    using QF::Singleton<ModelMgr>::Release; // the manager itself
+    // Called by a resource's last reference only.
+    void Release(ModelResource* resource);
+
+    std::size_t GetResourceCount() const { return resources_.size(); }
+    const std::string& GetBasePath() const { return basePath_; }
+    void SetBasePath(std::string path) { basePath_ = std::move(path); }
+
+private:
+    ModelResource* Find(const char* name);
+
+    std::string basePath_ = "Resources\\Models\\";
+    std::multimap<std::string, ModelResource*> resources_;
 };
 
 } // namespace zr

@@ -1,0 +1,54 @@
+#pragma once
+// Model instances: what game code holds. Each shares a model resource (one reference per
+// instance) and adds its own texture overrides, one per material of all containers in order.
+#include "Display/TextureResource.h"
+#include "Models/ModelResource.h"
+#include "Models/ModelSkeleton.h"
+
+#include <vector>
+
+namespace zr
+{
+
+class TexturedModel
+{
+public:
+    TexturedModel() = default;
+    explicit TexturedModel(ModelResource* resource);
+    TexturedModel(const TexturedModel& other);
+    TexturedModel& operator=(const TexturedModel& other);
+    virtual ~TexturedModel();
+
+    // Takes the other's resource; keeps the own overrides, resized to the new material count.
+    void Assign(const TexturedModel& other);
+
+    ModelResource* GetResource() const { return resource_; }
+    std::vector<TextureFileHandle>& Textures() { return textures_; }
+    const std::vector<TextureFileHandle>& Textures() const { return textures_; }
+    // The override slot of a container's material.
+    std::size_t TextureSlot(std::size_t container, std::size_t material) const;
+
+protected:
+    void SetResource(ModelResource* resource);
+    ModelResource* resource_ = nullptr;
+    std::vector<TextureFileHandle> textures_;
+};
+
+class AnimatedModel : public TexturedModel
+{
+public:
+    AnimatedModel() = default;
+    explicit AnimatedModel(ModelResource* resource);
+    AnimatedModel(const AnimatedModel& other);
+    AnimatedModel& operator=(const AnimatedModel& other);
+    ~AnimatedModel() override;
+
+    void Assign(const AnimatedModel& other);
+    AnimationCommandBuffer& Animation() { return animation_; }
+    const AnimationCommandBuffer& Animation() const { return animation_; }
+
+private:
+    AnimationCommandBuffer animation_;
+};
+
+} // namespace zr
