@@ -28,9 +28,19 @@ struct Effect::Snapshot
 {
     std::vector<std::pair<RenderState, std::uint32_t>> render;
     std::vector<std::tuple<std::uint32_t, SamplerState, std::uint32_t>> sampler;
-    std::vector<std::uint32_t> textureStages;
+    std::vector<std::pair<std::uint32_t, BaseTexture*>> textures; // stage, what it held; one reference
     ShaderProgram* program = nullptr;
     bool saved = false;
+
+    Snapshot() = default;
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    ~Snapshot()
+    {
+        for (const auto& [stage, texture] : textures)
+            if (texture != nullptr)
+                texture->Release();
+    }
 };
 
 namespace
@@ -443,6 +453,15 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
                     return;
             snapshot_->sampler.emplace_back(stage, s, device_->GetSamplerState(stage, s));
         };
+        auto addTexture = [&](std::uint32_t stage)
+        {
+            for (const auto& [st, texture] : snapshot_->textures)
+                if (st == stage)
+                    return;
+            BaseTexture* held = nullptr;
+            if (Succeeded(device_->GetTexture(stage, &held)))
+                snapshot_->textures.emplace_back(stage, held);
+        };
         for (std::uint32_t p = 0; p < technique.passes.size(); ++p)
         {
             const PassDescription& pass = technique.passes[p];
@@ -451,9 +470,14 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
             for (const StateAssignment& a : pass.samplerStates)
                 addSampler(a.index, static_cast<SamplerState>(a.state.state));
             for (const auto& [param, stage] : passes_[static_cast<std::size_t>(technique_)][p]->samplers)
+            {
+                addTexture(stage);
                 for (const StateAssignment& a :
                      description_.parameters[static_cast<std::size_t>(param)].samplerStates)
                     addSampler(stage, static_cast<SamplerState>(a.state.state));
+            }
+            for (const auto& [stage, texture] : pass.textures)
+                addTexture(stage);
         }
         if (programs_ != nullptr)
             snapshot_->program = programs_->GetProgram();
@@ -480,17 +504,10 @@ void Effect::UploadConstants(Pass& pass)
 
 void Effect::ApplySamplers(const Pass& pass)
 {
-    auto touch = [&](std::uint32_t stage)
-    {
-        if (snapshot_ && std::find(snapshot_->textureStages.begin(), snapshot_->textureStages.end(), stage) ==
-                             snapshot_->textureStages.end())
-            snapshot_->textureStages.push_back(stage);
-    };
     for (const auto& [param, stage] : pass.samplers)
     {
         const ParameterDescription& sampler = description_.parameters[static_cast<std::size_t>(param)];
         device_->SetTexture(stage, TextureOf(sampler.samplerTexture));
-        touch(stage);
         for (const StateAssignment& a : sampler.samplerStates)
             device_->SetSamplerState(stage, static_cast<SamplerState>(a.state.state), a.value);
     }
@@ -499,7 +516,6 @@ void Effect::ApplySamplers(const Pass& pass)
     for (const auto& [stage, texture] : desc.textures)
     {
         device_->SetTexture(stage, TextureOf(texture));
-        touch(stage);
     }
 }
 
@@ -563,8 +579,8 @@ Result Effect::End()
             device_->SetRenderState(state, value);
         for (const auto& [stage, state, value] : snapshot_->sampler)
             device_->SetSamplerState(stage, state, value);
-        for (std::uint32_t stage : snapshot_->textureStages)
-            device_->SetTexture(stage, nullptr);
+        for (const auto& [stage, texture] : snapshot_->textures)
+            device_->SetTexture(stage, texture);
         if (programs_ != nullptr)
             programs_->SetProgram(snapshot_->program);
     }

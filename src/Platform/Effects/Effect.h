@@ -7,8 +7,8 @@
 //
 // Drawing: SetTechnique, Begin (snapshots the states the technique's passes set), then per pass
 // BeginPass (sets the pass's states, textures, program and constants), CommitChanges after
-// changing parameters inside a pass, EndPass; End puts the snapshot back, takes the textures it
-// bound off their stages and gives back the program that was set before.
+// changing parameters inside a pass, EndPass; End puts the snapshot back (the textures of the
+// stages it binds among it) and gives back the program that was set before.
 #include "Platform/Effects/EffectDescription.h"
 #include "Platform/Effects/EffectInclude.h"
 #include "Platform/Effects/EffectPool.h"
