@@ -3,6 +3,7 @@
 #include "Display/DisplayDevice.h"
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
+#include "Platform/Effects/Effect.h"
 #include "Platform/Image/TextureLoader.h"
 #include "Platform/System/File.h"
 
@@ -330,15 +331,53 @@ plat::Result TextureHLSLResource::OnResetDevice()
 
 plat::Result TextureHLSLResource::Compile(const std::string& text)
 {
-    if (text.empty())
+    DeviceRef device;
+    if (text.empty() || !device)
         return plat::kFail;
-    // Texture functions need the shader compiler of the effect system, which this build does not
-    // have yet; the request fails as a compilation failure would, and says why.
-    QF::LogLine(QF::kLogGraphics, QF::kLogError)
-        << "Texture Shader compilation failed "
-        << "texture shader " << functionName_ << ": texture shaders are not supported";
-    ReleaseTextures();
-    return plat::kFail;
+    // The whole file must make an effect (an empty technique keeps one without techniques
+    // valid); the function is then drawn into the texture by that effect.
+    plat::FileEffectInclude include;
+    plat::EffectOptions options;
+    options.include = &include;
+    std::unique_ptr<plat::Effect> effect;
+    std::string errors;
+    plat::Result r = plat::Effect::Create(device.Get(), text + "technique{ }", options, &effect, &errors);
+    if (plat::Succeeded(r))
+    {
+        ReleaseTextures();
+        switch (kind_)
+        {
+        case kTexture2D:
+            device->CreateTexture(surfaceDesc_.width, surfaceDesc_.height, 1, 0, surfaceDesc_.format,
+                                  surfaceDesc_.pool, &texture_);
+            break;
+        case kTextureCube:
+            device->CreateCubeTexture(surfaceDesc_.width, 1, 0, surfaceDesc_.format, surfaceDesc_.pool,
+                                      &cubeTexture_);
+            break;
+        case kTextureVolume:
+            device->CreateVolumeTexture(surfaceDesc_.width, surfaceDesc_.height, volumeDesc_.depth, 1, 0,
+                                        surfaceDesc_.format, surfaceDesc_.pool, &volumeTexture_);
+            break;
+        default:
+            break;
+        }
+        // A texture the device would not make stays without contents, as the request asked.
+        if (plat::BaseTexture* made = GetTexture())
+            r = effect->FillTexture(functionName_, made, &errors);
+        if (plat::Succeeded(r) && effect->IsRecording())
+            QF::LogLine(QF::kLogGraphics, QF::kLogInfo) << "Texture shader " << functionName_ << " of "
+                                                        << name_ << " not drawn on this device: filled with "
+                                                        << "opaque grey";
+    }
+    if (plat::Failed(r))
+    {
+        if (!errors.empty())
+            QF::LogLine(QF::kLogGraphics, QF::kLogError) << "Texture Shader compilation failed " << errors;
+        ReleaseTextures();
+        return plat::kFail;
+    }
+    return plat::kOk;
 }
 
 // ---- Handles ----

@@ -269,24 +269,91 @@ TEST_F(TextureTest, SurfaceCopiesAndSavesRoundTrip)
     EXPECT_EQ(mgr_->GetSurfaceCopyCount(), 0u);
 }
 
-TEST_F(TextureTest, ProceduralTexturesAreRefusedWithTheReason)
+// A texture function, and an effect that would fail without the empty technique the check adds.
+constexpr const char* kNoise = "float Level = 0.5;\n"
+                               "code Functions\n"
+                               "{\n"
+                               "    vec4 Fill(vec3 p, vec3 size) { return vec4(p.x, p.y, Level, 1.0); }\n"
+                               "}\n";
+
+TEST_F(TextureTest, ProceduralTexturesGetTheDocumentedFillWithoutPrograms)
 {
-    files_.Put("Resources/FX Files/Noise.fx", "float4 Fill(float3 p : POSITION) : COLOR { return 0; }\n");
-    TextureHLSLHandle t = mgr_->CreateHLSLTexture("Resources\\FX Files\\Noise.fxo", kTexture2D, 64, 64, 1,
+    files_.Put("Resources/FX Files/Noise.fx", kNoise);
+    TextureHLSLHandle t = mgr_->CreateHLSLTexture("Resources\\FX Files\\Noise.fxo", kTexture2D, 8, 4, 1,
                                                   "Fill", plat::Format::A8R8G8B8, plat::Pool::Managed);
-    EXPECT_EQ(t.Get(), nullptr);
-    EXPECT_EQ(CountLines("Texture from hlsl file Resources\\FX Files\\Noise.fxo failed to initialize",
-                         QF::kLogError),
-              1u);
-    EXPECT_EQ(
-        CountLines("Texture Shader compilation failed texture shader Fill: texture shaders are not supported",
-                   QF::kLogError),
-        1u);
-    // A missing source fails before any compilation.
-    TextureHLSLHandle none = mgr_->CreateHLSLTexture("none.fx", kTexture2D, 8, 8, 1, "Fill",
-                                                     plat::Format::A8R8G8B8, plat::Pool::Managed);
-    EXPECT_EQ(none.Get(), nullptr);
-    EXPECT_EQ(CountLines("Texture from hlsl file none.fx failed to initialize", QF::kLogError), 1u);
+    ASSERT_NE(t.Get(), nullptr);
+    EXPECT_EQ(t->GetName(), "Resources\\FX Files\\Noise.fx") << "the source stands in for the compiled file";
+    ASSERT_NE(t->GetTexture2D(), nullptr);
+    EXPECT_EQ(t->GetTexture2D()->GetLevelCount(), 1u);
+    EXPECT_EQ(t->GetWidth(), 8u);
+    EXPECT_EQ(t->GetHeight(), 4u);
+    const std::vector<std::uint8_t> grey = []
+    {
+        std::vector<std::uint8_t> bytes;
+        for (int i = 0; i < 8 * 4; ++i)
+            bytes.insert(bytes.end(), {0x80, 0x80, 0x80, 0xFF});
+        return bytes;
+    }();
+    EXPECT_EQ(plat::NullDevice::ReadBytes(t->GetTexture2D()), grey);
+    const std::string drawnNot = "Texture shader Fill of Resources\\FX Files\\Noise.fx not drawn on this "
+                                 "device: filled with opaque grey";
+    EXPECT_EQ(CountLines(drawnNot, QF::kLogInfo), 1u);
+
+    // The same file, kind and size share the texture whatever the function; a cube fills its faces.
+    TextureHLSLHandle same = mgr_->CreateHLSLTexture("Resources\\FX Files\\Noise.fx", kTexture2D, 8, 4, 1,
+                                                     "Other", plat::Format::A8R8G8B8, plat::Pool::Managed);
+    EXPECT_EQ(same.Get(), t.Get());
+    TextureHLSLHandle cube = mgr_->CreateHLSLTexture("Resources\\FX Files\\Noise.fx", kTextureCube, 2, 2, 1,
+                                                     "Fill", plat::Format::A8R8G8B8, plat::Pool::Managed);
+    ASSERT_NE(cube.Get(), nullptr);
+    ASSERT_NE(cube->GetCubeTexture(), nullptr);
+    for (std::uint32_t face = 0; face < 6; ++face)
+        EXPECT_EQ(plat::NullDevice::ReadBytes(cube->GetCubeTexture(), 0, static_cast<plat::CubeFace>(face)),
+                  std::vector<std::uint8_t>(grey.begin(), grey.begin() + 16));
+
+    // A reset builds both textures again, with one line each.
+    CapturedLog().clear();
+    ASSERT_EQ(LoseAndReset(mgr_), plat::kOk);
+    ASSERT_NE(t->GetTexture2D(), nullptr);
+    EXPECT_EQ(plat::NullDevice::ReadBytes(t->GetTexture2D()), grey);
+    EXPECT_EQ(CountLines(drawnNot, QF::kLogInfo), 2u);
+}
+
+TEST_F(TextureTest, ProceduralTexturesFailOnBrokenFilesAndUnknownFunctions)
+{
+    files_.Put("Noise.fx", kNoise);
+    files_.Put("Broken.fx", "float Level = 0.5\ncode C { }\n");
+    struct Case
+    {
+        const char* file;
+        const char* function;
+        const char* logged; // after "Texture Shader compilation failed "; null: nothing
+    };
+    const Case cases[] = {
+        {"Noise.fx", "Missing", "(1,1): error: no texture function Missing\n"},
+        {"Broken.fx", "Fill", nullptr},
+        {"none.fx", "Fill", nullptr}, // fails before any compilation
+    };
+    for (const Case& c : cases)
+    {
+        CapturedLog().clear();
+        TextureHLSLHandle t = mgr_->CreateHLSLTexture(c.file, kTexture2D, 8, 8, 1, c.function,
+                                                      plat::Format::A8R8G8B8, plat::Pool::Managed);
+        EXPECT_EQ(t.Get(), nullptr) << c.file;
+        EXPECT_EQ(CountLines(std::string("Texture from hlsl file ") + c.file + " failed to initialize",
+                             QF::kLogError),
+                  1u)
+            << c.file;
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ(CountLines(std::string("Texture Shader compilation failed ") + c.logged, QF::kLogError),
+                      1u);
+        }
+        std::size_t compileLines = 0;
+        for (const auto& line : CapturedLog())
+            compileLines += line.text.rfind("Texture Shader compilation failed ", 0) == 0;
+        EXPECT_EQ(compileLines, std::string(c.file) == "none.fx" ? 0u : 1u) << c.file;
+    }
     EXPECT_EQ(mgr_->GetHLSLTextureCount(), 0u);
 }
 

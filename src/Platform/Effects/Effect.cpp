@@ -2,6 +2,8 @@
 
 #include "Platform/Effects/EffectParser.h"
 #include "Platform/Graphics/GraphicsObject.h"
+#include "Platform/Graphics/PixelFormat.h"
+#include "Platform/Graphics/VertexFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,9 +30,19 @@ struct Effect::Snapshot
 {
     std::vector<std::pair<RenderState, std::uint32_t>> render;
     std::vector<std::tuple<std::uint32_t, SamplerState, std::uint32_t>> sampler;
-    std::vector<std::uint32_t> textureStages;
+    std::vector<std::pair<std::uint32_t, BaseTexture*>> textures; // stage, what it held; one reference
     ShaderProgram* program = nullptr;
     bool saved = false;
+
+    Snapshot() = default;
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    ~Snapshot()
+    {
+        for (const auto& [stage, texture] : textures)
+            if (texture != nullptr)
+                texture->Release();
+    }
 };
 
 namespace
@@ -190,18 +202,10 @@ Result Effect::Build(GraphicsDevice* device, std::string_view text, const Effect
     return kOk;
 }
 
-bool Effect::CompilePass(std::uint32_t technique, std::uint32_t index, std::string* errors)
+std::string Effect::Prelude(std::string* helpers) const
 {
-    const PassDescription& pass = description_.techniques[technique].passes[index];
-    Pass& built = *passes_[technique][index];
-    if (pass.vertexProgram < 0)
-        return true; // fixed function
-    const CodeBlock& vs = description_.code[static_cast<std::size_t>(pass.vertexProgram)];
-    const CodeBlock& fs = description_.code[static_cast<std::size_t>(pass.fragmentProgram)];
-
     // Declarations first, so helpers and programs can use every parameter; then the helpers.
     std::string common = LineDirective({static_cast<std::uint32_t>(description_.files.size()), 1, 1});
-    std::string helpers;
     for (const ParameterDescription& p : description_.parameters)
     {
         const char* type = GlslType(p);
@@ -216,11 +220,37 @@ bool Effect::CompilePass(std::uint32_t technique, std::uint32_t index, std::stri
         }
         common += ";\n";
     }
+    helpers->clear();
     for (const CodeBlock& block : description_.code)
         if (block.kind == CodeKind::Helper)
-            helpers += LineDirective(block.place) + block.text + "\n";
-    std::string vertexText = common + helpers + LineDirective(vs.place) + vs.text + "\n";
-    std::string fragmentText = common + helpers + LineDirective(fs.place) + fs.text + "\n";
+            *helpers += LineDirective(block.place) + block.text + "\n";
+    return common + *helpers;
+}
+
+void Effect::FindConstants(Pass& built) const
+{
+    for (std::size_t i = 0; i < description_.parameters.size(); ++i)
+    {
+        if (description_.parameters[i].ByteSize() == 0)
+            continue;
+        int id = built.program->FindConstant(description_.parameters[i].name);
+        if (id >= 0)
+            built.constants.emplace_back(static_cast<int>(i), id);
+    }
+}
+
+bool Effect::CompilePass(std::uint32_t technique, std::uint32_t index, std::string* errors)
+{
+    const PassDescription& pass = description_.techniques[technique].passes[index];
+    Pass& built = *passes_[technique][index];
+    if (pass.vertexProgram < 0)
+        return true; // fixed function
+    const CodeBlock& vs = description_.code[static_cast<std::size_t>(pass.vertexProgram)];
+    const CodeBlock& fs = description_.code[static_cast<std::size_t>(pass.fragmentProgram)];
+    std::string helpers;
+    std::string prelude = Prelude(&helpers);
+    std::string vertexText = prelude + LineDirective(vs.place) + vs.text + "\n";
+    std::string fragmentText = prelude + LineDirective(fs.place) + fs.text + "\n";
 
     // A sampler belongs to the pass when its code names it; stages go in declaration order.
     std::uint32_t stage = 0;
@@ -241,14 +271,7 @@ bool Effect::CompilePass(std::uint32_t technique, std::uint32_t index, std::stri
         *errors += TranslateLog(description_, log, pass.place);
         return false;
     }
-    for (std::size_t i = 0; i < description_.parameters.size(); ++i)
-    {
-        if (description_.parameters[i].ByteSize() == 0)
-            continue;
-        int id = built.program->FindConstant(description_.parameters[i].name);
-        if (id >= 0)
-            built.constants.emplace_back(static_cast<int>(i), id);
-    }
+    FindConstants(built);
     return true;
 }
 
@@ -443,6 +466,15 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
                     return;
             snapshot_->sampler.emplace_back(stage, s, device_->GetSamplerState(stage, s));
         };
+        auto addTexture = [&](std::uint32_t stage)
+        {
+            for (const auto& [st, texture] : snapshot_->textures)
+                if (st == stage)
+                    return;
+            BaseTexture* held = nullptr;
+            if (Succeeded(device_->GetTexture(stage, &held)))
+                snapshot_->textures.emplace_back(stage, held);
+        };
         for (std::uint32_t p = 0; p < technique.passes.size(); ++p)
         {
             const PassDescription& pass = technique.passes[p];
@@ -451,9 +483,14 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
             for (const StateAssignment& a : pass.samplerStates)
                 addSampler(a.index, static_cast<SamplerState>(a.state.state));
             for (const auto& [param, stage] : passes_[static_cast<std::size_t>(technique_)][p]->samplers)
+            {
+                addTexture(stage);
                 for (const StateAssignment& a :
                      description_.parameters[static_cast<std::size_t>(param)].samplerStates)
                     addSampler(stage, static_cast<SamplerState>(a.state.state));
+            }
+            for (const auto& [stage, texture] : pass.textures)
+                addTexture(stage);
         }
         if (programs_ != nullptr)
             snapshot_->program = programs_->GetProgram();
@@ -480,17 +517,10 @@ void Effect::UploadConstants(Pass& pass)
 
 void Effect::ApplySamplers(const Pass& pass)
 {
-    auto touch = [&](std::uint32_t stage)
-    {
-        if (snapshot_ && std::find(snapshot_->textureStages.begin(), snapshot_->textureStages.end(), stage) ==
-                             snapshot_->textureStages.end())
-            snapshot_->textureStages.push_back(stage);
-    };
     for (const auto& [param, stage] : pass.samplers)
     {
         const ParameterDescription& sampler = description_.parameters[static_cast<std::size_t>(param)];
         device_->SetTexture(stage, TextureOf(sampler.samplerTexture));
-        touch(stage);
         for (const StateAssignment& a : sampler.samplerStates)
             device_->SetSamplerState(stage, static_cast<SamplerState>(a.state.state), a.value);
     }
@@ -499,7 +529,6 @@ void Effect::ApplySamplers(const Pass& pass)
     for (const auto& [stage, texture] : desc.textures)
     {
         device_->SetTexture(stage, TextureOf(texture));
-        touch(stage);
     }
 }
 
@@ -563,13 +592,307 @@ Result Effect::End()
             device_->SetRenderState(state, value);
         for (const auto& [stage, state, value] : snapshot_->sampler)
             device_->SetSamplerState(stage, state, value);
-        for (std::uint32_t stage : snapshot_->textureStages)
-            device_->SetTexture(stage, nullptr);
+        for (const auto& [stage, texture] : snapshot_->textures)
+            device_->SetTexture(stage, texture);
         if (programs_ != nullptr)
             programs_->SetProgram(snapshot_->program);
     }
     snapshot_.reset();
     return kOk;
+}
+
+// ---- texture functions ----
+
+namespace
+{
+
+// One image of a texture: a level, and a face of a cube or a slice of a volume.
+struct FillImage
+{
+    std::uint32_t level = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t depth = 0; // slices of a volume level; 0 for 2-D and cube images
+    std::uint32_t slice = 0;
+    int face = -1; // 0 to 5 for cube images
+};
+
+// Every image, and a way to reach its texels: `write(image, callback)` locks the image and hands
+// the callback its first row and pitch.
+class FillTarget
+{
+public:
+    explicit FillTarget(BaseTexture* texture) : texture_(texture) {}
+
+    bool List(Format* format, std::vector<FillImage>* images) const
+    {
+        for (std::uint32_t level = 0; level < texture_->GetLevelCount(); ++level)
+        {
+            SurfaceDesc d;
+            VolumeDesc v;
+            switch (texture_->GetType())
+            {
+            case ResourceType::Texture:
+                if (Failed(static_cast<Texture*>(texture_)->GetLevelDesc(level, &d)))
+                    return false;
+                images->push_back({level, d.width, d.height, 0, 0, -1});
+                break;
+            case ResourceType::CubeTexture:
+                if (Failed(static_cast<CubeTexture*>(texture_)->GetLevelDesc(level, &d)))
+                    return false;
+                for (int face = 0; face < 6; ++face)
+                    images->push_back({level, d.width, d.height, 0, 0, face});
+                break;
+            case ResourceType::VolumeTexture:
+                if (Failed(static_cast<VolumeTexture*>(texture_)->GetLevelDesc(level, &v)))
+                    return false;
+                d.format = v.format;
+                for (std::uint32_t slice = 0; slice < v.depth; ++slice)
+                    images->push_back({level, v.width, v.height, v.depth, slice, -1});
+                break;
+            default:
+                return false;
+            }
+            *format = d.format;
+        }
+        return true;
+    }
+
+    template <typename F> Result Write(const FillImage& image, F&& rows)
+    {
+        LockedRect locked;
+        LockedBox box;
+        Result r = kInvalidCall;
+        switch (texture_->GetType())
+        {
+        case ResourceType::Texture:
+            r = static_cast<Texture*>(texture_)->LockRect(image.level, &locked, nullptr, 0);
+            break;
+        case ResourceType::CubeTexture:
+            r = static_cast<CubeTexture*>(texture_)->LockRect(static_cast<CubeFace>(image.face), image.level,
+                                                              &locked, nullptr, 0);
+            break;
+        case ResourceType::VolumeTexture:
+            r = static_cast<VolumeTexture*>(texture_)->LockBox(image.level, &box, nullptr, 0);
+            locked.pitch = box.rowPitch;
+            if (Succeeded(r))
+                locked.bits =
+                    static_cast<std::uint8_t*>(box.bits) + std::size_t{image.slice} * box.slicePitch;
+            break;
+        default:
+            break;
+        }
+        if (Failed(r))
+            return r;
+        rows(static_cast<std::uint8_t*>(locked.bits), locked.pitch);
+        switch (texture_->GetType())
+        {
+        case ResourceType::Texture:
+            return static_cast<Texture*>(texture_)->UnlockRect(image.level);
+        case ResourceType::CubeTexture:
+            return static_cast<CubeTexture*>(texture_)->UnlockRect(static_cast<CubeFace>(image.face),
+                                                                   image.level);
+        default:
+            return static_cast<VolumeTexture*>(texture_)->UnlockBox(image.level);
+        }
+    }
+
+private:
+    BaseTexture* texture_;
+};
+
+// The texel's place for the function: 0..1 across a 2-D image (z 0) or a volume (z the slice's
+// centre), the direction through the texel for a cube face (its major axis +-1, faces as the
+// device lays them out).
+constexpr const char* kFillMain = R"(
+uniform vec4 textureFill_Size; // width, height, depth (0 but for volumes), slice
+uniform int textureFill_Face;  // -1 but for cube faces
+void main()
+{
+    vec2 st = (floor(gl_FragCoord.xy) + 0.5) / textureFill_Size.xy;
+    vec3 position;
+    vec3 texel = vec3(1.0 / textureFill_Size.xy, 0.0);
+    if (textureFill_Face < 0)
+    {
+        float depth = textureFill_Size.z;
+        position = vec3(st, depth > 0.0 ? (textureFill_Size.w + 0.5) / depth : 0.0);
+        if (depth > 0.0)
+            texel.z = 1.0 / depth;
+    }
+    else
+    {
+        vec2 c = st * 2.0 - 1.0;
+        texel.xy *= 2.0;
+        if (textureFill_Face == 0) position = vec3(1.0, -c.y, -c.x);
+        else if (textureFill_Face == 1) position = vec3(-1.0, -c.y, c.x);
+        else if (textureFill_Face == 2) position = vec3(c.x, 1.0, c.y);
+        else if (textureFill_Face == 3) position = vec3(c.x, -1.0, -c.y);
+        else if (textureFill_Face == 4) position = vec3(c.x, -c.y, 1.0);
+        else position = vec3(-c.x, -c.y, -1.0);
+    }
+    glimra_Color = GLIMRA_FILL_FUNCTION(position, texel);
+}
+)";
+
+constexpr const char* kFillVertex = R"(
+layout(location = GLIMRA_POSITION) in vec4 textureFill_Position;
+void main() { gl_Position = vec4(textureFill_Position.xy, 0.0, 1.0); }
+)";
+
+// The states a fill sets: everything that could keep a texel from getting the function's value.
+constexpr std::pair<RenderState, std::uint32_t> kFillStates[] = {
+    {RenderState::ZEnable, kZBufferFalse}, {RenderState::ZWriteEnable, 0},
+    {RenderState::AlphaBlendEnable, 0},    {RenderState::AlphaTestEnable, 0},
+    {RenderState::StencilEnable, 0},       {RenderState::CullMode, kCullNone},
+    {RenderState::FillMode, kFillSolid},   {RenderState::ScissorTestEnable, 0},
+    {RenderState::ColorWriteEnable, 0xF},  {RenderState::SrgbWriteEnable, 0},
+    {RenderState::FogEnable, 0},
+};
+
+} // namespace
+
+Result Effect::FillTexture(std::string_view function, BaseTexture* texture, std::string* errors)
+{
+    std::string ignored;
+    if (errors == nullptr)
+        errors = &ignored;
+    errors->clear();
+    if (texture == nullptr || function.empty())
+        return kInvalidCall;
+    FillTarget target(texture);
+    Format format = Format::Unknown;
+    std::vector<FillImage> images;
+    std::uint8_t pixel[16] = {};
+    if (!target.List(&format, &images) || !EncodeColor(format, 0, pixel))
+        return kInvalidCall;
+    const std::uint32_t pixelBytes = GetFormatInfo(format).blockBytes;
+
+    // The function must be one of the helpers, on every device.
+    std::string helpers;
+    std::string prelude = Prelude(&helpers);
+    const CodeBlock* home = nullptr;
+    for (const CodeBlock& block : description_.code)
+        if (block.kind == CodeKind::Helper && home == nullptr &&
+            MentionsWord(block.text, std::string(function)))
+            home = &block;
+    if (home == nullptr)
+    {
+        *errors =
+            DescribePlace(description_, {}) + "error: no texture function " + std::string(function) + "\n";
+        return kFail;
+    }
+
+    if (programs_ == nullptr)
+    {
+        EncodeColor(format, kTextureFunctionFill, pixel);
+        for (const FillImage& image : images)
+        {
+            Result r = target.Write(image,
+                                    [&](std::uint8_t* rows, std::int32_t pitch)
+                                    {
+                                        for (std::uint32_t y = 0; y < image.height; ++y)
+                                            for (std::uint32_t x = 0; x < image.width; ++x)
+                                                std::memcpy(rows + std::size_t{y} * pitch + x * pixelBytes,
+                                                            pixel, pixelBytes);
+                                    });
+            if (Failed(r))
+                return r;
+        }
+        return kOk;
+    }
+
+    Pass fill;
+    std::string fragment = prelude +
+                           LineDirective({static_cast<std::uint32_t>(description_.files.size()), 1, 1}) +
+                           "#define GLIMRA_FILL_FUNCTION " + std::string(function) + "\n" + kFillMain;
+    std::string log;
+    if (Failed(programs_->CreateProgram(kFillVertex, fragment, &fill.program, &log)) || !fill.program)
+    {
+        *errors = TranslateLog(description_, log, home->place);
+        return kFail;
+    }
+    FindConstants(fill);
+
+    // What the fill changes, to put back.
+    GraphicsRef<Surface> oldTarget;
+    GraphicsRef<Surface> oldDepth;
+    device_->GetRenderTarget(0, oldTarget.Out());
+    device_->GetDepthStencilSurface(oldDepth.Out());
+    Viewport oldViewport;
+    device_->GetViewport(&oldViewport);
+    ShaderProgram* oldProgram = programs_->GetProgram();
+    const std::uint32_t oldFvf = device_->GetFVF();
+    std::vector<std::uint32_t> oldStates;
+    for (const auto& [state, value] : kFillStates)
+    {
+        oldStates.push_back(device_->GetRenderState(state));
+        device_->SetRenderState(state, value);
+    }
+    const bool ownScene = Succeeded(device_->BeginScene());
+    device_->SetDepthStencilSurface(nullptr);
+    UploadConstants(fill);
+    programs_->SetProgram(fill.program.get());
+    device_->SetFVF(kFvfXyz);
+
+    // One triangle over the whole target, whatever the pixel grid's offset.
+    const float cover[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    Result r = kOk;
+    for (const FillImage& image : images)
+    {
+        GraphicsRef<Texture> drawn;
+        GraphicsRef<Surface> level;
+        GraphicsRef<Surface> copy;
+        r = device_->CreateTexture(image.width, image.height, 1, kUsageRenderTarget, format, Pool::Default,
+                                   drawn.Out());
+        if (Succeeded(r))
+            r = drawn->GetSurfaceLevel(0, level.Out());
+        if (Succeeded(r))
+            r = device_->CreateOffscreenPlainSurface(image.width, image.height, format, Pool::SystemMem,
+                                                     copy.Out());
+        if (Succeeded(r))
+            r = device_->SetRenderTarget(0, level.Get());
+        if (Failed(r))
+            break;
+        const float size[4] = {static_cast<float>(image.width), static_cast<float>(image.height),
+                               static_cast<float>(image.depth), static_cast<float>(image.slice)};
+        fill.program->SetValue("textureFill_Size", size, sizeof size);
+        fill.program->SetValue("textureFill_Face", &image.face, sizeof image.face);
+        r = device_->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, cover, 3 * sizeof(float));
+        if (Succeeded(r))
+            r = device_->GetRenderTargetData(level.Get(), copy.Get());
+        LockedRect from;
+        if (Succeeded(r))
+            r = copy->LockRect(&from, nullptr, kLockReadOnly);
+        if (Failed(r))
+            break;
+        r = target.Write(image,
+                         [&](std::uint8_t* rows, std::int32_t pitch)
+                         {
+                             for (std::uint32_t y = 0; y < image.height; ++y)
+                                 std::memcpy(rows + std::size_t{y} * pitch,
+                                             static_cast<const std::uint8_t*>(from.bits) +
+                                                 std::size_t{y} * from.pitch,
+                                             std::size_t{image.width} * pixelBytes);
+                         });
+        copy->UnlockRect();
+        if (Failed(r))
+            break;
+    }
+
+    if (oldTarget)
+        device_->SetRenderTarget(0, oldTarget.Get());
+    device_->SetDepthStencilSurface(oldDepth.Get());
+    device_->SetViewport(oldViewport);
+    programs_->SetProgram(oldProgram);
+    if (oldFvf != 0)
+        device_->SetFVF(oldFvf);
+    for (std::size_t i = 0; i < std::size(kFillStates); ++i)
+        device_->SetRenderState(kFillStates[i].first, oldStates[i]);
+    if (ownScene)
+        device_->EndScene();
+    if (Failed(r))
+        *errors = DescribePlace(description_, home->place) + "error: the texture could not be filled\n";
+    return r;
 }
 
 Result Effect::OnLostDevice()

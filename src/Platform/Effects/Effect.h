@@ -7,8 +7,8 @@
 //
 // Drawing: SetTechnique, Begin (snapshots the states the technique's passes set), then per pass
 // BeginPass (sets the pass's states, textures, program and constants), CommitChanges after
-// changing parameters inside a pass, EndPass; End puts the snapshot back, takes the textures it
-// bound off their stages and gives back the program that was set before.
+// changing parameters inside a pass, EndPass; End puts the snapshot back (the textures of the
+// stages it binds among it) and gives back the program that was set before.
 #include "Platform/Effects/EffectDescription.h"
 #include "Platform/Effects/EffectInclude.h"
 #include "Platform/Effects/EffectPool.h"
@@ -26,6 +26,9 @@ namespace plat
 
 // Begin flags.
 inline constexpr std::uint32_t kEffectDoNotSaveState = 0x1;
+
+// What a texture function fills on a device without programs: opaque mid grey.
+inline constexpr Color kTextureFunctionFill = 0xFF808080u;
 
 // What a pass did on a device without programs.
 struct EffectPassRecord
@@ -110,6 +113,15 @@ public:
     Result EndPass();
     Result End();
 
+    // ---- texture functions ----
+    // Fills every level, face and slice of a texture (in a pool that can be locked, in a colour
+    // format the device can render to) from the effect's GLSL function
+    // `vec4 function(vec3 position, vec3 texelSize)`, drawn on the device once per texel. On a
+    // device without programs every texel gets kTextureFunctionFill instead. Call it outside
+    // Begin/End; it puts back the render target, depth surface, viewport, program, FVF and the
+    // render states it uses, but leaves no vertex declaration set.
+    Result FillTexture(std::string_view function, BaseTexture* texture, std::string* errors);
+
     Result OnLostDevice();
     Result OnResetDevice();
 
@@ -125,6 +137,9 @@ private:
     Result Build(GraphicsDevice* device, std::string_view text, const EffectOptions& options,
                  std::string* errors);
     bool CompilePass(std::uint32_t technique, std::uint32_t pass, std::string* errors);
+    // The parameters' uniform declarations and the helper code every program starts with.
+    std::string Prelude(std::string* helpers) const;
+    void FindConstants(Pass& built) const;
     std::uint8_t* Bytes(int parameter);
     const std::uint8_t* Bytes(int parameter) const;
     std::uint32_t Size(int parameter) const;

@@ -188,6 +188,16 @@ Result DeviceBase::SetTexture(std::uint32_t stage, BaseTexture* texture)
     return r;
 }
 
+Result DeviceBase::GetTexture(std::uint32_t stage, BaseTexture** texture)
+{
+    if (texture == nullptr || stage >= kSamplerCount)
+        return kInvalidCall;
+    *texture = core_.textures[stage];
+    if (*texture != nullptr)
+        (*texture)->AddRef();
+    return kOk;
+}
+
 Result DeviceBase::SetTransform(TransformState state, const Matrix& matrix)
 {
     core_.transforms[static_cast<std::uint32_t>(state)] = matrix;

@@ -92,6 +92,7 @@ public:
     Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
     std::uint32_t GetSamplerState(std::uint32_t sampler, SamplerState state) const override;
     Result SetTexture(std::uint32_t stage, BaseTexture* texture) override;
+    Result GetTexture(std::uint32_t stage, BaseTexture** texture) override;
     Result SetTransform(TransformState state, const Matrix& matrix) override;
     Result GetTransform(TransformState state, Matrix* matrix) const override;
     Result SetViewport(const Viewport& viewport) override;

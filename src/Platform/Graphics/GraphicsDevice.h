@@ -82,6 +82,8 @@ public:
     virtual Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) = 0;
     virtual std::uint32_t GetSamplerState(std::uint32_t sampler, SamplerState state) const = 0;
     virtual Result SetTexture(std::uint32_t stage, BaseTexture* texture) = 0;
+    // The texture bound to a stage, with a user reference; null (and kOk) when the stage is empty.
+    virtual Result GetTexture(std::uint32_t stage, BaseTexture** texture) = 0;
     virtual Result SetTransform(TransformState state, const Matrix& matrix) = 0;
     virtual Result GetTransform(TransformState state, Matrix* matrix) const = 0;
     virtual Result SetViewport(const Viewport& viewport) = 0;

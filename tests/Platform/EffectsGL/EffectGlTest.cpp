@@ -46,6 +46,34 @@ technique TwoPass
 }
 )";
 
+// Everything of the device an effect may touch: all render and sampler states, the textures of
+// every stage and the program.
+struct DeviceState
+{
+    std::vector<std::uint32_t> render;
+    std::vector<std::uint32_t> sampler;
+    std::vector<BaseTexture*> textures;
+    ShaderProgram* program = nullptr;
+
+    static DeviceState Of(GraphicsDevice* device)
+    {
+        DeviceState state;
+        for (std::uint32_t s = 0; s < kRenderStateLimit; ++s)
+            state.render.push_back(device->GetRenderState(static_cast<RenderState>(s)));
+        for (std::uint32_t stage = 0; stage < kSamplerCount; ++stage)
+        {
+            for (std::uint32_t s = 0; s < kSamplerStateLimit; ++s)
+                state.sampler.push_back(device->GetSamplerState(stage, static_cast<SamplerState>(s)));
+            GraphicsRef<BaseTexture> texture;
+            EXPECT_EQ(device->GetTexture(stage, texture.Out()), kOk);
+            state.textures.push_back(texture.Get());
+        }
+        state.program = GetProgramDevice(device)->GetProgram();
+        return state;
+    }
+    bool operator==(const DeviceState&) const = default;
+};
+
 class EffectGlTest : public GlDeviceTest
 {
 protected:
@@ -122,6 +150,7 @@ TEST_F(EffectGlTest, TwoPassesBlendAndDepthTestAndEndRestoresTheStates)
     std::vector<std::uint32_t> before;
     for (RenderState s : watched)
         before.push_back(device_->GetRenderState(s));
+    const DeviceState all = DeviceState::Of(device_);
 
     ASSERT_EQ(device_->Clear(kClearTarget | kClearZBuffer, 0xFF000080u, 1.0f, 0), kOk);
     std::uint32_t passes = 0;
@@ -150,6 +179,7 @@ TEST_F(EffectGlTest, TwoPassesBlendAndDepthTestAndEndRestoresTheStates)
     for (std::size_t i = 0; i < std::size(watched); ++i)
         EXPECT_EQ(device_->GetRenderState(watched[i]), before[i]) << static_cast<int>(watched[i]);
     EXPECT_EQ(programs->GetProgram(), nullptr);
+    EXPECT_TRUE(DeviceState::Of(device_) == all);
 }
 
 TEST_F(EffectGlTest, ConstantsAndTexturesReachThePass)
@@ -166,11 +196,24 @@ vertex VS
     void main() { gl_Position = vec4(position.xy, 0.5, 1.0); vUv = uv; }
 }
 fragment PS { in vec2 vUv; void main() { glimra_Color = texture(PictureSampler, vUv) * Tint; } }
-technique { pass { VertexProgram = VS; FragmentProgram = PS; ZEnable = false; CullMode = None; } }
+technique
+{
+    pass
+    {
+        VertexProgram = VS; FragmentProgram = PS; ZEnable = false; CullMode = None;
+        Texture[2] = <Picture>; AddressU[2] = Clamp;
+    }
+}
 )");
     ASSERT_TRUE(effect);
     GraphicsRef<Texture> texture = MakeTexture(2, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu});
     ASSERT_EQ(effect->SetTexture(effect->GetParameterByName("Picture"), texture.Get()), kOk);
+    // What the caller had bound on the stages the pass uses comes back after End.
+    GraphicsRef<Texture> callers = MakeTexture(1, 1, {0xFF123456u});
+    ASSERT_EQ(device_->SetTexture(0, callers.Get()), kOk);
+    ASSERT_EQ(device_->SetTexture(2, callers.Get()), kOk);
+    ASSERT_EQ(device_->SetSamplerState(0, SamplerState::MinFilter, kFilterLinear), kOk);
+    const DeviceState before = DeviceState::Of(device_);
     ASSERT_EQ(effect->Begin(nullptr, 0), kOk);
     ASSERT_EQ(effect->BeginPass(0), kOk);
     DrawFullQuad();
@@ -184,7 +227,14 @@ technique { pass { VertexProgram = VS; FragmentProgram = PS; ZEnable = false; Cu
                           {1, -1, 0, 0, 0.75f, 0.75f}};
     ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v, sizeof(ProgramVertex)), kOk);
     effect->EndPass();
+    GraphicsRef<BaseTexture> bound;
+    ASSERT_EQ(device_->GetTexture(2, bound.Out()), kOk);
+    EXPECT_EQ(bound.Get(), texture.Get()) << "the pass's own stage texture";
+    bound.Reset();
     effect->End();
+    EXPECT_TRUE(DeviceState::Of(device_) == before);
+    device_->SetTexture(0, nullptr);
+    device_->SetTexture(2, nullptr);
 
     std::vector<Color> pixels = ReadBack();
     Shoot(pixels, "EffectTextured");

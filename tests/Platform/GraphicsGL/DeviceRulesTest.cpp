@@ -513,6 +513,22 @@ TYPED_TEST(DeviceRulesTest, StatesKeepTheirRanges)
     EXPECT_EQ(device.SetTexture(kSamplerCount, nullptr), kInvalidCall);
     EXPECT_EQ(device.SetStreamSource(16, nullptr, 0, 0), kInvalidCall);
 
+    GraphicsRef<Texture> texture;
+    ASSERT_EQ(device.CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, texture.Out()), kOk);
+    GraphicsRef<BaseTexture> bound;
+    ASSERT_EQ(device.GetTexture(3, bound.Out()), kOk) << "an empty stage";
+    EXPECT_EQ(bound.Get(), nullptr);
+    EXPECT_EQ(device.GetTexture(kSamplerCount, bound.Out()), kInvalidCall);
+    ASSERT_EQ(device.SetTexture(3, texture.Get()), kOk);
+    ASSERT_EQ(device.GetTexture(3, bound.Out()), kOk);
+    EXPECT_EQ(bound.Get(), texture.Get());
+    bound.Reset();
+    texture.Reset();
+    ASSERT_EQ(device.GetTexture(3, bound.Out()), kOk) << "the stage holds the texture it was given";
+    EXPECT_NE(bound.Get(), nullptr);
+    bound.Reset();
+    ASSERT_EQ(device.SetTexture(3, nullptr), kOk);
+
     EXPECT_EQ(device.SetFVF(kFvfXyzB5), kInvalidCall) << "five blend weights have no element type";
     EXPECT_EQ(device.SetFVF(kFvfNormal), kInvalidCall);
     ASSERT_EQ(device.SetFVF(kFvfXyz | kFvfDiffuse), kOk);
