@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cctype>
-#include <utility>
 
 namespace plat
 {
@@ -14,7 +13,7 @@ namespace
 
 // The game's face names and the free family that looks closest to each: metric-compatible
 // Liberation where one exists, else the DejaVu family of the same kind.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kFaceFamilies = {{
+constexpr std::array<FaceFamily, 13> kFaceFamilies = {{
     {"ARIAL", "Liberation Sans"},
     {"TIMES", "Liberation Serif"},
     {"SANS SERIF", "DejaVu Sans"},
@@ -86,6 +85,11 @@ private:
 FontResolver* g_resolver = nullptr;
 
 } // namespace
+
+std::span<const FaceFamily> FaceFamilies()
+{
+    return kFaceFamilies;
+}
 
 std::string_view FamilyForFace(std::string_view faceName)
 {

@@ -3,11 +3,21 @@
 // it was made on; here each resolves to one of the free families installed with the game, and
 // fontconfig finds that family's file for the asked style. Tests replace the resolver to pin
 // files, so that glyphs do not change with the machine's font setup.
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace plat
 {
+
+struct FaceFamily
+{
+    std::string_view face;   // as the game names it
+    std::string_view family; // the installed family that stands in for it
+};
+
+// The thirteen faces the game knows, with their families.
+std::span<const FaceFamily> FaceFamilies();
 
 // The installed family that stands in for a face name (compared without regard to case); a
 // name not in the table is handed to fontconfig as it is.

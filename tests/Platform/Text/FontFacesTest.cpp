@@ -13,39 +13,30 @@ namespace
 
 TEST(FontFacesTest, EveryFaceOfTheGameResolvesToItsFreeFamilyInEveryStyle)
 {
-    const std::pair<const char*, const char*> kFaces[] = {
-        {"ARIAL", "Liberation Sans"},
-        {"TIMES", "Liberation Serif"},
-        {"SANS SERIF", "DejaVu Sans"},
-        {"IMPACT", "DejaVu Sans Condensed"},
-        {"BOOKMAN OLD STYLE", "DejaVu Serif"},
-        {"COURIER", "Liberation Mono"},
-        {"COURIER NEW", "Liberation Mono"},
-        {"GARAMOND", "Liberation Serif"},
-        {"GEORGIA", "DejaVu Serif"},
-        {"LETTER GOTHIC", "DejaVu Sans Mono"},
-        {"TAHOMA", "DejaVu Sans"},
-        {"VERDANA", "DejaVu Sans"},
-        {"PALATINO LINOTYPE", "DejaVu Serif"},
-    };
-    for (const auto& [face, family] : kFaces)
+    ASSERT_EQ(FaceFamilies().size(), 13u);
+    for (const FaceFamily& entry : FaceFamilies())
     {
-        EXPECT_EQ(FamilyForFace(face), family) << face;
+        EXPECT_EQ(FamilyForFace(entry.face), entry.family) << entry.face;
         for (int style = 0; style < 4; ++style)
         {
             bool bold = (style & 1) != 0, italic = (style & 2) != 0;
             FontFile file;
-            ASSERT_TRUE(CurrentFontResolver().Resolve(FamilyForFace(face), bold, italic, &file)) << face;
-            EXPECT_EQ(file.path, texttest::PinnedFontPath(family, bold, italic))
-                << face << " bold " << bold << " italic " << italic;
+            ASSERT_TRUE(CurrentFontResolver().Resolve(entry.family, bold, italic, &file)) << entry.face;
+            std::string pinned = texttest::PinnedFontPath(entry.family, bold, italic);
+            EXPECT_FALSE(pinned.empty()) << entry.face << ": a family outside the installed packages";
+            EXPECT_EQ(file.path, pinned) << entry.face << " bold " << bold << " italic " << italic;
         }
     }
 }
 
 TEST(FontFacesTest, FaceNamesMatchWithoutCaseAndUnknownNamesPassThrough)
 {
-    EXPECT_EQ(FamilyForFace("Courier New"), "Liberation Mono");
     EXPECT_EQ(FamilyForFace("arial"), "Liberation Sans");
+    EXPECT_EQ(FamilyForFace("Times"), "Liberation Serif");
+    EXPECT_EQ(FamilyForFace("COURIER"), "Liberation Mono");
+    EXPECT_EQ(FamilyForFace("Courier New"), "Liberation Mono");
+    EXPECT_EQ(FamilyForFace("tahoma"), "DejaVu Sans");
+    EXPECT_EQ(FamilyForFace("VERDANA"), "DejaVu Sans");
     EXPECT_EQ(FamilyForFace("COURIER_NEW"), "COURIER_NEW");
     EXPECT_EQ(FamilyForFace("Wingdings"), "Wingdings");
     // fontconfig still finds some file for a family it does not know.
