@@ -1,0 +1,45 @@
+#pragma once
+// Where a face name the game asks for finds its glyphs. The game names the fonts of the system
+// it was made on; here each resolves to one of the free families installed with the game, and
+// fontconfig finds that family's file for the asked style. Tests replace the resolver to pin
+// files, so that glyphs do not change with the machine's font setup.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plat
+{
+
+struct FaceFamily
+{
+    std::string_view face;   // as the game names it
+    std::string_view family; // the installed family that stands in for it
+};
+
+// The thirteen faces the game knows, with their families.
+std::span<const FaceFamily> FaceFamilies();
+
+// The installed family that stands in for a face name (compared without regard to case); a
+// name not in the table is handed to fontconfig as it is.
+std::string_view FamilyForFace(std::string_view faceName);
+
+struct FontFile
+{
+    std::string path;
+    int index = 0; // face within the file
+};
+
+class FontResolver
+{
+public:
+    virtual ~FontResolver() = default;
+    // False when nothing matches.
+    virtual bool Resolve(std::string_view family, bool bold, bool italic, FontFile* file) = 0;
+};
+
+// The one process-wide resolver fonts are made through: fontconfig unless a test set another.
+FontResolver& CurrentFontResolver();
+// null goes back to fontconfig. The resolver must outlive its use.
+void SetFontResolver(FontResolver* resolver);
+
+} // namespace plat
