@@ -107,7 +107,9 @@ int DisplayMgr::Init(QF::Win32_Window* mainWindow, void* instance, plat::WindowH
     mainWindow_ = mainWindow;
     window_ = window;
     instance_ = instance;
-    menu_ = menu;
+    menu_.reset();
+    if (menu != nullptr)
+        menu_ = *menu;
 
     system_ = injected_ ? std::move(injected_) : plat::CreateGraphicsSystem(plat::ChosenVideoBackend());
     if (!system_)
@@ -369,7 +371,7 @@ void DisplayMgr::ApplyWindowStyle()
         return;
     if (settings_.windowed)
     {
-        if (menu_ != nullptr)
+        if (menu_)
             plat::SetMenu(window_, *menu_);
         plat::SetWindowExStyle(window_, 0);
         plat::SetWindowStyle(window_, plat::kWsCaption | plat::kWsSysMenu | plat::kWsMinimizeBox);

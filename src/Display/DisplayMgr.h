@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -116,7 +117,8 @@ private:
     plat::PresentParameters present_;
     plat::WindowHandle window_ = plat::WindowHandle::None;
     void* instance_ = nullptr;
-    const plat::Menu* menu_ = nullptr;
+    // A copy: the window's own goes with it when full screen takes the menu away.
+    std::optional<plat::Menu> menu_;
     std::unique_ptr<plat::GraphicsSystem> system_;
     std::unique_ptr<plat::GraphicsSystem> injected_;
     plat::GraphicsDevice* device_ = nullptr;

@@ -16,6 +16,15 @@ using e2e::GameRun;
 
 const char* const kUnwatchedBackEnds[] = {"offscreen", "headless"};
 
+// The GL driver is unloaded before a sanitizer build's leak check, which then cannot tell the
+// blocks Mesa keeps from ours; the headless runs of the same scripts check ours.
+void UseBackEnd(GameRun& run, const char* backEnd)
+{
+    run.SetEnv("GLIMRA_VIDEO", backEnd);
+    if (std::string(backEnd) == "offscreen")
+        run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+}
+
 bool Has(const std::vector<std::string>& entries, const std::string& text)
 {
     return std::find(entries.begin(), entries.end(), text) != entries.end();
@@ -52,7 +61,7 @@ TEST(DisplayRun, CommandsEditThePendingSettingsUntilTheDeviceIsReset)
                     "Gfx_ResetDevice\n"
                     "Gfx_SetBitDepth\n"
                     "App_Quit\n");
-        run.SetEnv("GLIMRA_VIDEO", backEnd);
+        UseBackEnd(run, backEnd);
         run.WriteFile("Config/Default.ini", "[Display]\nVSync=TRUE\n");
         ASSERT_TRUE(run.Run());
         EXPECT_EQ(run.ExitCode(), 0);
@@ -88,7 +97,7 @@ TEST(DisplayRun, OffscreenDrawsEveryPassAndHeadlessOncePerStep)
     {
         SCOPED_TRACE(backEnd);
         GameRun run("Wait 0.3\nApp_Quit\n");
-        run.SetEnv("GLIMRA_VIDEO", backEnd);
+        UseBackEnd(run, backEnd);
         ASSERT_TRUE(run.Run());
         const auto [logic, rendered] = FrameCounts(run.LogEntries());
         ASSERT_GT(logic, 3);
@@ -118,7 +127,7 @@ TEST(DisplayRun, StartUpStopsWhenTheDeviceFailsOrTheUserDeclines)
         {
             SCOPED_TRACE(std::string(c.variable) + " " + c.answer + " " + backEnd);
             GameRun run("App_Quit\n");
-            run.SetEnv("GLIMRA_VIDEO", backEnd);
+            UseBackEnd(run, backEnd);
             run.SetEnv(c.variable, "1");
             run.SetEnv("GLIMRA_MESSAGEBOX_ANSWER", c.answer);
             ASSERT_TRUE(run.Run());
