@@ -7,6 +7,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/System/Environment.h"
 #include "Platform/Window/Window.h"
+#include "Support/GlDriver.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ protected:
         app_ = ApplicationMgr::AddRef();
         ASSERT_TRUE(InitializeApplication(*app_, plat::kSwShowNormal, nullptr));
         window_ = app_->GetMainWindow().GetHandle();
+        test::KeepGlDriverLoaded();
     }
     void TearDown() override
     {
