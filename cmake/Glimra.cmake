@@ -72,3 +72,16 @@ function(glimra_test target)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${GT_LABELS}" TIMEOUT 300)
 endfunction()
+
+# glimra_xvfb_test(<target>): the test binary once more in a real X window (SDL's x11 driver), on
+# a virtual X server of its own; skipped where there is no xvfb-run.
+function(glimra_xvfb_test target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${target}_xvfb
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/Support/xvfb-test.sh env GLIMRA_VIDEO=sdl SDL_VIDEODRIVER=x11
+      GLIMRA_AUDIO=null GLIMRA_TOOLKIT=null $<TARGET_FILE:${target}>
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${target}_xvfb PROPERTIES LABELS render TIMEOUT 300 SKIP_RETURN_CODE 77)
+endfunction()

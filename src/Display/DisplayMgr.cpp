@@ -2,7 +2,18 @@
 
 #include "Application/ConfigurationMgr.h"
 #include "Display/DisplayDevice.h"
-#include "Platform/Graphics/NullDevice.h"
+#include "Display/FXResource.h"
+#include "Display/FXResourceMgr.h"
+#include "Display/IBResourceMgr.h"
+#include "Display/QuadMgr.h"
+#include "Display/RenderMgr.h"
+#include "Display/SurfaceResourceMgr.h"
+#include "Display/TextMgr.h"
+#include "Display/TextureResourceMgr.h"
+#include "Display/VBResourceMgr.h"
+#include "Foundation/Log.h"
+#include "Foundation/Win32_Window.h"
+#include "Platform/Graphics/GraphicsFactory.h"
 #include "Platform/System/Environment.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/Window/Window.h"
@@ -10,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace zr
@@ -28,6 +40,20 @@ constexpr const char* kLeakText = "A D3D object has a non-zero reference\n"
                                   "count (meaning things were not properly\n"
                                   " cleaned up).";
 
+constexpr const char* kMinimumText = "Your graphics card does not meet the minimum requirements. Would you "
+                                     "like to continue anyways? Behavior will be undefined.";
+
+// The display manager's own lines go to the graphics log (its window when the windows exist).
+void LogGraphics(int level, const char* text)
+{
+    QF::LogLine(QF::kLogGraphics, level) << text;
+}
+
+template <typename T> bool Exists()
+{
+    return T::Instance() != nullptr && T::UserCount() > 0;
+}
+
 // The depth formats in the order of preference.
 constexpr plat::Format kDepthFormats[] = {plat::Format::D24S8, plat::Format::D15S1, plat::Format::D24FS8,
                                           plat::Format::D16,   plat::Format::D24X8, plat::Format::D24X4S4};
@@ -43,11 +69,19 @@ bool IsFourByThree(std::uint32_t width, std::uint32_t height)
 
 } // namespace
 
-DisplayMgr::DisplayMgr() = default;
+DisplayMgr::DisplayMgr()
+{
+    RegisterDisplayCommands();
+}
 
 DisplayMgr::~DisplayMgr()
 {
     ReleaseDevice();
+}
+
+void DisplayMgr::UseGraphicsSystem(std::unique_ptr<plat::GraphicsSystem> system)
+{
+    injected_ = std::move(system);
 }
 
 void DisplayMgr::ReleaseDevice()
@@ -63,6 +97,7 @@ void DisplayMgr::ReleaseDevice()
     }
     system_.reset();
     modes_.clear();
+    resolutions_.clear();
 }
 
 int DisplayMgr::Init(QF::Win32_Window* mainWindow, void* instance, plat::WindowHandle window,
@@ -72,18 +107,31 @@ int DisplayMgr::Init(QF::Win32_Window* mainWindow, void* instance, plat::WindowH
     mainWindow_ = mainWindow;
     window_ = window;
     instance_ = instance;
-    menu_ = menu;
+    menu_.reset();
+    if (menu != nullptr)
+        menu_ = *menu;
 
-    // Until the display manager chooses among the back ends, the device is always the headless
-    // one.
-    auto system = std::make_unique<plat::NullGraphicsSystem>();
-    if (plat::GetEnv(kFailDeviceVariable) == "1")
-        system->FailNextDeviceCreation();
-    system_ = std::move(system);
+    system_ = injected_ ? std::move(injected_) : plat::CreateGraphicsSystem(plat::ChosenVideoBackend());
+    if (!system_)
+    {
+        plat::ShowMessageBox("Error", kNoDeviceText, plat::MessageBoxButtons::Ok);
+        return plat::kFail;
+    }
+    LogGraphics(QF::kLogDetail, "D3D Object Created");
 
     deviceType_ = settings.referenceDevice ? plat::DeviceType::Reference : plat::DeviceType::Hal;
     system_->GetDeviceCaps(deviceType_, &caps_);
-    RefreshDesktopMode();
+    if (plat::GetEnv(kNoShadersVariable) == "1")
+        caps_.pixelShaderVersion = caps_.vertexShaderVersion = 0;
+    if ((caps_.pixelShaderVersion & 0xFFFFu) == 0 || (caps_.vertexShaderVersion & 0xFFFFu) == 0)
+    {
+        if (plat::ShowMessageBox("Error", kMinimumText, plat::MessageBoxButtons::YesNo) == plat::kIdNo)
+        {
+            system_.reset();
+            return plat::kFail;
+        }
+    }
+    ReadDesktopMode();
 
     std::uint32_t behaviour = settings.multithreaded ? plat::kCreateMultithreaded : 0;
     if (settings.vertexProcessing == 1)
@@ -98,7 +146,9 @@ int DisplayMgr::Init(QF::Win32_Window* mainWindow, void* instance, plat::WindowH
         return result;
 
     plat::GraphicsDevice* device = nullptr;
-    result = system_->CreateDevice(deviceType_, window, behaviour, &present_, &device);
+    result = plat::GetEnv(kFailDeviceVariable) == "1"
+                 ? plat::kNotAvailable
+                 : system_->CreateDevice(deviceType_, window, behaviour, &present_, &device);
     if (plat::Failed(result) || device == nullptr)
     {
         plat::ShowMessageBox("Error", kNoDeviceText, plat::MessageBoxButtons::Ok);
@@ -111,7 +161,23 @@ int DisplayMgr::Init(QF::Win32_Window* mainWindow, void* instance, plat::WindowH
     settings_.height = static_cast<int>(present_.backBufferHeight);
     settings.width = settings_.width;
     settings.height = settings_.height;
+    if (settings_.windowed)
+        PlaceWindow();
+
+    LogGraphics(QF::kLogDetail, "Direct 3D Device Created");
+    pixelShaderLevel_ = PixelShaderLevelOfVersion(caps_.pixelShaderVersion);
+    pending_ = settings_;
     return 0;
+}
+
+int DisplayMgr::GetScreenWidth() const
+{
+    return fixed800x600_ ? 800 : static_cast<int>(present_.backBufferWidth);
+}
+
+int DisplayMgr::GetScreenHeight() const
+{
+    return fixed800x600_ ? 600 : static_cast<int>(present_.backBufferHeight);
 }
 
 plat::Result DisplayMgr::BuildPresentParameters(const DisplaySettings& settings)
@@ -151,6 +217,12 @@ plat::Result DisplayMgr::ChooseDisplayMode(const DisplaySettings& settings)
     }
     present_.backBufferFormat = backBufferFormat;
     EnumerateDisplayModes(displayFormat);
+    // Without a single mode there is nothing to choose from, and nothing sound to fall back to.
+    if (modes_.empty())
+    {
+        LogGraphics(QF::kLogError, "No 4:3 display mode is available in the display format");
+        return plat::kFail;
+    }
 
     const plat::DisplayMode* found = nullptr;
     for (const plat::DisplayMode& mode : modes_)
@@ -186,16 +258,20 @@ void DisplayMgr::EnumerateDisplayModes(plat::Format format)
             IsFourByThree(mode.width, mode.height))
             modes_.push_back(mode);
     }
+    resolutions_.clear();
+    for (const plat::DisplayMode& mode : modes_)
+    {
+        const std::pair<int, int> size{static_cast<int>(mode.width), static_cast<int>(mode.height)};
+        if (size.first >= 640 && size.second >= 480 && size.first * 3 == size.second * 4 &&
+            std::find(resolutions_.begin(), resolutions_.end(), size) == resolutions_.end())
+            resolutions_.push_back(size);
+    }
 }
 
 plat::DisplayMode DisplayMgr::FindClosestMode(int width, int height, int refreshRate) const
 {
-    // An adapter without a single 4:3 mode leaves the request as it is.
-    if (modes_.empty())
-        return {static_cast<std::uint32_t>(std::max(width, 0)),
-                static_cast<std::uint32_t>(std::max(height, 0)),
-                static_cast<std::uint32_t>(std::max(refreshRate, 0)), plat::Format::Unknown};
-
+    if (modes_.empty()) // ChooseDisplayMode refuses an empty list before it asks
+        return {};
     std::size_t best = 0;
     float bestDistance = 0.0f;
     for (std::size_t i = 0; i < modes_.size(); ++i)
@@ -258,22 +334,136 @@ void DisplayMgr::ChooseMultiSample(const DisplaySettings& settings)
         present_.multiSampleQuality = 0;
 }
 
+plat::Result DisplayMgr::Reset(const DisplaySettings* settings)
+{
+    if (device_ == nullptr)
+        return plat::kInvalidCall;
+    BroadcastLostDevice();
+    if (settings != nullptr)
+    {
+        const DisplaySettings wanted = *settings; // it may be our own current copy
+        if (plat::Result result = BuildPresentParameters(wanted); plat::Failed(result))
+            return result;
+    }
+    else if (settings_.windowed)
+    {
+        present_.backBufferFormat = desktop_.format;
+    }
+    if (plat::Result result = device_->Reset(&present_); plat::Failed(result))
+        return result;
+
+    ApplyWindowStyle();
+    pending_ = settings_;
+    PlaceWindow();
+
+    if (plat::Result result = BroadcastResetDevice(); plat::Failed(result))
+    {
+        // Nothing stays half rebuilt: everything is lost again until the next reset works.
+        BroadcastLostDevice();
+        return result;
+    }
+    return plat::kOk;
+}
+
+void DisplayMgr::ApplyWindowStyle()
+{
+    if (window_ == plat::WindowHandle::None)
+        return;
+    if (settings_.windowed)
+    {
+        if (menu_)
+            plat::SetMenu(window_, *menu_);
+        plat::SetWindowExStyle(window_, 0);
+        plat::SetWindowStyle(window_, plat::kWsCaption | plat::kWsSysMenu | plat::kWsMinimizeBox);
+    }
+    else
+    {
+        plat::SetMenu(window_, std::nullopt);
+        plat::SetWindowExStyle(window_, plat::kWsExTopmost);
+        plat::SetWindowStyle(window_, plat::kWsPopup);
+    }
+}
+
+void DisplayMgr::PlaceWindow()
+{
+    if (window_ == plat::WindowHandle::None)
+        return;
+    const int size[2] = {settings_.width, settings_.height};
+    if (mainWindow_ != nullptr)
+    {
+        mainWindow_->BeginDisplaySwitch();
+        mainWindow_->SetSizeLimits(size, size);
+    }
+    // The back buffer's size is the client area's: the frame comes on top of it.
+    plat::Rect outer{0, 0, size[0], size[1]};
+    plat::AdjustWindowRect(outer, plat::GetWindowStyle(window_), plat::HasMenu(window_),
+                           plat::GetWindowExStyle(window_));
+    plat::SetWindowPos(window_, 0, 0, outer.Width(), outer.Height(),
+                       plat::kSwpShowWindow | plat::kSwpFrameChanged);
+    if (mainWindow_ != nullptr)
+        mainWindow_->EndDisplaySwitch();
+}
+
+plat::Result DisplayMgr::BroadcastLostDevice()
+{
+    if (Exists<TextureResourceMgr>())
+        TextureResourceMgr::Instance()->OnLostDevice();
+    if (Exists<FXResourceMgr>())
+        FXResourceMgr::Instance()->OnLostDevice();
+    if (Exists<VBResourceMgr>())
+        VBResourceMgr::Instance()->OnLostDevice();
+    if (Exists<IBResourceMgr>())
+        IBResourceMgr::Instance()->OnLostDevice();
+    if (Exists<TextMgr>())
+        TextMgr::Instance()->OnLostDevice();
+    // Models keep their meshes and textures in the managed pool: they have nothing to let go.
+    if (Exists<SurfaceResourceMgr>())
+        SurfaceResourceMgr::Instance()->OnLostDevice();
+    return plat::kOk;
+}
+
+plat::Result DisplayMgr::BroadcastResetDevice()
+{
+    // Every manager is asked even after one has failed, so the lost broadcast that follows a
+    // failure finds each in a known state.
+    bool allBack = true;
+    if (Exists<TextureResourceMgr>())
+        TextureResourceMgr::Instance()->OnResetDevice();
+    if (Exists<FXResourceMgr>())
+        FXResourceMgr::Instance()->OnResetDevice();
+    if (Exists<VBResourceMgr>())
+        allBack = VBResourceMgr::Instance()->OnResetDevice() && allBack;
+    if (Exists<IBResourceMgr>())
+        allBack = IBResourceMgr::Instance()->OnResetDevice() && allBack;
+    if (Exists<QuadMgr>())
+        QuadMgr::Instance()->OnResetDevice();
+    if (Exists<TextMgr>())
+        TextMgr::Instance()->OnResetDevice();
+    if (Exists<SurfaceResourceMgr>())
+        allBack = SurfaceResourceMgr::Instance()->OnResetDevice() && allBack;
+    // Last: its render targets and shared parameters come after every resource.
+    if (Exists<RenderMgr>())
+        RenderMgr::Instance()->OnResetDevice();
+    return allBack ? plat::kOk : plat::kFail;
+}
+
 void DisplayMgr::ToggleWindowed()
 {
     if (device_ == nullptr)
         return;
     // Going full screen takes the desktop's mode as it is now.
     if (settings_.windowed)
-        RefreshDesktopMode();
+        ReadDesktopMode();
     settings_.windowed = !settings_.windowed;
     if (ConfigurationMgr* config = ConfigurationMgr::Instance())
         config->StartWindowed().value = settings_.windowed;
+    Reset(&settings_);
 }
 
-void DisplayMgr::RefreshDesktopMode()
+void DisplayMgr::ReadDesktopMode()
 {
-    desktopWidth_ = plat::GetSystemMetric(plat::SystemMetric::ScreenWidth);
-    desktopHeight_ = plat::GetSystemMetric(plat::SystemMetric::ScreenHeight);
+    if (system_)
+        system_->GetAdapterDisplayMode(&desktop_);
 }
 
 } // namespace zr

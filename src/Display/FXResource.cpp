@@ -11,7 +11,28 @@
 namespace zr
 {
 
-PixelShaderLevel ShaderVersionToLevel(std::uint32_t version)
+int ShaderVersionToLevel(std::uint32_t version)
+{
+    switch (version & 0xFFFFu)
+    {
+    case 0:
+        return 0;
+    case 0x101:
+        return 1;
+    case 0x102:
+        return 2;
+    case 0x103:
+        return 3;
+    case 0x104:
+        return 4;
+    case 0x200:
+        return 5;
+    default:
+        return 7;
+    }
+}
+
+PixelShaderLevel PixelShaderLevelOfVersion(std::uint32_t version)
 {
     const std::uint32_t major = (version >> 8) & 0xFF, minor = version & 0xFF;
     if ((version & 0xFFFF) == 0)
@@ -104,7 +125,7 @@ int DeviceLevel()
     DeviceRef device;
     if (!device || plat::Failed(device->GetDeviceCaps(&caps)))
         return 0;
-    return ShaderVersionToLevel(caps.pixelShaderVersion);
+    return PixelShaderLevelOfVersion(caps.pixelShaderVersion);
 }
 
 } // namespace

@@ -21,7 +21,11 @@ namespace zr
 // 0 none, 1 ps_1_1, 2 ps_1_2, 3 ps_1_3, 4 ps_1_4, 5 ps_2_0 and any later profile but ps_2_a,
 // 6 ps_2_a.
 using PixelShaderLevel = int;
-PixelShaderLevel ShaderVersionToLevel(std::uint32_t version);
+// The level of a card by its pixel-shader version (major in the high byte, minor in the low).
+PixelShaderLevel PixelShaderLevelOfVersion(std::uint32_t version);
+// What a pass's shader version asks of the card: 0 none, 1 to 4 for 1.1 to 1.4, 5 for 2.0 and
+// 7 for anything else, which no card level reaches.
+int ShaderVersionToLevel(std::uint32_t version);
 
 // The render buffer a technique draws into (0 to 11), or kRenderBufferNone.
 using RenderBufferId = int;

@@ -27,7 +27,7 @@ int FXResourceMgr::GetPixelShaderLevel() const
     plat::Caps caps;
     if (!device || plat::Failed(device->GetDeviceCaps(&caps)))
         return 0;
-    return ShaderVersionToLevel(caps.pixelShaderVersion);
+    return PixelShaderLevelOfVersion(caps.pixelShaderVersion);
 }
 
 FXHandle FXResourceMgr::LoadFX(const std::string& path)

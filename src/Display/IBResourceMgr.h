@@ -21,7 +21,7 @@ public:
     DynamicIBHandle CreateDynamicIB(unsigned indexCount, std::uint32_t format);
 
     void OnLostDevice() { list_.OnLostDevice(); }
-    void OnResetDevice() { list_.OnResetDevice(); }
+    bool OnResetDevice() { return list_.OnResetDevice(); }
     using QF::Singleton<IBResourceMgr>::Release; // the singleton's, next to the resource one
     void Release(DynamicIBResource* resource) { list_.Release(resource); }
 

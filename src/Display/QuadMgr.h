@@ -13,6 +13,8 @@ public:
     ~QuadMgr() override;
     QuadMgr(const QuadMgr&) = delete;
     QuadMgr& operator=(const QuadMgr&) = delete;
+
+    void OnResetDevice() {} // no quads yet to rebuild
 };
 
 } // namespace zr

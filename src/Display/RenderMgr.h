@@ -19,10 +19,17 @@ public:
     RenderMgr& operator=(const RenderMgr&) = delete;
 
     std::uint32_t GetFrameCounter() const { return frameCounter_; }
+
+    // Techniques are chosen for this level; one above what the device offers is refused, so 0
+    // (fixed function) is always taken.
+    void SetPixelShaderLevel(int level);
+    int GetPixelShaderLevel() const { return pixelShaderLevel_; }
+    void OnResetDevice() {} // no render targets yet to rebuild
     void SetFrameCounter(std::uint32_t frame) { frameCounter_ = frame; }
 
 private:
     std::uint32_t frameCounter_ = 0;
+    int pixelShaderLevel_ = 0;
 };
 
 } // namespace zr

@@ -37,11 +37,14 @@ public:
             if (resource != nullptr)
                 resource->OnLostDevice();
     }
-    void OnResetDevice()
+    // False when one could not come back; the others are still asked.
+    bool OnResetDevice()
     {
+        bool all = true;
         for (T* resource : resources_)
-            if (resource != nullptr)
-                resource->OnResetDevice();
+            if (resource != nullptr && plat::Failed(resource->OnResetDevice()))
+                all = false;
+        return all;
     }
 
     // Tears down and deletes a listed resource; one that is not listed is left alone.

@@ -19,7 +19,7 @@ public:
     DepthStencilHandle CreateDepthStencil(unsigned width, unsigned height, plat::Format format);
 
     void OnLostDevice() { list_.OnLostDevice(); }
-    void OnResetDevice() { list_.OnResetDevice(); }
+    bool OnResetDevice() { return list_.OnResetDevice(); }
     using QF::Singleton<SurfaceResourceMgr>::Release; // the singleton's, next to the resource one
     void Release(DepthStencilSurfaceResource* resource) { list_.Release(resource); }
 

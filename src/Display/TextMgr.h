@@ -13,6 +13,10 @@ public:
     ~TextMgr() override;
     TextMgr(const TextMgr&) = delete;
     TextMgr& operator=(const TextMgr&) = delete;
+
+    // No fonts yet to let go of or rebuild.
+    void OnLostDevice() {}
+    void OnResetDevice() {}
 };
 
 } // namespace zr

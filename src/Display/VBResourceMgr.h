@@ -23,7 +23,7 @@ public:
     DynamicVBHandle CreateDynamicVB(unsigned vertexCount, unsigned stride, std::uint32_t fvf, bool points);
 
     void OnLostDevice() { list_.OnLostDevice(); }
-    void OnResetDevice() { list_.OnResetDevice(); }
+    bool OnResetDevice() { return list_.OnResetDevice(); }
     using QF::Singleton<VBResourceMgr>::Release; // the singleton's, next to the resource one
     void Release(DynamicVBResource* resource) { list_.Release(resource); }
 

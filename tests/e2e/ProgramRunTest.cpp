@@ -125,17 +125,19 @@ TEST(ProgramRun, RefusedDeviceSkipsTheLoopButShutsDownFully)
     GameRun run("Echo the script ran\nApp_Quit\n");
     run.SetEnv("GLIMRA_TEST_DEVICE_FAIL", "1");
     ASSERT_TRUE(run.Run());
-    EXPECT_EQ(run.ExitCode(), 0);
+    // Whoever started the game learns that it could not.
+    EXPECT_NE(run.ExitCode().value_or(0), 0);
 
     const std::vector<std::string> entries = run.LogEntries();
     EXPECT_EQ(CheckInOrder(entries, Concat({&kStartupToDisplay, &kShutdown})), "");
     EXPECT_EQ(WithPrefix(entries, "Initialized "), kStartupToDisplay);
     EXPECT_EQ(WithPrefix(entries, "Uninitialized "), kShutdown);
-    // Nothing between the display manager and the first release.
+    // Nothing between the display manager's own line and the first release.
     const auto display = std::find(entries.begin(), entries.end(), "Initialized DisplayMgr");
     ASSERT_NE(display, entries.end());
-    ASSERT_NE(display + 1, entries.end());
-    EXPECT_EQ(*(display + 1), "Uninitialized GameMgr");
+    ASSERT_GE(entries.end() - display, 3);
+    EXPECT_EQ(*(display + 1), "D3D Object Created");
+    EXPECT_EQ(*(display + 2), "Uninitialized GameMgr");
     for (const std::string& entry : entries)
     {
         EXPECT_EQ(entry.find("the script ran"), std::string::npos);

@@ -38,6 +38,7 @@
 #include "Tools/DebugWindowView.h"
 #include "Tools/Mediator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -84,7 +85,19 @@ public:
         }
         return QF::Win32_Window::PumpMessages();
     }
-    bool IsWindowActive() override { return app_.GetMainWindow().IsActive(); }
+    // Offscreen nobody can give the window the activation, yet screenshots must see every
+    // frame a window would show: there the main window always counts as active.
+    bool IsWindowActive() override
+    {
+        return app_.GetMainWindow().IsActive() ||
+               plat::CurrentWindowBackend() == plat::VideoBackend::Offscreen;
+    }
+    void WaitForStep(float seconds) override
+    {
+        // Pumps stay frequent enough for the window to answer at once.
+        const auto ms = static_cast<std::uint32_t>(seconds * 1000.0f);
+        plat::Sleep(std::min<std::uint32_t>(ms, 10));
+    }
     void Update(float step) override
     {
         if (VQ::GameMgr* game = VQ::GameMgr::Instance())
@@ -211,7 +224,7 @@ plat::LResult OnMainWindowDisplayChange(QF::Win32_Window* /*window*/, plat::WPar
                                         plat::LParam /*lParam*/)
 {
     if (zr::DisplayMgr* display = zr::DisplayMgr::Instance())
-        display->RefreshDesktopMode();
+        display->ReadDesktopMode();
     return 0;
 }
 
@@ -386,6 +399,11 @@ void RunMainLoop(ApplicationMgr& app, MainLoopHost* host)
             app.CountRenderedFrame();
             StampFrame(app);
             host->Render(t);
+        }
+        else
+        {
+            // Nothing to draw until the next step: waiting keeps an unwatched run off the core.
+            host->WaitForStep(step - t);
         }
     }
 

@@ -17,6 +17,8 @@ public:
     virtual bool IsWindowActive() = 0;
     virtual void Update(float step) = 0;
     virtual void Render(float interpolation) = 0;
+    // A pass with nothing to do: the next step is this many seconds away.
+    virtual void WaitForStep(float /*seconds*/) {}
 };
 
 void SetWorkingDirectoryToExecutable();

@@ -40,6 +40,8 @@ int main()
     std::signal(SIGINT, &OnTerminationSignal);
     std::signal(SIGTERM, &OnTerminationSignal);
 
+    // A run that could not start says so to whoever launched it.
+    int exitCode = 1;
     ApplicationMgr* app = ApplicationMgr::AddRef();
     if (app != nullptr)
     {
@@ -52,6 +54,7 @@ int main()
             if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
                 commands->QueueCommand(QF::String("Exec AutoRunScript.txt"));
             RunMainLoop(*app);
+            exitCode = 0;
         }
     }
     ShutdownApplication();
@@ -60,5 +63,5 @@ int main()
     plat::StopToolkit();
     WriteFinalMemoryDump();
     MemoryMgr::Release();
-    return 0;
+    return exitCode;
 }

@@ -105,6 +105,23 @@ bool TextureLockable(Pool pool, std::uint32_t usage)
 
 // ---------------------------------------------------------------- the adapter
 
+std::vector<DisplayMode> FixedDisplayModes()
+{
+    std::vector<DisplayMode> modes;
+    const std::uint32_t sizes[][2] = {{640, 480},  {800, 600},   {1024, 768},
+                                      {1280, 960}, {1280, 1024}, {1600, 1200}};
+    for (Format format : {Format::X8R8G8B8, Format::R5G6B5})
+        for (const auto& size : sizes)
+            for (std::uint32_t rate : {60u, 75u})
+                modes.push_back({size[0], size[1], rate, format});
+    return modes;
+}
+
+DisplayMode FixedDesktopMode()
+{
+    return {1024, 768, 60, Format::X8R8G8B8};
+}
+
 std::uint32_t CountModes(const std::vector<DisplayMode>& modes, Format format)
 {
     return static_cast<std::uint32_t>(

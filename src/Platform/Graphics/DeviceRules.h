@@ -62,6 +62,13 @@ struct AdapterInfo
     std::map<MultiSampleType, std::uint32_t> multiSampleQualities{{0, 1}}; // type -> quality levels
 };
 
+// The adapter of the runs nobody watches (headless and offscreen): one fixed set of modes, so
+// that a run chooses the same mode on every machine. 640 x 480 to 1600 x 1200 in 4:3 with
+// 1280 x 1024 (5:4) beside them, each at 60 and 75 Hz, in X8R8G8B8 and R5G6B5; the desktop is
+// 1024 x 768 at 60 Hz in X8R8G8B8.
+std::vector<DisplayMode> FixedDisplayModes();
+DisplayMode FixedDesktopMode();
+
 std::uint32_t CountModes(const std::vector<DisplayMode>& modes, Format format);
 Result FindMode(const std::vector<DisplayMode>& modes, Format format, std::uint32_t index, DisplayMode* mode);
 // True when `behaviour` names exactly one kind of vertex processing.

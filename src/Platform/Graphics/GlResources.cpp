@@ -30,9 +30,16 @@ GlSurface::GlSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc
 {
     if (kind == Kind::BackBuffer)
     {
+        // A 16-bit back buffer is stored at 16 bits, so that what is drawn into it loses what
+        // the card's would.
+        GLenum storage = GL_RGBA8;
+        if (desc.format == Format::R5G6B5)
+            storage = GL_RGB565;
+        else if (desc.format == Format::X1R5G5B5 || desc.format == Format::A1R5G5B5)
+            storage = GL_RGB5_A1;
         glGenTextures(1, &glTexture_);
         glBindTexture(GL_TEXTURE_2D, glTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(desc.width),
+        glTexImage2D(GL_TEXTURE_2D, 0, storage, static_cast<GLsizei>(desc.width),
                      static_cast<GLsizei>(desc.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace plat
 {
 
@@ -23,11 +25,38 @@ Caps GlCaps()
     return caps;
 }
 
-DisplayMode Desktop()
+// The display's own modes, each offered with both back-buffer depths the device renders; the
+// window layer's screen as the desktop, so that window positions and the desktop image agree.
+void ReadDisplay(AdapterInfo& adapter)
 {
-    // The window layer's screen, so that window positions and the desktop image agree.
-    return {static_cast<std::uint32_t>(GetSystemMetric(SystemMetric::ScreenWidth)),
-            static_cast<std::uint32_t>(GetSystemMetric(SystemMetric::ScreenHeight)), 60, Format::X8R8G8B8};
+    adapter.desktop = {static_cast<std::uint32_t>(GetSystemMetric(SystemMetric::ScreenWidth)),
+                       static_cast<std::uint32_t>(GetSystemMetric(SystemMetric::ScreenHeight)), 60,
+                       Format::X8R8G8B8};
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.refresh_rate > 0)
+        adapter.desktop.refreshRate = static_cast<std::uint32_t>(desktop.refresh_rate);
+    const int count = SDL_GetNumDisplayModes(0);
+    for (Format format : {Format::X8R8G8B8, Format::R5G6B5})
+        for (int i = 0; i < count; ++i)
+        {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+                continue;
+            const DisplayMode listed{static_cast<std::uint32_t>(mode.w), static_cast<std::uint32_t>(mode.h),
+                                     static_cast<std::uint32_t>(std::max(mode.refresh_rate, 0)), format};
+            if (std::find_if(adapter.modes.begin(), adapter.modes.end(),
+                             [&](const DisplayMode& m)
+                             {
+                                 return m.width == listed.width && m.height == listed.height &&
+                                        m.refreshRate == listed.refreshRate && m.format == listed.format;
+                             }) == adapter.modes.end())
+                adapter.modes.push_back(listed);
+        }
+    // A display that lists nothing still has the mode it runs in.
+    if (adapter.modes.empty())
+        for (Format format : {Format::X8R8G8B8, Format::R5G6B5})
+            adapter.modes.push_back(
+                {adapter.desktop.width, adapter.desktop.height, adapter.desktop.refreshRate, format});
 }
 
 } // namespace
@@ -38,24 +67,15 @@ AdapterInfo GlGraphicsSystem::Adapter() const
 {
     AdapterInfo adapter;
     adapter.caps = GlCaps();
-    adapter.desktop = Desktop();
-    // Full screen stretches the back buffer over the desktop, so every common size up to the
-    // desktop's is offered, and the desktop's own.
-    const std::uint32_t sizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 720}, {1280, 960},
-                                      {1280, 1024}, {1600, 1200}, {1920, 1080}, {1920, 1200}};
-    for (Format format : {Format::X8R8G8B8, Format::R5G6B5})
+    // Offscreen there is no display to ask, and a run must choose the same mode everywhere.
+    if (CurrentWindowBackend() == VideoBackend::Sdl)
     {
-        bool desktopListed = false;
-        for (const auto& size : sizes)
-        {
-            if (size[0] > adapter.desktop.width || size[1] > adapter.desktop.height)
-                continue;
-            desktopListed =
-                desktopListed || (size[0] == adapter.desktop.width && size[1] == adapter.desktop.height);
-            adapter.modes.push_back({size[0], size[1], 60, format});
-        }
-        if (!desktopListed)
-            adapter.modes.push_back({adapter.desktop.width, adapter.desktop.height, 60, format});
+        ReadDisplay(adapter);
+    }
+    else
+    {
+        adapter.modes = FixedDisplayModes();
+        adapter.desktop = FixedDesktopMode();
     }
     return adapter;
 }

@@ -12,22 +12,10 @@ namespace plat
 
 using namespace null_detail;
 
-std::vector<DisplayMode> DefaultNullDisplayModes()
-{
-    std::vector<DisplayMode> modes;
-    const std::uint32_t sizes[][2] = {{640, 480},  {800, 600},   {1024, 768},
-                                      {1280, 960}, {1280, 1024}, {1600, 1200}};
-    for (Format format : {Format::X8R8G8B8, Format::R5G6B5})
-        for (const auto& size : sizes)
-            for (std::uint32_t rate : {60u, 75u})
-                modes.push_back({size[0], size[1], rate, format});
-    return modes;
-}
-
 NullGraphicsScript::NullGraphicsScript()
 {
-    modes = DefaultNullDisplayModes();
-    desktop = {1024, 768, 60, Format::X8R8G8B8};
+    modes = FixedDisplayModes();
+    desktop = FixedDesktopMode();
 }
 
 std::size_t NullDeviceRecord::CountCalls(std::string_view name) const

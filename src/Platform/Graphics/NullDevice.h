@@ -28,13 +28,11 @@
 namespace plat
 {
 
-std::vector<DisplayMode> DefaultNullDisplayModes();
-
 // The adapter the headless device stands for, and the client size of the window a windowed
 // device gets for a 0 back-buffer size.
 struct NullGraphicsScript : AdapterInfo
 {
-    NullGraphicsScript(); // a 1024 x 768 desktop with DefaultNullDisplayModes()
+    NullGraphicsScript(); // the fixed desktop and modes of DeviceRules.h
     std::uint32_t windowWidth = 640;
     std::uint32_t windowHeight = 480;
 };

@@ -1,6 +1,7 @@
 #include "Platform/System/MessageBox.h"
 
 #include "Platform/System/Environment.h"
+#include "Platform/System/Text.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -82,6 +83,16 @@ int ShowMessageBox(std::string_view title, std::string_view text, MessageBoxButt
 
     const std::string titleText(title);
     const std::string bodyText(text);
+    // A scripted run names its answer; a box without that button gets its default one.
+    const std::string scripted = GetEnv(kMessageBoxAnswerVariable);
+    for (int i = 0; !scripted.empty() && i < set.count; ++i)
+        if (EqualNoCase(scripted, set.labels[i]))
+        {
+            std::fprintf(stderr, "[message box] %s: %s -> %s\n", titleText.c_str(), bodyText.c_str(),
+                         NameOf(set.ids[i]));
+            std::fflush(stderr);
+            return set.ids[i];
+        }
     if (HasDisplay() && ChosenVideoBackend() != VideoBackend::Headless)
     {
         SDL_MessageBoxButtonData data[3] = {};

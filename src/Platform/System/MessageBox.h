@@ -25,6 +25,10 @@ enum MessageBoxResult
     kIdNo = 7,
 };
 
+// Set to a button's label ("Yes", "No", "OK", "Cancel", any letter case), it answers every box
+// that has that button, so that a run nobody watches can take either road.
+inline constexpr const char* kMessageBoxAnswerVariable = "GLIMRA_MESSAGEBOX_ANSWER";
+
 // defaultButton is 0-based among the box's buttons (Ok; Yes, No; Yes, No, Cancel).
 int ShowMessageBox(std::string_view title, std::string_view text, MessageBoxButtons buttons,
                    int defaultButton = 0);

@@ -39,6 +39,7 @@ inline constexpr std::uint32_t kWsPopup = 0x80000000;
 inline constexpr std::uint32_t kWsOverlappedWindow =
     kWsCaption | kWsSysMenu | kWsThickFrame | kWsMinimizeBox | kWsMaximizeBox;
 // Extended styles.
+inline constexpr std::uint32_t kWsExTopmost = 0x00000008; // above every window that is not
 inline constexpr std::uint32_t kWsExClientEdge = 0x00000200;
 
 // Show commands.

@@ -1,4 +1,5 @@
 #pragma once
+#include "Support/GlDriver.h"
 // A GL device on a small main window, with helpers to draw screen-space quads and read pixels.
 #include <gtest/gtest.h>
 
@@ -7,9 +8,6 @@
 #include "Platform/Graphics/ShaderProgram.h"
 #include "Platform/System/Environment.h"
 #include "Platform/Window/Window.h"
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 #include <memory>
@@ -20,6 +18,7 @@ namespace gltest
 {
 
 using namespace plat;
+using test::KeepGlDriverLoaded;
 
 constexpr std::uint32_t kSize = 32; // back buffer side
 
@@ -50,23 +49,6 @@ inline const VertexElement kProgramElements[] = {{0, 0, DeclType::Float3, 0, Dec
                                                  {0, 12, DeclType::Color, 0, DeclUsage::Color, 0},
                                                  {0, 16, DeclType::Float2, 0, DeclUsage::TexCoord, 0},
                                                  kDeclEnd};
-
-// Keeps the GL driver's libraries loaded once a device has brought them in: the leak checker can
-// then name them in its suppressions (an unloaded library's leaks have no name), and later tests
-// do not load the driver again.
-inline void KeepGlDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*)
-        {
-            std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-            for (const char* part : {"_dri.so", "libLLVM", "gallium", "_mesa.so", "libGLdispatch"})
-                if (name.find(part) != std::string::npos)
-                    dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 inline LResult Proc(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
 {

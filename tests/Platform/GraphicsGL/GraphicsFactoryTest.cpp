@@ -43,14 +43,25 @@ TEST(GraphicsFactoryTest, GlDeviceNeedsAWindowWithAGlSurface)
     EXPECT_EQ(system.CreateDevice(DeviceType::Hal, window, kCreateMixedVertexProcessing, &pp, &device),
               kNotAvailable);
     EXPECT_EQ(device, nullptr);
+    // Without a display to ask, the adapter is the fixed one, so every such run picks alike.
     DisplayMode desktop;
     ASSERT_EQ(system.GetAdapterDisplayMode(&desktop), kOk);
-    EXPECT_GT(system.GetAdapterModeCount(Format::X8R8G8B8), 0u);
-    DisplayMode largest;
-    ASSERT_EQ(
-        system.EnumAdapterModes(Format::X8R8G8B8, system.GetAdapterModeCount(Format::X8R8G8B8) - 1, &largest),
-        kOk);
-    EXPECT_LE(largest.width, desktop.width);
+    EXPECT_EQ(desktop.width, FixedDesktopMode().width);
+    EXPECT_EQ(desktop.height, FixedDesktopMode().height);
+    for (Format format : {Format::X8R8G8B8, Format::R5G6B5})
+    {
+        const std::uint32_t count = system.GetAdapterModeCount(format);
+        ASSERT_EQ(count, CountModes(FixedDisplayModes(), format));
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            DisplayMode listed, fixed;
+            ASSERT_EQ(system.EnumAdapterModes(format, i, &listed), kOk);
+            ASSERT_EQ(FindMode(FixedDisplayModes(), format, i, &fixed), kOk);
+            EXPECT_EQ(listed.width, fixed.width);
+            EXPECT_EQ(listed.height, fixed.height);
+            EXPECT_EQ(listed.refreshRate, fixed.refreshRate);
+        }
+    }
     ShutdownWindowSystem();
     UnregisterWindowClass("NoGl");
 }

@@ -1,0 +1,241 @@
+// The display manager on a scripted headless adapter: the device it makes, its resets with live
+// device resources, the commands that reach the renderer, and the screen-size queries.
+#include "Display/DisplayMgr.h"
+#include "Application/CommandMgr.h"
+#include "Display/DisplayDevice.h"
+#include "Display/FXResourceMgr.h"
+#include "Display/IBResourceMgr.h"
+#include "Display/RenderMgr.h"
+#include "Display/SurfaceResourceMgr.h"
+#include "Display/TextureResourceMgr.h"
+#include "Display/VBResourceMgr.h"
+#include "DisplayTestFixture.h"
+#include "Platform/Graphics/NullDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace zr
+{
+namespace
+{
+
+using test::CapturedLog;
+
+// A display manager made and initialised on a headless adapter the test describes, with every
+// resource manager the broadcasts reach.
+class DisplayMgrTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CapturedLog().clear();
+        QF::SetLogWindowSink(&test::CaptureLog);
+        CommandMgr::AddRef();
+    }
+    void TearDown() override
+    {
+        RenderMgr::Release();
+        SurfaceResourceMgr::Release();
+        FXResourceMgr::Release();
+        TextureResourceMgr::Release();
+        VBResourceMgr::Release();
+        IBResourceMgr::Release();
+        DisplayMgr::Release();
+        CommandMgr::Release();
+        QF::SetLogWindowSink(nullptr);
+    }
+
+    // 0 on success; the managers are made only once the device exists.
+    int Start(plat::NullGraphicsScript script = {}, DisplaySettings settings = Windowed640())
+    {
+        DisplayMgr* display = DisplayMgr::AddRef();
+        display->UseGraphicsSystem(std::make_unique<plat::NullGraphicsSystem>(std::move(script)));
+        const int result = display->Init(nullptr, nullptr, plat::WindowHandle::None, settings, nullptr);
+        if (result != 0)
+            return result;
+        IBResourceMgr::AddRef();
+        VBResourceMgr::AddRef();
+        TextureResourceMgr::AddRef();
+        FXResourceMgr::AddRef();
+        SurfaceResourceMgr::AddRef();
+        RenderMgr::AddRef();
+        return 0;
+    }
+
+    static DisplaySettings Windowed640()
+    {
+        DisplaySettings settings;
+        settings.windowed = true;
+        settings.width = 640;
+        settings.height = 480;
+        settings.vertexProcessing = 0;
+        return settings;
+    }
+
+    DisplayMgr& Display() { return *DisplayMgr::Instance(); }
+    plat::NullDevice& Device() { return *static_cast<plat::NullDevice*>(Display().GetDevice()); }
+
+    static void Run(const char* line) { CommandMgr::Instance()->ExecuteLine(QF::String(line)); }
+
+    static bool Logged(const std::string& text)
+    {
+        for (const test::CapturedLine& line : CapturedLog())
+            if (line.text == text)
+                return true;
+        return false;
+    }
+};
+
+std::uint32_t FirstTexel(TextureRenderTargetResource* target)
+{
+    const std::vector<std::uint8_t> bytes = plat::NullDevice::ReadBytes(target->GetTexture2D());
+    std::uint32_t c = 0;
+    std::memcpy(&c, bytes.data(), 4);
+    return c;
+}
+
+// Every default-pool resource lets go before the device resets (the headless device refuses a
+// reset while one is alive) and comes back after it; kept render targets keep their pixels.
+TEST_F(DisplayMgrTest, ResetRebuildsEveryDeviceResource)
+{
+    ASSERT_EQ(Start(), 0);
+    TextureRenderTargetHandle kept =
+        TextureResourceMgr::Instance()->CreateRenderTarget(256, 256, plat::Format::A8R8G8B8, true);
+    TextureRenderTargetHandle plain =
+        TextureResourceMgr::Instance()->CreateRenderTarget(128, 128, plat::Format::A8R8G8B8, false);
+    DynamicVBHandle vertices = VBResourceMgr::Instance()->CreateDynamicVB(64, 16, 0x102, false);
+    DynamicIBHandle indices = IBResourceMgr::Instance()->CreateDynamicIB(96, 101);
+    DepthStencilHandle depth =
+        SurfaceResourceMgr::Instance()->CreateDepthStencil(256, 256, plat::Format::D24S8);
+    ASSERT_NE(kept.Get(), nullptr);
+    ASSERT_NE(plain.Get(), nullptr);
+    ASSERT_NE(vertices.Get(), nullptr);
+    ASSERT_NE(indices.Get(), nullptr);
+    ASSERT_NE(depth.Get(), nullptr);
+    for (TextureRenderTargetResource* target : {kept.Get(), plain.Get()})
+    {
+        plat::Surface* surface = nullptr;
+        ASSERT_EQ(target->GetTexture2D()->GetSurfaceLevel(0, &surface), plat::kOk);
+        Device().ColorFill(surface, nullptr, 0xFF336699u);
+        surface->Release();
+    }
+
+    ASSERT_EQ(Display().Reset(nullptr), plat::kOk);
+    const std::shared_ptr<plat::NullDeviceRecord> record = Device().GetRecord();
+    EXPECT_EQ(record->resets, 1u);
+    EXPECT_TRUE(record->violations.empty()) << record->DescribeViolations();
+    EXPECT_NE(vertices->GetBuffer(false), nullptr);
+    EXPECT_NE(indices->GetBuffer(), nullptr);
+    EXPECT_NE(depth->GetSurface(), nullptr);
+    EXPECT_EQ(FirstTexel(kept.Get()), 0xFF336699u);
+    EXPECT_NE(FirstTexel(plain.Get()), 0xFF336699u);
+
+    // A reset whose device refuses leaves everything lost; the next one brings all of it back.
+    Device().FailNextReset();
+    EXPECT_TRUE(plat::Failed(Display().Reset(nullptr)));
+    EXPECT_EQ(vertices->GetBuffer(false), nullptr);
+    EXPECT_EQ(indices->GetBuffer(), nullptr);
+    EXPECT_EQ(depth->GetSurface(), nullptr);
+    ASSERT_EQ(Display().Reset(nullptr), plat::kOk);
+    EXPECT_NE(vertices->GetBuffer(false), nullptr);
+    EXPECT_NE(indices->GetBuffer(), nullptr);
+    EXPECT_NE(depth->GetSurface(), nullptr);
+    EXPECT_NE(kept->GetTexture2D(), nullptr);
+
+    // A resource that cannot come back after the device did: none stays half rebuilt.
+    Device().FailNextCreate(plat::NullCreateKind::DepthStencilSurface);
+    EXPECT_TRUE(plat::Failed(Display().Reset(nullptr)));
+    EXPECT_EQ(vertices->GetBuffer(false), nullptr);
+    EXPECT_EQ(depth->GetSurface(), nullptr);
+    ASSERT_EQ(Display().Reset(nullptr), plat::kOk);
+    EXPECT_NE(vertices->GetBuffer(false), nullptr);
+    EXPECT_NE(depth->GetSurface(), nullptr);
+    EXPECT_TRUE(record->violations.empty()) << record->DescribeViolations();
+}
+
+TEST_F(DisplayMgrTest, SixteenBitResetsTakeTheAdaptersSixteenBitFormat)
+{
+    struct Case
+    {
+        bool offersX1R5G5B5;
+        plat::Format backBuffer;
+    };
+    for (const Case& c : {Case{false, plat::Format::R5G6B5}, Case{true, plat::Format::A1R5G5B5}})
+    {
+        SCOPED_TRACE(c.offersX1R5G5B5);
+        plat::NullGraphicsScript script;
+        if (c.offersX1R5G5B5)
+            script.modes.push_back({800, 600, 60, plat::Format::X1R5G5B5});
+        ASSERT_EQ(Start(script), 0);
+        EXPECT_EQ(Display().GetPresentParameters().backBufferFormat, plat::Format::X8R8G8B8);
+        Run("Gfx_SetBitDepth 16");
+        EXPECT_EQ(Display().GetPresentParameters().backBufferFormat, plat::Format::X8R8G8B8);
+        Run("Gfx_ResetDevice");
+        EXPECT_EQ(Display().GetPresentParameters().backBufferFormat, c.backBuffer);
+        plat::Surface* back = nullptr;
+        ASSERT_EQ(Device().GetBackBuffer(0, &back), plat::kOk);
+        EXPECT_EQ(back->GetDesc().format, c.backBuffer);
+        back->Release();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DisplayMgrTest, PixelShaderLevelNamesReachTheRendererUpToTheCardsLevel)
+{
+    plat::NullGraphicsScript script;
+    script.caps.pixelShaderVersion = plat::PixelShaderVersion(1, 4);
+    ASSERT_EQ(Start(script), 0);
+    EXPECT_EQ(Display().GetPixelShaderLevel(), 4);
+    RenderMgr& render = *RenderMgr::Instance();
+    EXPECT_EQ(render.GetPixelShaderLevel(), 4);
+
+    Run("Gfx_SetPSVersion ps_2_0"); // above the card: nothing changes
+    EXPECT_EQ(render.GetPixelShaderLevel(), 4);
+    EXPECT_EQ(FXResourceMgr::Instance()->GetPixelShaderLevel(), 4);
+    Run("Gfx_SetPSVersion ffp");
+    EXPECT_EQ(render.GetPixelShaderLevel(), 0);
+    EXPECT_EQ(FXResourceMgr::Instance()->GetPixelShaderLevel(), 0);
+    Run("Gfx_SetPSVersion 13");
+    EXPECT_EQ(render.GetPixelShaderLevel(), 3);
+    Run("Gfx_SetPSVersion Ps_1_1"); // names compare with case
+    Run("Gfx_SetPSVersion ps_1_2"); // not a name at all
+    EXPECT_EQ(render.GetPixelShaderLevel(), 3);
+}
+
+TEST_F(DisplayMgrTest, ScreenSizeFollowsTheBackBufferUnlessFixed)
+{
+    DisplaySettings settings = Windowed640();
+    settings.width = 1280; // 5:4 is not listed among the 4:3 modes: the closest one is taken
+    settings.height = 1024;
+    ASSERT_EQ(Start({}, settings), 0);
+    EXPECT_EQ(Display().GetScreenWidth(), 1280);
+    EXPECT_EQ(Display().GetScreenHeight(), 960);
+
+    Display().SetFixed800x600(true);
+    EXPECT_EQ(Display().GetScreenWidth(), 800);
+    EXPECT_EQ(Display().GetScreenHeight(), 600);
+    Display().SetFixed800x600(false); // the portrait is done: the real size again
+    EXPECT_EQ(Display().GetScreenWidth(), 1280);
+
+    const std::vector<std::pair<int, int>> expected = {
+        {640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200}};
+    EXPECT_EQ(Display().GetResolutions(), expected);
+}
+
+TEST_F(DisplayMgrTest, NoModeInTheDisplayFormatFailsInit)
+{
+    plat::NullGraphicsScript script;
+    script.modes = {{1280, 720, 60, plat::Format::X8R8G8B8}}; // 16:9 only
+    EXPECT_NE(Start(script), 0);
+    EXPECT_FALSE(Display().HasDevice());
+    EXPECT_TRUE(Logged("No 4:3 display mode is available in the display format"));
+    EXPECT_TRUE(Logged("D3D Object Created"));
+    EXPECT_FALSE(Logged("Direct 3D Device Created"));
+}
+
+} // namespace
+} // namespace zr
