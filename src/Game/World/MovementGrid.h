@@ -101,6 +101,13 @@ public:
     // Cells row by row, each in its order; empty when none.
     ObjectHandle FindObjectOfType(int type) const override;
 
+    // Whether the object's footprint at the position leaves the area (its border still counts
+    // as inside) or overlaps another object's; touching footprints overlap.
+    bool IsFootprintBlocked(const Vector3& position, Object& object);
+    // The first object whose footprint overlaps the object's footprint at the position; never
+    // the object itself; empty when none.
+    ObjectHandle FindOverlappingObject(Object& object, const Vector3& position);
+
     // A pick-up carried out at the end of this step.
     void LinkObjects(const ObjectHandle& item, const ObjectHandle& taker);
     // The taker that already claimed the item in this step; empty when none.
