@@ -26,11 +26,7 @@ std::vector<std::string> ListedVillagers()
     const std::vector<std::string> entries = run.LogEntries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), "Creating igloos."), entries.end());
     EXPECT_NE(std::find(entries.begin(), entries.end(), "Creating trees."), entries.end());
-    const auto begin = std::find(entries.begin(), entries.end(), "begin");
-    const auto end = std::find(begin, entries.end(), "end");
-    if (begin == entries.end() || end == entries.end())
-        return {"markers missing"};
-    return {begin + 1, end};
+    return e2e::Between(entries, "begin", "end");
 }
 
 TEST(VillagePopulationRun, EightVillagersLiveInTheVillageAndTheNameKeepsThem)

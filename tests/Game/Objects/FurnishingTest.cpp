@@ -38,6 +38,33 @@ bool Warned(const LogCapture& log, const std::string& part)
     return false;
 }
 
+// The texts of the object channel, in order.
+std::vector<std::string> ObjectLines(const LogCapture& log)
+{
+    std::vector<std::string> lines;
+    for (const LoggedLine& line : log.lines())
+        if (line.channel == QF::kLogObject)
+            lines.push_back(line.text);
+    return lines;
+}
+
+std::vector<std::string> NamesHeld(Object* holder)
+{
+    std::vector<std::string> names;
+    for (const ObjectHandle& item :
+         Part<Inventory>(ObjectHandle(holder), kDataFurnitureInventory).GetContents())
+        names.push_back(NameOf(item.Get()));
+    return names;
+}
+
+int CountOnFloor(const ObjectHandle& area, int type)
+{
+    int count = 0;
+    for (const ObjectHandle& object : Part<StandInGrid>(area, kDataMovementGrid).GetObjects())
+        count += object->GetType() == type;
+    return count;
+}
+
 using FactoryTest = WorldTest;
 
 TEST_F(FactoryTest, EachGradeGivesItsRowAndGradesOutsideTheTablesAreRefused)
@@ -222,10 +249,8 @@ TEST_F(NewVillageTest, EveryIglooIsFurnishedAndItsVillagerStandsInTheMiddle)
     IglooDescription& description = Description(4);
     ASSERT_NE(description.shelf, nullptr);
     const Inventory& shelf = Part<Inventory>(ObjectHandle(description.shelf), kDataFurnitureInventory);
-    std::vector<std::string> items;
-    for (const ObjectHandle& item : shelf.GetContents())
-        items.push_back(NameOf(item.Get()));
-    EXPECT_EQ(items, (std::vector<std::string>{"Pine Wood (good)", "Bass (good)", "Salty Snow (good)"}));
+    EXPECT_EQ(NamesHeld(description.shelf),
+              (std::vector<std::string>{"Pine Wood (good)", "Bass (good)", "Salty Snow (good)"}));
     EXPECT_NEAR(shelf.GetContents().begin()->Get()->position.x, -0.6f, 1e-6f);
 
     EXPECT_EQ(NameOf(igloo.Get()), "Alpha's Igloo");
@@ -398,12 +423,8 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
         description.QueueReward(kRewardBed, 4);
         description.QueueReward(kRewardSuit, 2);
         NextStep(igloos_[4]);
-        std::vector<std::string> lines;
-        for (const LoggedLine& line : log.lines())
-            if (line.channel == QF::kLogObject)
-                lines.push_back(line.text);
-        EXPECT_EQ(lines, (std::vector<std::string>{"Alpha receved a level 4 bed.",
-                                                   "Alpha receved a level 2 suit."}));
+        EXPECT_EQ(ObjectLines(log), (std::vector<std::string>{"Alpha receved a level 4 bed.",
+                                                              "Alpha receved a level 2 suit."}));
     }
     EXPECT_TRUE(description.pendingRewards.empty());
     EXPECT_EQ(NameOf(description.bed), "Satin Bed");
@@ -412,30 +433,21 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
     // Half the old maximum 1.0 is half the new 1.8.
     EXPECT_FLOAT_EQ(needs.energy.body, 0.9f);
     EXPECT_EQ(Part<Clothing>(alpha, kDataClothing).GetLevel(), 2);
-    int beds = 0;
-    for (const ObjectHandle& object : Part<StandInGrid>(igloos_[4], kDataMovementGrid).GetObjects())
-        beds += object->GetType() == kTypeBedding;
-    EXPECT_EQ(beds, 1);
+    EXPECT_EQ(CountOnFloor(igloos_[4], kTypeBedding), 1);
 
     // A bigger shelf shows the items in the old order; a smaller one puts what does not fit
     // on the floor.
     description.QueueReward(kRewardShelf, 4);
     NextStep(igloos_[4]);
-    const auto& shelf = Part<Inventory>(ObjectHandle(description.shelf), kDataFurnitureInventory);
     ASSERT_EQ(NameOf(description.shelf), "Huge Shelf");
-    std::vector<std::string> items;
-    for (const ObjectHandle& item : shelf.GetContents())
-        items.push_back(NameOf(item.Get()));
-    EXPECT_EQ(items, (std::vector<std::string>{"Pine Wood (good)", "Bass (good)", "Salty Snow (good)"}));
+    EXPECT_EQ(NamesHeld(description.shelf),
+              (std::vector<std::string>{"Pine Wood (good)", "Bass (good)", "Salty Snow (good)"}));
     Part<Inventory>(ObjectHandle(description.shelf), kDataFurnitureInventory)
         .AddItem(CreateWood(0), {}, {5, 5, 5});
     description.QueueReward(kRewardShelf, 0);
     NextStep(igloos_[4]);
     EXPECT_EQ(Part<Inventory>(ObjectHandle(description.shelf), kDataFurnitureInventory).GetCount(), 3u);
-    int onFloor = 0;
-    for (const ObjectHandle& object : Part<StandInGrid>(igloos_[4], kDataMovementGrid).GetObjects())
-        onFloor += object->GetType() == kTypeWood;
-    EXPECT_EQ(onFloor, 1);
+    EXPECT_EQ(CountOnFloor(igloos_[4], kTypeWood), 1);
 
     description.QueueReward(kRewardFireplace, 3);
     NextStep(igloos_[4]);
@@ -462,11 +474,8 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
         Object* bed = description.bed;
         description.QueueReward(c.type, c.level);
         NextStep(igloos_[4]);
-        std::vector<std::string> lines;
-        for (const LoggedLine& line : log.lines())
-            if (line.channel == QF::kLogObject)
-                lines.push_back(line.text);
-        EXPECT_EQ(lines, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+        EXPECT_EQ(ObjectLines(log),
+                  c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
         EXPECT_EQ(description.bed, bed);
     }
     EXPECT_EQ(Part<Clothing>(alpha, kDataClothing).GetLevel(), 1);
