@@ -1,8 +1,10 @@
 // Generating and releasing a village headless, for 100 different names: the ground, the lake,
-// the shading, the sections and the movement grid with its height tree (the population is not
-// built yet). The target is a median of at most 50 ms per village.
+// the shading, the sections, the movement grid with its height tree, and the population (the
+// resource places, eight furnished igloos with their villagers, the plants and their decals).
+// The target is a median of at most 50 ms per village.
 #include "Foundation/LogMgr.h"
 #include "Foundation/String.h"
+#include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
 #include "Game/World/VillageMgr.h"
@@ -26,7 +28,8 @@ void BM_Generate(benchmark::State& state)
     {
         const std::string name = "Village " + std::to_string(n++ % 100);
         benchmark::DoNotOptimize(villages->GenerateVillage(QF::String(name.c_str()), QF::String("Alpha"),
-                                                           0.5f, true, nullptr, nullptr));
+                                                           0.5f, true, &VQ::OBJ::CreateNewVillageObjects,
+                                                           nullptr));
         villages->ReleaseVillage();
     }
     VQ::OBJ::ObjectMgr::Release();

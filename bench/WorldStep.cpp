@@ -12,6 +12,7 @@
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/Descriptions.h"
 #include "Game/Objects/StandIns.h"
 
 #include <benchmark/benchmark.h>
@@ -71,7 +72,7 @@ public:
             *bed->GetDataAs<float>(kDataBedQuality) = 0.25f;
             Part<Inventory>(bed, kDataFurnitureInventory).SetCapacity(1);
             indoors.PlaceObject(bed, {1.0f, 6.0f, 0.0f}, {});
-            Part<StandInIgloo>(igloo, kDataIglooDescription).bed = bed.Get();
+            Part<IglooDescription>(igloo, kDataIglooDescription).bed = bed.Get();
 
             const ObjectHandle shelf = Make(kTypeItemShelf);
             auto& stored = Part<Inventory>(shelf, kDataFurnitureInventory);
@@ -105,7 +106,7 @@ public:
     void FallAsleep()
     {
         Object* igloo = Part<StandInController>(first_, kDataController).home;
-        const ObjectHandle bed(Part<StandInIgloo>(ObjectHandle(igloo), kDataIglooDescription).bed);
+        const ObjectHandle bed(Part<IglooDescription>(ObjectHandle(igloo), kDataIglooDescription).bed);
         Part<GridLink>(ObjectHandle(igloo), kDataMovementGrid).RemoveObject(first_);
         Part<Inventory>(bed, kDataFurnitureInventory).AddItem(first_, {}, {0.0f, 0.0f, 0.5f});
         auto& controller = Part<StandInController>(first_, kDataController);

@@ -1,5 +1,7 @@
 #include "GameRun.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -220,6 +222,16 @@ std::string GameRun::StandardError() const
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> Between(const std::vector<std::string>& entries, const std::string& from,
+                                 const std::string& to)
+{
+    const auto begin = std::find(entries.begin(), entries.end(), from);
+    const auto end = std::find(begin, entries.end(), to);
+    if (begin == entries.end() || end == entries.end())
+        return {"markers missing"};
+    return {begin + 1, end};
 }
 
 std::string CheckInOrder(const std::vector<std::string>& entries, const std::vector<std::string>& wanted)

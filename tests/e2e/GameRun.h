@@ -66,4 +66,8 @@ private:
 // The entries' positions of each wanted text in order, or a message naming the first one missing.
 std::string CheckInOrder(const std::vector<std::string>& entries, const std::vector<std::string>& wanted);
 
+// The entries strictly between the two marker lines; {"markers missing"} without both.
+std::vector<std::string> Between(const std::vector<std::string>& entries, const std::string& from,
+                                 const std::string& to);
+
 } // namespace e2e

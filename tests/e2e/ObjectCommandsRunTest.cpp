@@ -14,16 +14,7 @@ namespace
 
 using e2e::GameRun;
 
-// The entries strictly between the two marker lines.
-std::vector<std::string> Between(const std::vector<std::string>& entries, const std::string& from,
-                                 const std::string& to)
-{
-    const auto begin = std::find(entries.begin(), entries.end(), from);
-    const auto end = std::find(begin, entries.end(), to);
-    if (begin == entries.end() || end == entries.end())
-        return {"markers missing"};
-    return {begin + 1, end};
-}
+using e2e::Between;
 
 TEST(ObjectCommandsRun, WrongArgumentCountsLogUsageAndChangeNothing)
 {

@@ -6,6 +6,7 @@
 #include "Game/Objects/StandIns.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
+#include "Tools/DebugMgr.h"
 
 namespace VQ
 {
@@ -28,6 +29,12 @@ GameMgr::~GameMgr()
     VQ::OBJ::ObjectMgr::Release();
     zr::VillageMgr::Release();
     VQ::OBJ::SetGameLink(nullptr);
+}
+
+bool GameMgr::IsRewardLogging() const
+{
+    const VQ::DebugMgr* debug = VQ::DebugMgr::Instance();
+    return debug != nullptr && debug->RewardLogging;
 }
 
 void GameMgr::Update(float step)

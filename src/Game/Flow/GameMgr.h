@@ -37,6 +37,8 @@ public:
     void SetDebugLock(bool locked) { debugLock_ = locked; }
 
     std::uint32_t GetTutorialStep() const override { return tutorialStep_; }
+    // The debug manager's "RewardLogging" switch; off without a debug manager.
+    bool IsRewardLogging() const override;
     void SetTutorialStep(std::uint32_t step) { tutorialStep_ = step; }
     bool IsTutorialFinished() const { return tutorialStep_ > kLastTutorialStep; }
     std::uint8_t GetTutorialEnterPending() const { return tutorialEnterPending_; }

@@ -30,6 +30,9 @@ public:
     virtual void SetStartPosition(const Vector3& position) = 0;
     // A push from outside the physics step ("Obj_BumpObjects").
     virtual void AddVelocity(const Vector3& velocity) = 0;
+    // A new item or villager: simulated from now on with that mass (and its inverse), its
+    // motion cleared at the owner's position.
+    virtual void ActivateWithMass(float mass) = 0;
 };
 
 // Data kind 10: an area's ground and the objects standing on it.
@@ -42,6 +45,21 @@ public:
     virtual void RemoveObject(const ObjectHandle& object) = 0;
     // Adds the velocity to every body on the area.
     virtual void BumpObjects(const Vector3& velocity) = 0;
+    // Sizes the area: 2^g height cells and 2^c object cells per side over a square of the size.
+    virtual void Allocate(int geometryExponent, int cellExponent, float size) = 0;
+    // The ground: every height the same; BuildHeightTree afterwards.
+    virtual void SetAllHeights(float height) = 0;
+    virtual void BuildHeightTree() = 0;
+    // The first held object of the type; empty when none.
+    virtual ObjectHandle FindObjectOfType(int type) const = 0;
+};
+
+// Data kind 15: the fire of a fireplace.
+class FireLink : public ClassComponent
+{
+public:
+    virtual float GetIntensity() const = 0;
+    virtual void SetIntensity(float intensity) = 0;
 };
 
 // Data kind 34: how long a perishable item keeps.
@@ -50,6 +68,15 @@ class DecayLink : public ClassComponent
 public:
     // What is left of the item's freshness; at 0 or below the item is gone from its area.
     virtual float GetFreshness() const = 0;
+};
+
+// Performs of the villager controller: getting into and out of bed, entering and leaving an
+// igloo and the three gatherings keep a villager from anything else.
+enum PerformId : int
+{
+    kPerformGetIntoBed = 0,
+    kPerformGatherSnow = 6,
+    kPerformNone = 23
 };
 
 // Body state indices of the villager controller.
@@ -83,6 +110,15 @@ public:
     // Toward the villager of that index (0..7).
     virtual Attraction GetAttraction(int index) const = 0;
     virtual void SetAttraction(int index, const Attraction& attraction) = 0;
+    virtual float GetFamiliarity(int index) const = 0;
+    virtual void SetFamiliarity(int index, float familiarity) = 0;
+    virtual bool IsMale() const = 0;
+    // The perform under way; kPerformNone when there is none.
+    virtual int GetCurrentPerform() const = 0;
+    // A villager made for a new village: its slot, home and gender, standing (a state it is not
+    // in is never left: a fresh controller is in no state at all), its body's animation afresh
+    // at speed 1 and no negative action cooldown.
+    virtual void SetUpNewVillager(int index, Object* home, bool isMale) = 0;
     // Before the village goes: drops every request, leaves the body state and the task and
     // ends the perform, so nothing the villager started outlives it.
     virtual void StopForVillageEnd() = 0;
@@ -109,6 +145,16 @@ public:
     virtual void QueueReward(int type, int level) = 0;
 };
 
+// Data kinds 27 to 33: how an object looks, an index into the appearance manager.
+class ModelLink : public ClassComponent
+{
+public:
+    virtual void SetAppearance(int index) = 0;
+    virtual int GetAppearance() const = 0;
+    // A shadow that takes the pose of the body's skeleton instead of posing its own.
+    virtual void FollowSkeleton(const ModelLink* body) = 0;
+};
+
 // Three rows of four floats in game axes, the translation in the fourth column.
 struct BoneMatrix
 {
@@ -128,7 +174,7 @@ enum AnimationId : int
 };
 
 // Data kind 32: the villager's body model.
-class BodyModelLink : public ClassComponent
+class BodyModelLink : public ModelLink
 {
 public:
     // The current animation, or either of two being blended.

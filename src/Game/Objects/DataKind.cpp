@@ -2,7 +2,9 @@
 
 #include "Game/Objects/Clothing.h"
 #include "Game/Objects/DataType.h"
+#include "Game/Objects/Descriptions.h"
 #include "Game/Objects/EnergySystem.h"
+#include "Game/Objects/Entrance.h"
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Time.h"
 
@@ -79,6 +81,10 @@ void InitDataKindTable()
     g_creators[kDataVillagerInventory] = &CreateInventoryData;
     g_creators[kDataTableRow] = &CreateUnsignedData;
     g_creators[kDataName] = &CreateStringData;
+    g_creators[kDataInteriorEntrance] = &CreateEntranceData;
+    g_creators[kDataOutsideEntrance] = &CreateEntranceData;
+    g_creators[kDataVillageDescription] = &CreateVillageDescriptionData;
+    g_creators[kDataIglooDescription] = &CreateIglooDescriptionData;
     for (int kind : {kDataBedQuality, kDataFuelValue, kDataFishQuality, kDataSnowQuality, kDataFoodQuality,
                      kDataWaterQuality, kDataCookingFactor, kDataMeltingFactor})
         g_creators[kind] = &CreateFloatData;

@@ -28,6 +28,11 @@ CullingView GetCullingView()
     return g_game != nullptr ? g_game->GetCullingView() : CullingView{};
 }
 
+bool IsRewardLogging()
+{
+    return g_game != nullptr && g_game->IsRewardLogging();
+}
+
 bool IsTimeFlowing(const Object* object)
 {
     if (GetTutorialStep() > kLastTutorialStep)

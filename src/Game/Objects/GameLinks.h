@@ -39,6 +39,8 @@ public:
     virtual std::uint32_t GetTutorialStep() const = 0;
     // No camera yet: everything is drawn.
     virtual CullingView GetCullingView() const { return {}; }
+    // The debug switch that logs each reward as it is put in.
+    virtual bool IsRewardLogging() const { return false; }
 };
 
 // Null removes the link.
@@ -48,6 +50,8 @@ void SetGameLink(GameLink* link);
 std::uint32_t GetTutorialStep();
 // The game manager's culling view; nothing culled without a game manager.
 CullingView GetCullingView();
+// Off without a game manager.
+bool IsRewardLogging();
 
 // Whether the world's clocks run for the object (null: for the village clock). Always after the
 // tutorial; during it only while the player's villager sleeps, and then only for that villager

@@ -31,12 +31,19 @@ DataCreator StandInCreator(int kind)
         return &CreateOwned<StandInGrid>;
     case kDataController:
         return &Create<StandInController>;
-    case kDataIglooDescription:
-        return &Create<StandInIgloo>;
     case kDataBodyModel:
         return &Create<StandInBodyModel>;
     case kDataDecay:
         return &Create<StandInDecay>;
+    case kDataFire:
+        return &Create<StandInFire>;
+    case kDataInteriorModel:
+    case kDataExteriorModel:
+    case kDataSpareExteriorModel:
+    case kDataShadowModel:
+    case kDataVillagerShadowModel:
+    case kDataFaceModel:
+        return &Create<StandInModel>;
     default:
         return &Create<StandInComponent>;
     }
@@ -57,6 +64,16 @@ void StandInPhysics::Reset()
     if (owner_ != nullptr)
         startPosition = owner_->position;
     ++resets;
+}
+
+void StandInPhysics::ActivateWithMass(float newMass)
+{
+    if (!active)
+        Reset();
+    active = true;
+    mass = newMass;
+    inverseMass = 1.0f / newMass;
+    Reset();
 }
 
 StandInGrid::~StandInGrid()
@@ -105,6 +122,25 @@ void StandInGrid::BumpObjects(const Vector3& velocity)
     for (const ObjectHandle& object : objects_)
         if (PhysicsLink* body = FindComponent<PhysicsLink>(object.Get(), kDataPhysics))
             body->AddVelocity(velocity);
+}
+
+ObjectHandle StandInGrid::FindObjectOfType(int type) const
+{
+    for (const ObjectHandle& object : objects_)
+        if (object->GetType() == type)
+            return object;
+    return {};
+}
+
+void StandInController::SetUpNewVillager(int slot, Object* homeIgloo, bool male)
+{
+    index = slot;
+    home = homeIgloo;
+    isMale = male;
+    // Only the three body states can be left; "none" is not one of them.
+    if (stateIndex != kStateStanding && stateIndex >= kStateStanding && stateIndex <= kStateSleeping)
+        exitedStates.push_back(stateIndex);
+    stateIndex = kStateStanding;
 }
 
 void StandInController::StopForVillageEnd()

@@ -36,8 +36,10 @@ public:
     Vector3 GetStartPosition() const override { return startPosition; }
     void SetStartPosition(const Vector3& position) override { startPosition = position; }
     void AddVelocity(const Vector3& push) override { velocity = velocity + push; }
+    void ActivateWithMass(float newMass) override;
 
     float mass = 0.0f;
+    float inverseMass = 0.0f;
     bool active = true;
     Vector3 startPosition;
     Vector3 velocity;
@@ -59,12 +61,20 @@ public:
                      const Quaternion& orientation) override;
     void RemoveObject(const ObjectHandle& object) override;
     void BumpObjects(const Vector3& velocity) override;
+    void Allocate(int, int, float size) override { size_ = size; }
+    void SetAllHeights(float height) override { height_ = height; }
+    void BuildHeightTree() override {}
+    ObjectHandle FindObjectOfType(int type) const override;
 
     const ObjectList& GetObjects() const { return objects_; }
+    float GetSize() const { return size_; }
+    float GetHeight() const { return height_; }
 
 private:
     Object* owner_;
     ObjectList objects_;
+    float size_ = 0.0f;
+    float height_ = 0.0f;
 };
 
 class StandInDecay : public DecayLink
@@ -75,6 +85,17 @@ public:
     float GetFreshness() const override { return freshness; }
 
     float freshness = 1.0f;
+};
+
+class StandInFire : public FireLink
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    float GetIntensity() const override { return intensity; }
+    void SetIntensity(float value) override { intensity = value; }
+
+    float intensity = 0.0f;
 };
 
 class StandInController : public ControllerLink
@@ -88,34 +109,38 @@ public:
     bool CanLeaveState() const override { return canLeave; }
     Attraction GetAttraction(int i) const override { return attraction[i]; }
     void SetAttraction(int i, const Attraction& value) override { attraction[i] = value; }
+    float GetFamiliarity(int i) const override { return familiarity[i]; }
+    void SetFamiliarity(int i, float value) override { familiarity[i] = value; }
+    bool IsMale() const override { return isMale; }
+    int GetCurrentPerform() const override { return perform; }
+    void SetUpNewVillager(int slot, Object* homeIgloo, bool male) override;
     void StopForVillageEnd() override;
 
     int index = 0;
     Object* home = nullptr;
+    bool isMale = true;
     int stateIndex = kStateStanding;
     bool canLeave = true;
+    int perform = kPerformNone;
     Attraction attraction[kVillagerCount];
+    float familiarity[kVillagerCount] = {};
     int stops = 0;
+    // The body states left, by index, in the order they were left.
+    std::vector<int> exitedStates;
 };
 
-struct QueuedReward
-{
-    int type;
-    int level;
-};
-
-class StandInIgloo : public IglooLink
+// Any model: keeps its appearance and the body it follows.
+class StandInModel : public ModelLink
 {
 public:
     void Update(float) override {}
     void Draw(float, const Vector3&, const Quaternion&) override {}
-    Object* GetBed() const override { return bed; }
-    Object* GetFireplace() const override { return fireplace; }
-    void QueueReward(int type, int level) override { rewards.push_back({type, level}); }
+    void SetAppearance(int index) override { appearance = index; }
+    int GetAppearance() const override { return appearance; }
+    void FollowSkeleton(const ModelLink* body) override { follows = body; }
 
-    Object* bed = nullptr;
-    Object* fireplace = nullptr;
-    std::vector<QueuedReward> rewards;
+    int appearance = -1;
+    const ModelLink* follows = nullptr;
 };
 
 class StandInBodyModel : public BodyModelLink
@@ -127,7 +152,11 @@ public:
     void GetRightHandMatrix(BoneMatrix& out, float) override { out = rightHand; }
     void GetLeftHandMatrix(BoneMatrix& out, float) override { out = leftHand; }
     void SetFirstTexture(const zr::TextureFileHandle&) override { ++textureChanges; }
+    void SetAppearance(int index) override { appearance = index; }
+    int GetAppearance() const override { return appearance; }
+    void FollowSkeleton(const ModelLink*) override {}
 
+    int appearance = -1;
     int playing = kAnimIdleCarrying;
     BoneMatrix rightHand;
     BoneMatrix leftHand;

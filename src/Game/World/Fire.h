@@ -3,6 +3,7 @@
 // wood is burnt, with flames, smoke and two fire sounds that the viewed villager hears nearby.
 // The igloo's warmth and light and the quality of what is cooked or melted follow it.
 #include "Audio/AudioResourceHandle.h"
+#include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Data.h"
 #include "Game/World/DrawnFlags.h"
 #include "Game/World/OutdoorWeather.h"
@@ -13,7 +14,7 @@
 namespace VQ::OBJ
 {
 
-class Fire : public ClassComponent
+class Fire : public FireLink
 {
 public:
     static constexpr float kBurnRate = -1.3888889e-05f; // per game second: 1/72000
@@ -36,7 +37,8 @@ public:
     // adds nothing.
     static void AddFuel(const Object* item, Fire& fire);
 
-    float GetIntensity() const { return intensity; }
+    float GetIntensity() const override { return intensity; }
+    void SetIntensity(float value) override { intensity = value; }
 
     // The steps of Update, each usable alone; dt in visual seconds.
     void FlameEmit(float dt);

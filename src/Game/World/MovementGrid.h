@@ -58,16 +58,16 @@ public:
 
     // 2^g height cells and 2^c object cells per side over a square of the size. An area that
     // was sized before is released first, with whatever it held.
-    void Allocate(int geometryExponent, int cellExponent, float size);
+    void Allocate(int geometryExponent, int cellExponent, float size) override;
     // After the heights are written, and whenever they change.
-    void BuildHeightTree();
+    void BuildHeightTree() override;
     void Release();
 
     float* GetHeights() { return heights_.empty() ? nullptr : heights_.data(); }
     const float* GetHeights() const { return heights_.empty() ? nullptr : heights_.data(); }
     // Vertex (i, j) stands at (i, j) times the height cell size.
     float GetHeight(int i, int j) const { return heights_[std::size_t(i + j * vertsPerSide_)]; }
-    void SetAllHeights(float height);
+    void SetAllHeights(float height) override;
     const HeightNode& GetHeightNode(int level, int x, int y) const;
 
     float GetSize() const { return size_; }
@@ -99,7 +99,14 @@ public:
     // Clamped into the area; empty when the position or the box is not finite.
     CellSpan CellRange(const Vector3& position, const BoundingBox& box) const;
     // Cells row by row, each in its order; empty when none.
-    ObjectHandle FindObjectOfType(int type) const;
+    ObjectHandle FindObjectOfType(int type) const override;
+
+    // Whether the object's footprint at the position leaves the area (its border still counts
+    // as inside) or overlaps another object's; touching footprints overlap.
+    bool IsFootprintBlocked(const Vector3& position, Object& object);
+    // The first object whose footprint overlaps the object's footprint at the position; never
+    // the object itself; empty when none.
+    ObjectHandle FindOverlappingObject(Object& object, const Vector3& position);
 
     // A pick-up carried out at the end of this step.
     void LinkObjects(const ObjectHandle& item, const ObjectHandle& taker);

@@ -4,6 +4,7 @@
 #include "Application/ConfigurationMgr.h"
 #include "Foundation/Log.h"
 #include "Game/Objects/DataKind.h"
+#include "Game/Objects/NewVillage.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
@@ -127,9 +128,8 @@ TerrainParams VillageMgr::GetTerrainParams() const
 
 VQ::OBJ::ObjectHandle VillageMgr::GenerateVillage(const VQ::OBJ::NewVillageRequest& request)
 {
-    // The new-village set-up that makes the villagers of the igloos comes with the population.
     return GenerateVillage(request.villageName, request.villagerName, request.attribute, request.isMale,
-                           nullptr, nullptr);
+                           &VQ::OBJ::CreateNewVillageObjects, nullptr);
 }
 
 VQ::OBJ::ObjectHandle VillageMgr::GenerateVillage(const QF::String& villageName,
@@ -220,7 +220,7 @@ void VillageMgr::BuildVillage()
     if (grid != nullptr)
         grid->BuildHeightTree();
     QF::LogLine(QF::kLogObject, QF::kLogInfo) << "Create village objects.";
-    // The population (igloos, resource places, plants, villagers) joins here.
+    VillagePopulation(*this).CreateVillageObjects();
     QF::LogLine(QF::kLogObject, QF::kLogInfo) << "Initialize terrain.";
     // The terrain component's particle systems join here.
 }
@@ -236,7 +236,7 @@ void VillageMgr::ReleaseVillage()
 
 void VillageMgr::RemoveAllDecals()
 {
-    // The ground decals come with their manager; there are none to remove yet.
+    decals_.clear();
 }
 
 void VillageMgr::ApplyVillageLOD(long level)

@@ -11,6 +11,7 @@
 #include "Game/Objects/ObjectHandle.h"
 #include "Game/World/TerrainHeights.h"
 #include "Game/World/TerrainNormals.h"
+#include "Game/World/VillagePopulation.h"
 #include "Game/World/VillageSection.h"
 #include "Game/World/VillagerNames.h"
 
@@ -98,6 +99,8 @@ public:
     int GetVerticesPerSide() const { return verticesPerSide_; }
     int GetSectionsPerSide() const { return sectionsPerSide_; }
     VillagerDrawTables& GetDrawTables() { return drawTables_; }
+    // The ground decals the population laid: igloo light pools and dirt under plants.
+    const std::vector<GroundDecal>& GetDecals() const { return decals_; }
 
     // The console commands.
     static void CmdSetName(const ArgumentList& args);
@@ -112,6 +115,7 @@ public:
     static void CmdSetLOD(const ArgumentList& args);
 
 private:
+    friend class VillagePopulation;
     void BuildVillage();
 
     ObjectCallback callback_ = nullptr;
@@ -146,6 +150,7 @@ private:
     int surfaceAppearance_ = kSurfaceAppearanceLOD0 + 2;
     std::vector<TerrainNormal> terrainNormals_;
     VillagerDrawTables drawTables_;
+    std::vector<GroundDecal> decals_;
     // The ground's sections; the terrain component takes them over once it exists.
     std::unique_ptr<VillageSection[]> sections_;
 };

@@ -178,7 +178,7 @@ TEST_F(EnergySystemTest, RestingFillsUpToOnePlusTheHomeBedsQuality)
 
     const ObjectHandle bed = Make(kTypeBedding);
     *bed->GetDataAs<float>(kDataBedQuality) = 0.5f;
-    Part<StandInIgloo>(igloo_, kDataIglooDescription).bed = bed.Get();
+    Part<IglooDescription>(igloo_, kDataIglooDescription).bed = bed.Get();
     Part<StandInController>(alpha_, kDataController).home = igloo_.Get();
     EXPECT_EQ(e.GetMaxEnergy(), 1.5f);
     e.RestoreEnergy(5.0f);

@@ -198,7 +198,7 @@ TEST_F(ObjectCommandsTest, GiveRewardQueuesForTheHomeIgloo)
         {"Obj_GiveReward Alpha bed", false, 0, 0},
         {"Obj_GiveReward Alpha bed 4 4", false, 0, 0},
     };
-    auto& rewards = Part<StandInIgloo>(igloo_, kDataIglooDescription).rewards;
+    auto& rewards = Part<IglooDescription>(igloo_, kDataIglooDescription).pendingRewards;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);

@@ -12,6 +12,7 @@
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
+#include "Game/Objects/Descriptions.h"
 #include "Game/Objects/StandIns.h"
 #include "Support/ConsoleLog.h"
 

@@ -273,13 +273,16 @@ TEST_F(GridTest, LoadRefusesRecordsCutShortAndTypesThatDoNotExist)
         }
         return ReadBytes(path);
     }();
-    // Igloos on floors of igloos: each record an empty name, then its floor's record.
+    // Igloos on floors of igloos: each record an empty name, its floor's record, then its two
+    // entrances and its occupants.
     const auto nested = [](int depth)
     {
         const std::string pose = std::string(52, '\0');
+        const std::string entrancesAndOccupants = std::string(2 * 40 + 4, '\0');
         std::string record = U32Bytes(0);
         for (int k = 0; k < depth; ++k)
-            record = U32Bytes(1) + U32Bytes(kTypeIgloo) + U32Bytes(kTypeIgloo) + pose + U32Bytes(0) + record;
+            record = U32Bytes(1) + U32Bytes(kTypeIgloo) + U32Bytes(kTypeIgloo) + pose + U32Bytes(0) + record +
+                     entrancesAndOccupants;
         return record;
     };
     struct Case

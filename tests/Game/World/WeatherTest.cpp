@@ -285,7 +285,7 @@ TEST_F(OutdoorWeatherTest, TheIglooFireFlickersInStepsThatFollowItsStrength)
         const ObjectHandle village = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
         const ObjectHandle igloo = MakeIgloo(village, c.intensity);
         if (!c.fireplace)
-            Part<StandInIgloo>(igloo, kDataIglooDescription).fireplace = nullptr;
+            Part<IglooDescription>(igloo, kDataIglooDescription).fireplace = nullptr;
         MakeViewer(igloo);
         auto& weather = Part<OutdoorWeather>(village, kDataOutdoorWeather);
         EXPECT_FLOAT_EQ(weather.FlickerDirection(0.0f).z, -0.5f);
@@ -421,7 +421,7 @@ TEST_F(OutdoorWeatherTest, AnIglooIsWarmedByItsFireAboveTheAirOutside)
         const ObjectHandle village = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
         const ObjectHandle igloo = MakeIgloo(village, c.intensity);
         if (!c.fireplace)
-            Part<StandInIgloo>(igloo, kDataIglooDescription).fireplace = nullptr;
+            Part<IglooDescription>(igloo, kDataIglooDescription).fireplace = nullptr;
         objects_->SetVillageTimeScale(1.0f);
         objects_->Update(1.0f);
         const float air = Part<OutdoorWeather>(village, kDataOutdoorWeather).GetAirTemperature();

@@ -5,6 +5,7 @@
 #include "Foundation/String.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
+#include "Game/Objects/Descriptions.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
@@ -88,13 +89,13 @@ protected:
         ObjectHandle fireplace = Make(kTypeFirePlace);
         Part<Fire>(fireplace, kDataFire).intensity = intensity;
         Part<GridLink>(igloo, kDataMovementGrid).PlaceObject(fireplace, {0.0f, 2.0f, 0.0f}, {});
-        Part<StandInIgloo>(igloo, kDataIglooDescription).fireplace = fireplace.Get();
+        Part<IglooDescription>(igloo, kDataIglooDescription).fireplace = fireplace.Get();
         return igloo;
     }
 
     static ObjectHandle FireplaceOf(const ObjectHandle& igloo)
     {
-        return ObjectHandle(Part<StandInIgloo>(igloo, kDataIglooDescription).fireplace);
+        return ObjectHandle(Part<IglooDescription>(igloo, kDataIglooDescription).fireplace);
     }
 
     // The viewed (and player's) villager, standing in the area at the position.
