@@ -36,6 +36,8 @@ public:
     Vector3 GetStartPosition() const override { return startPosition; }
     void SetStartPosition(const Vector3& position) override { startPosition = position; }
     void AddVelocity(const Vector3& push) override { velocity = velocity + push; }
+    void SetMass(float value) override { mass = value; }
+    void SetActive(bool value) override { active = value; }
 
     float mass = 0.0f;
     bool active = true;
@@ -141,9 +143,11 @@ public:
     void Draw(float, const Vector3&, const Quaternion&) override {}
     float GetAirTemperature() const override { return airTemperature; }
     float GetWindSpeed() const override { return windSpeed; }
+    float GetWindDirection() const override { return windDirection; }
 
     float airTemperature = -10.0f;
     float windSpeed = 0.0f;
+    float windDirection = 0.0f;
 };
 
 class StandInIndoorWeather : public IndoorWeatherLink
