@@ -207,6 +207,11 @@ public:
     static constexpr float HeightLimit = 8.0f;
     static constexpr int kMostContactPasses = 10;
 
+    // The contact passes of the step, open to the tests that pin them down: one search over the
+    // bodies (true when it found any), and the resolution of what it found.
+    bool FindContacts(float dt);
+    void ResolveContacts(float dt);
+
 private:
     // The node of the object-cell tree at that depth, with the headroom above its terrain.
     BoundingBox CellNodeBox(int depth, int x, int y) const;
@@ -216,13 +221,11 @@ private:
     void CastFootprintNode(int depth, int x, int y, float& t, ObjectHandle& hit,
                            const FootprintRay& ray) const;
 
-    // The physics step's phases.
-    bool FindContacts(float dt);
+
     void FindHeightLimitContact(const ObjectHandle& object, float dt);
     void FindObjectContacts(const ObjectHandle& object, float dt);
     float HeightLimitGap(const Object& object, float t) const;
     float PairGap(const Object& a, const Object& b, float t) const;
-    void ResolveContacts(float dt);
     void ResolveHeightLimitContact(const ObjectHandle& object, float tc, float dt);
     void ResolveObjectContact(ObjectHandle a, ObjectHandle b, float tc, float dt);
 
