@@ -221,7 +221,6 @@ private:
     void CastFootprintNode(int depth, int x, int y, float& t, ObjectHandle& hit,
                            const FootprintRay& ray) const;
 
-
     void FindHeightLimitContact(const ObjectHandle& object, float dt);
     void FindObjectContacts(const ObjectHandle& object, float dt);
     float HeightLimitGap(const Object& object, float t) const;

@@ -19,6 +19,15 @@ namespace
 constexpr float kHeadroom = 10.0f;
 constexpr float kParallel = 1e-5f;
 constexpr float kDeterminantTolerance = 1e-6f;
+// Node boxes only decide where to look: a ray that enters one exactly through an edge may miss
+// it by rounding and lose a hit inside, so they are taken a little wider.
+constexpr float kNodeMargin = 1e-3f;
+
+BoundingBox Widened(const BoundingBox& box)
+{
+    return {{box.min.x - kNodeMargin, box.min.y - kNodeMargin, box.min.z - kNodeMargin},
+            {box.max.x + kNodeMargin, box.max.y + kNodeMargin, box.max.z + kNodeMargin}};
+}
 
 Vector3 Cross(const Vector3& a, const Vector3& b)
 {
@@ -166,7 +175,7 @@ bool MovementGrid::PickGround(float& t, const PickRay& ray) const
 bool MovementGrid::PickGroundNode(int level, int x, int y, float& t, const PickRay& ray) const
 {
     float entry;
-    if (!RayBoxEntry(ray, HeightNodeBox(level, x, y), entry))
+    if (!RayBoxEntry(ray, Widened(HeightNodeBox(level, x, y)), entry))
         return false;
     bool found = false;
     float best = 0.0f;
@@ -215,7 +224,7 @@ void MovementGrid::PickObjectNode(int depth, int x, int y, ObjectHandle& hit, fl
                                   const PickRay& ray) const
 {
     float entry;
-    if (!RayBoxEntry(ray, CellNodeBox(depth, x, y), entry))
+    if (!RayBoxEntry(ray, Widened(CellNodeBox(depth, x, y)), entry))
         return;
     if (depth < cellExponent_)
     {
@@ -300,8 +309,8 @@ void MovementGrid::CastFootprintNode(int depth, int x, int y, float& limit, Obje
     const float origin[2] = {ray.originX, ray.originY};
     const float direction[2] = {ray.directionX, ray.directionY};
     const float n = float(1 << (cellExponent_ - depth)) * objectCellSize_;
-    const float min[2] = {float(x) * n, float(y) * n};
-    const float max[2] = {float(x + 1) * n, float(y + 1) * n};
+    const float min[2] = {float(x) * n - kNodeMargin, float(y) * n - kNodeMargin};
+    const float max[2] = {float(x + 1) * n + kNodeMargin, float(y + 1) * n + kNodeMargin};
     float entry;
     if (!BoxEntry(origin, direction, min, max, 2, entry))
         return;

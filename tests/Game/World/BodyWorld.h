@@ -78,7 +78,10 @@ protected:
     }
 
     static Physics& Body(const ObjectHandle& object) { return Part<Physics>(object, kDataPhysics); }
-    static PathFinder& Finder(const ObjectHandle& object) { return Part<PathFinder>(object, kDataPathFinder); }
+    static PathFinder& Finder(const ObjectHandle& object)
+    {
+        return Part<PathFinder>(object, kDataPathFinder);
+    }
 
     ObjectMgr* objects_ = nullptr;
     ObjectHandle village_;
