@@ -2,6 +2,7 @@
 // against every object and every terrain triangle; the brute-force run reports its time as a
 // multiple of the quad tree's (ratio).
 #include "BodyBench.h"
+#include "BruteForceRays.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@ namespace
 
 using namespace benchworld;
 using Ray = MovementGrid::PickRay;
+using bruteforce::Box;
+using bruteforce::Triangle;
 
 constexpr int kRays = 100000;
 
@@ -25,52 +28,6 @@ std::vector<Ray> MakeRays(BodyVillage& village)
         rays.push_back({from, to - from});
     }
     return rays;
-}
-
-float Dot(const Vector3& a, const Vector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-bool Triangle(const Ray& ray, const Vector3& a, const Vector3& b, const Vector3& c, float& t)
-{
-    const Vector3 ab = b - a, ac = c - a;
-    const Vector3 n{ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
-    const float toward = Dot(n, ray.direction);
-    if (!(toward < 0.0f))
-        return false;
-    t = Dot(n, a - ray.origin) / toward;
-    if (t < 0.0f)
-        return false;
-    const Vector3 p = ray.origin + ray.direction * t;
-    const auto side = [&](const Vector3& u, const Vector3& v)
-    { return (v.x - u.x) * (p.y - u.y) - (v.y - u.y) * (p.x - u.x) >= 0.0f; };
-    return side(a, b) && side(b, c) && side(c, a);
-}
-
-bool Box(const Ray& ray, const BoundingBox& box, float& t)
-{
-    float lo = -1e30f, hi = 1e30f;
-    for (int k = 0; k < 3; ++k)
-    {
-        const float o = (&ray.origin.x)[k], d = (&ray.direction.x)[k];
-        const float mn = (&box.min.x)[k], mx = (&box.max.x)[k];
-        if (std::fabs(d) < 1e-9f)
-        {
-            if (o < mn || o > mx)
-                return false;
-            continue;
-        }
-        float a = (mn - o) / d, b = (mx - o) / d;
-        if (a > b)
-            std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-    }
-    if (lo > hi || !(lo > 0.0f))
-        return false;
-    t = lo;
-    return true;
 }
 
 double g_treeSeconds = 0.0;

@@ -3,6 +3,7 @@
 // from inside a footprint, hits behind the origin; and the quad-tree casts against a brute-force
 // test of every object and every terrain triangle.
 #include "BodyWorld.h"
+#include "BruteForceRays.h"
 #include "Game/Objects/Inventory.h"
 #include "Game/World/CursorPick.h"
 
@@ -14,6 +15,8 @@ namespace
 
 using namespace worldtest;
 using Ray = MovementGrid::PickRay;
+using bruteforce::Box;
+using bruteforce::Triangle;
 
 class GridQueriesTest : public BodyWorld
 {
@@ -205,54 +208,6 @@ TEST_F(GridQueriesTest, TheCursorTakesWhicheverTheRayMeetsFirst)
     const Ray ground = GroundRay({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f});
     EXPECT_EQ(ground.origin.y, 3.0f);
     EXPECT_EQ(ground.direction.z, 5.0f);
-}
-
-// Brute force: the nearest hit of every object box and every terrain triangle.
-bool Triangle(const Ray& ray, const Vector3& a, const Vector3& b, const Vector3& c, float& t)
-{
-    const Vector3 ab = b - a, ac = c - a;
-    const Vector3 n{ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
-    const float toward = n.x * ray.direction.x + n.y * ray.direction.y + n.z * ray.direction.z;
-    if (!(toward < 0.0f))
-        return false; // from below or along it
-    const Vector3 ao = a - ray.origin;
-    t = (n.x * ao.x + n.y * ao.y + n.z * ao.z) / toward;
-    if (t < 0.0f)
-        return false;
-    const Vector3 p = ray.origin + ray.direction * t;
-    const auto side = [&](const Vector3& u, const Vector3& v)
-    {
-        const Vector3 e = v - u, q = p - u;
-        return (e.x * q.y - e.y * q.x) >= 0.0f; // counter-clockwise seen from above
-    };
-    return side(a, b) && side(b, c) && side(c, a);
-}
-
-bool Box(const Ray& ray, const BoundingBox& box, float& t)
-{
-    float lo = -1e30f, hi = 1e30f;
-    const float* o = &ray.origin.x;
-    const float* d = &ray.direction.x;
-    const float* mn = &box.min.x;
-    const float* mx = &box.max.x;
-    for (int k = 0; k < 3; ++k)
-    {
-        if (std::fabs(d[k]) < 1e-9f)
-        {
-            if (o[k] < mn[k] || o[k] > mx[k])
-                return false;
-            continue;
-        }
-        float a = (mn[k] - o[k]) / d[k], b = (mx[k] - o[k]) / d[k];
-        if (a > b)
-            std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-    }
-    if (lo > hi || !(lo > 0.0f))
-        return false;
-    t = lo;
-    return true;
 }
 
 TEST_F(GridQueriesTest, TenThousandRandomRaysFindWhatABruteForceSearchFinds)
