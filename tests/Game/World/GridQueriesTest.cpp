@@ -249,14 +249,28 @@ TEST_F(GridQueriesTest, TenThousandRandomRaysFindWhatABruteForceSearchFinds)
 
         bool ground = false;
         float groundT = 0.0f;
+        // Every ray comes down: the part of it between a cell's lowest and highest corner
+        // spans a ground rectangle, and a cell that rectangle misses by a wide margin cannot be
+        // hit. That keeps the search over all 32,768 triangles quick, with no tree of any kind.
+        ASSERT_LT(ray.direction.z, 0.0f);
         for (int j = 0; j + 1 < verts; ++j)
             for (int i = 0; i + 1 < verts; ++i)
             {
                 const float x0 = float(i) * cs, y0 = float(j) * cs;
-                const Vector3 v00{x0, y0, grid_->GetHeight(i, j)},
-                    v10{x0 + cs, y0, grid_->GetHeight(i + 1, j)};
-                const Vector3 v01{x0, y0 + cs, grid_->GetHeight(i, j + 1)};
-                const Vector3 v11{x0 + cs, y0 + cs, grid_->GetHeight(i + 1, j + 1)};
+                const float h00 = grid_->GetHeight(i, j), h10 = grid_->GetHeight(i + 1, j);
+                const float h01 = grid_->GetHeight(i, j + 1), h11 = grid_->GetHeight(i + 1, j + 1);
+                const float top = std::max(std::max(h00, h10), std::max(h01, h11));
+                const float bottom = std::min(std::min(h00, h10), std::min(h01, h11));
+                const float t0 = (top - origin.z) / ray.direction.z,
+                            t1 = (bottom - origin.z) / ray.direction.z;
+                const float xa = origin.x + ray.direction.x * t0, xb = origin.x + ray.direction.x * t1;
+                const float ya = origin.y + ray.direction.y * t0, yb = origin.y + ray.direction.y * t1;
+                constexpr float margin = 0.1f;
+                if (std::max(xa, xb) < x0 - margin || std::min(xa, xb) > x0 + cs + margin ||
+                    std::max(ya, yb) < y0 - margin || std::min(ya, yb) > y0 + cs + margin)
+                    continue;
+                const Vector3 v00{x0, y0, h00}, v10{x0 + cs, y0, h10};
+                const Vector3 v01{x0, y0 + cs, h01}, v11{x0 + cs, y0 + cs, h11};
                 float t;
                 if (Triangle(ray, v00, v10, v01, t) && (!ground || t < groundT))
                     ground = true, groundT = t;
