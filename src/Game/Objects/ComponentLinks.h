@@ -192,6 +192,7 @@ class OutdoorWeatherLink : public ClassComponent
 public:
     virtual float GetAirTemperature() const = 0; // degrees Celsius
     virtual float GetWindSpeed() const = 0;      // metres per second
+    virtual float GetWindDirection() const = 0;  // radians, from the ground's x axis toward y
 };
 
 // Data kind 2: an igloo's climate.
@@ -199,6 +200,15 @@ class IndoorWeatherLink : public ClassComponent
 {
 public:
     virtual float GetTemperature() const = 0; // degrees Celsius
+};
+
+// Data kind 28: the model an object shows from outside, which answers the cursor's ray.
+class ModelPickLink : public ClassComponent
+{
+public:
+    // The ray in the frame of the object's container; the ray parameter of the nearest hit on
+    // the model, -1 when it misses or there is no model.
+    virtual float IntersectRay(const Vector3& origin, const Vector3& direction) = 0;
 };
 
 // The object's component of that kind as T; null when the object is null, its type lacks the

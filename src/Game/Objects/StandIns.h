@@ -170,9 +170,11 @@ public:
     void Draw(float, const Vector3&, const Quaternion&) override {}
     float GetAirTemperature() const override { return airTemperature; }
     float GetWindSpeed() const override { return windSpeed; }
+    float GetWindDirection() const override { return windDirection; }
 
     float airTemperature = -10.0f;
     float windSpeed = 0.0f;
+    float windDirection = 0.0f;
 };
 
 class StandInIndoorWeather : public IndoorWeatherLink

@@ -356,11 +356,6 @@ Vector3 MovementGrid::GroundNormal(const Vector3& point) const
     return Normalised(b);
 }
 
-void MovementGrid::StepPhysics(float)
-{
-    // The bodies join here once they are simulated; until then they rest where they are put.
-}
-
 void MovementGrid::Update(float dt)
 {
     StepPhysics(dt);
@@ -469,14 +464,7 @@ void MovementGrid::Draw(float t, const Vector3& parentPosition, const Quaternion
 void MovementGrid::DrawNode(int depth, int x, int y, float t, const Vector3& parentPosition,
                             const Quaternion& parentOrientation)
 {
-    const float n = float(1 << (cellExponent_ - depth)) * objectCellSize_;
-    // An object-cell tree deeper than the height tree reads the height leaf it lies in.
-    const int level = std::min(depth, geometryExponent_);
-    const int shift = depth - level;
-    const HeightNode& range = GetHeightNode(level, x >> shift, y >> shift);
-    BoundingBox box{{float(x) * n, float(y) * n, range.min},
-                    {float(x + 1) * n, float(y + 1) * n, range.max + 10.0f}};
-    if (IsCulled(ShadowBounds(box, view_.light)))
+    if (IsCulled(ShadowBounds(CellNodeBox(depth, x, y), view_.light)))
         return;
     if (depth < cellExponent_)
     {

@@ -9,6 +9,7 @@
 #include "Game/Objects/ObjectHandle.h"
 #include "Game/Objects/ObjectList.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,49 @@ public:
         int lastX = 0;
         int lastY = 0;
         bool IsEmpty() const { return firstX >= lastX || firstY >= lastY; }
+    };
+    // The ground rectangle of an object's position plus its box.
+    struct Footprint
+    {
+        float minX = 0.0f;
+        float minY = 0.0f;
+        float maxX = 0.0f;
+        float maxY = 0.0f;
+        static Footprint Of(const Vector3& position, const BoundingBox& box)
+        {
+            return {position.x + box.min.x, position.y + box.min.y, position.x + box.max.x,
+                    position.y + box.max.y};
+        }
+        // Touching counts.
+        bool Overlaps(const Footprint& o) const
+        {
+            return std::max(minX, o.minX) <= std::min(maxX, o.maxX) &&
+                   std::max(minY, o.minY) <= std::min(maxY, o.maxY);
+        }
+    };
+    // How far and which way to move b so that it lies just beside a, along the axis that needs
+    // the shorter move (y on a tie); the other axis stays 0.
+    struct Separation
+    {
+        float px = 0.0f;
+        float py = 0.0f;
+        float dx = 0.0f;
+        float dy = 0.0f;
+    };
+    static Separation SeparationAxis(const Footprint& a, const Footprint& b);
+    // A ray in the area's frame: point = origin + t x direction.
+    struct PickRay
+    {
+        Vector3 origin;
+        Vector3 direction;
+    };
+    // A ray along the ground, for the footprints.
+    struct FootprintRay
+    {
+        float originX = 0.0f;
+        float originY = 0.0f;
+        float directionX = 0.0f;
+        float directionY = 0.0f;
     };
     // A box the culled drawing or the quad-tree view would hand the renderer.
     struct DrawnBox
@@ -101,13 +145,6 @@ public:
     // Cells row by row, each in its order; empty when none.
     ObjectHandle FindObjectOfType(int type) const override;
 
-    // Whether the object's footprint at the position leaves the area (its border still counts
-    // as inside) or overlaps another object's; touching footprints overlap.
-    bool IsFootprintBlocked(const Vector3& position, Object& object);
-    // The first object whose footprint overlaps the object's footprint at the position; never
-    // the object itself; empty when none.
-    ObjectHandle FindOverlappingObject(Object& object, const Vector3& position);
-
     // A pick-up carried out at the end of this step.
     void LinkObjects(const ObjectHandle& item, const ObjectHandle& taker);
     // The taker that already claimed the item in this step; empty when none.
@@ -127,7 +164,22 @@ public:
     // Unit normal of the ground under the point; outside, the way back in.
     Vector3 GroundNormal(const Vector3& point) const;
 
-    // The bodies' step of the area (contacts, height limits); the bodies rest for now.
+    // Footprint queries. Blocked: the object at that position would leave the area (lying on its
+    // border is allowed) or overlap another footprint.
+    bool IsFootprintBlocked(const Vector3& position, Object& object);
+    // The first object whose footprint overlaps the object's at that position; never the object.
+    ObjectHandle FindOverlappingObject(Object& object, const Vector3& position);
+
+    // Ray casts through the quad tree. The nearest point where the ray meets the ground from
+    // above, never behind the origin.
+    bool PickGround(float& t, const PickRay& ray) const;
+    // The nearest object the ray enters (an origin inside a box does not pick it), items on
+    // shelves included; empty when none, and t is then left alone.
+    void PickObject(ObjectHandle& hit, float& t, const PickRay& ray) const;
+    // The footprint the ray enters first with 0 < t < maxT; t and hit unchanged when none.
+    void CastFootprintRay(float& t, ObjectHandle& hit, const FootprintRay& ray, float maxT) const;
+
+    // The bodies' step of the area: integration, contact passes, the ground correction.
     void StepPhysics(float dt);
     // The physics step, the updating objects (a perished item leaves instead), then the pick-ups.
     void Update(float dt) override;
@@ -152,7 +204,30 @@ public:
 
     Object* GetOwner() const { return owner_; }
 
+    static constexpr float HeightLimit = 8.0f;
+    static constexpr int kMostContactPasses = 10;
+
+    // The contact passes of the step, open to the tests that pin them down: one search over the
+    // bodies (true when it found any), and the resolution of what it found.
+    bool FindContacts(float dt);
+    void ResolveContacts(float dt);
+
 private:
+    // The node of the object-cell tree at that depth, with the headroom above its terrain.
+    BoundingBox CellNodeBox(int depth, int x, int y) const;
+    BoundingBox HeightNodeBox(int level, int x, int y) const;
+    bool PickGroundNode(int level, int x, int y, float& t, const PickRay& ray) const;
+    void PickObjectNode(int depth, int x, int y, ObjectHandle& hit, float& t, const PickRay& ray) const;
+    void CastFootprintNode(int depth, int x, int y, float& t, ObjectHandle& hit,
+                           const FootprintRay& ray) const;
+
+    void FindHeightLimitContact(const ObjectHandle& object, float dt);
+    void FindObjectContacts(const ObjectHandle& object, float dt);
+    float HeightLimitGap(const Object& object, float t) const;
+    float PairGap(const Object& a, const Object& b, float t) const;
+    void ResolveHeightLimitContact(const ObjectHandle& object, float tc, float dt);
+    void ResolveObjectContact(ObjectHandle a, ObjectHandle b, float tc, float dt);
+
     void DrawNode(int depth, int x, int y, float t, const Vector3& parentPosition,
                   const Quaternion& parentOrientation);
     void DrawQuadTreeLevel(int level);

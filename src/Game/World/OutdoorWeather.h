@@ -67,6 +67,7 @@ public:
 
     float GetAirTemperature() const override { return temperature; }
     float GetWindSpeed() const override { return windSpeed; }
+    float GetWindDirection() const override { return windDirection; }
     float GetSnowfall() const { return snowfall; }
     float GetCloudCover() const { return cloudCover; }
 

@@ -5,6 +5,8 @@
 #include "Game/World/Fire.h"
 #include "Game/World/IndoorWeather.h"
 #include "Game/World/OutdoorWeather.h"
+#include "Game/World/PathFinder.h"
+#include "Game/World/Physics.h"
 
 namespace VQ::OBJ
 {
@@ -15,6 +17,8 @@ void InstallWorldComponents()
     SetDataKindCreator(kDataIndoorWeather, &CreateIndoorWeatherData);
     SetDataKindCreator(kDataFire, &CreateFireData);
     SetDataKindCreator(kDataDecay, &CreateDecayData);
+    SetDataKindCreator(kDataPhysics, &CreatePhysicsData);
+    SetDataKindCreator(kDataPathFinder, &CreatePathFinderData);
 }
 
 } // namespace VQ::OBJ

@@ -1,6 +1,6 @@
 #pragma once
-// The components of the village world that objects are made of: the two weathers, the fire and
-// the decay of food.
+// The components of the village world that objects are made of: the two weathers, the fire, the
+// decay of food, the bodies and the path finders.
 namespace VQ::OBJ
 {
 
