@@ -21,6 +21,8 @@
 namespace zr
 {
 
+class VillageWindow;
+
 class VillageMgr : public QF::Singleton<VillageMgr>, public QF::PoolObject, public VQ::OBJ::VillageLink
 {
 public:
@@ -98,6 +100,8 @@ public:
     int GetVerticesPerSide() const { return verticesPerSide_; }
     int GetSectionsPerSide() const { return sectionsPerSide_; }
     VillagerDrawTables& GetDrawTables() { return drawTables_; }
+    // The tweak window of the noise parameters, "VillageTweakWindow" among the debug windows.
+    VillageWindow& GetTweakWindow() { return *tweakWindow_; }
 
     // The console commands.
     static void CmdSetName(const ArgumentList& args);
@@ -112,6 +116,7 @@ public:
     static void CmdSetLOD(const ArgumentList& args);
 
 private:
+    std::unique_ptr<VillageWindow> tweakWindow_;
     void BuildVillage();
 
     ObjectCallback callback_ = nullptr;
