@@ -58,6 +58,19 @@ plat::LResult MainProc(plat::WindowHandle w, std::uint32_t m, plat::WParam wp, p
     return plat::DefWindowProc(w, m, wp, lp);
 }
 
+// The game's window, left to SDL, on a window system of its own.
+void CreateGameWindow()
+{
+    plat::ShutdownWindowSystem();
+    plat::RegisterWindowClass({"Glimra", 3, &plat::DefWindowProc, {}});
+    plat::CreateParams params;
+    params.className = params.title = "Glimra";
+    params.style = plat::kWsCaption;
+    params.width = 320;
+    params.height = 200;
+    plat::CreateWindow(params);
+}
+
 // A language editor in miniature: a few words of the effect language in its lists.
 class EffectWordsEditor : public TextEditWindow
 {
@@ -163,14 +176,7 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
 
 TEST_F(GtkToolWindows, TheTextEditorColoursItsSourceAndListsMessagesBelow)
 {
-    plat::ShutdownWindowSystem();
-    plat::RegisterWindowClass({"Glimra", 3, &plat::DefWindowProc, {}});
-    plat::CreateParams params;
-    params.className = params.title = "Glimra";
-    params.style = plat::kWsCaption;
-    params.width = 320;
-    params.height = 200;
-    plat::CreateWindow(params); // the game's window, left to SDL
+    CreateGameWindow();
 
     std::FILE* source = std::fopen("Lake.fx", "w");
     ASSERT_NE(source, nullptr);
@@ -240,14 +246,7 @@ TEST_F(GtkToolWindows, TheTextEditorColoursItsSourceAndListsMessagesBelow)
 
 TEST_F(GtkToolWindows, TheEffectWindowEditsASourceAndABrokenBuildListsItsPlaces)
 {
-    plat::ShutdownWindowSystem();
-    plat::RegisterWindowClass({"Glimra", 3, &plat::DefWindowProc, {}});
-    plat::CreateParams params;
-    params.className = params.title = "Glimra";
-    params.style = plat::kWsCaption;
-    params.width = 320;
-    params.height = 200;
-    plat::CreateWindow(params);
+    CreateGameWindow();
 
     // The game folder beside the sources, as the build stages them.
     const std::filesystem::path previous = std::filesystem::current_path();
