@@ -12,28 +12,13 @@ constexpr const char* kButtonClass = "button";
 constexpr std::uint32_t kBsAutoCheckBox = 0x0003;
 constexpr int kBnClicked = 0;
 
-plat::LResult ButtonProc(plat::WindowHandle window, std::uint32_t message, plat::WParam wParam,
-                         plat::LParam lParam)
-{
-    // A click on one of our boxes in the native window toggles it as a click in the list does.
-    DebugWindowManager* manager = DebugWindowManager::Instance();
-    if (message == plat::kMsgButtonClick && manager != nullptr &&
-        plat::GetParent(window) == manager->GetHandle())
-    {
-        const auto& boxes = manager->GetCheckBoxes();
-        auto it = std::find(boxes.begin(), boxes.end(), window);
-        if (it != boxes.end())
-            manager->ClickCheckBox(static_cast<std::size_t>(it - boxes.begin()));
-        return 0;
-    }
-    return plat::DefWindowProc(window, message, wParam, lParam);
-}
-
-// The check boxes are child windows like any other; their class exists once for the whole program.
+// The check boxes are child windows like any other; their class exists once for the whole program,
+// shared with the other tool windows' buttons, so a click only tells the parent (kMsgCommand) and
+// the parent keeps what the click means.
 void EnsureButtonClass()
 {
     if (!plat::IsWindowClassRegistered(kButtonClass))
-        plat::RegisterWindowClass({kButtonClass, 0, &ButtonProc, {}});
+        plat::RegisterWindowClass({kButtonClass, 0, &plat::DefWindowProc, {}});
 }
 
 int ScreenWidth()
@@ -228,7 +213,6 @@ bool DebugWindowManager::ClickCheckBox(std::size_t row)
 {
     if (row >= checkBoxes_.size() || !plat::IsWindow(checkBoxes_[row]))
         return false;
-    checked_[row] = !checked_[row];
     const plat::WindowHandle box = checkBoxes_[row];
     plat::SendMessage(GetHandle(), plat::kMsgCommand, plat::MakeWParam(static_cast<int>(row + 1), kBnClicked),
                       static_cast<plat::LParam>(static_cast<std::uint32_t>(box)));
@@ -272,6 +256,8 @@ plat::LResult DebugWindowManager::OnCommand(QF::Win32_Window* window, plat::WPar
     const int row = self->RowOfCheckBox(static_cast<plat::WindowHandle>(static_cast<std::uint32_t>(lParam)));
     if (row < 0)
         return 0;
+    // An auto check box turns itself over before it tells us.
+    self->checked_[static_cast<std::size_t>(row)] = !self->checked_[static_cast<std::size_t>(row)];
     DebugWindowBase* target = self->FindRowWindow(static_cast<std::size_t>(row));
     if (target == nullptr)
         return 0;

@@ -36,11 +36,13 @@
 #include "Tools/DebugMgr.h"
 #include "Tools/DebugWindowManager.h"
 #include "Tools/DebugWindowView.h"
+#include "Tools/FXMgrWindow.h"
 #include "Tools/Mediator.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <sstream>
 
 namespace
@@ -66,6 +68,10 @@ template <typename T> void Release(const char* name)
     T::Release();
     LogApplication("Uninitialized ", name);
 }
+
+// The effect manager's window lives as long as the effect manager. The tools sit above the display,
+// so the frame, which knows both, keeps it beside the manager rather than inside it.
+std::unique_ptr<zr::FXMgrWindow> g_fxWindow;
 
 class DefaultLoopHost final : public MainLoopHost
 {
@@ -317,6 +323,8 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
     Acquire<zr::VBResourceMgr>("VBResourceMgr");
     Acquire<zr::TextureResourceMgr>("TextureResourceMgr");
     Acquire<zr::FXResourceMgr>("FXResourceMgr");
+    g_fxWindow = std::make_unique<zr::FXMgrWindow>();
+    g_fxWindow->SetTitle(instance, "Select FX");
     Acquire<zr::SurfaceResourceMgr>("SurfaceResourceMgr");
     Acquire<zr::RenderMgr>("RenderMgr");
     Acquire<zr::TwoDimensionalMgr>("TwoDimensionalMgr");
@@ -428,6 +436,7 @@ void ShutdownApplication()
     Release<zr::TwoDimensionalMgr>("TwoDimensionalMgr");
     Release<zr::RenderMgr>("RenderMgr");
     Release<zr::SurfaceResourceMgr>("SurfaceResourceMgr");
+    g_fxWindow.reset();
     Release<zr::FXResourceMgr>("FXResourceMgr");
     Release<zr::TextureResourceMgr>("TextureResourceMgr");
     Release<zr::VBResourceMgr>("VBResourceMgr");

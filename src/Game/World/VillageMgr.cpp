@@ -1,5 +1,6 @@
 #include "Game/World/VillageMgr.h"
 
+#include "Application/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Foundation/Log.h"
@@ -10,6 +11,7 @@
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/VillageBorderMask.h"
+#include "Game/World/VillageWindow.h"
 #include "Platform/System/Clock.h"
 
 #include <cfloat>
@@ -91,6 +93,9 @@ VillageMgr::VillageMgr()
     surfaceAppearance_ = level == 0 ? kSurfaceAppearanceLOD0
                                     : (level == 1 ? kSurfaceAppearanceLOD0 + 1 : kSurfaceAppearanceLOD0 + 2);
     VQ::OBJ::SetVillageLink(this);
+    tweakWindow_ = std::make_unique<VillageWindow>();
+    ApplicationMgr* app = ApplicationMgr::Instance();
+    tweakWindow_->SetTitle(app != nullptr ? app->GetInstance() : nullptr, "VillageTweakWindow");
 }
 
 VillageMgr::~VillageMgr()

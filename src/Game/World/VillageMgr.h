@@ -22,6 +22,8 @@
 namespace zr
 {
 
+class VillageWindow;
+
 class VillageMgr : public QF::Singleton<VillageMgr>, public QF::PoolObject, public VQ::OBJ::VillageLink
 {
 public:
@@ -101,6 +103,8 @@ public:
     VillagerDrawTables& GetDrawTables() { return drawTables_; }
     // The ground decals the population laid: igloo light pools and dirt under plants.
     const std::vector<GroundDecal>& GetDecals() const { return decals_; }
+    // The tweak window of the noise parameters, "VillageTweakWindow" among the debug windows.
+    VillageWindow& GetTweakWindow() { return *tweakWindow_; }
 
     // The console commands.
     static void CmdSetName(const ArgumentList& args);
@@ -116,6 +120,7 @@ public:
 
 private:
     friend class VillagePopulation;
+    std::unique_ptr<VillageWindow> tweakWindow_;
     void BuildVillage();
 
     ObjectCallback callback_ = nullptr;

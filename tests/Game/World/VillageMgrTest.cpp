@@ -7,6 +7,9 @@
 #include "Game/World/MovementGrid.h"
 #include "Game/World/MultiplyWithCarryRNG.h"
 #include "Game/World/TerrainNormals.h"
+#include "Game/World/VillageWindow.h"
+#include "Platform/Toolkit/Toolkit.h"
+#include "Platform/Window/Window.h"
 #include "Support/TempDir.h"
 #include "VillageWorld.h"
 
@@ -232,3 +235,45 @@ TEST(TerrainNormals, TheCornerTakesItsOnlyTrianglesNormal)
 }
 
 } // namespace
+
+TEST_F(VillageTest, TheTweakWindowQueuesTheRowsCommandAndARecreate)
+{
+    Run("Vil_SetName Frostby");
+    Run("Vil_Recreate");
+    zr::VillageWindow& window = villages_->GetTweakWindow();
+    EXPECT_EQ(window.GetTitle(), "VillageTweakWindow");
+    window.Create(300, 160, 40, 40);
+    ASSERT_TRUE(window.HasNativeWindow());
+    plat::SendMessage(window.GetHandle(), plat::kMsgPaint, 0, 0);
+    std::vector<std::string> labels;
+    for (const plat::PaintedText& t : plat::GetToolkit().GetPaintedTexts(window.GetHandle()))
+        labels.push_back(t.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"H", "Lacunarity", "Offset", "Gain", "Scale"}));
+
+    struct Case
+    {
+        int row;
+        const char* text;
+        float (zr::VillageMgr::*get)() const;
+        float expected;
+    };
+    const Case cases[] = {
+        {3, "1.5", &zr::VillageMgr::GetGain, 1.5f},
+        {3, "", &zr::VillageMgr::GetGain, 1.5f}, // ignored; the village is made again all the same
+        {4, "12.5", &zr::VillageMgr::GetScale, 12.5f},
+        {0, "0.8", &zr::VillageMgr::GetH, 0.8f},
+    };
+    for (const Case& c : cases)
+    {
+        const auto row = static_cast<std::size_t>(c.row);
+        plat::GetToolkit().SetText(window.GetEdits()[row], c.text);
+        const ObjectHandle before = villages_->GetVillage();
+        plat::SendMessage(window.GetButtons()[row], plat::kMsgButtonClick, 0, 0);
+        EXPECT_EQ(commands_->GetPendingCount(), 2u) << c.text;
+        commands_->Update(1.0f / 30);
+        EXPECT_EQ(commands_->GetPendingCount(), 0u);
+        EXPECT_FLOAT_EQ((villages_->*c.get)(), c.expected) << c.text;
+        EXPECT_NE(villages_->GetVillage(), before) << "made again";
+    }
+    window.QF::Win32_Window::Destroy();
+}

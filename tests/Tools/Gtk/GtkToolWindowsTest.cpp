@@ -10,14 +10,21 @@
 #include <unistd.h>
 
 #include "Application/LogWindowMgr.h"
+#include "Display/DisplayDevice.h"
+#include "Display/FXResourceMgr.h"
+#include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
 #include "Foundation/Win32_Window.h"
+#include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/System/Profile.h"
 #include "Platform/Toolkit/GtkToolkit.h"
 #include "Tools/DebugWindowManager.h"
 #include "Tools/DebugWindowView.h"
+#include "Tools/FXMgrWindow.h"
+#include "Tools/HLSLEditWindow.h"
+#include "Tools/Mediator.h"
 #include "Tools/TextEditWindow.h"
 
 namespace
@@ -49,6 +56,19 @@ plat::LResult MainProc(plat::WindowHandle w, std::uint32_t m, plat::WParam wp, p
     else if (m == plat::kMsgDestroy)
         plat::PostQuitMessage(0);
     return plat::DefWindowProc(w, m, wp, lp);
+}
+
+// The game's window, left to SDL, on a window system of its own.
+void CreateGameWindow()
+{
+    plat::ShutdownWindowSystem();
+    plat::RegisterWindowClass({"Glimra", 3, &plat::DefWindowProc, {}});
+    plat::CreateParams params;
+    params.className = params.title = "Glimra";
+    params.style = plat::kWsCaption;
+    params.width = 320;
+    params.height = 200;
+    plat::CreateWindow(params);
 }
 
 // A language editor in miniature: a few words of the effect language in its lists.
@@ -156,14 +176,7 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
 
 TEST_F(GtkToolWindows, TheTextEditorColoursItsSourceAndListsMessagesBelow)
 {
-    plat::ShutdownWindowSystem();
-    plat::RegisterWindowClass({"Glimra", 3, &plat::DefWindowProc, {}});
-    plat::CreateParams params;
-    params.className = params.title = "Glimra";
-    params.style = plat::kWsCaption;
-    params.width = 320;
-    params.height = 200;
-    plat::CreateWindow(params); // the game's window, left to SDL
+    CreateGameWindow();
 
     std::FILE* source = std::fopen("Lake.fx", "w");
     ASSERT_NE(source, nullptr);
@@ -228,5 +241,113 @@ TEST_F(GtkToolWindows, TheTextEditorColoursItsSourceAndListsMessagesBelow)
     EXPECT_FALSE(editor.HasNativeWindow());
     EXPECT_EQ(asked, 1);
     plat::SetMessageBoxResponder({});
+    plat::ShutdownWindowSystem();
+}
+
+TEST_F(GtkToolWindows, TheEffectWindowEditsASourceAndABrokenBuildListsItsPlaces)
+{
+    CreateGameWindow();
+
+    // The game folder beside the sources, as the build stages them.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path root = previous / "effect-window";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "game/Resources/FX Files");
+    std::filesystem::create_directories(root / "src/Display/Source/FX Files");
+    const std::string quad = "// The screen quads, blended by their alpha.\n"
+                             "technique Quad\n"
+                             "{\n"
+                             "    pass P0\n"
+                             "    {\n"
+                             "        ZEnable = false;\n"
+                             "        AlphaBlendEnable = true;\n"
+                             "        SrcBlend = SrcAlpha;\n"
+                             "        DestBlend = InvSrcAlpha;\n"
+                             "    }\n"
+                             "}\n";
+    for (const char* path : {"game/Resources/FX Files/Quad.fxo", "game/Resources/FX Files/Lake.fxo",
+                             "src/Display/Source/FX Files/Quad.fx"})
+    {
+        std::FILE* file = std::fopen((root / path).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(quad.c_str(), file);
+        std::fclose(file);
+    }
+    std::filesystem::current_path(root / "game");
+    {
+        std::FILE* file = std::fopen(DebugWindowManager::kSettingsFile, "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("[FXEditWindow Text Edit Window]\nON=1\nPOS_X=380\nPOS_Y=60\nWIDTH=560\nHEIGHT=420\n",
+                   file);
+        std::fclose(file);
+    }
+
+    plat::NullGraphicsSystem system;
+    plat::PresentParameters present;
+    plat::GraphicsDevice* device = nullptr;
+    ASSERT_EQ(system.CreateDevice(plat::DeviceType::Hal, plat::WindowHandle::None,
+                                  plat::kCreateMixedVertexProcessing, &present, &device),
+              plat::kOk);
+    zr::SetDisplayDevice(device);
+    Mediator::AddRef();
+    DebugWindowManager::AddRef();
+    zr::TextureResourceMgr::AddRef();
+    zr::FXResourceMgr* effects = zr::FXResourceMgr::AddRef();
+    {
+        zr::FXMgrWindow window;
+        window.SetTitle(nullptr, "Select FX");
+        zr::FXHandle lake = effects->LoadFX("Resources\\FX Files\\Lake.fxo");
+        zr::FXHandle quadEffect = effects->LoadFX("Resources\\FX Files\\Quad.fxo");
+        ASSERT_TRUE(lake.Get() && quadEffect.Get());
+        window.Create(300, 120, 40, 60);
+        ASSERT_TRUE(PumpUntil([&] { return window.GetButtons().size() == 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(window.GetButtons()[1].handle); }));
+
+        // "Edit" on Quad, then a semicolon lost: F7 lists the place and the game keeps its effect.
+        plat::SendMessage(window.GetButtons()[1].handle, plat::kMsgButtonClick, 0, 0);
+        HLSLEditWindow& editor = window.GetEditor();
+        ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(editor.GetEditor()); }));
+        EXPECT_EQ(editor.GetText(), quad);
+        const plat::Effect* running = quadEffect->GetEffect();
+        plat::Toolkit& toolkit = plat::GetToolkit();
+        const int lost = static_cast<int>(quad.find("true;") + 4);
+        toolkit.SetSelection(editor.GetEditor(), lost, lost + 1);
+        toolkit.ReplaceSelection(editor.GetEditor(), "");
+        plat::SendMessage(editor.GetHandle(), plat::kMsgCommand,
+                          plat::MakeWParam(TextEditWindow::kCmdBuild, 0), 0);
+        ASSERT_EQ(toolkit.ListCount(editor.GetMessageList()), 1);
+        EXPECT_EQ(toolkit.ListItem(editor.GetMessageList(), 0).rfind("(8,9): ", 0), 0u)
+            << toolkit.ListItem(editor.GetMessageList(), 0);
+        EXPECT_EQ(quadEffect->GetEffect(), running);
+        EXPECT_FALSE(std::filesystem::exists("Quad.fx.temp"));
+
+        PumpUntil([] { return false; }, 400); // let it draw
+        EXPECT_TRUE(plat::gtk::SaveScreenshot("effect-editor.png"));
+        std::filesystem::copy_file("effect-editor.png", previous / "effect-editor.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+
+        // Mended, it builds: "No Errors.", the copy beside the game, the new code drawn.
+        toolkit.SetSelection(editor.GetEditor(), lost, lost);
+        toolkit.ReplaceSelection(editor.GetEditor(), ";");
+        plat::SendMessage(editor.GetHandle(), plat::kMsgCommand,
+                          plat::MakeWParam(TextEditWindow::kCmdBuild, 0), 0);
+        EXPECT_EQ(toolkit.ListItem(editor.GetMessageList(), 0), "No Errors.");
+        EXPECT_TRUE(std::filesystem::exists("Quad.fx.temp"));
+        EXPECT_NE(quadEffect->GetEffect(), running);
+
+        plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageBoxButtons)
+                                     { return static_cast<int>(plat::kIdNo); });
+        editor.QF::Win32_Window::Destroy();
+        window.QF::Win32_Window::Destroy();
+        plat::SetMessageBoxResponder({});
+    }
+    zr::FXResourceMgr::Release();
+    zr::TextureResourceMgr::Release();
+    DebugWindowManager::Release();
+    Mediator::Release();
+    zr::SetDisplayDevice(nullptr);
+    device->Release();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(root);
     plat::ShutdownWindowSystem();
 }
