@@ -33,6 +33,11 @@ AnimatedModel ModelMgr::CreateAnimatedModel(const char* name)
     return AnimatedModel(Find(name));
 }
 
+MorphModel ModelMgr::CreateMorphModel(const char* name)
+{
+    return MorphModel(Find(name));
+}
+
 void ModelMgr::Release(ModelResource* resource)
 {
     resources_.erase(resource->GetName());

@@ -4,6 +4,7 @@
 // request loads the file again. A file without a mesh is never kept: its instance is empty.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
+#include "Models/MorphModel.h"
 #include "Models/TexturedModel.h"
 
 #include <map>
@@ -22,6 +23,7 @@ public:
 
     TexturedModel CreateTexturedModel(const char* name);
     AnimatedModel CreateAnimatedModel(const char* name);
+    MorphModel CreateMorphModel(const char* name);
     using QF::Singleton<ModelMgr>::Release; // the manager itself
     // Called by a resource's last reference only.
     void Release(ModelResource* resource);

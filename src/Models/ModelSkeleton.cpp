@@ -1,6 +1,5 @@
 #include "Models/ModelSkeleton.h"
 
-#include "Display/RenderMgr.h"
 #include "Foundation/Log.h"
 
 #include <cmath>
@@ -362,17 +361,13 @@ void AnimationCommandBuffer::Advance(float elapsed)
 
 void AnimationCommandBuffer::Update(float time)
 {
-    const RenderMgr* render = RenderMgr::Instance();
-    const std::uint32_t frame = render != nullptr ? render->GetFrameCounter() : 0;
-    if (render != nullptr && stamped_ && frameStamp_ == frame)
+    if (!frameStamp_.Take())
         return;
     const float newClock = time * speed + baseTime;
     const float elapsed = newClock - clock;
     clock = newClock;
     Advance(elapsed);
     Pose(clock, elapsed);
-    frameStamp_ = frame;
-    stamped_ = render != nullptr;
 }
 
 bool AnimationCommandBuffer::IsPlaying(int animation) const
@@ -392,8 +387,7 @@ void AnimationCommandBuffer::Reset()
     ClearQueue();
     baseTime = clock = 0.0f;
     speed = 1.0f;
-    frameStamp_ = 0;
-    stamped_ = false;
+    frameStamp_.Reset();
 }
 
 void AnimationCommandBuffer::CopyFrom(const AnimationCommandBuffer& other)

@@ -2,6 +2,7 @@
 // An animated instance's own copy of a model's frames with the model's animations in its own key
 // arrays, sampled and cross-faded here; and the command buffer that starts queued animation
 // requests when their delay has run out.
+#include "Models/FrameStamp.h"
 #include "Models/ModelResource.h"
 #include "Platform/Math/Quaternion.h"
 
@@ -137,8 +138,7 @@ public:
 private:
     const ModelResource* resource_ = nullptr;
     std::deque<AnimationCommand> queue_;
-    std::uint32_t frameStamp_ = 0;
-    bool stamped_ = false;
+    FrameStamp frameStamp_;
 };
 
 } // namespace zr

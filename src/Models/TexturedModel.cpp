@@ -10,7 +10,8 @@ TexturedModel::TexturedModel(ModelResource* resource)
         textures_.assign(resource_->GetMaterialCount(), TextureFileHandle());
 }
 
-TexturedModel::TexturedModel(const TexturedModel& other) : textures_(other.textures_)
+// A copy is a new instance: no handle refers to it yet.
+TexturedModel::TexturedModel(const TexturedModel& other) : HandleRef(), textures_(other.textures_)
 {
     SetResource(other.resource_);
 }

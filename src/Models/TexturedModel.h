@@ -2,6 +2,7 @@
 // Model instances: what game code holds. Each shares a model resource (one reference per
 // instance) and adds its own texture overrides, one per material of all containers in order.
 #include "Display/TextureResource.h"
+#include "Foundation/CountedHandle.h"
 #include "Models/ModelResource.h"
 #include "Models/ModelSkeleton.h"
 
@@ -10,14 +11,15 @@
 namespace zr
 {
 
-class TexturedModel
+// The count of HandleRef is the handles' (TexturedModelHandle), not the resource's.
+class TexturedModel : public HandleRef<TexturedModel>
 {
 public:
     TexturedModel() = default;
     explicit TexturedModel(ModelResource* resource);
     TexturedModel(const TexturedModel& other);
     TexturedModel& operator=(const TexturedModel& other);
-    virtual ~TexturedModel();
+    ~TexturedModel() override;
 
     // Takes the other's resource; keeps the own overrides, resized to the new material count.
     void Assign(const TexturedModel& other);

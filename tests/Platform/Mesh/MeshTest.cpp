@@ -87,6 +87,24 @@ TEST(Mesh, CloneConvertsSharedElementsAndZeroesNewOnes)
     EXPECT_EQ(clone->UpdateSemantics(retyped.data()), plat::kInvalidCall);
 }
 
+TEST(Mesh, MoreVerticesThanSixteenBitsHoldGetThirtyTwoBitIndices)
+{
+    // 16-bit indices asked for, but the last vertex of the larger mesh must not wrap to 0.
+    for (const std::uint32_t vertices : {plat::kMax16BitVertices, plat::kMax16BitVertices + 1})
+    {
+        SCOPED_TRACE(vertices);
+        plat::MeshRef mesh = plat::Mesh::CreateFVF(1, vertices, plat::kMeshManaged, plat::kFvfXyz, nullptr);
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->Is32Bit(), vertices > plat::kMax16BitVertices);
+        mesh->SetIndex(2, vertices - 1);
+        EXPECT_EQ(mesh->GetIndex(2), vertices - 1);
+        plat::MeshRef clone = mesh->CloneFVF(plat::kMeshManaged, plat::kFvfXyz | plat::kFvfNormal, nullptr);
+        ASSERT_TRUE(clone);
+        EXPECT_EQ(clone->Is32Bit(), mesh->Is32Bit());
+        EXPECT_EQ(clone->GetIndex(2), vertices - 1);
+    }
+}
+
 TEST(Mesh, ComputeNormalsAndIntersect)
 {
     plat::MeshRef mesh = Stack(plat::kFvfXyz | plat::kFvfNormal);
