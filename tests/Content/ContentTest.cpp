@@ -21,16 +21,9 @@ namespace
 
 namespace fs = std::filesystem;
 
-#define GLIMRA_NAME(name) name,
-const char* const kModels[] = {GLIMRA_MODEL_FILES(GLIMRA_NAME)};
-const char* const kTextures[] = {GLIMRA_TEXTURE_FILES(GLIMRA_NAME)};
-#undef GLIMRA_NAME
-
-std::string Slashed(std::string name)
-{
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
+using contentgen::Slashed;
+const auto& kModels = contentgen::kModelFiles;
+const auto& kTextures = contentgen::kTextureFiles;
 
 std::vector<std::uint8_t> Bytes(const fs::path& path)
 {

@@ -161,3 +161,23 @@
     TEXTURE("Resources\\Models\\Cloth.tga")                                                                  \
     TEXTURE("Resources\\Models\\Ember.tga")                                                                  \
     TEXTURE("Resources\\Models\\Vondri_face.tga")
+
+#include <algorithm>
+#include <string>
+
+namespace contentgen
+{
+
+#define GLIMRA_CONTENT_NAME(name) name,
+inline const char* const kModelFiles[] = {GLIMRA_MODEL_FILES(GLIMRA_CONTENT_NAME)};
+inline const char* const kTextureFiles[] = {GLIMRA_TEXTURE_FILES(GLIMRA_CONTENT_NAME)};
+#undef GLIMRA_CONTENT_NAME
+
+// A game name as a path below the game folder.
+inline std::string Slashed(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+} // namespace contentgen

@@ -539,13 +539,9 @@ std::string StaticFile(const ModelSpec& spec, bool shadow)
 
 bool GenerateModels(const std::string& gameDir)
 {
-#define GLIMRA_MODEL_NAME(name) name,
-    const char* const names[] = {GLIMRA_MODEL_FILES(GLIMRA_MODEL_NAME)};
-#undef GLIMRA_MODEL_NAME
-    for (const char* name : names)
+    for (const char* name : kModelFiles)
     {
-        std::string file = name;
-        std::replace(file.begin(), file.end(), '\\', '/');
+        const std::string file = Slashed(name);
         std::string text;
         ModelSpec spec;
         if (file == "Animated/Human.x" || file == "Animated/Human_Shadow.x")

@@ -688,13 +688,9 @@ Image MakeTexture(const std::string& file)
 
 bool GenerateTextures(const std::string& gameDir)
 {
-#define GLIMRA_TEXTURE_NAME(name) name,
-    const char* const names[] = {GLIMRA_TEXTURE_FILES(GLIMRA_TEXTURE_NAME)};
-#undef GLIMRA_TEXTURE_NAME
-    for (const char* name : names)
+    for (const char* name : kTextureFiles)
     {
-        std::string path = name;
-        std::replace(path.begin(), path.end(), '\\', '/');
+        const std::string path = Slashed(name);
         const std::string file = path.substr(path.rfind('/') + 1);
         const std::string ext = file.substr(file.rfind('.') + 1);
         const Image image = MakeTexture(file);

@@ -30,6 +30,17 @@ public:
         text_.append(buffer, ec == std::errc() ? end : buffer);
     }
     void Whole(std::uint32_t v) { text_ += std::to_string(v); }
+    // "n;" then the n items, `between` after each but the last, which gets `last`.
+    template <typename Item> void List(std::size_t n, const Item& item, const char* between, const char* last)
+    {
+        Whole(static_cast<std::uint32_t>(n));
+        Text(";\n");
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            item(i);
+            Text(i + 1 < n ? between : last);
+        }
+    }
     void Matrix16(const Matrix& m)
     {
         for (int r = 0; r < 4; ++r)
@@ -49,34 +60,33 @@ private:
 
 void WriteVectors(Out& out, const std::vector<Vec3>& v)
 {
-    out.Whole(static_cast<std::uint32_t>(v.size()));
-    out.Text(";\n");
-    for (std::size_t i = 0; i < v.size(); ++i)
-    {
-        out.Number(v[i].x);
-        out.Text(";");
-        out.Number(v[i].y);
-        out.Text(";");
-        out.Number(v[i].z);
-        out.Text(i + 1 < v.size() ? ";,\n" : ";;\n");
-    }
+    out.List(
+        v.size(),
+        [&](std::size_t i)
+        {
+            out.Number(v[i].x);
+            out.Text(";");
+            out.Number(v[i].y);
+            out.Text(";");
+            out.Number(v[i].z);
+        },
+        ";,\n", ";;\n");
 }
 
 void WriteFaces(Out& out, const std::vector<std::uint32_t>& indices)
 {
-    const std::size_t faces = indices.size() / 3;
-    out.Whole(static_cast<std::uint32_t>(faces));
-    out.Text(";\n");
-    for (std::size_t f = 0; f < faces; ++f)
-    {
-        out.Text("3;");
-        for (int k = 0; k < 3; ++k)
+    out.List(
+        indices.size() / 3,
+        [&](std::size_t f)
         {
-            out.Whole(indices[f * 3 + k]);
-            out.Text(k < 2 ? "," : "");
-        }
-        out.Text(f + 1 < faces ? ";,\n" : ";;\n");
-    }
+            out.Text("3;");
+            for (int k = 0; k < 3; ++k)
+            {
+                out.Whole(indices[f * 3 + k]);
+                out.Text(k < 2 ? "," : "");
+            }
+        },
+        ";,\n", ";;\n");
 }
 
 void WriteMesh(Out& out, const XMesh& mesh)
@@ -91,15 +101,15 @@ void WriteMesh(Out& out, const XMesh& mesh)
     if (!mesh.uvs.empty())
     {
         out.Text("MeshTextureCoords {\n");
-        out.Whole(static_cast<std::uint32_t>(mesh.uvs.size()));
-        out.Text(";\n");
-        for (std::size_t i = 0; i < mesh.uvs.size(); ++i)
-        {
-            out.Number(mesh.uvs[i].x);
-            out.Text(";");
-            out.Number(mesh.uvs[i].y);
-            out.Text(i + 1 < mesh.uvs.size() ? ";,\n" : ";;\n");
-        }
+        out.List(
+            mesh.uvs.size(),
+            [&](std::size_t i)
+            {
+                out.Number(mesh.uvs[i].x);
+                out.Text(";");
+                out.Number(mesh.uvs[i].y);
+            },
+            ";,\n", ";;\n");
         out.Text("}\n");
     }
     out.Text("MeshMaterialList {\n");
@@ -222,15 +232,15 @@ std::string WriteXFile(const std::vector<XFrame>& frames, const std::vector<XAni
         for (const XTrack& track : set.tracks)
         {
             out.Text("Animation {\n{ " + track.frame + " }\nAnimationKey {\n4;\n");
-            out.Whole(static_cast<std::uint32_t>(track.keys.size()));
-            out.Text(";\n");
-            for (std::size_t i = 0; i < track.keys.size(); ++i)
-            {
-                out.Whole(track.keys[i].tick);
-                out.Text(";16;");
-                out.Matrix16(track.keys[i].transform);
-                out.Text(i + 1 < track.keys.size() ? ",\n" : ";\n");
-            }
+            out.List(
+                track.keys.size(),
+                [&](std::size_t i)
+                {
+                    out.Whole(track.keys[i].tick);
+                    out.Text(";16;");
+                    out.Matrix16(track.keys[i].transform);
+                },
+                ",\n", ";\n");
             out.Text("}\n}\n");
         }
         out.Text("}\n");
