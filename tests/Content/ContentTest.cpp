@@ -1,0 +1,367 @@
+// Every model and texture the game names must be in the game folder, readable by our own
+// readers, shaped as the game uses it, and made the same way by every run of the generator.
+#include "ContentNames.h"
+#include "Models/ModelMgr.h"
+#include "Platform/Image/ImageData.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+using contentgen::Slashed;
+const auto& kModels = contentgen::kModelFiles;
+const auto& kTextures = contentgen::kTextureFiles;
+
+std::vector<std::uint8_t> Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Exactly as the game spells it: the game folder's own entry, letter case included.
+bool ExistsAsSpelled(const fs::path& root, const std::string& relative)
+{
+    fs::path at = root;
+    for (const fs::path& part : fs::path(relative))
+    {
+        bool found = false;
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(at, ec))
+            found = found || e.path().filename() == part;
+        if (!found)
+            return false;
+        at /= part;
+    }
+    return true;
+}
+
+bool IsShadow(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name.find("_shadow.") != std::string::npos;
+}
+
+struct Box
+{
+    plat::Vec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
+    void Add(const plat::Vec3& p)
+    {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+    }
+};
+
+// In game units (84 model units each).
+Box Bounds(const zr::ModelResource& r)
+{
+    Box box;
+    for (const std::vector<plat::Vec3>& list : r.GetPositions())
+    {
+        for (const plat::Vec3& p : list)
+            box.Add(p * (1.0f / 84.0f));
+    }
+    return box;
+}
+
+void FrameNames(const plat::Frame* f, std::vector<std::string>* out)
+{
+    for (; f != nullptr; f = f->sibling)
+    {
+        out->push_back(f->name);
+        FrameNames(f->firstChild, out);
+    }
+}
+
+class ContentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zr::ModelMgr::AddRef();
+        zr::ModelMgr::Instance()->SetBasePath(std::string(GLIMRA_GAME_DIR) + "/Resources/Models/");
+    }
+    void TearDown() override { zr::ModelMgr::Release(); }
+    static fs::path Game() { return GLIMRA_GAME_DIR; }
+    static zr::TexturedModel Load(const char* name)
+    {
+        return zr::ModelMgr::Instance()->CreateTexturedModel(name);
+    }
+};
+
+TEST_F(ContentTest, EveryTextureIsThereAndReadableInTheFormatItsNameSays)
+{
+    std::set<std::string> seen;
+    for (const char* name : kTextures)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(seen.insert(name).second) << "listed twice";
+        const std::string path = Slashed(name);
+        ASSERT_TRUE(ExistsAsSpelled(Game(), path));
+        const std::vector<std::uint8_t> bytes = Bytes(Game() / path);
+        plat::ImageData image;
+        ASSERT_TRUE(plat::DecodeImage(bytes.data(), bytes.size(), &image));
+        std::string ext = path.substr(path.rfind('.') + 1);
+        const std::map<std::string, plat::ImageFileFormat> formats = {{"dds", plat::ImageFileFormat::Dds},
+                                                                      {"tga", plat::ImageFileFormat::Tga},
+                                                                      {"jpg", plat::ImageFileFormat::Jpg},
+                                                                      {"bmp", plat::ImageFileFormat::Bmp},
+                                                                      {"png", plat::ImageFileFormat::Png}};
+        ASSERT_TRUE(formats.count(ext));
+        EXPECT_EQ(image.info.imageFileFormat, formats.at(ext));
+        EXPECT_GT(image.info.width, 0u);
+    }
+    // The face layers are the size the composition writes, and the emote sheet's cells are 64
+    // pixels.
+    for (const char* layer : {"maleface1.tga", "humaneye3.tga", "girlhair5.tga", "gossip_icons.tga"})
+    {
+        const std::vector<std::uint8_t> bytes = Bytes(Game() / "Resources/Textures" / layer);
+        plat::ImageData image;
+        ASSERT_TRUE(plat::DecodeImage(bytes.data(), bytes.size(), &image, true));
+        EXPECT_EQ(image.info.width, 512u) << layer;
+        EXPECT_EQ(image.info.height, 512u) << layer;
+    }
+}
+
+TEST_F(ContentTest, EveryModelLoadsWithItsTexturesAndSitsOnTheGround)
+{
+    std::set<std::string> textures;
+    for (const char* name : kTextures)
+        textures.insert(Slashed(name));
+    std::set<std::string> seen;
+    for (const char* name : kModels)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(seen.insert(name).second) << "listed twice";
+        ASSERT_TRUE(ExistsAsSpelled(Game() / "Resources/Models", Slashed(name)));
+        zr::TexturedModel model = Load(name);
+        ASSERT_NE(model.GetResource(), nullptr);
+        const zr::ModelResource& r = *model.GetResource();
+        ASSERT_FALSE(r.GetContainers().empty());
+        for (const zr::MeshContainer* c : r.GetContainers())
+        {
+            for (std::size_t i = 0; i < c->firstTextureNames.size(); ++i)
+            {
+                for (const std::string& t : {c->firstTextureNames[i], c->secondTextureNames[i]})
+                {
+                    if (!t.empty())
+                    {
+                        EXPECT_TRUE(textures.count("Resources/Models/" + t)) << t << " is not made";
+                    }
+                }
+            }
+            if (IsShadow(name))
+            {
+                // Marked meshes: position and normal only (skinned ones add the blend data).
+                const unsigned size = c->mesh->GetNumBytesPerVertex();
+                EXPECT_TRUE(size == 24 || (size == 72 && c->skinInfo)) << size;
+            }
+        }
+        const Box b = Bounds(r);
+        std::printf("%-32s  x %7.3f..%7.3f  y %7.3f..%7.3f  z %7.3f..%7.3f\n", name, b.min.x, b.max.x,
+                    b.min.y, b.max.y, b.min.z, b.max.z);
+        // At 84 units to the game unit: nothing smaller than a cup or larger than the forest,
+        // standing on its own origin.
+        const float extent = std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z});
+        EXPECT_GT(extent, 0.1f);
+        EXPECT_LT(extent, 10.0f);
+        if (std::string(name).rfind("Morph", 0) != 0) // faces sit on the head bone
+        {
+            EXPECT_NEAR(b.min.y, 0.0f, 0.06f);
+        }
+    }
+    EXPECT_EQ(seen.size(), 88u); // 84 static appearances, body, shadow and two faces
+}
+
+TEST_F(ContentTest, BuildingsOpenTowardMinusZAndShadowsShareTheirModelsFrames)
+{
+    // The door, the hut's door and the mine's mouth face the game's -y, which is -z here.
+    for (const char* building : {"Exterior\\igloo.X", "Exterior\\FishingHut.x", "Exterior\\SnowMine.x"})
+    {
+        zr::TexturedModel m = Load(building);
+        ASSERT_NE(m.GetResource(), nullptr);
+        const Box b = Bounds(*m.GetResource());
+        EXPECT_LT(b.min.z, -b.max.z) << building;
+    }
+    const char* const pairs[][2] = {
+        {"Exterior\\Rock_1.x", "Exterior\\Rock_1_shadow.x"},
+        {"Exterior\\Rock_2.x", "Exterior\\Rock_2_shadow.x"},
+        {"Exterior\\Shrub.x", "Exterior\\Shrub_Shadow.x"},
+        {"Exterior\\tree.x", "Exterior\\tree_Shadow.x"},
+        {"Exterior\\igloo.X", "Exterior\\igloo_shadow.x"},
+        {"Exterior\\Forest.x", "Exterior\\Forest_shadow.x"},
+        {"Exterior\\FishingHut.x", "Exterior\\FishingHut_shadow.x"},
+        {"Exterior\\SnowMine.x", "Exterior\\SnowMine_shadow.x"},
+        {"Items\\Wood_3.x", "Items\\Wood_Shadow.x"},
+        {"Items\\Fish_4.x", "Items\\Fish_4_Shadow.x"},
+        {"Items\\Plate_1.x", "Items\\plate_1_Shadow.x"},
+        {"Items\\Plate_2.x", "Items\\plate_2345_Shadow.x"},
+        {"Items\\Snow_1.x", "Items\\Snow_Shadow.x"},
+        {"Items\\Cup_1.x", "Items\\Cup_Shadow.x"},
+        {"Interior\\fireplace_5.x", "Interior\\fireplace_5_shadow.x"},
+        {"Interior\\Bed_2.x", "Interior\\Bed_2_Shadow.x"},
+        {"Interior\\shelf_1.x", "Interior\\Shelf_1_Shadow.x"},
+        {"Animated\\Human.x", "Animated\\Human_Shadow.x"},
+    };
+    for (const auto& [visible, shadow] : pairs)
+    {
+        zr::TexturedModel a = Load(visible), b = Load(shadow);
+        ASSERT_NE(a.GetResource(), nullptr) << visible;
+        ASSERT_NE(b.GetResource(), nullptr) << shadow;
+        std::vector<std::string> fa, fb;
+        FrameNames(a.GetResource()->GetRoot(), &fa);
+        FrameNames(b.GetResource()->GetRoot(), &fb);
+        EXPECT_EQ(fa, fb) << shadow;
+        if (std::string(visible).find("Human") == std::string::npos)
+        {
+            EXPECT_EQ(a.GetResource()->GetPositions(), b.GetResource()->GetPositions()) << shadow;
+        }
+    }
+}
+
+TEST_F(ContentTest, FacesAreSixExpressionsOfOneTopology)
+{
+    for (const char* face : {"Morph\\face_female.x", "Morph\\face_male.x"})
+    {
+        SCOPED_TRACE(face);
+        zr::TexturedModel m = Load(face);
+        ASSERT_NE(m.GetResource(), nullptr);
+        const std::vector<zr::MeshContainer*>& c = m.GetResource()->GetContainers();
+        ASSERT_EQ(c.size(), 6u);
+        const plat::Mesh& first = *c[0]->mesh;
+        for (int i = 1; i < 6; ++i)
+        {
+            ASSERT_EQ(c[i]->mesh->GetNumVertices(), first.GetNumVertices()) << i;
+            ASSERT_EQ(c[i]->mesh->GetNumFaces(), first.GetNumFaces()) << i;
+            for (std::uint32_t k = 0; k < first.GetNumFaces() * 3; ++k)
+                ASSERT_EQ(c[i]->mesh->GetIndex(k), first.GetIndex(k)) << i;
+            EXPECT_NE(m.GetResource()->GetPositions()[i], m.GetResource()->GetPositions()[i - 1]) << i;
+        }
+    }
+}
+
+class VillagerTest : public ContentTest
+{
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        model_ = zr::ModelMgr::Instance()->CreateAnimatedModel("Animated\\Human.x");
+        ASSERT_NE(model_.GetResource(), nullptr);
+    }
+    // Plays animation `id` from clock 0 and poses it at `t` seconds.
+    plat::Vec3 BoneAt(int id, float t, const char* bone)
+    {
+        zr::AnimationCommandBuffer& anim = model_.Animation();
+        if (anim.GetCurrentAnimation() != id)
+        {
+            zr::AnimationCommand now;
+            now.flush = true;
+            anim.Queue(now, id);
+            anim.Advance(0.0f);
+            anim.Pose(0.0f, 1.0f);
+        }
+        anim.Pose(t, 0.0f);
+        const plat::Matrix m = anim.GetFrameMatrix(bone);
+        return plat::Vec3{m.m[0][3], m.m[1][3], m.m[2][3]} * (1.0f / 84.0f);
+    }
+    zr::AnimatedModel model_;
+};
+
+TEST_F(VillagerTest, AnimationSetsComeInTheirNumbersOrderAndEachMoves)
+{
+    const char* const names[] = {
+        "BlowKiss",    "PutDown",    "EatDrink",   "Collapse", "PickUp",    "Shove", "StandUp",   "SitDown",
+        "Idle",        "IdleCarry",  "Talk",       "Walk",     "WalkCarry", "Wave",  "Sitting",   "SleepBed",
+        "GetOutOfBed", "GetIntoBed", "SleepFloor", "Reject",   "Kiss",      "Hug",   "VondriKiss"};
+    const std::vector<zr::SkeletonAnimation>& sets = model_.Animation().GetAnimations();
+    ASSERT_EQ(sets.size(), 23u);
+    for (int id = 0; id < 23; ++id)
+    {
+        EXPECT_EQ(sets[id].name, names[id]);
+        EXPECT_GT(sets[id].period, 0.0f) << names[id];
+    }
+    // The bones the game asks for are there.
+    for (const char* bone :
+         {"Vondri_R_Finger0", "Vondri_L_Finger0", "Vondri_L_Foot", "Vondri_R_Foot", "Vondri_Head"})
+        EXPECT_NE(plat::FrameFind(model_.GetResource()->GetRoot(), bone), nullptr) << bone;
+}
+
+TEST_F(VillagerTest, WalkingSwingsTheFeetInTurnAndTheFigureFacesMinusZ)
+{
+    const float period = model_.Animation().GetAnimations()[11].period;
+    float lead[4];
+    for (int q = 0; q < 4; ++q)
+    {
+        const float t = period * static_cast<float>(q) / 4.0f;
+        lead[q] = BoneAt(11, t, "Vondri_R_Foot").z - BoneAt(11, t, "Vondri_L_Foot").z;
+        std::printf("walk %.2f: right foot ahead of the left by %.3f\n", t, -lead[q]);
+    }
+    // Feet side by side at 0 and 1/2, right ahead (toward -z) at 1/4, left ahead at 3/4.
+    EXPECT_NEAR(lead[0], 0.0f, 0.02f);
+    EXPECT_LT(lead[1], -0.15f);
+    EXPECT_NEAR(lead[2], 0.0f, 0.02f);
+    EXPECT_GT(lead[3], 0.15f);
+    // Standing: the right hand on the -x side, the head on top.
+    EXPECT_LT(BoneAt(8, 0, "Vondri_R_Finger0").x, -0.1f);
+    EXPECT_GT(BoneAt(8, 0, "Vondri_L_Finger0").x, 0.1f);
+    EXPECT_NEAR(BoneAt(8, 0, "Vondri_Head").y, 0.92f, 0.05f);
+}
+
+TEST_F(VillagerTest, TheHeldItemFollowsTheRightHandAndPosturesAreHonest)
+{
+    // In every set, at several times, the item marker keeps its place on the right hand.
+    const std::vector<zr::SkeletonAnimation>& sets = model_.Animation().GetAnimations();
+    for (int id = 0; id < 23; ++id)
+    {
+        for (float f : {0.0f, 0.3f, 0.6f, 0.9f})
+        {
+            const float t = sets[id].period * f;
+            const plat::Vec3 d = BoneAt(id, t, "Vondri_R_Finger0") - BoneAt(id, t, "Vondri_R_Hand");
+            EXPECT_NEAR(plat::Length(d), 0.0632f, 0.002f) << sets[id].name << " at " << t;
+        }
+    }
+    // Waving lifts the right hand over the head; sleeping lies the head down near the ground;
+    // sitting lowers it.
+    EXPECT_GT(BoneAt(13, 0.25f, "Vondri_R_Finger0").y, BoneAt(13, 0.25f, "Vondri_Head").y);
+    EXPECT_LT(BoneAt(15, 0.0f, "Vondri_Head").y, 0.35f);
+    EXPECT_LT(BoneAt(18, 0.0f, "Vondri_Head").y, 0.35f);
+    EXPECT_LT(BoneAt(14, 0.0f, "Vondri_Head").y, 0.75f);
+    EXPECT_GT(BoneAt(14, 0.0f, "Vondri_Head").y, 0.5f);
+    // Carrying holds the hands out in front.
+    EXPECT_LT(BoneAt(9, 0.0f, "Vondri_R_Finger0").z, -0.15f);
+}
+
+TEST(ContentGeneration, EveryRunWritesTheSameBytes)
+{
+    test::TempDir dir("content");
+    for (const char* what : {"models", "textures"})
+    {
+        const std::string command = std::string(GLIMRA_CONTENTGEN) + " " + what + " " + dir.Path().string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::size_t files = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir.Path()))
+    {
+        if (!e.is_regular_file())
+            continue;
+        const fs::path relative = fs::relative(e.path(), dir.Path());
+        EXPECT_EQ(Bytes(e.path()), Bytes(fs::path(GLIMRA_GAME_DIR) / relative)) << relative;
+        ++files;
+    }
+    EXPECT_EQ(files, std::size(kModels) + std::size(kTextures));
+}
+
+} // namespace
