@@ -69,20 +69,21 @@ plat::Quaternion Hamilton(const plat::Quaternion& a, const plat::Quaternion& b)
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
-void ReserveQuad(const ImageParticle& p, float t, const Vec3& right, const Vec3& up, ParticleBatchSet& batches)
+void ReserveQuad(const ImageParticle& p, float t, const Vec3& right, const Vec3& up,
+                 ParticleBatchSet& batches)
 {
     ParticleBatchRequest request = QuadRequest(p.batchKey);
     if (!batches.Reserve(request))
         return;
     const float s = p.SizeAt(t);
-    WriteQuad(static_cast<QuadVertex*>(request.vertices), request.indices, request.baseVertex, p.PositionAt(t),
-              right, up, s * p.width, s * p.height, p.ColourAt(t), p.texture);
+    WriteQuad(static_cast<QuadVertex*>(request.vertices), request.indices, request.baseVertex,
+              p.PositionAt(t), right, up, s * p.width, s * p.height, p.ColourAt(t), p.texture);
 }
 
 } // namespace
 
-void WriteQuad(QuadVertex* v, std::uint32_t* idx, int base, const Vec3& centre, const Vec3& right, const Vec3& up,
-               float width, float height, std::uint32_t colour, const TextureRect& tex)
+void WriteQuad(QuadVertex* v, std::uint32_t* idx, int base, const Vec3& centre, const Vec3& right,
+               const Vec3& up, float width, float height, std::uint32_t colour, const TextureRect& tex)
 {
     const Vec3 c0 = centre - right * (width * 0.5f) - up * (height * 0.5f);
     const Vec3 c1 = c0 + up * height;
@@ -432,7 +433,8 @@ void VariableBillboardImageParticle::Render(float t, ParticleBatchSet& batches)
 
 plat::Matrix ModelParticleWorld(const Particle& particle, const Vec3& restDirection, float t)
 {
-    const Vec3 forward = NearZero(particle.velocity, 0.0001f) ? restDirection : plat::Normalize(particle.velocity);
+    const Vec3 forward =
+        NearZero(particle.velocity, 0.0001f) ? restDirection : plat::Normalize(particle.velocity);
     Vec3 side = plat::Cross(Vec3{0.0f, 1.0f, 0.0f}, forward);
     if (LengthSq(side) < 0.0001f)
     {

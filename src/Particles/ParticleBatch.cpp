@@ -150,7 +150,8 @@ bool ParticleBatch::PlaceRange(std::map<BatchKey, ParticleBatchRange>::iterator 
 bool ParticleBatch::ReserveInRange(ParticleBatchRange& range, ParticleBatchRequest& request)
 {
     owner_.DrawDue();
-    auto shortfalls = [&](int* dI, int* dV) {
+    auto shortfalls = [&](int* dI, int* dV)
+    {
         *dI = range.indexCursor + request.indexCount - (range.indexStart + range.indexCapacity);
         *dV = range.vertexCursor + request.vertexCount - (range.vertexStart + range.vertexCapacity);
         return *dI > 0 || *dV > 0;
@@ -172,7 +173,8 @@ bool ParticleBatch::ReserveInRange(ParticleBatchRange& range, ParticleBatchReque
     }
     ParticleBatchRange& r = ranges_.find(request.key)->second;
     // Never hand out room the buffers do not have, whatever the layout says.
-    if (r.vertexCursor + request.vertexCount > vertexCount_ || r.indexCursor + request.indexCount > indexCount_)
+    if (r.vertexCursor + request.vertexCount > vertexCount_ ||
+        r.indexCursor + request.indexCount > indexCount_)
         return false;
     locked_ = true;
     request.vertices = vertices_.data() + std::size_t(r.vertexCursor) * vertexSize_;
@@ -193,7 +195,8 @@ bool ParticleBatch::GrowRange(std::map<BatchKey, ParticleBatchRange>::iterator r
     const auto next = std::next(range);
     if (next == ranges_.end())
     {
-        if (indexCount_ >= r.indexStart + r.indexCapacity + dI && vertexCount_ >= r.vertexStart + r.vertexCapacity + dV)
+        if (indexCount_ >= r.indexStart + r.indexCapacity + dI &&
+            vertexCount_ >= r.vertexStart + r.vertexCapacity + dV)
         {
             r.indexCapacity += dI;
             r.vertexCapacity += dV;
@@ -276,7 +279,8 @@ void ParticleBatch::Draw()
     for (auto& [key, r] : ranges_)
     {
         const int vertices = r.vertexCursor - r.vertexStart;
-        const int primitives = r.primitiveType == kPointList ? vertices : (r.indexCursor - r.indexStart) / r.indicesPerPrimitive;
+        const int primitives =
+            r.primitiveType == kPointList ? vertices : (r.indexCursor - r.indexStart) / r.indicesPerPrimitive;
         if (primitives > 0)
         {
             device.BeginRange(*this, key);
@@ -321,7 +325,8 @@ void ParticleBatchSet::SetDevice(ParticleBatchDevice* device)
 
 ParticleBatch* ParticleBatchSet::CreateBatch(std::uint32_t fvf)
 {
-    auto at = std::find_if(batches_.begin(), batches_.end(), [&](const auto& b) { return b->GetFVF() > fvf; });
+    auto at =
+        std::find_if(batches_.begin(), batches_.end(), [&](const auto& b) { return b->GetFVF() > fvf; });
     return batches_.insert(at, std::make_unique<ParticleBatch>(*this, fvf))->get();
 }
 

@@ -30,8 +30,8 @@ struct BatchKey
 // False, with a log line, for a group or an effect index outside its table.
 bool IsValidBatchKey(const BatchKey& key);
 
-constexpr std::uint32_t kQuadFVF = 0x142;  // position, colour, one texture coordinate pair
-constexpr std::uint32_t kPointFVF = 0x62;  // position, point size, colour
+constexpr std::uint32_t kQuadFVF = 0x142; // position, colour, one texture coordinate pair
+constexpr std::uint32_t kPointFVF = 0x62; // position, point size, colour
 constexpr int kTriangleList = 4;
 constexpr int kPointList = 1;
 

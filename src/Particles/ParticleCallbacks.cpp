@@ -58,8 +58,8 @@ void RenderQuadSystem(ParticleSystem& system, float t, ParticleBatchSet& batches
         Vec3 r, u;
         q.Axes(t, &r, &u);
         const float s = q.SizeAt(t);
-        WriteQuad(v + 4 * i, request.indices + 6 * i, request.baseVertex + 4 * i, q.PositionAt(t), r, u, s * q.width,
-                  s * q.height, q.ColourAt(t), q.texture);
+        WriteQuad(v + 4 * i, request.indices + 6 * i, request.baseVertex + 4 * i, q.PositionAt(t), r, u,
+                  s * q.width, s * q.height, q.ColourAt(t), q.texture);
     }
 }
 
@@ -76,7 +76,8 @@ bool ValidIcons(ParticleSystem& system, bool single)
         return false;
     const int count = single ? 1 : (p.size() > 6 ? int(p[6]) : 0);
     const int current = single ? 0 : (p.size() > 7 ? int(p[7]) : -1);
-    if (count < 1 || current < 0 || current >= count || p.size() < kIconFirst + kIconStride * std::size_t(count))
+    if (count < 1 || current < 0 || current >= count ||
+        p.size() < kIconFirst + kIconStride * std::size_t(count))
     {
         LogIconFault();
         p.clear();
@@ -145,14 +146,14 @@ void IconRender(ParticleSystem& system, float t, ParticleBatchSet& batches, bool
     FacingAxes(n, &r, &u);
     const float bubble = scale * p[9];
     const TextureRect bubbleRect{p[0], p[1], p[2], p[3]};
-    WriteIconQuad(v, n, WithAlpha(0xffffffffu, EmoteFade(p[5], p[4])), request.indices, centre + u * (scale - 1.0f),
-                  bubble, bubble, bubbleRect, request.baseVertex);
+    WriteIconQuad(v, n, WithAlpha(0xffffffffu, EmoteFade(p[5], p[4])), request.indices,
+                  centre + u * (scale - 1.0f), bubble, bubble, bubbleRect, request.baseVertex);
     if (!showing)
         return;
     const TextureRect iconRect{p[icon], p[icon + 1], p[icon + 2], p[icon + 3]};
     WriteIconQuad(v + 4, n, WithAlpha(0xffffffffu, EmoteFade(p[icon + 5], p[icon + 4])), request.indices + 6,
-                  centre + n * 0.01f + u * (0.07f * bubble + scale - 1.0f), 0.4f * bubble, 0.4f * bubble, iconRect,
-                  request.baseVertex + 4);
+                  centre + n * 0.01f + u * (0.07f * bubble + scale - 1.0f), 0.4f * bubble, 0.4f * bubble,
+                  iconRect, request.baseVertex + 4);
 }
 
 Vec3 RotateAbout(const Vec3& v, const Vec3& k, float angle)
@@ -246,7 +247,8 @@ void SnowfallParticleFade(Particle& particle, float dt, float h, float oneMinusH
 
 void MenuParticleUpdate(ParticleSystem& system, float dt)
 {
-    const float ground = system.parameters.size() > kMenuGroundHeight ? system.parameters[kMenuGroundHeight] : 0.0f;
+    const float ground =
+        system.parameters.size() > kMenuGroundHeight ? system.parameters[kMenuGroundHeight] : 0.0f;
     Particle* previous = nullptr;
     for (Particle* p = system.particles; p != nullptr;)
     {
@@ -343,7 +345,8 @@ void RenderAxialBillboardSystem(ParticleSystem& system, float t, ParticleBatchSe
 
 void RenderVariableBillboardSystem(ParticleSystem& system, float t, ParticleBatchSet& batches)
 {
-    RenderQuadSystem<VariableBillboardImageParticle>(system, t, batches, ParticleClass::VariableBillboardImage);
+    RenderQuadSystem<VariableBillboardImageParticle>(system, t, batches,
+                                                     ParticleClass::VariableBillboardImage);
 }
 
 void RenderEmoteIconSequence(ParticleSystem& system, float t, ParticleBatchSet& batches)
@@ -470,8 +473,10 @@ void OscillatingBallisticParticleUpdate(Particle& particle, float dt)
 
 void FlameParticleUpdate(Particle& particle, float dt)
 {
-    static constexpr TextureRect kFrames[4] = {
-        {0.0f, 0.0f, 0.25f, 1.0f}, {0.25f, 0.0f, 0.5f, 1.0f}, {0.5f, 0.0f, 0.75f, 1.0f}, {0.75f, 0.0f, 1.0f, 1.0f}};
+    static constexpr TextureRect kFrames[4] = {{0.0f, 0.0f, 0.25f, 1.0f},
+                                               {0.25f, 0.0f, 0.5f, 1.0f},
+                                               {0.5f, 0.0f, 0.75f, 1.0f},
+                                               {0.75f, 0.0f, 1.0f, 1.0f}};
     particle.position = particle.position + particle.velocity * dt;
     std::vector<float>& p = particle.parameters;
     if (p.size() < 3)

@@ -81,7 +81,8 @@ void ParticleMgr::UpdateAll(float dt)
     main_.clear();
     firstPass_.clear();
     const VillageClock clock = GetParticleLink().GetVillageClock();
-    clockFactor_ = clock.stepScale * float(unsigned(clock.stepCount)) * (clock.villageTimeScale * 0.0052083335f);
+    clockFactor_ =
+        clock.stepScale * float(unsigned(clock.stepCount)) * (clock.villageTimeScale * 0.0052083335f);
 
     for (auto it = active_.begin(); it != active_.end();)
     {
@@ -134,9 +135,8 @@ void ParticleMgr::BuildDrawLists()
     }
     // Farthest first, so that blended systems cover what lies behind them.
     if (sortedDrawing_)
-        main_.sort([](const ParticleSystemHandle& a, const ParticleSystemHandle& b) {
-            return a.Get()->cameraDistance > b.Get()->cameraDistance;
-        });
+        main_.sort([](const ParticleSystemHandle& a, const ParticleSystemHandle& b)
+                   { return a.Get()->cameraDistance > b.Get()->cameraDistance; });
 }
 
 void ParticleMgr::DrawAll(float t)
@@ -164,7 +164,8 @@ void ParticleMgr::CmdSetParticles(const CommandMgr::ArgumentList& args)
         return;
     if (args.empty())
     {
-        QF::LogLine(QF::kLogConsole, QF::kLogCommand) << "Particles: " << (self->particlesEnabled_ ? "1" : "0");
+        QF::LogLine(QF::kLogConsole, QF::kLogCommand)
+            << "Particles: " << (self->particlesEnabled_ ? "1" : "0");
         return;
     }
     const QF::String& first = args.front();

@@ -55,7 +55,11 @@ ParticleSystemHandle Create(const Preset& preset)
 
 ParticleSystemHandle CreateVillagerOscillatingParticles()
 {
-    return Create({kAppearVariable, kGated, &RenderVariableBillboardSystem, nullptr, kEffectImage,
+    return Create({kAppearVariable,
+                   kGated,
+                   &RenderVariableBillboardSystem,
+                   nullptr,
+                   kEffectImage,
                    {&SetUpVillagerOscillatingParticle, nullptr}});
 }
 
@@ -66,14 +70,24 @@ ParticleSystemHandle CreateFireParticles()
 
 ParticleSystemHandle CreateTerrainBillboardParticles()
 {
-    return Create({kAppearVariable, kGatedSelfUpdating, &RenderVariableBillboardSystem, &TerrainParticleUpdate,
-                   kEffectImage, {}, 0, kStateAgeParticles});
+    return Create({kAppearVariable,
+                   kGatedSelfUpdating,
+                   &RenderVariableBillboardSystem,
+                   &TerrainParticleUpdate,
+                   kEffectImage,
+                   {},
+                   0,
+                   kStateAgeParticles});
 }
 
 ParticleSystemHandle CreateTerrainPointSpriteParticles()
 {
-    return Create({kAppearPointSprite, kGatedSelfUpdating, &RenderPointSpriteSystem, &TerrainParticleUpdate,
-                   kEffectPointsprite, {}});
+    return Create({kAppearPointSprite,
+                   kGatedSelfUpdating,
+                   &RenderPointSpriteSystem,
+                   &TerrainParticleUpdate,
+                   kEffectPointsprite,
+                   {}});
 }
 
 ParticleSystemHandle CreateEmoteIconParticles()
@@ -88,13 +102,21 @@ ParticleSystemHandle CreateVillagerEffectParticles()
 
 ParticleSystemHandle CreateSnowfallParticles()
 {
-    return Create({kAppearAxial, kGated, &RenderAxialBillboardSystem, &SnowfallSystemUpdate, kEffectImage,
+    return Create({kAppearAxial,
+                   kGated,
+                   &RenderAxialBillboardSystem,
+                   &SnowfallSystemUpdate,
+                   kEffectImage,
                    {nullptr, &SnowfallParticleFade}});
 }
 
 ParticleSystemHandle CreateDecayParticles()
 {
-    return Create({kAppearBillboard, kGated, &RenderBillboardSystem, nullptr, kEffectAdditiveImage,
+    return Create({kAppearBillboard,
+                   kGated,
+                   &RenderBillboardSystem,
+                   nullptr,
+                   kEffectAdditiveImage,
                    {&SetUpDecayParticle, nullptr}});
 }
 
@@ -105,8 +127,13 @@ ParticleSystemHandle CreateBillboardParticles()
 
 ParticleSystemHandle CreateMenuParticles()
 {
-    return Create({kAppearVariable, kGatedSelfUpdatingRealTime, &RenderVariableBillboardSystem, &MenuParticleUpdate,
-                   kEffectImageNoFog, {}, 17});
+    return Create({kAppearVariable,
+                   kGatedSelfUpdatingRealTime,
+                   &RenderVariableBillboardSystem,
+                   &MenuParticleUpdate,
+                   kEffectImageNoFog,
+                   {},
+                   17});
 }
 
 } // namespace zr

@@ -200,6 +200,7 @@ public:
     }
     ~ParticleSystemHandle() override { ReleaseObject(); }
     explicit operator bool() const { return object_ != nullptr; }
+    ParticleSystem& operator*() const { return *object_; }
 
 protected:
     void OnLastReference() override { delete object_; }

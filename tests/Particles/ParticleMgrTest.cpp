@@ -78,7 +78,8 @@ TEST_F(ParticleMgrTest, AFinishedSystemIsKilledAndDroppedButItsHandleStays)
 {
     ParticleSystemDesc desc = RecordingDesc(0.0f);
     desc.stateBits = kStateFinished;
-    desc.renderCallback = [](ParticleSystem&, float, ParticleBatchSet&) { ADD_FAILURE() << "drawn after its end"; };
+    desc.renderCallback = [](ParticleSystem&, float, ParticleBatchSet&)
+    { ADD_FAILURE() << "drawn after its end"; };
     ParticleSystemHandle h = mgr_->CreateSystem(desc);
     mgr_->UpdateAll(0.1f);
     EXPECT_EQ(g_kills, 1);
@@ -99,14 +100,10 @@ TEST_F(ParticleMgrTest, SetParticlesReadsAndSwitches)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {{}, true, true, {"Particles: 1"}},
-        {{}, false, false, {"Particles: 0"}},
-        {{"0"}, true, false, {}},
-        {{"FALSE"}, true, false, {}},
-        {{"True"}, false, true, {}},
-        {{"yes"}, true, true, {}},
-        {{"tRUE"}, false, false, {}},
-        {{""}, false, false, {}},
+        {{}, true, true, {"Particles: 1"}}, {{}, false, false, {"Particles: 0"}},
+        {{"0"}, true, false, {}},           {{"FALSE"}, true, false, {}},
+        {{"True"}, false, true, {}},        {{"yes"}, true, true, {}},
+        {{"tRUE"}, false, false, {}},       {{""}, false, false, {}},
     };
     ::test::TakeConsoleLines(256);
     for (const Case& c : cases)
@@ -148,7 +145,8 @@ TEST_F(ParticleMgrTest, SortedDrawingPutsFirstPassSystemsFirstThenFarthest)
 {
     mgr_->SetSortedDrawing(true);
     link_.eye = {0.0f, 0.0f, 0.0f};
-    auto make = [&](SystemRenderCallback render, std::uint32_t state, float z) {
+    auto make = [&](SystemRenderCallback render, std::uint32_t state, float z)
+    {
         ParticleSystemDesc desc;
         desc.preUpdateCallback = nullptr;
         desc.stateBits = state;
