@@ -80,6 +80,14 @@ void ReserveQuad(const ImageParticle& p, float t, const Vec3& right, const Vec3&
               p.PositionAt(t), right, up, s * p.width, s * p.height, p.ColourAt(t), p.texture);
 }
 
+// The quad kinds differ only in their axes.
+template <typename T> void RenderFacing(const T& particle, float t, ParticleBatchSet& batches)
+{
+    Vec3 r, u;
+    particle.Axes(t, &r, &u);
+    particle.WriteQuad(t, r, u, batches);
+}
+
 } // namespace
 
 void WriteQuad(QuadVertex* v, std::uint32_t* idx, int base, const Vec3& centre, const Vec3& right,
@@ -310,9 +318,7 @@ void DecalImageParticle::Axes(float, Vec3* right, Vec3* up) const
 
 void DecalImageParticle::Render(float t, ParticleBatchSet& batches)
 {
-    Vec3 r, u;
-    Axes(t, &r, &u);
-    WriteQuad(t, r, u, batches);
+    RenderFacing(*this, t, batches);
 }
 
 void BillboardImageParticle::Axes(float t, Vec3* right, Vec3* up) const
@@ -323,9 +329,7 @@ void BillboardImageParticle::Axes(float t, Vec3* right, Vec3* up) const
 
 void BillboardImageParticle::Render(float t, ParticleBatchSet& batches)
 {
-    Vec3 r, u;
-    Axes(t, &r, &u);
-    WriteQuad(t, r, u, batches);
+    RenderFacing(*this, t, batches);
 }
 
 bool AxialBillboardImageParticle::Init(const ParticleParams& params, int i)
@@ -364,9 +368,7 @@ void AxialBillboardImageParticle::Axes(float t, Vec3* right, Vec3* up) const
 
 void AxialBillboardImageParticle::Render(float t, ParticleBatchSet& batches)
 {
-    Vec3 r, u;
-    Axes(t, &r, &u);
-    WriteQuad(t, r, u, batches);
+    RenderFacing(*this, t, batches);
 }
 
 bool VariableBillboardImageParticle::Init(const ParticleParams& params, int i)
@@ -426,9 +428,7 @@ void VariableBillboardImageParticle::Axes(float t, Vec3* right, Vec3* up) const
 
 void VariableBillboardImageParticle::Render(float t, ParticleBatchSet& batches)
 {
-    Vec3 r, u;
-    Axes(t, &r, &u);
-    WriteQuad(t, r, u, batches);
+    RenderFacing(*this, t, batches);
 }
 
 plat::Matrix ModelParticleWorld(const Particle& particle, const Vec3& restDirection, float t)
