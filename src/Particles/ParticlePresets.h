@@ -1,0 +1,34 @@
+#pragma once
+// The game's ten particle effects. Each makes its system at once, paused and hidden until its
+// owner draws it, with no particles: the system's own callbacks or its owner emit them later.
+#include "Particles/ParticleSystem.h"
+
+namespace zr
+{
+
+// The particle effects batch group 1 picks by effect index.
+enum ParticleEffect
+{
+    kEffectImage = 1,
+    kEffectImageNoFog = 2,
+    kEffectAdditiveImage = 3,
+    kEffectSubtractiveImage = 4,
+    kEffectPointsprite = 5,
+    kEffectAdditivePointsprite = 6,
+    kEffectSubtractivePointsprite = 7,
+    kEffectFireBillboard = 8,
+    kEffectGossipBillboard = 9,
+};
+
+ParticleSystemHandle CreateVillagerOscillatingParticles();
+ParticleSystemHandle CreateFireParticles();
+ParticleSystemHandle CreateTerrainBillboardParticles();
+ParticleSystemHandle CreateTerrainPointSpriteParticles();
+ParticleSystemHandle CreateEmoteIconParticles();
+ParticleSystemHandle CreateVillagerEffectParticles();
+ParticleSystemHandle CreateSnowfallParticles();
+ParticleSystemHandle CreateDecayParticles();
+ParticleSystemHandle CreateBillboardParticles();
+ParticleSystemHandle CreateMenuParticles();
+
+} // namespace zr
