@@ -122,7 +122,9 @@ protected:
         }
         SetDisplayDevice(nullptr);
         if (device_ != nullptr)
+        {
             EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
+        }
         system_.reset();
         CloseGlWindow();
         ::test::TempDirTest::TearDown();
@@ -154,7 +156,9 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
     ASSERT_EQ(full.height, kHeight);
     const bool update = std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr;
     if (update)
+    {
         ASSERT_TRUE(WritePng(kGolden / "FixedScene.png", full));
+    }
     const Picture golden = Decode((kGolden / "FixedScene.png").string());
     ASSERT_TRUE(golden.ok);
     int worst = 0;
