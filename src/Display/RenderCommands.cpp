@@ -30,12 +30,7 @@ std::optional<bool> ParseBool(const CommandMgr::ArgumentList& args)
 {
     if (args.empty())
         return std::nullopt;
-    const std::string_view v = View(args.front());
-    if (v == "1" || v == "true" || v == "True" || v == "TRUE")
-        return true;
-    if (v == "0" || v == "false" || v == "False" || v == "FALSE")
-        return false;
-    return std::nullopt;
+    return CommandMgr::ReadBool(args.front());
 }
 
 void Echo(const char* label, bool value)
