@@ -60,6 +60,16 @@ int CommandMgr::NoCaseLess::Compare(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+std::optional<bool> CommandMgr::ReadBool(const QF::String& text)
+{
+    const std::string_view v(text.CStr(), text.GetLength());
+    if (v == "1" || v == "true" || v == "True" || v == "TRUE")
+        return true;
+    if (v == "0" || v == "false" || v == "False" || v == "FALSE")
+        return false;
+    return std::nullopt;
+}
+
 double CommandMgr::ReadNumber(const QF::String& text)
 {
     // The user's locale must not turn "0.5" into 0: parse in the C locale explicitly.

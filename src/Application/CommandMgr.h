@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace zr
@@ -79,6 +80,9 @@ public:
     // The decimal conversion command arguments use: leading blanks, sign, digits, fraction and
     // exponent in the C locale whatever the user's locale; text that is no number gives 0.
     static double ReadNumber(const QF::String& text);
+    // The boolean words of the render, particle and debug commands, compared whole and with
+    // case: "1", "true", "True", "TRUE" and "0", "false", "False", "FALSE"; anything else none.
+    static std::optional<bool> ReadBool(const QF::String& text);
 
 private:
     void Dispatch(const QF::String& name, const ArgumentList& args);

@@ -419,6 +419,9 @@ plat::Result DisplayMgr::BroadcastLostDevice()
     // Models keep their meshes and textures in the managed pool: they have nothing to let go.
     if (Exists<SurfaceResourceMgr>())
         SurfaceResourceMgr::Instance()->OnLostDevice();
+    // The surfaces its target stack still holds keep the device from resetting.
+    if (Exists<RenderMgr>())
+        RenderMgr::Instance()->OnLostDevice();
     return plat::kOk;
 }
 

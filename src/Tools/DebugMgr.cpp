@@ -40,12 +40,7 @@ std::optional<bool> ParseBool(const DebugMgr::ArgumentList& args)
 {
     if (args.size() != 1)
         return std::nullopt;
-    const std::string_view v = View(args.front());
-    if (v == "1" || v == "true" || v == "True" || v == "TRUE")
-        return true;
-    if (v == "0" || v == "false" || v == "False" || v == "FALSE")
-        return false;
-    return std::nullopt;
+    return zr::CommandMgr::ReadBool(args.front());
 }
 
 bool ContainsOffNoCase(std::string_view text)

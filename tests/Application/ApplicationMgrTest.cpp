@@ -392,15 +392,20 @@ TEST_F(StartupTest, ResourceManagersMakeTheirResourcesOnTheDisplayManagersDevice
     const std::shared_ptr<plat::NullDeviceRecord> record = DeviceRecord();
     ASSERT_NE(record, nullptr);
     {
+        // The render manager made its own buffers and depth surface at start; count from here.
+        const std::size_t ibBefore = record->CountCalls("CreateIndexBuffer");
+        const std::size_t vbBefore = record->CountCalls("CreateVertexBuffer");
+        const std::size_t depthBefore = record->CountCalls("CreateDepthStencilSurface");
         zr::DynamicIBHandle indices = zr::IBResourceMgr::Instance()->CreateDynamicIB(60, 101);
         zr::DynamicVBHandle vertices = zr::VBResourceMgr::Instance()->CreateDynamicVB(40, 24, 0x142, false);
         zr::DepthStencilHandle depth =
             zr::SurfaceResourceMgr::Instance()->CreateDepthStencil(512, 512, plat::Format::D24S8);
         ASSERT_TRUE(indices.Get() && vertices.Get() && depth.Get());
         EXPECT_NE(depth->GetSurface(), nullptr);
-        EXPECT_EQ(record->CountCalls("CreateIndexBuffer"), 1u);
-        EXPECT_EQ(record->CountCalls("CreateVertexBuffer"), 2u); // the buffer and its software copy
-        EXPECT_EQ(record->CountCalls("CreateDepthStencilSurface"), 1u);
+        EXPECT_EQ(record->CountCalls("CreateIndexBuffer") - ibBefore, 1u);
+        EXPECT_EQ(record->CountCalls("CreateVertexBuffer") - vbBefore,
+                  2u); // the buffer and its software copy
+        EXPECT_EQ(record->CountCalls("CreateDepthStencilSurface") - depthBefore, 1u);
     }
 
     Stop();

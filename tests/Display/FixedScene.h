@@ -1,0 +1,267 @@
+#pragma once
+// A small fixed scene driven through the whole frame the way the game manager drives it: a
+// translucent ground, three boxes with their shadow volumes, one sun, fog, the reflection pass.
+// The render managers must exist and the effects be reachable under "Resources\\FX Files\\".
+#include "Display/Camera.h"
+#include "Display/FXResourceMgr.h"
+#include "Display/RenderMgr.h"
+#include "Display/SceneMgr.h"
+#include "Display/VBRenderableGeometry.h"
+#include "Platform/Graphics/VertexFormat.h"
+#include "Platform/Math/Vector.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace zr::test
+{
+
+struct SceneVertex
+{
+    plat::Vec3 position;
+    plat::Vec3 normal;
+};
+
+class SceneMesh : public VBRenderableGeometry
+{
+public:
+    explicit SceneMesh(const std::vector<SceneVertex>& vertices)
+    {
+        CreateVertexBuffer(plat::PrimitiveType::TriangleList, static_cast<unsigned>(vertices.size()),
+                           sizeof(SceneVertex), plat::kFvfXyz | plat::kFvfNormal);
+        if (VBResource* vb = vertexBuffer_.Get())
+        {
+            std::memcpy(vb->Lock(0, -1, 0), vertices.data(), vertices.size() * sizeof(SceneVertex));
+            vb->Unlock();
+        }
+    }
+};
+
+// Front faces turn clockwise on the screen: the cross product of a triangle's edges points out.
+inline void AddTriangle(std::vector<SceneVertex>* out, plat::Vec3 a, plat::Vec3 b, plat::Vec3 c,
+                        plat::Vec3 outward)
+{
+    const plat::Vec3 n = plat::Cross(b - a, c - a);
+    if (plat::Dot(n, outward) < 0.0f)
+        std::swap(b, c);
+    const plat::Vec3 unit = plat::Normalize(outward);
+    out->insert(out->end(), {{a, unit}, {b, unit}, {c, unit}});
+}
+
+inline void AddQuad(std::vector<SceneVertex>* out, plat::Vec3 a, plat::Vec3 b, plat::Vec3 c, plat::Vec3 d,
+                    plat::Vec3 outward)
+{
+    AddTriangle(out, a, b, c, outward);
+    AddTriangle(out, a, c, d, outward);
+}
+
+struct Box
+{
+    plat::Vec3 min, max;
+    float colour[4];
+
+    // Corner i: bit 0 x, bit 1 y, bit 2 z.
+    plat::Vec3 Corner(int i) const
+    {
+        return {(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z};
+    }
+    // Faces as four corners in order around the face, with their normals.
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    static plat::Vec3 FaceNormal(int f)
+    {
+        static const plat::Vec3 n[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+        return n[f];
+    }
+
+    std::vector<SceneVertex> Mesh() const
+    {
+        std::vector<SceneVertex> v;
+        for (int f = 0; f < 6; ++f)
+            AddQuad(&v, Corner(kFaces[f][0]), Corner(kFaces[f][1]), Corner(kFaces[f][2]),
+                    Corner(kFaces[f][3]), FaceNormal(f));
+        return v;
+    }
+
+    // The volume the box shades under a sun shining along `light`: the sides swept from its
+    // silhouette edges and the far cap. The near cap would lie on the box itself; the count
+    // along a ray does not need it while the eye is outside the volume.
+    std::vector<SceneVertex> ShadowVolume(plat::Vec3 light, float length) const
+    {
+        std::vector<SceneVertex> v;
+        const plat::Vec3 sweep = plat::Normalize(light) * length;
+        const plat::Vec3 centre = (min + max) * 0.5f;
+        bool lit[6];
+        for (int f = 0; f < 6; ++f)
+            lit[f] = plat::Dot(FaceNormal(f), light) < 0.0f;
+        for (int f = 0; f < 6; ++f)
+        {
+            if (lit[f])
+                continue;
+            AddQuad(&v, Corner(kFaces[f][0]) + sweep, Corner(kFaces[f][1]) + sweep,
+                    Corner(kFaces[f][2]) + sweep, Corner(kFaces[f][3]) + sweep, FaceNormal(f));
+            for (int e = 0; e < 4; ++e)
+            {
+                const int a = kFaces[f][e], b = kFaces[f][(e + 1) % 4];
+                // The face on the other side of this edge.
+                for (int g = 0; g < 6; ++g)
+                {
+                    if (g == f || !lit[g])
+                        continue;
+                    int shared = 0;
+                    for (int k = 0; k < 4; ++k)
+                        shared += kFaces[g][k] == a || kFaces[g][k] == b;
+                    if (shared != 2)
+                        continue;
+                    const plat::Vec3 p = Corner(a), q = Corner(b);
+                    const plat::Vec3 mid = (p + q) * 0.5f + sweep * 0.5f;
+                    AddQuad(&v, p, q, q + sweep, p + sweep, mid - centre - sweep * 0.5f);
+                }
+            }
+        }
+        return v;
+    }
+};
+
+// Which parts of the composition run.
+struct SceneFeatures
+{
+    bool shadows = true;
+    bool reflections = true;
+    bool fog = true;
+    bool filter = true;
+};
+
+class FixedScene
+{
+public:
+    static constexpr const char* kFog = "Resources\\FX Files\\Fog.fxo";
+    static constexpr const char* kShadowVolume = "Resources\\FX Files\\ShadowVolume.fxo";
+    static constexpr const char* kCircle = "Resources\\FX Files\\CircleTransition.fxo";
+
+    FixedScene() : FixedScene(3) {}
+    // `boxes` boxes in rows; the first three are the fixed scene's.
+    explicit FixedScene(int boxes)
+    {
+        FXResourceMgr* effects = FXResourceMgr::Instance();
+        standard_ = RenderMgr::Instance()->GetStandardEffect();
+        fog_ = effects->LoadFX(kFog);
+        shadow_ = effects->LoadFX(kShadowVolume);
+        circle_ = effects->LoadFX(kCircle);
+        const std::vector<SceneVertex> ground = []
+        {
+            std::vector<SceneVertex> v;
+            AddQuad(&v, {-20, 0, -20}, {20, 0, -20}, {20, 0, 30}, {-20, 0, 30}, {0, 1, 0});
+            return v;
+        }();
+        ground_ = std::make_unique<SceneMesh>(ground);
+        const Box fixed[3] = {{{-4.5f, 0, 1}, {-2.5f, 2.5f, 3}, {0.9f, 0.2f, 0.2f, 1}},
+                              {{-0.75f, 0, 4}, {0.75f, 4, 5.5f}, {0.2f, 0.8f, 0.3f, 1}},
+                              {{2.5f, 0, 0}, {4.5f, 1.5f, 2}, {0.25f, 0.35f, 0.95f, 1}}};
+        for (int i = 0; i < boxes; ++i)
+        {
+            Box b = fixed[i % 3];
+            if (i >= 3)
+            {
+                const float dx = static_cast<float>((i / 3) % 20) * 0.4f - 4.0f;
+                const float dz = static_cast<float>((i / 3) / 20) * 0.4f;
+                b.min = b.min + plat::Vec3{dx, 0, dz};
+                b.max = b.max + plat::Vec3{dx, 0, dz};
+            }
+            boxes_.push_back(b);
+        }
+        for (const Box& b : boxes_)
+        {
+            boxMeshes_.push_back(std::make_unique<SceneMesh>(b.Mesh()));
+            volumes_.push_back(std::make_unique<SceneMesh>(b.ShadowVolume(kLight, 30.0f)));
+        }
+        for (const Box& b : boxes_)
+            boxParameters_.push_back({EffectParameter("materialDiffuse", b.colour, 16)});
+        groundParameters_ = {EffectParameter("materialDiffuse", kGroundColour, 16)};
+        camera_.SetPosition({0, 7, -11});
+        camera_.SetLookAt({0, 0.5f, 3});
+        camera_.Update();
+    }
+
+    // One frame in the game manager's order, screen size w x h.
+    void Frame(unsigned w, unsigned h, const SceneFeatures& features)
+    {
+        RenderMgr* render = RenderMgr::Instance();
+        SceneMgr* scene = SceneMgr::Instance();
+        render->SetShadows(features.shadows);
+        render->SetReflections(features.reflections);
+        render->SetFog(features.fog);
+        render->SetUntimedFilter(features.filter ? circle_ : FXHandle());
+        render->clearColor = 0xFF9DB4CCu;
+        SetLighting();
+        const plat::Viewport screen{0, 0, w, h, 0.0f, 1.0f};
+        const plat::Matrix identity;
+        render->SetCamera(camera_);
+        render->BeginScene();
+        if (features.reflections)
+        {
+            render->SetViewport({0, 0, w / 2, h / 2, 0.0f, 1.0f});
+            camera_.UpdateReflected({0, 0, 0}, {0, 1, 0});
+            render->BeginReflection();
+            render->SetCamera(camera_);
+            render->BeginScene();
+            for (std::size_t i = 0; i < boxes_.size(); ++i)
+                scene->Submit(boxMeshes_[i].get(), identity, {standard_}, &boxParameters_[i]);
+            scene->Render(0.0f);
+            scene->Clear();
+            render->SetViewport(screen);
+            render->ComposeScene();
+            render->EndReflection();
+        }
+        camera_.Update();
+        render->SetCamera(camera_);
+        render->SetViewport(screen);
+        scene->Submit(ground_.get(), identity, {standard_, fog_}, &groundParameters_);
+        for (std::size_t i = 0; i < boxes_.size(); ++i)
+        {
+            scene->Submit(boxMeshes_[i].get(), identity, {standard_, fog_}, &boxParameters_[i]);
+            scene->Submit(volumes_[i].get(), identity, {shadow_}, nullptr);
+        }
+        scene->Render(0.0f);
+        scene->Clear();
+        render->SetViewport(screen);
+        render->ComposeScene();
+        render->EndFrame();
+    }
+
+    static constexpr plat::Vec3 kLight{-0.6f, -1.0f, 0.45f};
+    static constexpr float kGroundColour[4] = {0.92f, 0.94f, 0.98f, 0.7f};
+
+private:
+    void SetLighting()
+    {
+        RenderMgr* render = RenderMgr::Instance();
+        const plat::Vec3 light = plat::Normalize(kLight);
+        const float lightColour[4] = {0.8f, 0.8f, 0.75f, 1};
+        const float ambient[4] = {0.35f, 0.35f, 0.4f, 1};
+        const float shadow = 0.45f, start = 6.0f, end = 26.0f, density = 1.0f;
+        const float fogColour[4] = {0.85f, 0.88f, 0.95f, 1};
+        render->SetSharedParameter(kSharedLightDirection, EffectParameter("", &light, 12));
+        render->SetSharedParameter(kSharedLightColor, EffectParameter("", lightColour, 16));
+        render->SetSharedParameter(kSharedAmbientLightColor, EffectParameter("", ambient, 16));
+        render->SetSharedParameter(kSharedShadowAmount, EffectParameter("", &shadow, 4));
+        render->SetSharedParameter(kSharedFogStart, EffectParameter("", &start, 4));
+        render->SetSharedParameter(kSharedFogEnd, EffectParameter("", &end, 4));
+        render->SetSharedParameter(kSharedFogDensity, EffectParameter("", &density, 4));
+        render->SetSharedParameter(kSharedFogColor, EffectParameter("", fogColour, 16));
+    }
+
+    Camera camera_;
+    FXHandle standard_, fog_, shadow_, circle_;
+    std::unique_ptr<SceneMesh> ground_;
+    std::vector<Box> boxes_;
+    std::vector<std::unique_ptr<SceneMesh>> boxMeshes_;
+    std::vector<std::unique_ptr<SceneMesh>> volumes_;
+    std::vector<std::vector<EffectParameter>> boxParameters_;
+    std::vector<EffectParameter> groundParameters_;
+};
+
+} // namespace zr::test

@@ -1,0 +1,245 @@
+// The render manager and the scene queue on the headless device: bucket order and growth, the
+// target and blend switches of the render modes, the commands and their echoes, screenshot names.
+#include "Display/DisplayTestFixture.h"
+#include "Display/FixedScene.h"
+#include "Support/TempDir.h"
+
+#include "Application/CommandMgr.h"
+#include "Application/ConfigurationMgr.h"
+#include "Display/SurfaceResourceMgr.h"
+#include "Display/TextureResourceMgr.h"
+#include "Display/VBResourceMgr.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace zr
+{
+namespace
+{
+
+class RenderMgrTest : public test::DisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(GLIMRA_GAME_DIR);
+        test::DisplayTest::SetUp();
+        commands_ = CommandMgr::AddRef();
+        config_ = ConfigurationMgr::AddRef();
+        TextureResourceMgr::AddRef();
+        SurfaceResourceMgr::AddRef();
+        VBResourceMgr::AddRef();
+        FXResourceMgr::AddRef();
+        render_ = RenderMgr::AddRef();
+        scene_ = SceneMgr::AddRef();
+        // The game folder's profile may have them off; these tests want the defaults.
+        render_->SetShadows(true);
+        render_->SetReflections(true);
+        render_->SetFog(true);
+    }
+    void TearDown() override
+    {
+        SceneMgr::Release();
+        RenderMgr::Release();
+        FXResourceMgr::Release();
+        VBResourceMgr::Release();
+        SurfaceResourceMgr::Release();
+        TextureResourceMgr::Release();
+        ConfigurationMgr::Release();
+        CommandMgr::Release();
+        test::DisplayTest::TearDown();
+        std::filesystem::current_path(previous_);
+    }
+    FXHandle Load(const char* name)
+    {
+        return FXResourceMgr::Instance()->LoadFX(std::string(RenderMgr::kFilterFolder) + name);
+    }
+
+    std::filesystem::path previous_;
+    CommandMgr* commands_ = nullptr;
+    ConfigurationMgr* config_ = nullptr;
+    RenderMgr* render_ = nullptr;
+    SceneMgr* scene_ = nullptr;
+};
+
+// Records the order the queue draws its items in and the pass flags it was given.
+class Probe : public RenderableGeometry
+{
+public:
+    Probe(std::vector<std::pair<int, int>>* log, int id) : log_(log), id_(id) {}
+    void Bind(bool, int) override {}
+    void Draw(float, int flags) override { log_->emplace_back(id_, flags); }
+    void Unbind() override {}
+
+private:
+    std::vector<std::pair<int, int>>* log_;
+    int id_;
+};
+
+TEST_F(RenderMgrTest, TheQueueDrawsByClassGrowsInStepsAndForgetsItemsAtClear)
+{
+    const FXHandle standard = render_->GetStandardEffect();
+    const FXHandle shadow = Load("ShadowVolume.fxo");
+    const FXHandle fog = Load("Fog.fxo");
+    ASSERT_EQ(standard->GetSortKey(), kBufferSurface);
+    ASSERT_EQ(shadow->GetSortKey(), kBufferShadow);
+    ASSERT_EQ(fog->GetSortKey(), kBufferFog);
+    std::vector<std::pair<int, int>> drawn;
+    Probe a(&drawn, 1), b(&drawn, 2);
+    const plat::Matrix identity;
+    // Submitted in the wrong order; an extra effect puts the item twice in one bucket.
+    scene_->Submit(&a, identity, {fog, shadow}, nullptr, &fog);
+    scene_->Submit(&b, identity, {standard}, nullptr);
+    render_->BeginScene();
+    scene_->Render(0.0f);
+    const std::vector<std::pair<int, int>> expected = {{2, kPassFlagQuad},
+                                                       {1, static_cast<int>(0xC0000010u)},
+                                                       {1, static_cast<int>(0xC0000040u)},
+                                                       {1, static_cast<int>(0xC0000040u)}};
+    EXPECT_EQ(drawn, expected);
+    render_->ComposeScene();
+    render_->EndFrame();
+
+    drawn.clear();
+    scene_->Clear();
+    scene_->Render(0.0f);
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_EQ(scene_->GetBucketCount(), 3u);
+
+    for (int i = 0; i < 51; ++i)
+        scene_->Submit(&a, identity, i < 21 ? std::vector<FXHandle>{standard} : std::vector<FXHandle>{},
+                       nullptr);
+    EXPECT_EQ(scene_->GetItemCapacity(), 100u);
+    EXPECT_EQ(scene_->GetBucketCapacity(standard), 30u);
+    scene_->Clear();
+}
+
+TEST_F(RenderMgrTest, RenderModesSwitchTargetsOnlyBetweenFamilies)
+{
+    render_->BeginScene();
+    render_->SetRenderMode(kBufferSurface);
+    EXPECT_EQ(render_->GetTargetStack().GetDepth(), 1u);
+    render_->SetRenderMode(kBufferSpecular);
+    EXPECT_EQ(render_->GetTargetStack().GetDepth(), 1u);
+    EXPECT_EQ(device_->GetRenderState(plat::RenderState::SrcBlend), plat::kBlendOne);
+    EXPECT_EQ(device_->GetRenderState(plat::RenderState::ZWriteEnable), 0u);
+    EXPECT_EQ(render_->GetTargetStack().GetDepth(), 1u);
+    render_->SetRenderMode(kBufferReflection);
+    EXPECT_TRUE(render_->IsReflectionTarget());
+    EXPECT_EQ(render_->GetTargetStack().GetDepth(), 1u);
+    render_->ComposeScene();
+    EXPECT_EQ(render_->GetTargetStack().GetDepth(), 0u);
+    render_->EndFrame();
+}
+
+TEST_F(RenderMgrTest, CommandsSetTheirFlagsAndEchoWithoutArgument)
+{
+    commands_->ExecuteLine("Gfx_SetShadows yes");
+    EXPECT_TRUE(render_->GetShadows());
+    struct Case
+    {
+        const char* line;
+        bool (RenderMgr::*get)() const;
+        ConfigurationMgr::BoolSetting& (ConfigurationMgr::*setting)();
+        bool value;
+    };
+    const Case cases[] = {
+        {"Gfx_SetShadows 0", &RenderMgr::GetShadows, &ConfigurationMgr::Shadows, false},
+        {"Gfx_SetReflections False", &RenderMgr::GetReflections, &ConfigurationMgr::Reflections, false},
+        {"Gfx_SetFog FALSE", &RenderMgr::GetFog, &ConfigurationMgr::Fog, false},
+        {"Gfx_SetFog True", &RenderMgr::GetFog, &ConfigurationMgr::Fog, true}};
+    for (const Case& c : cases)
+    {
+        commands_->ExecuteLine(c.line);
+        EXPECT_EQ((render_->*c.get)(), c.value) << c.line;
+        EXPECT_EQ((config_->*c.setting)().value, c.value) << c.line;
+    }
+
+    commands_->ExecuteLine("Gfx_SetSpecular 0");
+    EXPECT_EQ(render_->GetPixelShaderLevel(), 1);
+    EXPECT_FALSE(config_->Specular().value);
+    FXResourceMgr::Instance()->SetPixelShaderLevel(4);
+    commands_->ExecuteLine("Gfx_SetSpecular 1");
+    EXPECT_TRUE(config_->Specular().value);
+    EXPECT_EQ(render_->GetPixelShaderLevel(), 1);
+    FXResourceMgr::Instance()->SetPixelShaderLevel(-1);
+    commands_->ExecuteLine("Gfx_SetSpecular 1");
+    EXPECT_EQ(render_->GetPixelShaderLevel(), 5);
+}
+
+TEST_F(RenderMgrTest, FilterCommandTimesLoadsAndRefuses)
+{
+    commands_->ExecuteLine("Gfx_SetFilter CircleTransition.fxo 0");
+    EXPECT_NE(render_->GetFilter().Get(), nullptr);
+    EXPECT_TRUE(render_->IsFilterTimed());
+    EXPECT_FLOAT_EQ(render_->GetFilterDuration(), 1.0f);
+    commands_->ExecuteLine("Gfx_SetFilter CircleTransition.fxo -2");
+    EXPECT_NE(render_->GetFilter().Get(), nullptr);
+    EXPECT_FALSE(render_->IsFilterTimed());
+    commands_->ExecuteLine("Gfx_SetFilter Missing.fxo");
+    EXPECT_EQ(render_->GetFilter().Get(), nullptr);
+    commands_->ExecuteLine("Gfx_SetFilter CircleTransition.fxo");
+    commands_->ExecuteLine("Gfx_SetFilter");
+    EXPECT_EQ(render_->GetFilter().Get(), nullptr);
+    commands_->ExecuteLine("Gfx_SetFilter ..\\..\\FX\\CircleTransition.fxo");
+    EXPECT_EQ(render_->GetFilter().Get(), nullptr);
+    EXPECT_EQ(CountLines("Render Mgr: filter file refused: ..\\..\\FX\\CircleTransition.fxo", QF::kLogError),
+              1u);
+
+    // A 4-second filter: up to 1 at its middle, back to 0 at its end, then gone.
+    render_->SetFilter(Load("CircleTransition.fxo"), 4.0f);
+    EXPECT_FLOAT_EQ(render_->GetTimePulse(), 0.0f);
+    render_->AdvanceTime(2.0f);
+    EXPECT_FLOAT_EQ(render_->GetTimePulse(), 1.0f);
+    render_->AdvanceTime(2.0f);
+    EXPECT_FLOAT_EQ(render_->GetTimePulse(), 0.0f);
+    render_->BeginScene();
+    render_->ComposeScene();
+    render_->EndFrame();
+    EXPECT_EQ(render_->GetFilter().Get(), nullptr);
+}
+
+TEST(ScreenShotNames, FormatsAndRefusals)
+{
+    struct Case
+    {
+        const char* name;
+        plat::ImageFileFormat format;
+        bool allowed;
+    };
+    const Case cases[] = {{"a.bmp", plat::ImageFileFormat::Bmp, true},
+                          {"a.JPG", plat::ImageFileFormat::Jpg, true},
+                          {"a.Jpg", plat::ImageFileFormat::Dds, true},
+                          {"a.tga", plat::ImageFileFormat::Tga, true},
+                          {"a.png", plat::ImageFileFormat::Png, true},
+                          {"a.dds", plat::ImageFileFormat::Dds, true},
+                          {"abc", plat::ImageFileFormat::Dds, true},
+                          {"Shots\\a.png", plat::ImageFileFormat::Png, true},
+                          {"Saves\\VQSave00.sav", plat::ImageFileFormat::Dds, false},
+                          {"x.sav", plat::ImageFileFormat::Dds, false},
+                          {"Config\\Default.jpg", plat::ImageFileFormat::Jpg, false},
+                          {"VQ.html", plat::ImageFileFormat::Dds, false},
+                          {"..\\outside.bmp", plat::ImageFileFormat::Bmp, false},
+                          {"/tmp/a.bmp", plat::ImageFileFormat::Bmp, false},
+                          {"C:\\a.bmp", plat::ImageFileFormat::Bmp, false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(RenderMgr::ScreenShotFormat(c.name), c.format) << c.name;
+        EXPECT_EQ(RenderMgr::IsScreenShotNameAllowed(c.name), c.allowed) << c.name;
+    }
+}
+
+TEST(ScreenShotNames, TheCounterSkipsFilesThatExist)
+{
+    ::test::TempDir dir("shots", ::test::TempDir::kEnter);
+    std::ofstream("VQScreen0.jpg") << "x";
+    std::ofstream("VQScreen1.jpg") << "x";
+    int counter = 0;
+    EXPECT_EQ(RenderMgr::NextScreenShotName(&counter), "VQScreen2.jpg");
+    EXPECT_EQ(counter, 3);
+}
+
+} // namespace
+} // namespace zr

@@ -1,0 +1,223 @@
+// The whole frame on the GL device: the fixed scene through reflection, shadows, fog and the
+// filter against its stored picture, each feature changing only its own part of it, and the
+// screenshot formats read back to the frame's pixels.
+#include "Display/FixedScene.h"
+#include "Platform/GraphicsGL/GlTestSupport.h"
+#include "Support/TempDir.h"
+
+#include "Display/DisplayDevice.h"
+#include "Display/SurfaceResourceMgr.h"
+#include "Display/TextureResourceMgr.h"
+#include "Display/VBResourceMgr.h"
+#include "Platform/Image/ImageData.h"
+#include "Platform/System/File.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zr
+{
+namespace
+{
+
+using namespace gltest;
+constexpr unsigned kWidth = 320;
+constexpr unsigned kHeight = 240;
+const std::filesystem::path kGolden = std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden";
+
+struct Picture
+{
+    unsigned width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+    bool ok = false;
+};
+
+Picture Decode(const std::string& path)
+{
+    Picture p;
+    std::string bytes;
+    if (!plat::File::ReadAll(path, bytes, false))
+        return p;
+    plat::ImageData image;
+    if (!plat::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &image))
+        return p;
+    p.width = image.info.width;
+    p.height = image.info.height;
+    p.ok = plat::ToArgb(image.info.format, image.Level(0, 0).data(), p.width, p.height,
+                        plat::RowPitch(image.info.format, p.width), &p.argb);
+    return p;
+}
+
+bool WritePng(const std::filesystem::path& path, const Picture& p)
+{
+    plat::ImageData image;
+    image.info.width = p.width;
+    image.info.height = p.height;
+    image.info.format = plat::Format::A8R8G8B8;
+    image.levels.emplace_back(p.argb.size() * 4);
+    std::memcpy(image.levels[0].data(), p.argb.data(), image.levels[0].size());
+    std::vector<std::uint8_t> out;
+    if (!plat::EncodeImage(plat::ImageFileFormat::Png, image, &out))
+        return false;
+    return plat::File::WriteAllAtomic(path.string(), std::string(out.begin(), out.end()));
+}
+
+int ChannelDifference(std::uint32_t a, std::uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(
+            most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+class RenderGlTest : public ::test::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        ::test::TempDirTest::SetUp();
+        std::filesystem::create_directories("Resources/FX Files");
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files"))
+            std::filesystem::copy_file(entry.path(), "Resources/FX Files" / entry.path().filename());
+        VideoBackend backend = ChosenVideoBackend();
+        ASSERT_TRUE(InitWindowSystem(backend));
+        ASSERT_TRUE(RegisterWindowClass({"GlTest", 0, &Proc, {}}));
+        CreateParams cp;
+        cp.className = "GlTest";
+        cp.title = "render test";
+        cp.style = kWsPopup | kWsVisible;
+        cp.width = kWidth;
+        cp.height = kHeight;
+        window_ = CreateWindow(cp);
+        ASSERT_NE(window_, WindowHandle::None);
+        system_ = CreateGraphicsSystem(backend);
+        PresentParameters pp = TestPresentParameters(window_);
+        pp.backBufferWidth = kWidth;
+        pp.backBufferHeight = kHeight;
+        ASSERT_EQ(
+            system_->CreateDevice(DeviceType::Hal, window_, kCreateMixedVertexProcessing, &pp, &device_),
+            kOk);
+        KeepGlDriverLoaded();
+        SetDisplayDevice(device_);
+        TextureResourceMgr::AddRef();
+        SurfaceResourceMgr::AddRef();
+        VBResourceMgr::AddRef();
+        FXResourceMgr::AddRef();
+        RenderMgr::AddRef()->screenShotWindow = window_;
+        SceneMgr::AddRef();
+    }
+    void TearDown() override
+    {
+        scene_.reset();
+        if (SceneMgr::Instance() != nullptr)
+        {
+            SceneMgr::Release();
+            RenderMgr::Release();
+            FXResourceMgr::Release();
+            VBResourceMgr::Release();
+            SurfaceResourceMgr::Release();
+            TextureResourceMgr::Release();
+        }
+        SetDisplayDevice(nullptr);
+        if (device_ != nullptr)
+        {
+            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
+        }
+        system_.reset();
+        CloseGlWindow();
+        ::test::TempDirTest::TearDown();
+    }
+
+    // The frame as the screenshot writes it.
+    Picture Render(const zr::test::SceneFeatures& features, const std::string& name = "frame.png")
+    {
+        if (!scene_)
+            scene_ = std::make_unique<zr::test::FixedScene>();
+        RenderMgr::Instance()->RequestScreenShot(name);
+        scene_->Frame(kWidth, kHeight, features);
+        return Decode(name);
+    }
+
+    WindowHandle window_ = WindowHandle::None;
+    std::unique_ptr<GraphicsSystem> system_;
+    GraphicsDevice* device_ = nullptr;
+    std::unique_ptr<zr::test::FixedScene> scene_;
+};
+
+constexpr int kTolerance = 6;
+
+TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
+{
+    const Picture full = Render({});
+    ASSERT_TRUE(full.ok);
+    ASSERT_EQ(full.width, kWidth);
+    ASSERT_EQ(full.height, kHeight);
+    const bool update = std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr;
+    if (update)
+    {
+        ASSERT_TRUE(WritePng(kGolden / "FixedScene.png", full));
+    }
+    const Picture golden = Decode((kGolden / "FixedScene.png").string());
+    ASSERT_TRUE(golden.ok);
+    int worst = 0;
+    for (std::size_t i = 0; i < full.argb.size(); ++i)
+        worst = std::max(worst, ChannelDifference(full.argb[i], golden.argb[i]));
+    EXPECT_LE(worst, kTolerance);
+
+    struct Case
+    {
+        const char* name;
+        zr::test::SceneFeatures features;
+    };
+    const Case cases[] = {{"NoShadows", {false, true, true, true}},
+                          {"NoReflections", {true, false, true, true}},
+                          {"NoFog", {true, true, false, true}},
+                          {"NoFilter", {true, true, true, false}}};
+    for (const Case& c : cases)
+    {
+        const Picture off = Render(c.features, std::string(c.name) + ".png");
+        ASSERT_TRUE(off.ok) << c.name;
+        // The mask: white where turning the feature off may change the picture.
+        const std::filesystem::path maskPath = kGolden / (std::string("Mask") + c.name + ".png");
+        if (update)
+        {
+            Picture mask = off;
+            for (std::size_t i = 0; i < off.argb.size(); ++i)
+                mask.argb[i] = 0xFF000000u;
+            for (unsigned y = 0; y < kHeight; ++y)
+                for (unsigned x = 0; x < kWidth; ++x)
+                    if (ChannelDifference(off.argb[y * kWidth + x], full.argb[y * kWidth + x]) > kTolerance)
+                        for (int dy = -2; dy <= 2; ++dy)
+                            for (int dx = -2; dx <= 2; ++dx)
+                            {
+                                const int mx = static_cast<int>(x) + dx, my = static_cast<int>(y) + dy;
+                                if (mx >= 0 && my >= 0 && mx < static_cast<int>(kWidth) &&
+                                    my < static_cast<int>(kHeight))
+                                    mask.argb[static_cast<unsigned>(my) * kWidth +
+                                              static_cast<unsigned>(mx)] = 0xFFFFFFFFu;
+                            }
+            ASSERT_TRUE(WritePng(maskPath, mask));
+            ASSERT_TRUE(WritePng(kGolden / (std::string(c.name) + ".png"), off));
+        }
+        const Picture mask = Decode(maskPath.string());
+        ASSERT_TRUE(mask.ok) << c.name;
+        std::size_t outside = 0, inside = 0, maskArea = 0;
+        for (std::size_t i = 0; i < off.argb.size(); ++i)
+        {
+            const bool changed = ChannelDifference(off.argb[i], full.argb[i]) > kTolerance;
+            const bool allowed = (mask.argb[i] & 0xFF) > 128;
+            maskArea += allowed;
+            outside += changed && !allowed;
+            inside += changed && allowed;
+        }
+        EXPECT_EQ(outside, 0u) << c.name << ": changed outside its part";
+        // The feature does show: most of its part changes (the mask's border is a margin).
+        EXPECT_GT(inside * 3, maskArea) << c.name;
+        EXPECT_GT(inside, 200u) << c.name;
+    }
+}
+
+} // namespace
+} // namespace zr
