@@ -184,6 +184,39 @@ TEST_F(DisplayMgrTest, SixteenBitResetsTakeTheAdaptersSixteenBitFormat)
     }
 }
 
+// The quality choice picks among the levels the adapter offers for the type; a type it lacks
+// leaves the device without multisampling.
+TEST_F(DisplayMgrTest, MultisampleSettingsReachTheBackBuffer)
+{
+    struct Case
+    {
+        int type, qualityChoice;
+        plat::MultiSampleType expectedType;
+        std::uint32_t expectedQuality;
+    };
+    const Case cases[] = {
+        {4, 2, 4, 0}, {3, 2, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}, {1, 2, 1, 2}, {1, 7, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " choice " << c.qualityChoice);
+        plat::NullGraphicsScript script;
+        script.multiSampleQualities = plat::MultiSampleQualities({2, 4, 8});
+        DisplaySettings settings = Windowed640();
+        settings.multisampleType = c.type;
+        settings.multisampleQuality = c.qualityChoice;
+        ASSERT_EQ(Start(script, settings), 0);
+        EXPECT_EQ(Display().GetPresentParameters().multiSampleType, c.expectedType);
+        EXPECT_EQ(Display().GetPresentParameters().multiSampleQuality, c.expectedQuality);
+        plat::Surface* back = nullptr;
+        ASSERT_EQ(Device().GetBackBuffer(0, &back), plat::kOk);
+        EXPECT_EQ(back->GetDesc().multiSampleType, c.expectedType);
+        back->Release();
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(DisplayMgrTest, PixelShaderLevelNamesReachTheRendererUpToTheCardsLevel)
 {
     plat::NullGraphicsScript script;
