@@ -78,6 +78,17 @@ protected:
     DisplayMgr& Display() { return *DisplayMgr::Instance(); }
     plat::NullDevice& Device() { return *static_cast<plat::NullDevice*>(Display().GetDevice()); }
 
+    plat::SurfaceDesc BackBufferDesc()
+    {
+        plat::Surface* back = nullptr;
+        EXPECT_EQ(Device().GetBackBuffer(0, &back), plat::kOk);
+        if (back == nullptr)
+            return {};
+        plat::SurfaceDesc desc = back->GetDesc();
+        back->Release();
+        return desc;
+    }
+
     static void Run(const char* line) { CommandMgr::Instance()->ExecuteLine(QF::String(line)); }
 
     static bool Logged(const std::string& text)
@@ -175,10 +186,7 @@ TEST_F(DisplayMgrTest, SixteenBitResetsTakeTheAdaptersSixteenBitFormat)
         EXPECT_EQ(Display().GetPresentParameters().backBufferFormat, plat::Format::X8R8G8B8);
         Run("Gfx_ResetDevice");
         EXPECT_EQ(Display().GetPresentParameters().backBufferFormat, c.backBuffer);
-        plat::Surface* back = nullptr;
-        ASSERT_EQ(Device().GetBackBuffer(0, &back), plat::kOk);
-        EXPECT_EQ(back->GetDesc().format, c.backBuffer);
-        back->Release();
+        EXPECT_EQ(BackBufferDesc().format, c.backBuffer);
         TearDown();
         SetUp();
     }
@@ -208,10 +216,7 @@ TEST_F(DisplayMgrTest, MultisampleSettingsReachTheBackBuffer)
         ASSERT_EQ(Start(script, settings), 0);
         EXPECT_EQ(Display().GetPresentParameters().multiSampleType, c.expectedType);
         EXPECT_EQ(Display().GetPresentParameters().multiSampleQuality, c.expectedQuality);
-        plat::Surface* back = nullptr;
-        ASSERT_EQ(Device().GetBackBuffer(0, &back), plat::kOk);
-        EXPECT_EQ(back->GetDesc().multiSampleType, c.expectedType);
-        back->Release();
+        EXPECT_EQ(BackBufferDesc().multiSampleType, c.expectedType);
         TearDown();
         SetUp();
     }
