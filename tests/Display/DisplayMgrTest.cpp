@@ -78,6 +78,17 @@ protected:
     DisplayMgr& Display() { return *DisplayMgr::Instance(); }
     plat::NullDevice& Device() { return *static_cast<plat::NullDevice*>(Display().GetDevice()); }
 
+    plat::SurfaceDesc BackBufferDesc()
+    {
+        plat::Surface* back = nullptr;
+        EXPECT_EQ(Device().GetBackBuffer(0, &back), plat::kOk);
+        if (back == nullptr)
+            return {};
+        plat::SurfaceDesc desc = back->GetDesc();
+        back->Release();
+        return desc;
+    }
+
     static void Run(const char* line) { CommandMgr::Instance()->ExecuteLine(QF::String(line)); }
 
     static bool Logged(const std::string& text)
@@ -175,10 +186,37 @@ TEST_F(DisplayMgrTest, SixteenBitResetsTakeTheAdaptersSixteenBitFormat)
         EXPECT_EQ(Display().GetPresentParameters().backBufferFormat, plat::Format::X8R8G8B8);
         Run("Gfx_ResetDevice");
         EXPECT_EQ(Display().GetPresentParameters().backBufferFormat, c.backBuffer);
-        plat::Surface* back = nullptr;
-        ASSERT_EQ(Device().GetBackBuffer(0, &back), plat::kOk);
-        EXPECT_EQ(back->GetDesc().format, c.backBuffer);
-        back->Release();
+        EXPECT_EQ(BackBufferDesc().format, c.backBuffer);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The quality choice picks among the levels the adapter offers for the type; a type it lacks
+// leaves the device without multisampling.
+TEST_F(DisplayMgrTest, MultisampleSettingsReachTheBackBuffer)
+{
+    struct Case
+    {
+        int type, qualityChoice;
+        plat::MultiSampleType expectedType;
+        std::uint32_t expectedQuality;
+    };
+    const Case cases[] = {
+        {4, 2, 4, 0}, {3, 2, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}, {1, 2, 1, 2}, {1, 7, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " choice " << c.qualityChoice);
+        plat::NullGraphicsScript script;
+        script.multiSampleQualities = plat::MultiSampleQualities({2, 4, 8});
+        DisplaySettings settings = Windowed640();
+        settings.multisampleType = c.type;
+        settings.multisampleQuality = c.qualityChoice;
+        ASSERT_EQ(Start(script, settings), 0);
+        EXPECT_EQ(Display().GetPresentParameters().multiSampleType, c.expectedType);
+        EXPECT_EQ(Display().GetPresentParameters().multiSampleQuality, c.expectedQuality);
+        EXPECT_EQ(BackBufferDesc().multiSampleType, c.expectedType);
         TearDown();
         SetUp();
     }

@@ -122,6 +122,35 @@ DisplayMode FixedDesktopMode()
     return {1024, 768, 60, Format::X8R8G8B8};
 }
 
+std::map<MultiSampleType, std::uint32_t> FixedMultiSampleQualities()
+{
+    return MultiSampleQualities({4});
+}
+
+std::map<MultiSampleType, std::uint32_t> MultiSampleQualities(const std::vector<std::uint32_t>& sampleCounts)
+{
+    std::map<MultiSampleType, std::uint32_t> qualities{{0, 1}};
+    std::uint32_t distinct = 0;
+    for (std::uint32_t count : sampleCounts)
+        if (count >= 2 && count <= 16 && qualities.emplace(count, 1).second)
+            ++distinct;
+    if (distinct > 0)
+        qualities[1] = distinct;
+    return qualities;
+}
+
+std::uint32_t SamplesOf(const AdapterInfo& adapter, MultiSampleType type, std::uint32_t quality)
+{
+    if (type != 1)
+        return type >= 2 ? type : 0;
+    // The counts are the types from 2 up, which the map keeps in ascending order.
+    for (auto it = adapter.multiSampleQualities.upper_bound(1); it != adapter.multiSampleQualities.end();
+         ++it)
+        if (quality-- == 0)
+            return it->first;
+    return 0;
+}
+
 std::uint32_t CountModes(const std::vector<DisplayMode>& modes, Format format)
 {
     return static_cast<std::uint32_t>(
@@ -227,6 +256,8 @@ Result CompletePresentParameters(const AdapterInfo& adapter, std::uint32_t clien
         return kInvalidCall;
     if (p.backBufferCount == 0)
         p.backBufferCount = 1;
+    if (p.multiSampleType != 0 && (p.flags & kPresentFlagLockableBackBuffer) != 0)
+        return kInvalidCall;
     if (p.enableAutoDepthStencil && !OffersDepthFormat(adapter, p.autoDepthStencilFormat))
         return kInvalidCall;
     return OffersMultiSample(adapter, p.multiSampleType, p.multiSampleQuality) ? kOk : kInvalidCall;
@@ -435,8 +466,8 @@ Result CheckUpdateSurface(const SurfaceDesc& source, const Rect* sourceRect, con
 {
     FormatInfo info = GetFormatInfo(source.format);
     if (source.pool != Pool::SystemMem || destination.pool != Pool::Default ||
-        source.format != destination.format || info.depth || info.compressed ||
-        !RectBox(sourceRect, source.width, source.height, box))
+        source.format != destination.format || info.depth || info.compressed || source.multiSampleType != 0 ||
+        destination.multiSampleType != 0 || !RectBox(sourceRect, source.width, source.height, box))
         return kInvalidCall;
     *at = destinationPoint != nullptr
               ? Point{std::max(0, destinationPoint->x), std::max(0, destinationPoint->y)}

@@ -62,12 +62,22 @@ struct AdapterInfo
     std::map<MultiSampleType, std::uint32_t> multiSampleQualities{{0, 1}}; // type -> quality levels
 };
 
+// The multisample types of a device that renders with `sampleCounts` samples (each 2 to 16; other
+// counts are dropped): each count as the type of that number, one quality level each, and the
+// non-maskable type with one quality level per count, the lowest count first. None with one level.
+std::map<MultiSampleType, std::uint32_t> MultiSampleQualities(const std::vector<std::uint32_t>& sampleCounts);
+// The samples a pixel gets for a multisample type and quality the adapter offers: 0 (none) for
+// type 0, the type's number for 2 to 16, the quality's count for the non-maskable type.
+std::uint32_t SamplesOf(const AdapterInfo& adapter, MultiSampleType type, std::uint32_t quality);
+
 // The adapter of the runs nobody watches (headless and offscreen): one fixed set of modes, so
 // that a run chooses the same mode on every machine. 640 x 480 to 1600 x 1200 in 4:3 with
 // 1280 x 1024 (5:4) beside them, each at 60 and 75 Hz, in X8R8G8B8 and R5G6B5; the desktop is
 // 1024 x 768 at 60 Hz in X8R8G8B8.
 std::vector<DisplayMode> FixedDisplayModes();
 DisplayMode FixedDesktopMode();
+// Their multisampling: 4 samples, which every GL 3 driver renders (llvmpipe no other count).
+std::map<MultiSampleType, std::uint32_t> FixedMultiSampleQualities();
 
 std::uint32_t CountModes(const std::vector<DisplayMode>& modes, Format format);
 Result FindMode(const std::vector<DisplayMode>& modes, Format format, std::uint32_t index, DisplayMode* mode);
@@ -82,7 +92,7 @@ Result CheckMultiSample(const AdapterInfo& adapter, MultiSampleType type, std::u
 // Completes a device's present parameters, as creation and Reset take them: a windowed back
 // buffer of size 0 gets the client size and an unknown format the desktop's; a full-screen one
 // needs a listed mode (an alpha format matches its mode without alpha); no back buffers means
-// one. The rest is checked against the adapter.
+// one; a multisampled back buffer cannot be lockable. The rest is checked against the adapter.
 Result CompletePresentParameters(const AdapterInfo& adapter, std::uint32_t clientWidth,
                                  std::uint32_t clientHeight, PresentParameters* params);
 // The mode a device's display runs in: the desktop's in a window, else the device's own.
@@ -140,8 +150,8 @@ Result CheckRenderTargetData(const SurfaceDesc& renderTarget, const SurfaceDesc&
 Result CheckFrontBufferData(const SurfaceDesc& destination, const PresentParameters& params,
                             const DisplayMode& desktop);
 // A rectangle of a system-memory surface into a device-memory surface of the same format (not
-// depth, not compressed). `box` and `at` receive the source part and where it lands; a negative
-// destination point counts as 0.
+// depth, not compressed, not multisampled). `box` and `at` receive the source part and where it lands; a
+// negative destination point counts as 0.
 Result CheckUpdateSurface(const SurfaceDesc& source, const Rect* sourceRect, const SurfaceDesc& destination,
                           const Point* destinationPoint, Box* box, Point* at);
 

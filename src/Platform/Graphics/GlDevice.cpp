@@ -91,6 +91,7 @@ GlDevice::GlDevice(std::shared_ptr<DeviceState> state) : DeviceBase(*state), sta
     glBindVertexArray(s.vao);
     glGenFramebuffers(1, &s.drawFbo);
     glGenFramebuffers(1, &s.scratchFbo);
+    glGenFramebuffers(1, &s.resolveFbo);
     glGenBuffers(1, &s.upVertices);
     glGenBuffers(1, &s.upIndices);
     glGenTextures(1, &s.frontTexture);
@@ -125,6 +126,7 @@ std::uint32_t GlDevice::Release()
     glDeleteVertexArrays(1, &s.vao);
     glDeleteFramebuffers(1, &s.drawFbo);
     glDeleteFramebuffers(1, &s.scratchFbo);
+    glDeleteFramebuffers(1, &s.resolveFbo);
     glDeleteBuffers(1, &s.upVertices);
     glDeleteBuffers(1, &s.upIndices);
     glDeleteTextures(1, &s.frontTexture);
@@ -218,7 +220,7 @@ Result GlDevice::Present()
     if (back == nullptr)
         return kInvalidCall;
     s.MakeCurrent();
-    Attachment a = back->GetAttachment();
+    Attachment a = back->Resolve();
     auto w = static_cast<GLint>(s.params.backBufferWidth), h = static_cast<GLint>(s.params.backBufferHeight);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -170,8 +170,9 @@ Result GlDevice::CreateDepthStencilSurface(std::uint32_t width, std::uint32_t he
         surface, CheckDepthStencilCreation(state_->adapter, width, height, format, multiSample, quality),
         [&]
         {
-            SurfaceDesc desc{format, ResourceType::Surface, kUsageDepthStencil, Pool::Default, 0, 0, width,
-                             height};
+            SurfaceDesc desc{
+                format, ResourceType::Surface, kUsageDepthStencil, Pool::Default, multiSample, quality, width,
+                height};
             return new GlSurface(state_, desc, GlSurface::Kind::DepthStencil, false);
         });
 }
@@ -213,11 +214,11 @@ Result GlDevice::ColorFill(Surface* surface, const Rect* rect, Color color)
         return kOk;
     }
     Attachment a = target->GetAttachment();
-    if (a.texture == 0)
+    if ((a.texture == 0 && a.renderbuffer == 0) || target->GetKind() == GlSurface::Kind::DepthStencil)
         return kInvalidCall;
     s.MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, s.scratchFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, a.target, a.texture, a.level);
+    AttachColor(GL_FRAMEBUFFER, a);
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(box.left), static_cast<GLint>(box.top),
               static_cast<GLsizei>(box.right - box.left), static_cast<GLsizei>(box.bottom - box.top));

@@ -273,12 +273,14 @@ void GlDevice::ApplyFramebuffer()
     Attachment color =
         s.renderTargets[0] != nullptr ? AsSurface(s.renderTargets[0])->GetAttachment() : Attachment{};
     Attachment depth = s.depth != nullptr ? AsSurface(s.depth)->GetAttachment() : Attachment{};
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                           color.texture != 0 ? color.target : GL_TEXTURE_2D, color.texture, color.level);
+    AttachColor(GL_FRAMEBUFFER, color);
+    // GL draws nothing at all into a target whose depth buffer has other samples than it (the
+    // multisampled automatic one behind a render-target texture): the target is drawn without.
+    s.depthBound = depth.renderbuffer != 0 && depth.samples == color.samples;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER,
                               depth.hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_RENDERBUFFER, depth.renderbuffer);
+                              GL_RENDERBUFFER, s.depthBound ? depth.renderbuffer : 0);
     s.statesDirty = true; // the depth test depends on whether a depth buffer is bound
 }
 
@@ -299,7 +301,7 @@ void GlDevice::ApplyStates()
     auto rs = [&](RenderState state) { return s.renderStates[static_cast<std::uint32_t>(state)]; };
     glDisable(GL_SCISSOR_TEST);
 
-    bool depthOn = rs(RenderState::ZEnable) != kZBufferFalse && s.depth != nullptr;
+    bool depthOn = rs(RenderState::ZEnable) != kZBufferFalse && s.depthBound;
     if (depthOn)
         glEnable(GL_DEPTH_TEST);
     else
@@ -388,6 +390,22 @@ void GlDevice::ApplyStates()
     {
         glDisable(GL_STENCIL_TEST);
     }
+
+    // GL dithers unless told not to; the device only when asked, which a 16-bit target shows.
+    if (rs(RenderState::DitherEnable) != 0)
+        glEnable(GL_DITHER);
+    else
+        glDisable(GL_DITHER);
+    if (rs(RenderState::MultiSampleAntialias) != 0)
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+    std::uint32_t sampleMask = rs(RenderState::MultiSampleMask);
+    if (sampleMask != 0xFFFFFFFFu)
+        glEnable(GL_SAMPLE_MASK);
+    else
+        glDisable(GL_SAMPLE_MASK);
+    glSampleMaski(0, sampleMask);
 
     std::uint32_t write = rs(RenderState::ColorWriteEnable);
     glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);

@@ -21,13 +21,25 @@ Result CompleteForWindow(const AdapterInfo& adapter, PresentParameters* params)
                                      static_cast<std::uint32_t>(std::max(client.Height(), 1)), params);
 }
 
+void AttachColor(GLenum framebuffer, const Attachment& color)
+{
+    if (color.renderbuffer != 0)
+        glFramebufferRenderbuffer(framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color.renderbuffer);
+    else
+        glFramebufferTexture2D(framebuffer, GL_COLOR_ATTACHMENT0,
+                               color.texture != 0 ? color.target : GL_TEXTURE_2D, color.texture, color.level);
+}
+
 // ---------------------------------------------------------------- surfaces
 
 GlSurface::GlSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, Kind kind, bool lockable)
     : Surface(desc.pool), state_(std::move(state)), desc_(desc), kind_(kind),
       own_(desc.format, desc.width, desc.height, 1, kind == Kind::Memory || lockable), image_(&own_),
+      samples_(
+          static_cast<GLsizei>(SamplesOf(state_->adapter, desc.multiSampleType, desc.multiSampleQuality))),
       lockable_(lockable)
 {
+    auto w = static_cast<GLsizei>(desc.width), h = static_cast<GLsizei>(desc.height);
     if (kind == Kind::BackBuffer)
     {
         // A 16-bit back buffer is stored at 16 bits, so that what is drawn into it loses what
@@ -39,18 +51,24 @@ GlSurface::GlSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc
             storage = GL_RGB5_A1;
         glGenTextures(1, &glTexture_);
         glBindTexture(GL_TEXTURE_2D, glTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, storage, static_cast<GLsizei>(desc.width),
-                     static_cast<GLsizei>(desc.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, storage, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Multisampled, the samples live in a renderbuffer of the same storage (a resolve copies
+        // only between equal formats) and the texture holds what they resolve to.
+        if (samples_ > 0)
+        {
+            glGenRenderbuffers(1, &renderbuffer_);
+            glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, storage, w, h);
+        }
     }
     else if (kind == Kind::DepthStencil)
     {
         glGenRenderbuffers(1, &renderbuffer_);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GetGlDepthFormat(desc.format),
-                              static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GetGlDepthFormat(desc.format), w, h);
     }
     state_->Register(this);
 }
@@ -89,16 +107,43 @@ Attachment GlSurface::GetAttachment() const
         a.level = static_cast<GLint>(level_);
         break;
     case Kind::BackBuffer:
+        if (renderbuffer_ != 0)
+        {
+            a.renderbuffer = renderbuffer_;
+            a.samples = samples_;
+            break;
+        }
         a.texture = glTexture_;
         a.target = GL_TEXTURE_2D;
         break;
     case Kind::DepthStencil:
         a.renderbuffer = renderbuffer_;
         a.hasStencil = GetFormatInfo(desc_.format).stencilBits > 0;
+        a.samples = samples_;
         break;
     case Kind::Memory:
         break;
     }
+    return a;
+}
+
+Attachment GlSurface::Resolve()
+{
+    if (kind_ != Kind::BackBuffer || renderbuffer_ == 0)
+        return GetAttachment();
+    DeviceState& s = *state_;
+    auto w = static_cast<GLint>(desc_.width), h = static_cast<GLint>(desc_.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scratchFbo);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture_, 0);
+    glDisable(GL_SCISSOR_TEST); // blits keep to the scissor rectangle
+    s.statesDirty = true;
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    Attachment a;
+    a.texture = glTexture_;
+    a.target = GL_TEXTURE_2D;
     return a;
 }
 

@@ -21,7 +21,8 @@ struct DeviceState : DeviceCore, ProgramContext
     WindowHandle windowHandle = WindowHandle::None;
     bool anisotropy = false;
 
-    GLuint vao = 0, drawFbo = 0, scratchFbo = 0, upVertices = 0, upIndices = 0, frontTexture = 0;
+    GLuint vao = 0, drawFbo = 0, scratchFbo = 0, resolveFbo = 0, upVertices = 0, upIndices = 0,
+           frontTexture = 0;
     std::uint32_t frontWidth = 0, frontHeight = 0;
     bool presented = false;
     std::array<GLuint, kSamplerCount> samplers{};
@@ -29,6 +30,7 @@ struct DeviceState : DeviceCore, ProgramContext
 
     // What must go to GL again before the next draw.
     bool framebufferDirty = true;
+    bool depthBound = false; // the depth surface is attached (its samples match the target's)
     bool statesDirty = true;
     std::uint32_t samplersDirty = 0xFFFF;
 
@@ -36,7 +38,7 @@ struct DeviceState : DeviceCore, ProgramContext
 };
 
 // Something GL can draw into or read from: a texture level or face, the back buffer, or a
-// depth-stencil renderbuffer.
+// renderbuffer (depth-stencil, or the colour of a multisampled back buffer).
 struct Attachment
 {
     GLuint texture = 0;
@@ -44,6 +46,7 @@ struct Attachment
     GLint level = 0;
     GLuint renderbuffer = 0;
     bool hasStencil = false;
+    GLsizei samples = 0; // 0 without multisampling
 };
 
 class GlTextureBase;
@@ -54,8 +57,8 @@ public:
     enum class Kind
     {
         TextureLevel, // a level (or face) of a texture, which the surface keeps alive
-        BackBuffer,   // a GL texture of its own
-        DepthStencil, // a renderbuffer
+        BackBuffer,   // a GL texture of its own; multisampled, a renderbuffer drawn into as well
+        DepthStencil, // a renderbuffer, multisampled or not
         Memory,       // processor memory only (plain off-screen surfaces)
     };
 
@@ -69,7 +72,11 @@ public:
     Result UnlockRect() override;
 
     Kind GetKind() const { return kind_; }
+    // What draws go into.
     Attachment GetAttachment() const;
+    // A colour surface's pixels as a texture to read: a multisampled back buffer's samples are
+    // resolved into its texture first. Leaves the draw framebuffer bound.
+    Attachment Resolve();
     StoredImage& GetImage() { return *image_; }
     // Writes the image's bytes (all of them) to GL after a processor-side change.
     void Upload();
@@ -85,6 +92,7 @@ private:
     std::uint32_t level_ = 0;
     GLuint glTexture_ = 0;
     GLuint renderbuffer_ = 0;
+    GLsizei samples_ = 0;
     bool lockable_;
 };
 
@@ -151,6 +159,9 @@ private:
 // CompletePresentParameters with the device window's client size (at least 1 x 1) for a windowed
 // back buffer of size 0.
 Result CompleteForWindow(const AdapterInfo& adapter, PresentParameters* params);
+
+// Binds a colour attachment (texture level or renderbuffer) to colour 0 of the bound framebuffer.
+void AttachColor(GLenum framebuffer, const Attachment& color);
 
 inline GlSurface* AsSurface(Surface* surface)
 {

@@ -1,12 +1,14 @@
 #include "Platform/Graphics/GlSystem.h"
 
 #include "Platform/Graphics/GlDevice.h"
+#include "Platform/Graphics/GlHeaders.h"
 #include "Platform/Window/SdlWindow.h"
 #include "Platform/Window/Window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace plat
 {
@@ -59,6 +61,62 @@ void ReadDisplay(AdapterInfo& adapter)
                 {adapter.desktop.width, adapter.desktop.height, adapter.desktop.refreshRate, format});
 }
 
+// The sample counts the current context renders every back-buffer and depth format with.
+std::vector<std::uint32_t> ContextSampleCounts()
+{
+    GLint major = 0, minor = 0, most = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    std::vector<std::uint32_t> counts;
+    if (major < 4 || (major == 4 && minor < 2))
+    {
+        // Without the format query only the 4 samples every GL 3 driver must render are sure.
+        if (most >= 4)
+            counts.push_back(4);
+        return counts;
+    }
+    bool first = true;
+    for (GLenum format : {GL_RGBA8, GL_RGB565, GL_RGB5_A1, GL_DEPTH24_STENCIL8, GL_DEPTH_COMPONENT16,
+                          GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32F})
+    {
+        GLint n = 0;
+        glGetInternalformativ(GL_RENDERBUFFER, format, GL_NUM_SAMPLE_COUNTS, 1, &n);
+        std::vector<GLint> listed(static_cast<std::size_t>(std::max(n, 0)));
+        if (n > 0)
+            glGetInternalformativ(GL_RENDERBUFFER, format, GL_SAMPLES, n, listed.data());
+        std::vector<std::uint32_t> own(listed.begin(), listed.end());
+        if (first)
+            counts = own;
+        else
+            std::erase_if(counts,
+                          [&](std::uint32_t c) { return std::find(own.begin(), own.end(), c) == own.end(); });
+        first = false;
+    }
+    return counts;
+}
+
+// What the driver behind the main window renders, asked once through a context of its own
+// (the adapter is asked before any device exists); none without a main window.
+std::vector<std::uint32_t> DriverSampleCounts()
+{
+    static std::optional<std::vector<std::uint32_t>> counts;
+    if (counts)
+        return *counts;
+    SDL_Window* window = sdl::GetSdlWindow(GetMainWindow());
+    if (window == nullptr)
+        return {};
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_GLContext probe = SDL_GL_CreateContext(window);
+    if (probe == nullptr)
+        return {};
+    counts = ContextSampleCounts();
+    SDL_GL_DeleteContext(probe);
+    SDL_GL_MakeCurrent(previousWindow, previous);
+    return *counts;
+}
+
 } // namespace
 
 GlGraphicsSystem::GlGraphicsSystem() = default;
@@ -67,15 +125,18 @@ AdapterInfo GlGraphicsSystem::Adapter() const
 {
     AdapterInfo adapter;
     adapter.caps = GlCaps();
-    // Offscreen there is no display to ask, and a run must choose the same mode everywhere.
+    // Offscreen there is no display to ask, and a run must choose the same mode and
+    // multisampling everywhere.
     if (CurrentWindowBackend() == VideoBackend::Sdl)
     {
         ReadDisplay(adapter);
+        adapter.multiSampleQualities = MultiSampleQualities(DriverSampleCounts());
     }
     else
     {
         adapter.modes = FixedDisplayModes();
         adapter.desktop = FixedDesktopMode();
+        adapter.multiSampleQualities = FixedMultiSampleQualities();
     }
     return adapter;
 }

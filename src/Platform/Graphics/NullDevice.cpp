@@ -16,6 +16,7 @@ NullGraphicsScript::NullGraphicsScript()
 {
     modes = FixedDisplayModes();
     desktop = FixedDesktopMode();
+    multiSampleQualities = FixedMultiSampleQualities();
 }
 
 std::size_t NullDeviceRecord::CountCalls(std::string_view name) const

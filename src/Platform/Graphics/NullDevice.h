@@ -32,7 +32,7 @@ namespace plat
 // device gets for a 0 back-buffer size.
 struct NullGraphicsScript : AdapterInfo
 {
-    NullGraphicsScript(); // the fixed desktop and modes of DeviceRules.h
+    NullGraphicsScript(); // the fixed desktop, modes and multisampling of DeviceRules.h
     std::uint32_t windowWidth = 640;
     std::uint32_t windowHeight = 480;
 };

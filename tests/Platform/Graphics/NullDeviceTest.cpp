@@ -68,7 +68,7 @@ TEST_F(NullDeviceTest, AdapterAnswersFromTheScript)
         system_.CheckDepthStencilMatch(DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24FS8),
         kNotAvailable);
     std::uint32_t levels = 7;
-    EXPECT_EQ(system_.CheckDeviceMultiSampleType(DeviceType::Hal, Format::X8R8G8B8, true, 4, &levels),
+    EXPECT_EQ(system_.CheckDeviceMultiSampleType(DeviceType::Hal, Format::X8R8G8B8, true, 8, &levels),
               kNotAvailable);
     EXPECT_EQ(levels, 0u);
 

@@ -2,6 +2,8 @@
 // creation and Reset. (Every other device rule runs against both devices in GraphicsGL.)
 #include "Platform/Graphics/DeviceRules.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace plat
@@ -86,6 +88,36 @@ TEST(PresentParameters, AreCompletedFromTheWindowAndCheckedAgainstTheAdapter)
 
     PresentParameters p;
     EXPECT_EQ(CompletePresentParameters(adapter, 0, 0, &p), kInvalidCall) << "a window without a client area";
+}
+
+// A driver's sample counts become the multisample types, and each type and quality stands for
+// the samples its pixels get.
+TEST(MultiSampleTest, TypesFollowTheDriversSampleCounts)
+{
+    AdapterInfo adapter;
+    adapter.multiSampleQualities = MultiSampleQualities({8, 2, 4, 4, 1, 32});
+    const std::map<MultiSampleType, std::uint32_t> expected{{0, 1}, {1, 3}, {2, 1}, {4, 1}, {8, 1}};
+    EXPECT_EQ(adapter.multiSampleQualities, expected) << "1 and 32 are no type; 4 counts once";
+    EXPECT_EQ(MultiSampleQualities({}), (std::map<MultiSampleType, std::uint32_t>{{0, 1}}));
+
+    struct Case
+    {
+        MultiSampleType type;
+        std::uint32_t quality, samples;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{2, 0, 2}, Case{8, 0, 8}, Case{1, 0, 2}, Case{1, 1, 4},
+                          Case{1, 2, 8}, Case{1, 3, 0}})
+        EXPECT_EQ(SamplesOf(adapter, c.type, c.quality), c.samples) << c.type << " quality " << c.quality;
+
+    PresentParameters p;
+    p.windowed = true;
+    p.backBufferFormat = Format::X8R8G8B8;
+    p.multiSampleType = 4;
+    p.flags = kPresentFlagLockableBackBuffer;
+    EXPECT_EQ(CompletePresentParameters(adapter, 320, 200, &p), kInvalidCall)
+        << "a multisampled back buffer cannot be locked";
+    p.flags = 0;
+    EXPECT_EQ(CompletePresentParameters(adapter, 320, 200, &p), kOk);
 }
 
 } // namespace

@@ -276,7 +276,10 @@ TYPED_TEST(DeviceRulesTest, SurfacesTakeTheAdapterDepthFormatsAndPlainFormats)
         {Format::D24FS8, 0, 0, kInvalidCall},
         {Format::D16Lockable, 0, 0, kInvalidCall}, // not offered
         {Format::A8R8G8B8, 0, 0, kInvalidCall},
-        {Format::D24S8, 4, 0, kInvalidCall},
+        {Format::D24S8, 4, 0, kOk},
+        {Format::D24S8, 1, 0, kOk}, // the non-maskable type at its one quality level
+        {Format::D24S8, 3, 0, kInvalidCall},
+        {Format::D24S8, 4, 1, kInvalidCall},
         {Format::D24S8, 0, 1, kInvalidCall},
     };
     for (const Case& c : depthCases)
@@ -290,6 +293,7 @@ TYPED_TEST(DeviceRulesTest, SurfacesTakeTheAdapterDepthFormatsAndPlainFormats)
         if (surface)
         {
             EXPECT_EQ(surface->GetDesc().usage, kUsageDepthStencil);
+            EXPECT_EQ(surface->GetDesc().multiSampleType, c.multiSample);
         }
     }
 
@@ -416,8 +420,14 @@ TYPED_TEST(DeviceRulesTest, ResetCompletesAndChecksThePresentParameters)
         {"a refresh rate in a window", [](PresentParameters& q) { q.fullScreenRefreshRate = 60; }},
         {"a luminance back buffer", [](PresentParameters& q) { q.backBufferFormat = Format::L8; }},
         {"a 4-4-4-4 back buffer", [](PresentParameters& q) { q.backBufferFormat = Format::A4R4G4B4; }},
-        {"multisampling the adapter lacks", [](PresentParameters& q) { q.multiSampleType = 4; }},
+        {"multisampling the adapter lacks", [](PresentParameters& q) { q.multiSampleType = 3; }},
         {"a quality level the adapter lacks", [](PresentParameters& q) { q.multiSampleQuality = 1; }},
+        {"a lockable multisampled back buffer",
+         [](PresentParameters& q)
+         {
+             q.multiSampleType = 4;
+             q.flags |= kPresentFlagLockableBackBuffer;
+         }},
         {"a depth format the adapter lacks",
          [](PresentParameters& q) { q.autoDepthStencilFormat = Format::D24FS8; }},
         {"a full-screen size no mode has",
@@ -457,12 +467,23 @@ TYPED_TEST(DeviceRulesTest, TheAdapterAnswersByTheSameRules)
     EXPECT_EQ(
         system.CheckDepthStencilMatch(DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24FS8),
         kNotAvailable);
-    std::uint32_t levels = 7;
-    EXPECT_EQ(system.CheckDeviceMultiSampleType(DeviceType::Hal, Format::X8R8G8B8, true, 0, &levels), kOk);
-    EXPECT_EQ(levels, 1u);
-    EXPECT_EQ(system.CheckDeviceMultiSampleType(DeviceType::Hal, Format::X8R8G8B8, true, 4, &levels),
-              kNotAvailable);
-    EXPECT_EQ(levels, 0u);
+    // Both offer 4 samples (GL's drivers all render them), as that type and as the non-maskable
+    // type's one quality level.
+    struct MultiSampleCase
+    {
+        MultiSampleType type;
+        Result expected;
+        std::uint32_t levels;
+    };
+    for (const MultiSampleCase& c : {MultiSampleCase{0, kOk, 1}, MultiSampleCase{1, kOk, 1},
+                                     MultiSampleCase{4, kOk, 1}, MultiSampleCase{3, kNotAvailable, 0}})
+    {
+        std::uint32_t levels = 7;
+        EXPECT_EQ(system.CheckDeviceMultiSampleType(DeviceType::Hal, Format::X8R8G8B8, true, c.type, &levels),
+                  c.expected)
+            << c.type;
+        EXPECT_EQ(levels, c.levels) << c.type;
+    }
     std::uint32_t modes = system.GetAdapterModeCount(Format::X8R8G8B8);
     EXPECT_GT(modes, 0u);
     DisplayMode mode;

@@ -70,31 +70,13 @@ TEST_F(GlDeviceTest, TextureThroughRenderTargetOntoBackBufferReadsBackExactly)
     ASSERT_EQ(device_->EndScene(), kOk);
     ASSERT_EQ(device_->Present(), kOk);
     ASSERT_EQ(device_->BeginScene(), kOk);
-    DisplayMode desktop;
-    ASSERT_EQ(device_->GetDisplayMode(&desktop), kOk);
-    GraphicsRef<Surface> front;
-    ASSERT_EQ(device_->CreateOffscreenPlainSurface(desktop.width, desktop.height, Format::A8R8G8B8,
-                                                   Pool::SystemMem, front.Out()),
-              kOk);
-    ASSERT_EQ(device_->GetFrontBufferData(front.Get()), kOk);
-    LockedRect locked;
-    ASSERT_EQ(front->LockRect(&locked, nullptr, kLockReadOnly), kOk);
-    Point origin = ClientOrigin(window_);
-    auto frontAt = [&](int x, int y)
-    {
-        Color c;
-        std::memcpy(&c,
-                    static_cast<const std::uint8_t*>(locked.bits) + std::size_t(origin.y + y) * locked.pitch +
-                        std::size_t(origin.x + x) * 4,
-                    4);
-        return c;
-    };
-    for (int y = 6; y < 10; ++y)
-        for (int x = 8; x < 12; ++x)
-            EXPECT_EQ(frontAt(x, y), texels[(y - 6) * 4 + (x - 8)] | 0xFF000000u)
+    GraphicsRef<Surface> front = FrontBuffer(device_);
+    std::vector<Color> shown = ClientPixels(front.Get(), window_, kSize, kSize);
+    for (std::uint32_t y = 6; y < 10; ++y)
+        for (std::uint32_t x = 8; x < 12; ++x)
+            EXPECT_EQ(At(shown, x, y), texels[(y - 6) * 4 + (x - 8)] | 0xFF000000u)
                 << "front at " << x << ", " << y;
-    EXPECT_EQ(frontAt(0, 0), kBlack);
-    front->UnlockRect();
+    EXPECT_EQ(At(shown, 0, 0), kBlack);
 }
 
 TEST_F(GlDeviceTest, ClearStaysInsideTheViewport)

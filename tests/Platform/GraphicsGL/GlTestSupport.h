@@ -115,6 +115,45 @@ inline std::vector<std::uint8_t> ReadTargetBytes(GraphicsDevice* device, Surface
     return bytes;
 }
 
+// The presented image as the desktop shows it, in a desktop-size A8R8G8B8 surface.
+inline GraphicsRef<Surface> FrontBuffer(GraphicsDevice* device)
+{
+    DisplayMode desktop;
+    EXPECT_EQ(device->GetDisplayMode(&desktop), kOk);
+    GraphicsRef<Surface> front;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(desktop.width, desktop.height, Format::A8R8G8B8,
+                                                  Pool::SystemMem, front.Out()),
+              kOk);
+    if (front)
+    {
+        EXPECT_EQ(device->GetFrontBufferData(front.Get()), kOk);
+    }
+    return front;
+}
+
+// Where a window's client area of this size lies on the desktop.
+inline Rect ClientRect(WindowHandle window, std::uint32_t width, std::uint32_t height)
+{
+    Point origin = ClientOrigin(window);
+    return {origin.x, origin.y, origin.x + static_cast<int>(width), origin.y + static_cast<int>(height)};
+}
+
+// The pixels of a desktop-size surface under the window's client area, row by row, as 0xAARRGGBB.
+inline std::vector<Color> ClientPixels(Surface* front, WindowHandle window, std::uint32_t width,
+                                       std::uint32_t height)
+{
+    std::vector<Color> pixels(std::size_t{width} * height);
+    Rect client = ClientRect(window, width, height);
+    LockedRect locked;
+    if (front == nullptr || Failed(front->LockRect(&locked, &client, kLockReadOnly)))
+        return pixels;
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::memcpy(&pixels[std::size_t{y} * width],
+                    static_cast<const std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch, width * 4);
+    front->UnlockRect();
+    return pixels;
+}
+
 class GlDeviceTest : public ::testing::Test
 {
 protected:
