@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "Platform/Mesh/MeshHierarchy.h"
+#include "Platform/Mesh/MeshTestSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,44 +12,6 @@
 
 namespace
 {
-
-class Allocator : public plat::AllocateHierarchy
-{
-public:
-    long live = 0;
-    plat::Result CreateFrame(const char*, plat::Frame** frame) override
-    {
-        *frame = new plat::Frame();
-        ++live;
-        return plat::kOk;
-    }
-    plat::Result CreateMeshContainer(const char*, const plat::MeshRef& mesh,
-                                     const plat::ExtendedMaterial* materials, std::uint32_t materialCount,
-                                     const std::uint32_t* adjacency, const plat::SkinInfoRef& skin,
-                                     plat::MeshContainer** container) override
-    {
-        auto* c = new plat::MeshContainer();
-        c->mesh = mesh;
-        c->materials.assign(materials, materials + materialCount);
-        c->adjacency.assign(adjacency, adjacency + std::size_t(mesh->GetNumFaces()) * 3);
-        c->skinInfo = skin;
-        *container = c;
-        ++live;
-        return plat::kOk;
-    }
-    plat::Result DestroyFrame(plat::Frame* frame) override
-    {
-        delete frame;
-        --live;
-        return plat::kOk;
-    }
-    plat::Result DestroyMeshContainer(plat::MeshContainer* container) override
-    {
-        delete container;
-        --live;
-        return plat::kOk;
-    }
-};
 
 class UserData : public plat::LoadUserData
 {
@@ -102,7 +65,7 @@ void CheckTree(const plat::Frame* frame, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Allocator allocator;
+    meshtest::CountingAllocator allocator;
     UserData user;
     plat::Frame* root = nullptr;
     std::unique_ptr<plat::AnimationController> controller;
@@ -111,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         data, size, plat::kMeshManaged, nullptr, &allocator, &user, &root, &controller, &error);
     if (plat::Failed(r))
     {
-        FUZZ_REQUIRE(root == nullptr && controller == nullptr && allocator.live == 0 && !error.empty());
+        FUZZ_REQUIRE(root == nullptr && controller == nullptr && allocator.liveFrames == 0 &&
+                     allocator.liveContainers == 0 && !error.empty());
         return 0;
     }
     FUZZ_REQUIRE(root != nullptr);
@@ -122,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(controller->GetAnimationSet(s) != nullptr);
     }
     plat::FrameDestroy(root, &allocator);
-    FUZZ_REQUIRE(allocator.live == 0);
+    FUZZ_REQUIRE(allocator.liveFrames == 0 && allocator.liveContainers == 0);
     return 0;
 }

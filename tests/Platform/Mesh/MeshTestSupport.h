@@ -36,7 +36,7 @@ public:
         c->name = name != nullptr ? name : "";
         c->mesh = mesh;
         c->materials.assign(materials, materials + materialCount);
-        c->adjacency.assign(adjacency, adjacency + mesh->GetNumFaces() * 3);
+        c->adjacency.assign(adjacency, adjacency + std::size_t(mesh->GetNumFaces()) * 3);
         c->skinInfo = skin;
         *container = c;
         ++liveContainers;
