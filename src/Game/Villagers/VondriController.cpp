@@ -125,6 +125,8 @@ void VondriController::StopForVillageEnd()
     currentTask = kTaskNone;
     // The perform goes first, and the state is left with "none" as the next one, so leaving
     // sleep starts no getting up (and no morning reward) in a village that is going.
+    if (VondriPerform* running = PerformAt(currentPerform))
+        running->Cancel();
     currentPerform = kPerformIndexNone;
     performTarget.Reset();
     if (VondriState* state = StateAt(stateIndex))
@@ -196,6 +198,9 @@ void VondriController::SetPerform(int perform, const ObjectHandle& target)
     VondriPerform* p = PerformAt(perform);
     if (p == nullptr && perform != kPerformIndexNone)
         return;
+    // The one under way is cut short: a body it moved by hand goes back to the physics step.
+    if (VondriPerform* old = PerformAt(currentPerform))
+        old->Cancel();
     currentPerform = perform;
     if (p != nullptr)
         p->Begin(target);
