@@ -43,6 +43,9 @@ protected:
         objects->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
         objects->SetHumanVondri({});
         DayRecord day;
+        // Only what the villagers do is compared, not how long the generation took.
+        LogMgr::Instance()->SetHistorySize(0);
+        LogMgr::Instance()->SetHistorySize(4000);
         for (int step = 0; step < kSteps; ++step)
         {
             objects->Update(1.0f / 30.0f);
