@@ -169,24 +169,25 @@ bool GetWoodStep(View& v)
     return GetStep(v, kTypeWood, &GatherWoodStep);
 }
 
+// Fish into food, snow into water: over the home fire once the raw item is in the hands.
+bool OverFireStep(View& v, int made, bool (*getRaw)(View&), int action)
+{
+    if (v.Carries(made))
+        return true;
+    if (!getRaw(v))
+        return false;
+    Request(v, action, v.fireplace);
+    return false;
+}
+
 bool CookFishStep(View& v)
 {
-    if (v.Carries(kTypeFood))
-        return true;
-    if (!GetFishStep(v))
-        return false;
-    Request(v, kActionCookFish, v.fireplace);
-    return false;
+    return OverFireStep(v, kTypeFood, &GetFishStep, kActionCookFish);
 }
 
 bool MeltSnowStep(View& v)
 {
-    if (v.Carries(kTypeWater))
-        return true;
-    if (!GetSnowStep(v))
-        return false;
-    Request(v, kActionMeltSnow, v.fireplace);
-    return false;
+    return OverFireStep(v, kTypeWater, &GetSnowStep, kActionMeltSnow);
 }
 
 bool GetFoodStep(View& v)
