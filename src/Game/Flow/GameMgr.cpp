@@ -4,6 +4,7 @@
 #include "Application/InputMgr.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
+#include "Game/Villagers/VondriController.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
 #include "Tools/DebugMgr.h"
@@ -20,6 +21,7 @@ GameMgr::GameMgr()
     // the kinds no part of the game builds yet get their stand-ins, so a village can be made.
     VQ::OBJ::InstallWorldComponents();
     zr::VillageMgr::InstallComponents();
+    VQ::OBJ::InstallVillagerComponents();
     VQ::OBJ::InstallStandIns();
 }
 

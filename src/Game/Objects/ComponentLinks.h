@@ -23,6 +23,8 @@ class PhysicsLink : public ClassComponent
 public:
     virtual float GetMass() const = 0;
     virtual bool IsActive() const = 0;
+    // An inactive body is left out of the physics step: a perform moves it by hand meanwhile.
+    virtual void SetActive(bool active) = 0;
     // Motion cleared, the step starting at the owner's position.
     virtual void Reset() = 0;
     // Where the body stood when the step began; drawing interpolates from there.
@@ -184,6 +186,13 @@ public:
     virtual void GetLeftHandMatrix(BoneMatrix& out, float visualTime) = 0;
     // The texture the body's first material shows (the suit).
     virtual void SetFirstTexture(const zr::TextureFileHandle& texture) = 0;
+    // Blends from the current animation to this one over the blend time (seconds); value is
+    // the start offset. The speed scales the animation clock.
+    virtual void PlayAnimation(int animation, float value, float blend, float speed) = 0;
+    // The first animation once, then the second looping.
+    virtual void PlayAnimationThen(int first, int then, float value, float blend, float speed) = 0;
+    // Where the current animation stands in its cycle, 0 to 1.
+    virtual float GetAnimationProgress() const = 0;
 };
 
 // Data kind 1: the village's weather.

@@ -32,6 +32,7 @@ public:
     void Draw(float, const Vector3&, const Quaternion&) override {}
     float GetMass() const override { return mass; }
     bool IsActive() const override { return active; }
+    void SetActive(bool value) override { active = value; }
     void Reset() override;
     Vector3 GetStartPosition() const override { return startPosition; }
     void SetStartPosition(const Vector3& position) override { startPosition = position; }
@@ -152,12 +153,27 @@ public:
     void GetRightHandMatrix(BoneMatrix& out, float) override { out = rightHand; }
     void GetLeftHandMatrix(BoneMatrix& out, float) override { out = leftHand; }
     void SetFirstTexture(const zr::TextureFileHandle&) override { ++textureChanges; }
+    void PlayAnimation(int animation, float, float, float speed) override
+    {
+        playing = animation;
+        this->speed = speed;
+    }
+    void PlayAnimationThen(int first, int then, float, float, float speed) override
+    {
+        playing = first;
+        next = then;
+        this->speed = speed;
+    }
+    float GetAnimationProgress() const override { return progress; }
     void SetAppearance(int index) override { appearance = index; }
     int GetAppearance() const override { return appearance; }
     void FollowSkeleton(const ModelLink*) override {}
 
     int appearance = -1;
     int playing = kAnimIdleCarrying;
+    int next = -1;
+    float speed = 1.0f;
+    float progress = 0.0f;
     BoneMatrix rightHand;
     BoneMatrix leftHand;
     int textureChanges = 0;

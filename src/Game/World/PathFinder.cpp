@@ -147,25 +147,29 @@ void PathFinder::SetDestination(const Vector3& position)
     }
 }
 
-Vector2 PathFinder::GetTargetOffset() const
+Vector3 PathFinder::GetTargetOffset() const
 {
     if (!active || owner_ == nullptr)
         return {};
-    return Minus(target, Ground(owner_->position));
+    const Vector2 offset = Minus(target, Ground(owner_->position));
+    return {offset.x, offset.y, 0.0f};
 }
 
 bool PathFinder::HasArrived() const
 {
-    const Vector2 o = GetTargetOffset();
+    const Vector3 o = GetTargetOffset();
     return -kArrivalTolerance < o.x && o.x < kArrivalTolerance && -kArrivalTolerance < o.y &&
            o.y < kArrivalTolerance;
 }
 
 void PathFinder::SyncHeading()
 {
-    if (owner_ == nullptr)
-        return;
-    const Quaternion& q = owner_->orientation;
+    if (owner_ != nullptr)
+        SyncHeading(owner_->orientation);
+}
+
+void PathFinder::SyncHeading(const Quaternion& q)
+{
     const float s = std::fabs(q.w) >= 1.0f ? 0.0f : std::sqrt(1.0f - q.w * q.w);
     const float yaw = s < 0.00001f ? q.z : q.z * 2.0f * std::acos(q.w) / s;
     heading = {std::sin(yaw), -std::cos(yaw)};

@@ -4,6 +4,7 @@
 // probes one unit ahead follow the edges of whatever stands in the way. The body state walks the
 // body along the heading; stopping a creature is a destination at its own position.
 #include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/PathFinderLink.h"
 
 #include <vector>
 
@@ -18,7 +19,7 @@ struct Vector2
     float y = 0.0f;
 };
 
-class PathFinder : public ClassComponent
+class PathFinder : public PathFinderLink
 {
 public:
     static constexpr float kProbeThreshold = 1.0f;
@@ -42,12 +43,14 @@ public:
     explicit PathFinder(Object* owner);
 
     // Clamped so the footprint stays inside the area, then moved out of what it would overlap.
-    void SetDestination(const Vector3& position);
-    bool HasArrived() const;
+    void SetDestination(const Vector3& position) override;
+    bool HasArrived() const override;
+    Vector3 GetHeading() const override { return {heading.x, heading.y, 0.0f}; }
     // Target less position while active; (0, 0) otherwise.
-    Vector2 GetTargetOffset() const;
+    Vector3 GetTargetOffset() const override;
     // The heading the owner's orientation faces.
     void SyncHeading();
+    void SyncHeading(const Quaternion& orientation) override;
 
     void Update(float dt) override;
     // No draw list carries the path finder.

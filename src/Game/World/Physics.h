@@ -42,7 +42,7 @@ public:
     void ActivateWithMass(float mass) override;
     // A mass that is not a positive number is refused and the body keeps the one it had.
     void SetMass(float mass);
-    void SetActive(bool active) { Active = active ? 1 : 0; }
+    void SetActive(bool active) override { Active = active ? 1 : 0; }
 
     // Drag, and wind outdoors for anything that is not a villager.
     Vector3 ComputeForces(const MovementGrid& grid, const Vector3& velocity) const;

@@ -1,0 +1,565 @@
+#include "Game/Villagers/VondriController.h"
+
+#include "Foundation/Log.h"
+#include "Game/Objects/Descriptions.h"
+#include "Game/Objects/Entrance.h"
+#include "Game/Objects/GameLinks.h"
+#include "Game/Objects/Inventory.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/ObjectQueries.h"
+#include "Game/Objects/PathFinderLink.h"
+#include "Game/Villagers/ActionInitiation.h"
+#include "Game/Villagers/ActionTable.h"
+#include "Game/Villagers/StandInPathFinder.h"
+
+#include <algorithm>
+
+namespace VQ::OBJ
+{
+namespace
+{
+
+bool ValidIndex(int i)
+{
+    return i >= 0 && i < ControllerLink::kVillagerCount;
+}
+
+Data* CreateController(Object* owner)
+{
+    return new VondriController(owner);
+}
+
+Data* CreatePathFinder(Object* owner)
+{
+    return new StandInPathFinder(owner);
+}
+
+// The position of the object's outermost container below the village (its own when it stands
+// in the village).
+Vector3 OutermostPosition(const Object& object)
+{
+    const Object* o = &object;
+    while (o->container != nullptr && o->container->GetType() != kTypeVillage)
+        o = o->container;
+    return o->position;
+}
+
+} // namespace
+
+VondriController* ControllerOf(const Object* object)
+{
+    return FindComponent<VondriController>(object, kDataController);
+}
+
+void InstallVillagerComponents()
+{
+    SetDataKindCreator(kDataController, &CreateController);
+    if (GetDataKindCreator(kDataPathFinder) == nullptr)
+        SetDataKindCreator(kDataPathFinder, &CreatePathFinder);
+    InitActionTable();
+}
+
+VondriController::VondriController(Object* owner)
+    : owner(owner), standing(owner), sitting(owner), sleeping(owner), getIntoBed(owner), getOutOfBed(owner),
+      enterIgloo(owner), exitIgloo(owner)
+{
+    for (int t = 0; t < kTaskCount; ++t)
+        tasks[std::size_t(t)] = std::make_unique<VondriTask>(owner, t);
+}
+
+VondriController::~VondriController() = default;
+
+bool VondriController::CanLeaveState() const
+{
+    const VondriState* state = const_cast<VondriController*>(this)->StateAt(stateIndex);
+    return state != nullptr && state->CanLeave();
+}
+
+Attraction VondriController::GetAttraction(int i) const
+{
+    return ValidIndex(i) ? attraction[i] : Attraction{};
+}
+
+void VondriController::SetAttraction(int i, const Attraction& value)
+{
+    if (ValidIndex(i))
+        attraction[i] = value;
+}
+
+float VondriController::GetFamiliarity(int i) const
+{
+    return ValidIndex(i) ? familiarity[i] : 0.0f;
+}
+
+void VondriController::SetFamiliarity(int i, float value)
+{
+    if (ValidIndex(i))
+        familiarity[i] = value;
+}
+
+void VondriController::SetUpNewVillager(int slot, Object* homeIgloo, bool male)
+{
+    index = slot;
+    home = homeIgloo;
+    isMale = male;
+    animationSpeed = 1.0f;
+    actionCooldown = std::max(actionCooldown, 0.0f);
+    // A fresh controller is in no state: standing is entered without leaving anything.
+    if (StateAt(stateIndex) == nullptr)
+    {
+        const int previous = stateIndex;
+        stateIndex = kStateStanding;
+        standing.Enter(previous);
+    }
+    else
+    {
+        SwitchState(kStateStanding);
+    }
+}
+
+void VondriController::StopForVillageEnd()
+{
+    requestQueue.clear();
+    if (VondriTask* task = GetTask(currentTask))
+        task->End();
+    currentTask = kTaskNone;
+    // The perform goes first, and the state is left with "none" as the next one, so leaving
+    // sleep starts no getting up (and no morning reward) in a village that is going.
+    if (VondriPerform* running = PerformAt(currentPerform))
+        running->Cancel();
+    currentPerform = kPerformIndexNone;
+    performTarget.Reset();
+    if (VondriState* state = StateAt(stateIndex))
+    {
+        stateIndex = kStateNone;
+        state->Exit(kStateNone);
+    }
+    currentPerform = kPerformIndexNone;
+    performTarget.Reset();
+}
+
+VondriTask* VondriController::GetTask(int task)
+{
+    return task >= 0 && task < kTaskCount ? tasks[std::size_t(task)].get() : nullptr;
+}
+
+VondriPerform* VondriController::PerformAt(int perform)
+{
+    switch (perform)
+    {
+    case kPerformIndexGetIntoBed:
+        return &getIntoBed;
+    case kPerformIndexGetOutOfBed:
+        return &getOutOfBed;
+    case kPerformIndexEnterIgloo:
+        return &enterIgloo;
+    case kPerformIndexExitIgloo:
+        return &exitIgloo;
+    default:
+        return nullptr; // the others come with their own performs
+    }
+}
+
+VondriState* VondriController::StateAt(int state)
+{
+    switch (state)
+    {
+    case kStateStanding:
+        return &standing;
+    case kStateSitting:
+        return &sitting;
+    case kStateSleeping:
+        return &sleeping;
+    default:
+        return nullptr;
+    }
+}
+
+void VondriController::RequestAction(int action, const ObjectHandle& target)
+{
+    for (const ActionRequest& r : requestQueue)
+        if (r.action == action && r.target == target)
+            return;
+    requestQueue.push_front({action, target, insertingPrerequisite_});
+}
+
+void VondriController::RequestPrerequisite(int action, const ObjectHandle& target)
+{
+    insertingPrerequisite_ = true;
+    RequestAction(action, target);
+    insertingPrerequisite_ = false;
+}
+
+void VondriController::SetPerform(int perform, const ObjectHandle& target)
+{
+    performTarget = target;
+    if (perform == currentPerform)
+        return;
+    VondriPerform* p = PerformAt(perform);
+    if (p == nullptr && perform != kPerformIndexNone)
+        return;
+    // The one under way is cut short: a body it moved by hand goes back to the physics step.
+    if (VondriPerform* old = PerformAt(currentPerform))
+        old->Cancel();
+    currentPerform = perform;
+    if (p != nullptr)
+        p->Begin(target);
+}
+
+float VondriController::TaskDesire(int task)
+{
+    VondriTask* t = GetTask(task);
+    if (t == nullptr)
+        return -1.0f;
+    const std::size_t i = std::size_t(task);
+    if (!desireCached[i])
+    {
+        desireCache[i] = t->Desire();
+        desireCached[i] = true;
+    }
+    return desireCache[i];
+}
+
+int VondriController::ChooseTask()
+{
+    int best = kTaskNone;
+    float bestDesire = 0.0f;
+    for (int t = 0; t < kTaskCount; ++t)
+    {
+        const float d = TaskDesire(t);
+        if (d > bestDesire)
+        {
+            bestDesire = d;
+            best = t;
+        }
+    }
+    return best;
+}
+
+void VondriController::RequestState(int state)
+{
+    VondriState* current = StateAt(stateIndex);
+    if (current == nullptr)
+        return;
+    SwitchState(current->RequestState(state));
+}
+
+void VondriController::SwitchState(int state)
+{
+    if (state == stateIndex)
+        return;
+    const int previous = stateIndex;
+    VondriState* old = StateAt(previous);
+    VondriState* next = StateAt(state);
+    if (next == nullptr)
+        return;
+    // The index moves before the old state is left: an Exit that starts a perform or asks for a
+    // state sees the body in its new state, so it can never be left a second time.
+    stateIndex = state;
+    if (old != nullptr)
+        old->Exit(state);
+    if (stateIndex != state)
+        return; // the Exit moved on already
+    next->Enter(previous);
+}
+
+void VondriController::FaceObject(const Object& target)
+{
+    RequestState(kStateStanding);
+    if (owner == nullptr || owner->container == nullptr)
+        return;
+    Vector3 p = target.position;
+    const Object* c = target.container;
+    while (c != nullptr && c != owner->container)
+    {
+        p = Rotate(c->orientation, p) + c->position;
+        c = c->container;
+    }
+    if (c == owner->container)
+        standing.FaceTowards(p);
+}
+
+ObjectHandle VondriController::FindClosestAwakeVondri() const
+{
+    const ObjectMgr* objects = ObjectMgr::Instance();
+    if (objects == nullptr || owner == nullptr)
+        return {};
+    const Vector3 me = OutermostPosition(*owner);
+    ObjectHandle best;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < ObjectMgr::kVillagerSlots; ++i)
+    {
+        ObjectHandle v = objects->GetVillager(i);
+        if (!v || v.Get() == owner || v->container == nullptr)
+            continue;
+        const ControllerLink* c = FindComponent<ControllerLink>(v.Get(), kDataController);
+        if (c == nullptr || c->GetStateIndex() == kStateSleeping)
+            continue;
+        const Vector3 d = OutermostPosition(*v.Get()) - me;
+        const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!best || d2 < bestDistance)
+        {
+            best = v;
+            bestDistance = d2;
+        }
+    }
+    return best;
+}
+
+float VondriController::GetOpinion(int i) const
+{
+    return ValidIndex(i) ? attraction[i].emotional : 0.0f;
+}
+
+float VondriController::GetOpinion(const Object* villager) const
+{
+    const ControllerLink* c = FindComponent<ControllerLink>(villager, kDataController);
+    return c != nullptr ? GetOpinion(c->GetIndex()) : 0.0f;
+}
+
+ObjectHandle VondriController::FindCrush() const
+{
+    const ObjectMgr* objects = ObjectMgr::Instance();
+    if (objects == nullptr)
+        return {};
+    ObjectHandle best;
+    float bestOpinion = 0.0f;
+    for (int i = 0; i < ObjectMgr::kVillagerSlots; ++i)
+    {
+        ObjectHandle v = objects->GetVillager(i);
+        const ControllerLink* c = FindComponent<ControllerLink>(v.Get(), kDataController);
+        if (c == nullptr || v.Get() == owner || c->IsMale() == isMale)
+            continue;
+        const float o = GetOpinion(c->GetIndex());
+        if (o > bestOpinion)
+        {
+            best = v;
+            bestOpinion = o;
+        }
+    }
+    return best;
+}
+
+bool VondriController::EnsureOutdoors()
+{
+    if (owner->container != nullptr && owner->container->GetType() == kTypeVillage)
+        return true;
+    const IglooDescription* igloo = FindComponent<IglooDescription>(owner->container, kDataIglooDescription);
+    RequestPrerequisite(kActionExit, ObjectHandle(igloo != nullptr ? igloo->exit : nullptr));
+    return false;
+}
+
+bool VondriController::EnsureInside(Object& place)
+{
+    if (owner->container == &place)
+        return true;
+    RequestPrerequisite(kActionEnter, ObjectHandle(&place));
+    return false;
+}
+
+bool VondriController::EnsureCarrying(Object& item)
+{
+    if (item.container == owner)
+        return true;
+    RequestPrerequisite(kActionPickUp, ObjectHandle(&item));
+    return false;
+}
+
+bool VondriController::ApproachTarget(Object& target, float distance)
+{
+    if (IsNearObject(owner, &target, distance) && stateIndex == kStateStanding)
+        return true;
+    RequestState(kStateStanding);
+    if (stateIndex != kStateStanding)
+        return false;
+    Vector3 destination = target.position;
+    Object* t = target.container;
+    Object* a = owner->container;
+    if (t != nullptr && t->container == a &&
+        (ObjectTypeTable::HasKind(t->GetType(), kDataFurnitureInventory) ||
+         ObjectTypeTable::HasKind(t->GetType(), kDataVillagerInventory)))
+    {
+        destination = t->position + Rotate(t->orientation, target.position);
+    }
+    else if (t != nullptr && t->GetType() == kTypeVillage && a != t)
+    {
+        const VondriController* other = ControllerOf(&target);
+        const bool comingIn =
+            other != nullptr && other->currentPerform == kPerformIndexEnterIgloo && other->performTarget == a;
+        if (!comingIn && !EnsureOutdoors())
+            return false;
+    }
+    else if (t != a)
+    {
+        const VondriController* other = ControllerOf(&target);
+        if (t != nullptr && ObjectTypeTable::HasKind(t->GetType(), kDataFurnitureInventory) &&
+            t->container != nullptr && ObjectTypeTable::HasKind(t->container->GetType(), kDataMovementGrid))
+        {
+            if (!EnsureInside(*t->container))
+                return false;
+        }
+        else if (other != nullptr && other->currentPerform == kPerformIndexExitIgloo && t != nullptr)
+        {
+            if (!ApproachTarget(*t, distance))
+                return false;
+        }
+        else if (t == nullptr || !EnsureInside(*t))
+        {
+            return false;
+        }
+    }
+    else if (const Entrance* door = FindEntrance(&target, kDataOutsideEntrance))
+    {
+        destination = destination + door->offset;
+    }
+    if (PathFinderLink* path = GetPathFinder())
+        path->SetDestination(destination);
+    return false;
+}
+
+Vector3 VondriController::GetSpeechPosition() const
+{
+    Vector3 p = owner->position;
+    p.z += 1.0f;
+    for (const Object* c = owner->container; c != nullptr && c->GetType() != kTypeVillage; c = c->container)
+        p = Rotate(c->orientation, p) + c->position;
+    return p;
+}
+
+void VondriController::AddLover(int villager)
+{
+    if (std::find(lovers.begin(), lovers.end(), villager) == lovers.end())
+        lovers.push_back(villager);
+}
+
+void VondriController::RemoveLover(int villager)
+{
+    lovers.erase(std::remove(lovers.begin(), lovers.end(), villager), lovers.end());
+}
+
+void VondriController::PlayAnimationAtSpeed(int animation, float value, float blend, float speed)
+{
+    if (BodyModelLink* body = FindComponent<BodyModelLink>(owner, kDataBodyModel))
+        body->PlayAnimation(animation, value, blend, speed);
+    animationSpeed = speed;
+}
+
+void VondriController::PlayAnimationThenAtSpeed(int first, int then, float value, float blend, float speed)
+{
+    if (BodyModelLink* body = FindComponent<BodyModelLink>(owner, kDataBodyModel))
+        body->PlayAnimationThen(first, then, value, blend, speed);
+    animationSpeed = speed;
+}
+
+PathFinderLink* VondriController::GetPathFinder() const
+{
+    return FindComponent<PathFinderLink>(owner, kDataPathFinder);
+}
+
+void VondriController::Stop()
+{
+    if (PathFinderLink* path = GetPathFinder())
+        path->SetDestination(owner->position);
+}
+
+bool VondriController::IsHuman() const
+{
+    const ObjectMgr* objects = ObjectMgr::Instance();
+    return objects != nullptr && objects->GetHumanVondri() == owner;
+}
+
+void VondriController::DropFrontRequest()
+{
+    bool enables = true;
+    while (enables && !requestQueue.empty())
+    {
+        enables = requestQueue.front().enables;
+        requestQueue.pop_front();
+    }
+}
+
+void VondriController::ServeFrontRequest()
+{
+    ActionRequest request = requestQueue.front();
+    Object* target = request.target.Get();
+    if (target == nullptr || target->container == nullptr)
+    {
+        DropFrontRequest();
+        return;
+    }
+    const ActionTableRow* row = GetActionRow(request.action);
+    if (row == nullptr)
+    {
+        DropFrontRequest();
+        return;
+    }
+    if (!ApproachTarget(*target, row->interactionDistance))
+        return;
+    if (row->mustCarryTarget && !EnsureCarrying(*target))
+        return;
+    if (const char* message = CanPerformAction(request.action, owner, target))
+    {
+        QF::LogLine(QF::kLogObject, QF::kLogWarning)
+            << "Tried to initiate \"" << row->name << "\" but failed due to \"" << message << "\"";
+        DropFrontRequest();
+        return;
+    }
+    if (row->waitsForIdleTarget)
+    {
+        const ControllerLink* other = FindComponent<ControllerLink>(target, kDataController);
+        if (other != nullptr && other->GetCurrentPerform() != kPerformIndexNone)
+            return;
+    }
+    Stop();
+    requestQueue.pop_front();
+    InitiateAction(target, request.action, *owner);
+}
+
+void VondriController::Update(float dt)
+{
+    if (owner == nullptr || StateAt(stateIndex) == nullptr)
+        return;
+    const bool timeFlows = IsTimeFlowing(owner);
+    const bool human = IsHuman();
+    if (actionCooldown > 0.0f)
+        actionCooldown -= dt;
+    if (talkTimer > 0.0f)
+        talkTimer -= dt;
+
+    if (currentPerform != kPerformIndexNone)
+    {
+        VondriPerform* p = PerformAt(currentPerform);
+        if (p == nullptr || p->Update(dt, performTarget))
+        {
+            currentPerform = kPerformIndexNone;
+            performTarget.Reset();
+        }
+    }
+    else
+    {
+        if (timeFlows && !human && actionCooldown <= 0.0f)
+        {
+            desireCached.fill(false);
+            const int best = ChooseTask();
+            if (best != currentTask)
+            {
+                if (VondriTask* old = GetTask(currentTask))
+                    old->End();
+                requestQueue.clear();
+                currentTask = best;
+                if (VondriTask* now = GetTask(currentTask))
+                    now->Begin();
+            }
+            if (VondriTask* now = GetTask(currentTask))
+                now->Update(dt);
+        }
+        if (!requestQueue.empty())
+            ServeFrontRequest();
+    }
+    if (!human && actionCooldown > 0.0f)
+        Stop();
+    if (VondriState* state = StateAt(stateIndex))
+        SwitchState(state->Update(dt));
+}
+
+} // namespace VQ::OBJ

@@ -1,0 +1,102 @@
+#pragma once
+// The timed, visible part of an action: the controller runs one perform at a time, step by step,
+// until it reports done. Here the framework and the performs that move a villager between the
+// village, an igloo and a bed, with the morning reward of getting up.
+#include "Game/Objects/ObjectHandle.h"
+#include "Game/Objects/ObjectMath.h"
+
+namespace VQ::OBJ
+{
+
+class Object;
+
+enum VondriPerformId : int
+{
+    kPerformIndexGetIntoBed = 0,
+    kPerformIndexGetOutOfBed = 1,
+    kPerformIndexEnterIgloo = 2,
+    kPerformIndexExitIgloo = 3,
+    kPerformIndexWait = 21,
+    kPerformCount = 22,
+    kPerformIndexNone = 23
+};
+
+class VondriPerform
+{
+public:
+    explicit VondriPerform(Object* owner) : owner(owner) {}
+    virtual ~VondriPerform() = default;
+    virtual void Begin(ObjectHandle target) = 0;
+    // True when done.
+    virtual bool Update(float dt, ObjectHandle target) = 0;
+    // Another perform takes over, or the village goes, before this one is done.
+    virtual void Cancel() {}
+
+    Object* owner;
+    float progress = 0.0f;
+};
+
+// The layout of the performs that move the body by hand while its physics is off.
+class VondriMovingPerform : public VondriPerform
+{
+public:
+    using VondriPerform::VondriPerform;
+    // Progress 0, the pose remembered, the body out of the physics step.
+    void BeginMoving();
+    // Stopped, the body back in the physics step (started afresh when it was out of it).
+    void EndMoving();
+    void Cancel() override { EndMoving(); }
+    // The pose written by hand, on the ground of the area and in its cells.
+    void MoveTo(Vector3 position, const Quaternion& orientation);
+
+    Vector3 startPosition;
+    Quaternion startOrientation;
+};
+
+class VondriPerformGetIntoBed : public VondriMovingPerform
+{
+public:
+    static constexpr float kDuration = 576.0f;
+    using VondriMovingPerform::VondriMovingPerform;
+    void Begin(ObjectHandle) override { BeginMoving(); }
+    bool Update(float dt, ObjectHandle target) override;
+};
+
+class VondriPerformGetOutOfBed : public VondriMovingPerform
+{
+public:
+    static constexpr float kDuration = 384.0f;
+    using VondriMovingPerform::VondriMovingPerform;
+    void Begin(ObjectHandle target) override;
+    bool Update(float dt, ObjectHandle target) override;
+};
+
+class VondriPerformEnterIgloo : public VondriMovingPerform
+{
+public:
+    static constexpr float kDuration = 768.0f;
+    using VondriMovingPerform::VondriMovingPerform;
+    void Begin(ObjectHandle) override { BeginMoving(); }
+    bool Update(float dt, ObjectHandle target) override;
+};
+
+class VondriPerformExitIgloo : public VondriMovingPerform
+{
+public:
+    static constexpr float kDuration = 768.0f;
+    using VondriMovingPerform::VondriMovingPerform;
+    void Begin(ObjectHandle target) override;
+    bool Update(float dt, ObjectHandle target) override;
+};
+
+void MoveIntoIgloo(Object& villager, Object& igloo);
+void MoveOutOfIgloo(Object& villager);
+// A reward for the lovers gathered, queued at the home igloo; the lovers are forgotten.
+void MorningReward(Object& villager);
+
+// q turned toward target by the fraction along the shorter arc.
+Quaternion TurnToward(const Quaternion& q, const Quaternion& target, float fraction);
+// q turned by pi about the vertical axis.
+Quaternion TurnedAround(const Quaternion& q);
+
+} // namespace VQ::OBJ

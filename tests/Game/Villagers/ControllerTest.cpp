@@ -1,0 +1,135 @@
+// The request queue, refusals and what happens to a villager when its village goes.
+#include "Game/Villagers/ActionInitiation.h"
+#include "Game/Villagers/StandInPathFinder.h"
+#include "MindsWorld.h"
+
+namespace minds
+{
+namespace
+{
+
+using ControllerTest = MindsTest;
+
+TEST_F(ControllerTest, QueueKeepsOneOfEachAndServesTheNewestFirst)
+{
+    VondriController& c = Mind(alpha_);
+    const ObjectHandle wood = Make(kTypeWood);
+    c.RequestAction(kActionPickUp, wood);
+    c.RequestAction(kActionPickUp, wood);
+    ASSERT_EQ(c.requestQueue.size(), 1u);
+    c.RequestAction(kActionDrop, wood);
+    ASSERT_EQ(c.requestQueue.size(), 2u);
+    EXPECT_EQ(c.requestQueue.front().action, kActionDrop);
+}
+
+TEST_F(ControllerTest, RefusedRequestLogsOneLineAndTakesItsDependentsAlong)
+{
+    // A fish in another villager's hands: the pick-up that Eat puts in front is refused, and
+    // Eat goes with it instead of asking for the pick-up again and again.
+    const ObjectHandle otherIgloo = Make(kTypeIgloo);
+    Part<GridLink>(village_, kDataMovementGrid).PlaceObject(otherIgloo, {30.0f, 10.0f, 0.0f}, {});
+    const ObjectHandle beta = Villager(1, otherIgloo, "Beta", false);
+    PutOutside(alpha_, {20.0f, 20.0f, 0.0f});
+    PutOutside(beta, {20.5f, 20.0f, 0.0f});
+    const ObjectHandle fish = Make(kTypeFood);
+    Part<Inventory>(beta, kDataVillagerInventory).AddItem(fish, {}, {});
+    objects_->SetHumanVondri(alpha_); // no goals of its own get in the way
+    VondriController& c = Mind(alpha_);
+    c.RequestAction(kActionEat, fish);
+    TakeObjectLog();
+    for (int step = 0; step < 4 && !c.requestQueue.empty(); ++step)
+        alpha_->Update(1.0f), SetLogicFrame(CurrentLogicFrame() + 1);
+    EXPECT_TRUE(c.requestQueue.empty());
+    const std::vector<std::string> log = TakeObjectLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Tried to initiate \"Pick Up\" but failed due to \"You shouldn't steal.\"");
+}
+
+TEST_F(ControllerTest, ActionWithoutItsPerformYetIsRefusedByNameAndCostsNothing)
+{
+    PutOutside(alpha_, {20.0f, 20.0f, 0.0f});
+    const ObjectHandle forest = Make(kTypeForest);
+    PutOutside(forest, {20.2f, 20.0f, 0.0f});
+    const float body = Body(alpha_).energy.body;
+    TakeObjectLog();
+    InitiateAction(forest.Get(), kActionGatherWood, *alpha_.Get());
+    EXPECT_EQ(TakeObjectLog(),
+              std::vector<std::string>{"Tried to initiate an unimplemented action: \"Gather Wood\""});
+    EXPECT_FLOAT_EQ(Body(alpha_).energy.body, body);
+}
+
+TEST_F(ControllerTest, TaskChoiceKeepsTheLowerIndexOnTiesAndNoneBelowZero)
+{
+    VondriController& c = Mind(alpha_);
+    c.desireCached.fill(true);
+    c.desireCache.fill(0.0f);
+    EXPECT_EQ(c.ChooseTask(), kTaskNone);
+    c.desireCache[3] = 0.5f;
+    c.desireCache[7] = 0.5f;
+    EXPECT_EQ(c.ChooseTask(), 3);
+    c.desireCache[9] = 0.6f;
+    EXPECT_EQ(c.ChooseTask(), 9);
+}
+
+TEST_F(ControllerTest, VillageEndWhileAsleepInBedStartsNoGettingUp)
+{
+    VondriController& c = Mind(alpha_);
+    Object* bed = Home(igloo_).bed;
+    c.lovers = {1, 2};
+    Part<GridLink>(igloo_, kDataMovementGrid).RemoveObject(alpha_);
+    Part<Inventory>(ObjectHandle(bed), kDataFurnitureInventory).AddItem(alpha_, {}, {});
+    c.SwitchState(kStateSleeping);
+    c.StopForVillageEnd();
+    EXPECT_EQ(c.stateIndex, kStateNone);
+    EXPECT_EQ(c.currentPerform, kPerformIndexNone);
+    EXPECT_TRUE(Home(igloo_).pendingRewards.empty());
+    EXPECT_EQ(c.lovers.size(), 2u);
+}
+
+TEST_F(ControllerTest, WakingInBedLeavesSleepOnceAndGetsUp)
+{
+    VondriController& c = Mind(alpha_);
+    Object* bed = Home(igloo_).bed;
+    Part<GridLink>(igloo_, kDataMovementGrid).RemoveObject(alpha_);
+    Part<Inventory>(ObjectHandle(bed), kDataFurnitureInventory).AddItem(alpha_, {}, {});
+    c.SwitchState(kStateSleeping);
+    c.RequestState(kRequestWake);
+    EXPECT_EQ(c.stateIndex, kStateStanding);
+    EXPECT_EQ(c.currentPerform, kPerformIndexGetOutOfBed);
+    EXPECT_FALSE(Part<StandInPhysics>(alpha_, kDataPhysics).active);
+    // A second wake request finds the body standing already: nothing is left twice.
+    c.RequestState(kRequestWake);
+    EXPECT_EQ(c.currentPerform, kPerformIndexGetOutOfBed);
+    for (int step = 0; step < 3 && c.currentPerform != kPerformIndexNone; ++step)
+        c.Update(200.0f);
+    EXPECT_EQ(c.currentPerform, kPerformIndexNone);
+    EXPECT_EQ(alpha_->container, igloo_.Get());
+    EXPECT_TRUE(Part<StandInPhysics>(alpha_, kDataPhysics).active);
+}
+
+TEST_F(ControllerTest, CancellingAMovingPerformTurnsThePhysicsBackOn)
+{
+    VondriController& c = Mind(alpha_);
+    c.SetPerform(kPerformIndexGetIntoBed, ObjectHandle(Home(igloo_).bed));
+    ASSERT_FALSE(Part<StandInPhysics>(alpha_, kDataPhysics).active);
+    c.SetPerform(kPerformIndexExitIgloo, ObjectHandle(Home(igloo_).exit));
+    c.StopForVillageEnd();
+    EXPECT_TRUE(Part<StandInPhysics>(alpha_, kDataPhysics).active);
+}
+
+TEST_F(ControllerTest, SamePerformAgainKeepsItsProgressAndTakesTheNewTarget)
+{
+    VondriController& c = Mind(alpha_);
+    const ObjectHandle bed(Home(igloo_).bed);
+    c.SetPerform(kPerformIndexGetIntoBed, bed);
+    c.Update(100.0f);
+    const float progress = c.getIntoBed.progress;
+    ASSERT_GT(progress, 0.0f);
+    const ObjectHandle other = Make(kTypeBedding);
+    c.SetPerform(kPerformIndexGetIntoBed, other);
+    EXPECT_EQ(c.getIntoBed.progress, progress);
+    EXPECT_EQ(c.GetTarget(), other);
+}
+
+} // namespace
+} // namespace minds

@@ -1,0 +1,134 @@
+#pragma once
+// A small village with minds: the object manager over the villagers' controllers and the
+// stand-ins, a village with one igloo furnished as a new game furnishes it, and readers of the
+// object log.
+#include "Foundation/LogMgr.h"
+#include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/Descriptions.h"
+#include "Game/Objects/EnergySystem.h"
+#include "Game/Objects/GameLinks.h"
+#include "Game/Objects/Inventory.h"
+#include "Game/Objects/NewVillage.h"
+#include "Game/Objects/Object.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/StandIns.h"
+#include "Game/Objects/Time.h"
+#include "Game/Villagers/VondriController.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace minds
+{
+
+using namespace VQ::OBJ;
+
+template <typename T> T& Part(const ObjectHandle& object, int kind)
+{
+    T* part = FindComponent<T>(object.Get(), kind);
+    if (part == nullptr)
+        throw std::runtime_error("no component of kind " + std::to_string(kind));
+    return *part;
+}
+
+class MindsTest : public ::testing::Test
+{
+protected:
+    static constexpr unsigned kRing = 400;
+
+    void SetUp() override
+    {
+        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u)
+            ->SetHistorySize(kRing);
+        objects_ = ObjectMgr::AddRef();
+        InstallVillagerComponents();
+        InstallStandIns();
+        SetLogicFrame(0);
+        village_ = Make(kTypeVillage);
+        objects_->SetVillage(village_);
+        SetHour(10);
+        igloo_ = Make(kTypeIgloo);
+        Part<GridLink>(village_, kDataMovementGrid).PlaceObject(igloo_, {10.0f, 10.0f, 0.0f}, {});
+        alpha_ = Villager(0, igloo_, "Alpha", true);
+    }
+
+    void TearDown() override
+    {
+        objects_->DestroyVillage();
+        village_.Reset();
+        igloo_.Reset();
+        alpha_.Reset();
+        ObjectMgr::Release();
+        LogMgr::Release();
+    }
+
+    static ObjectHandle Make(int type)
+    {
+        ObjectHandle object(Object::Create(type));
+        EXPECT_TRUE(object);
+        return object;
+    }
+
+    // The igloo furnished as a new game does, its villager made in slot `slot`.
+    ObjectHandle Villager(int slot, const ObjectHandle& igloo, const char* name, bool male)
+    {
+        ObjectHandle v;
+        CreateNewVillageObjects(v, igloo, slot, QF::String(name), male, 0.5f, nullptr);
+        objects_->SetVillager(slot, v);
+        return v;
+    }
+
+    void SetHour(unsigned hour, unsigned day = 1)
+    {
+        Time* clock = village_->GetDataAs<Time>(kDataTime);
+        clock->hour = hour;
+        clock->day = day;
+    }
+
+    static VondriController& Mind(const ObjectHandle& v)
+    {
+        return Part<VondriController>(v, kDataController);
+    }
+    static EnergySystem& Body(const ObjectHandle& v) { return Part<EnergySystem>(v, kDataEnergySystem); }
+    static IglooDescription& Home(const ObjectHandle& igloo)
+    {
+        return Part<IglooDescription>(igloo, kDataIglooDescription);
+    }
+
+    // Puts the object in the village at the point.
+    void PutOutside(const ObjectHandle& object, Vector3 at)
+    {
+        if (object->container != nullptr)
+            if (GridLink* from = FindComponent<GridLink>(object->container, kDataMovementGrid))
+                from->RemoveObject(object);
+        Part<GridLink>(village_, kDataMovementGrid).PlaceObject(object, at, {});
+    }
+
+    // The object-log lines since the last call, oldest first.
+    std::vector<std::string> TakeObjectLog()
+    {
+        std::vector<std::string> newestFirst;
+        LogMgr::Instance()->ForEachRecentEntry(
+            [](std::uint16_t, const QF::LogEntry& entry, void* user)
+            {
+                if (entry.GetChannel() == QF::kLogObject)
+                    static_cast<std::vector<std::string>*>(user)->emplace_back(entry.GetText().CStr(),
+                                                                               entry.GetText().GetLength());
+                return true;
+            },
+            &newestFirst);
+        LogMgr::Instance()->SetHistorySize(0);
+        LogMgr::Instance()->SetHistorySize(kRing);
+        return {newestFirst.rbegin(), newestFirst.rend()};
+    }
+
+    ObjectMgr* objects_ = nullptr;
+    ObjectHandle village_;
+    ObjectHandle igloo_;
+    ObjectHandle alpha_;
+};
+
+} // namespace minds
