@@ -9,9 +9,11 @@
 #include "Display/SurfaceResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
+#include "Platform/Graphics/NullDevice.h"
 #include "Platform/Image/ImageData.h"
 #include "Platform/System/File.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -104,25 +106,32 @@ protected:
             kOk);
         KeepGlDriverLoaded();
         SetDisplayDevice(device_);
+        StartManagers();
+        RenderMgr::Instance()->screenShotWindow = window_;
+    }
+    static void StartManagers()
+    {
         TextureResourceMgr::AddRef();
         SurfaceResourceMgr::AddRef();
         VBResourceMgr::AddRef();
         FXResourceMgr::AddRef();
-        RenderMgr::AddRef()->screenShotWindow = window_;
+        RenderMgr::AddRef();
         SceneMgr::AddRef();
+    }
+    static void StopManagers()
+    {
+        SceneMgr::Release();
+        RenderMgr::Release();
+        FXResourceMgr::Release();
+        VBResourceMgr::Release();
+        SurfaceResourceMgr::Release();
+        TextureResourceMgr::Release();
     }
     void TearDown() override
     {
         scene_.reset();
         if (SceneMgr::Instance() != nullptr)
-        {
-            SceneMgr::Release();
-            RenderMgr::Release();
-            FXResourceMgr::Release();
-            VBResourceMgr::Release();
-            SurfaceResourceMgr::Release();
-            TextureResourceMgr::Release();
-        }
+            StopManagers();
         SetDisplayDevice(nullptr);
         if (device_ != nullptr)
         {
@@ -255,6 +264,53 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
         EXPECT_GT(inside * 3, maskArea) << c.name;
         EXPECT_GT(inside, 200u) << c.name;
     }
+}
+
+TEST_F(RenderGlTest, TheHeadlessDeviceDrawsTheSceneInTheSameSequence)
+{
+    using zr::test::DrawRecord;
+    auto record = []
+    {
+        std::vector<DrawRecord> log;
+        zr::test::FixedScene scene;
+        scene.Record(&log);
+        scene.Frame(kWidth, kHeight, {});
+        return log;
+    };
+    const std::vector<DrawRecord> gl = record();
+    StopManagers();
+
+    NullGraphicsSystem headlessSystem;
+    PresentParameters pp;
+    pp.backBufferWidth = kWidth;
+    pp.backBufferHeight = kHeight;
+    pp.windowed = true;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = Format::D24S8;
+    GraphicsDevice* headless = nullptr;
+    ASSERT_EQ(headlessSystem.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing,
+                                          &pp, &headless),
+              kOk);
+    SetDisplayDevice(headless);
+    StartManagers();
+    const std::vector<DrawRecord> null = record();
+    StopManagers();
+    SetDisplayDevice(device_);
+    EXPECT_EQ(headless->Release(), 0u);
+    StartManagers();
+
+    EXPECT_EQ(gl, null);
+    // The sequence holds every part of the composition, not just the plain surface pass.
+    auto has = [&](RenderBufferId mode, bool reflection)
+    {
+        return std::any_of(gl.begin(), gl.end(),
+                           [&](const DrawRecord& r)
+                           { return r.mode == mode && r.reflection == reflection && r.depth > 0; });
+    };
+    EXPECT_TRUE(has(kBufferSurface, true)) << "the boxes into the reflection";
+    EXPECT_TRUE(has(kBufferSurface, false));
+    EXPECT_TRUE(has(kBufferShadow, false));
+    EXPECT_TRUE(has(kBufferFog, false));
 }
 
 TEST_F(RenderGlTest, ScreenShotsReadBackToTheFramesPixelsInEveryFormat)
