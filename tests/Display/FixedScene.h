@@ -6,7 +6,10 @@
 #include "Display/FXResourceMgr.h"
 #include "Display/RenderMgr.h"
 #include "Display/SceneMgr.h"
+#include "Display/SurfaceResourceMgr.h"
+#include "Display/TextureResourceMgr.h"
 #include "Display/VBRenderableGeometry.h"
+#include "Display/VBResourceMgr.h"
 #include "Platform/Graphics/VertexFormat.h"
 #include "Platform/Math/Vector.h"
 
@@ -25,6 +28,27 @@ struct SceneVertex
     plat::Vec3 position;
     plat::Vec3 normal;
 };
+
+// The managers a frame needs, on the published device, in the order the game makes them.
+inline void StartRenderManagers()
+{
+    TextureResourceMgr::AddRef();
+    SurfaceResourceMgr::AddRef();
+    VBResourceMgr::AddRef();
+    FXResourceMgr::AddRef();
+    RenderMgr::AddRef();
+    SceneMgr::AddRef();
+}
+
+inline void StopRenderManagers()
+{
+    SceneMgr::Release();
+    RenderMgr::Release();
+    FXResourceMgr::Release();
+    VBResourceMgr::Release();
+    SurfaceResourceMgr::Release();
+    TextureResourceMgr::Release();
+}
 
 // One draw as the frame made it: which mesh, in which render mode and pass, onto which target.
 struct DrawRecord

@@ -34,12 +34,9 @@ protected:
         LogMgr::Instance()->SetHistorySize(kRing);
         commands_ = CommandMgr::AddRef();
         config_ = ConfigurationMgr::AddRef();
-        TextureResourceMgr::AddRef();
-        SurfaceResourceMgr::AddRef();
-        VBResourceMgr::AddRef();
-        FXResourceMgr::AddRef();
-        render_ = RenderMgr::AddRef();
-        scene_ = SceneMgr::AddRef();
+        test::StartRenderManagers();
+        render_ = RenderMgr::Instance();
+        scene_ = SceneMgr::Instance();
         // The game folder's profile may have them off; these tests want the defaults.
         render_->SetShadows(true);
         render_->SetReflections(true);
@@ -47,12 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        SceneMgr::Release();
-        RenderMgr::Release();
-        FXResourceMgr::Release();
-        VBResourceMgr::Release();
-        SurfaceResourceMgr::Release();
-        TextureResourceMgr::Release();
+        test::StopRenderManagers();
         ConfigurationMgr::Release();
         CommandMgr::Release();
         LogMgr::Release();

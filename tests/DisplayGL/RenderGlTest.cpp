@@ -106,32 +106,14 @@ protected:
             kOk);
         KeepGlDriverLoaded();
         SetDisplayDevice(device_);
-        StartManagers();
+        zr::test::StartRenderManagers();
         RenderMgr::Instance()->screenShotWindow = window_;
-    }
-    static void StartManagers()
-    {
-        TextureResourceMgr::AddRef();
-        SurfaceResourceMgr::AddRef();
-        VBResourceMgr::AddRef();
-        FXResourceMgr::AddRef();
-        RenderMgr::AddRef();
-        SceneMgr::AddRef();
-    }
-    static void StopManagers()
-    {
-        SceneMgr::Release();
-        RenderMgr::Release();
-        FXResourceMgr::Release();
-        VBResourceMgr::Release();
-        SurfaceResourceMgr::Release();
-        TextureResourceMgr::Release();
     }
     void TearDown() override
     {
         scene_.reset();
         if (SceneMgr::Instance() != nullptr)
-            StopManagers();
+            zr::test::StopRenderManagers();
         SetDisplayDevice(nullptr);
         if (device_ != nullptr)
         {
@@ -278,7 +260,7 @@ TEST_F(RenderGlTest, TheHeadlessDeviceDrawsTheSceneInTheSameSequence)
         return log;
     };
     const std::vector<DrawRecord> gl = record();
-    StopManagers();
+    zr::test::StopRenderManagers();
 
     NullGraphicsSystem headlessSystem;
     PresentParameters pp;
@@ -292,12 +274,12 @@ TEST_F(RenderGlTest, TheHeadlessDeviceDrawsTheSceneInTheSameSequence)
                                           &pp, &headless),
               kOk);
     SetDisplayDevice(headless);
-    StartManagers();
+    zr::test::StartRenderManagers();
     const std::vector<DrawRecord> null = record();
-    StopManagers();
+    zr::test::StopRenderManagers();
     SetDisplayDevice(device_);
     EXPECT_EQ(headless->Release(), 0u);
-    StartManagers();
+    zr::test::StartRenderManagers();
 
     EXPECT_EQ(gl, null);
     // The sequence holds every part of the composition, not just the plain surface pass.
