@@ -6,7 +6,10 @@
 #include "Display/FXResourceMgr.h"
 #include "Display/RenderMgr.h"
 #include "Display/SceneMgr.h"
+#include "Display/SurfaceResourceMgr.h"
+#include "Display/TextureResourceMgr.h"
 #include "Display/VBRenderableGeometry.h"
+#include "Display/VBResourceMgr.h"
 #include "Platform/Graphics/VertexFormat.h"
 #include "Platform/Math/Vector.h"
 
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace zr::test
@@ -25,9 +29,61 @@ struct SceneVertex
     plat::Vec3 normal;
 };
 
+// The managers a frame needs, on the published device, in the order the game makes them.
+inline void StartRenderManagers()
+{
+    TextureResourceMgr::AddRef();
+    SurfaceResourceMgr::AddRef();
+    VBResourceMgr::AddRef();
+    FXResourceMgr::AddRef();
+    RenderMgr::AddRef();
+    SceneMgr::AddRef();
+}
+
+inline void StopRenderManagers()
+{
+    SceneMgr::Release();
+    RenderMgr::Release();
+    FXResourceMgr::Release();
+    VBResourceMgr::Release();
+    SurfaceResourceMgr::Release();
+    TextureResourceMgr::Release();
+}
+
+// One draw as the frame made it: which mesh, in which render mode and pass, onto which target.
+struct DrawRecord
+{
+    int mesh;
+    int passFlags;
+    RenderBufferId mode;
+    bool reflection;   // the reflection pass
+    std::size_t depth; // pushed render targets
+    bool operator==(const DrawRecord&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const DrawRecord& r)
+{
+    return out << "{mesh " << r.mesh << " flags " << std::hex << r.passFlags << std::dec << " mode "
+               << static_cast<int>(r.mode) << (r.reflection ? " reflected" : "") << " depth " << r.depth
+               << "}";
+}
+
 class SceneMesh : public VBRenderableGeometry
 {
 public:
+    void Draw(float sinceLastStep, int passFlags) override
+    {
+        VBRenderableGeometry::Draw(sinceLastStep, passFlags);
+        if (log != nullptr)
+        {
+            RenderMgr* render = RenderMgr::Instance();
+            log->push_back({id, passFlags, render->GetRenderMode(), render->IsReflectionPass(),
+                            render->GetTargetStack().GetDepth()});
+        }
+    }
+    int id = 0;
+    std::vector<DrawRecord>* log = nullptr;
+
     explicit SceneMesh(const std::vector<SceneVertex>& vertices)
     {
         CreateVertexBuffer(plat::PrimitiveType::TriangleList, static_cast<unsigned>(vertices.size()),
@@ -184,6 +240,20 @@ public:
         camera_.SetPosition({0, 7, -11});
         camera_.SetLookAt({0, 0.5f, 3});
         camera_.Update();
+    }
+
+    // Every later draw of the scene's meshes is added to *log; the ground is mesh 0, box i mesh
+    // 1 + 2i and its shadow volume 2 + 2i.
+    void Record(std::vector<DrawRecord>* log)
+    {
+        ground_->log = log;
+        for (std::size_t i = 0; i < boxes_.size(); ++i)
+        {
+            boxMeshes_[i]->id = static_cast<int>(1 + 2 * i);
+            volumes_[i]->id = static_cast<int>(2 + 2 * i);
+            boxMeshes_[i]->log = log;
+            volumes_[i]->log = log;
+        }
     }
 
     // One frame in the game manager's order, screen size w x h.

@@ -2,6 +2,7 @@
 // target and blend switches of the render modes, the commands and their echoes, screenshot names.
 #include "Display/DisplayTestFixture.h"
 #include "Display/FixedScene.h"
+#include "Support/ConsoleLog.h"
 #include "Support/TempDir.h"
 
 #include "Application/CommandMgr.h"
@@ -9,6 +10,7 @@
 #include "Display/SurfaceResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
+#include "Foundation/LogMgr.h"
 
 #include <filesystem>
 #include <fstream>
@@ -26,14 +28,15 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(GLIMRA_GAME_DIR);
         test::DisplayTest::SetUp();
+        // The echoes go to the console channel, which never passes the log-window sink: only
+        // the log core keeps them.
+        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        LogMgr::Instance()->SetHistorySize(kRing);
         commands_ = CommandMgr::AddRef();
         config_ = ConfigurationMgr::AddRef();
-        TextureResourceMgr::AddRef();
-        SurfaceResourceMgr::AddRef();
-        VBResourceMgr::AddRef();
-        FXResourceMgr::AddRef();
-        render_ = RenderMgr::AddRef();
-        scene_ = SceneMgr::AddRef();
+        test::StartRenderManagers();
+        render_ = RenderMgr::Instance();
+        scene_ = SceneMgr::Instance();
         // The game folder's profile may have them off; these tests want the defaults.
         render_->SetShadows(true);
         render_->SetReflections(true);
@@ -41,14 +44,10 @@ protected:
     }
     void TearDown() override
     {
-        SceneMgr::Release();
-        RenderMgr::Release();
-        FXResourceMgr::Release();
-        VBResourceMgr::Release();
-        SurfaceResourceMgr::Release();
-        TextureResourceMgr::Release();
+        test::StopRenderManagers();
         ConfigurationMgr::Release();
         CommandMgr::Release();
+        LogMgr::Release();
         test::DisplayTest::TearDown();
         std::filesystem::current_path(previous_);
     }
@@ -57,6 +56,7 @@ protected:
         return FXResourceMgr::Instance()->LoadFX(std::string(RenderMgr::kFilterFolder) + name);
     }
 
+    static constexpr unsigned kRing = 64;
     std::filesystem::path previous_;
     CommandMgr* commands_ = nullptr;
     ConfigurationMgr* config_ = nullptr;
@@ -167,6 +167,51 @@ TEST_F(RenderMgrTest, CommandsSetTheirFlagsAndEchoWithoutArgument)
     FXResourceMgr::Instance()->SetPixelShaderLevel(-1);
     commands_->ExecuteLine("Gfx_SetSpecular 1");
     EXPECT_EQ(render_->GetPixelShaderLevel(), 5);
+}
+
+TEST_F(RenderMgrTest, CommandsEchoTheirFlagOnTheConsoleOnlyWithoutArgument)
+{
+    config_->Specular().value = true;
+    ::test::TakeConsoleLines(kRing);
+    struct Case
+    {
+        const char* line;
+        std::vector<std::string> echoes;
+    };
+    const Case cases[] = {{"Gfx_SetShadows", {"Shadows: 1"}},
+                          {"Gfx_SetReflections", {"Reflections: 1"}},
+                          {"Gfx_SetFog", {"Fog: 1"}},
+                          {"Gfx_SetSpecular", {"Specular: 1"}},
+                          {"Gfx_SetShadows yes", {}},
+                          {"Gfx_SetShadows 0", {}},
+                          {"Gfx_SetShadows", {"Shadows: 0"}},
+                          {"Gfx_SetReflections FALSE", {}},
+                          {"Gfx_SetReflections", {"Reflections: 0"}},
+                          {"Gfx_SetFog false", {}},
+                          {"Gfx_SetFog", {"Fog: 0"}},
+                          {"Gfx_SetSpecular 0", {}},
+                          {"Gfx_SetSpecular", {"Specular: 0"}},
+                          {"Gfx_SetFilter", {}},
+                          {"Gfx_SetFilter CircleTransition.fxo 2", {}},
+                          {"Gfx_SaveScreenShot", {}},
+                          {"Gfx_SaveScreenShot shot.png", {}}};
+    for (const Case& c : cases)
+    {
+        commands_->ExecuteLine(c.line);
+        EXPECT_EQ(::test::TakeConsoleLines(kRing), c.echoes) << c.line;
+    }
+
+    commands_->ExecuteLine("Gfx_SetFog");
+    std::vector<int> levels;
+    LogMgr::Instance()->ForEachRecentEntry(
+        [](std::uint16_t, const QF::LogEntry& entry, void* user)
+        {
+            if (entry.GetChannel() == QF::kLogConsole)
+                static_cast<std::vector<int>*>(user)->push_back(entry.GetLevel());
+            return true;
+        },
+        &levels);
+    EXPECT_EQ(levels, std::vector<int>{QF::kLogCommand});
 }
 
 TEST_F(RenderMgrTest, FilterCommandTimesLoadsAndRefuses)

@@ -9,11 +9,16 @@
 #include "Display/SurfaceResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
+#include "Platform/Graphics/NullDevice.h"
 #include "Platform/Image/ImageData.h"
 #include "Platform/System/File.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <string_view>
 
 namespace zr
 {
@@ -101,25 +106,14 @@ protected:
             kOk);
         KeepGlDriverLoaded();
         SetDisplayDevice(device_);
-        TextureResourceMgr::AddRef();
-        SurfaceResourceMgr::AddRef();
-        VBResourceMgr::AddRef();
-        FXResourceMgr::AddRef();
-        RenderMgr::AddRef()->screenShotWindow = window_;
-        SceneMgr::AddRef();
+        zr::test::StartRenderManagers();
+        RenderMgr::Instance()->screenShotWindow = window_;
     }
     void TearDown() override
     {
         scene_.reset();
         if (SceneMgr::Instance() != nullptr)
-        {
-            SceneMgr::Release();
-            RenderMgr::Release();
-            FXResourceMgr::Release();
-            VBResourceMgr::Release();
-            SurfaceResourceMgr::Release();
-            TextureResourceMgr::Release();
-        }
+            zr::test::StopRenderManagers();
         SetDisplayDevice(nullptr);
         if (device_ != nullptr)
         {
@@ -128,6 +122,41 @@ protected:
         system_.reset();
         CloseGlWindow();
         ::test::TempDirTest::TearDown();
+    }
+
+    // The frame just presented, read from the front buffer where the window shows it; the
+    // screenshot files are checked against this, not against our own encoders.
+    Picture Presented() const
+    {
+        Picture p;
+        DisplayMode mode;
+        GraphicsRef<Surface> front;
+        if (Failed(device_->GetDisplayMode(&mode)) ||
+            Failed(device_->CreateOffscreenPlainSurface(mode.width, mode.height, Format::A8R8G8B8,
+                                                        Pool::SystemMem, front.Out())) ||
+            Failed(device_->GetFrontBufferData(front.Get())))
+            return p;
+        LockedRect locked;
+        if (Failed(front->LockRect(&locked, nullptr, 0)))
+            return p;
+        const Point origin = ClientOrigin(window_);
+        p.width = kWidth;
+        p.height = kHeight;
+        for (unsigned y = 0; y < kHeight; ++y)
+            for (unsigned x = 0; x < kWidth; ++x)
+            {
+                const long fx = origin.x + static_cast<long>(x), fy = origin.y + static_cast<long>(y);
+                std::uint32_t pixel = 0;
+                if (fx >= 0 && fy >= 0 && fx < static_cast<long>(mode.width) &&
+                    fy < static_cast<long>(mode.height))
+                    std::memcpy(&pixel,
+                                static_cast<const std::uint8_t*>(locked.bits) + fy * locked.pitch + fx * 4,
+                                4);
+                p.argb.push_back(pixel);
+            }
+        front->UnlockRect();
+        p.ok = true;
+        return p;
     }
 
     // The frame as the screenshot writes it.
@@ -217,6 +246,103 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
         EXPECT_GT(inside * 3, maskArea) << c.name;
         EXPECT_GT(inside, 200u) << c.name;
     }
+}
+
+TEST_F(RenderGlTest, TheHeadlessDeviceDrawsTheSceneInTheSameSequence)
+{
+    using zr::test::DrawRecord;
+    auto record = []
+    {
+        std::vector<DrawRecord> log;
+        zr::test::FixedScene scene;
+        scene.Record(&log);
+        scene.Frame(kWidth, kHeight, {});
+        return log;
+    };
+    const std::vector<DrawRecord> gl = record();
+    zr::test::StopRenderManagers();
+
+    NullGraphicsSystem headlessSystem;
+    PresentParameters pp;
+    pp.backBufferWidth = kWidth;
+    pp.backBufferHeight = kHeight;
+    pp.windowed = true;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = Format::D24S8;
+    GraphicsDevice* headless = nullptr;
+    ASSERT_EQ(headlessSystem.CreateDevice(DeviceType::Hal, WindowHandle::None, kCreateMixedVertexProcessing,
+                                          &pp, &headless),
+              kOk);
+    SetDisplayDevice(headless);
+    zr::test::StartRenderManagers();
+    const std::vector<DrawRecord> null = record();
+    zr::test::StopRenderManagers();
+    SetDisplayDevice(device_);
+    EXPECT_EQ(headless->Release(), 0u);
+    zr::test::StartRenderManagers();
+
+    EXPECT_EQ(gl, null);
+    // The sequence holds every part of the composition, not just the plain surface pass.
+    auto has = [&](RenderBufferId mode, bool reflection)
+    {
+        return std::any_of(gl.begin(), gl.end(),
+                           [&](const DrawRecord& r)
+                           { return r.mode == mode && r.reflection == reflection && r.depth > 0; });
+    };
+    EXPECT_TRUE(has(kBufferSurface, true)) << "the boxes into the reflection";
+    EXPECT_TRUE(has(kBufferSurface, false));
+    EXPECT_TRUE(has(kBufferShadow, false));
+    EXPECT_TRUE(has(kBufferFog, false));
+}
+
+TEST_F(RenderGlTest, ScreenShotsReadBackToTheFramesPixelsInEveryFormat)
+{
+    struct Case
+    {
+        const char* name;
+        const char* magic; // the file's first bytes
+        int meanLimit;     // mean per-channel difference allowed, times 100
+        int worstLimit;
+    };
+    // JPEG loses a little everywhere and more at the sharp box edges; the others lose nothing.
+    const Case cases[] = {{"a.bmp", "BM", 0, 0},   {"a.jpg", "\xFF\xD8\xFF", 150, 96}, {"a.tga", "", 0, 0},
+                          {"a.dds", "DDS ", 0, 0}, {"a.png", "\x89PNG", 0, 0},         {"abc", "DDS ", 0, 0}};
+    for (const Case& c : cases)
+    {
+        const Picture file = Render({}, c.name);
+        const Picture frame = Presented();
+        ASSERT_TRUE(frame.ok) << c.name;
+        ASSERT_TRUE(file.ok) << c.name;
+        ASSERT_EQ(file.width, kWidth) << c.name;
+        ASSERT_EQ(file.height, kHeight) << c.name;
+        std::string bytes;
+        ASSERT_TRUE(plat::File::ReadAll(c.name, bytes, false));
+        EXPECT_EQ(bytes.compare(0, std::strlen(c.magic), c.magic), 0) << c.name;
+        if (std::string_view(c.name) == "a.tga")
+        {
+            EXPECT_EQ(bytes[2], 2) << "uncompressed true-colour Targa";
+        }
+        long total = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < frame.argb.size(); ++i)
+        {
+            const int d = ChannelDifference(file.argb[i], frame.argb[i]);
+            total += d;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LE(total * 100 / static_cast<long>(frame.argb.size()), c.meanLimit) << c.name;
+        EXPECT_LE(worst, c.worstLimit) << c.name;
+        EXPECT_GT(frame.argb[kWidth * kHeight / 2 + kWidth / 2] & 0xFFFFFF, 0u)
+            << c.name << ": the frame is drawn";
+    }
+
+    // One frame, one file: the second request replaces the first name.
+    RenderMgr::Instance()->RequestScreenShot("first.bmp");
+    EXPECT_TRUE(Render({}, "second.bmp").ok);
+    EXPECT_FALSE(std::filesystem::exists("first.bmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()),
+              8)
+        << "the six pictures, the second and the effect folder";
 }
 
 } // namespace
