@@ -27,12 +27,16 @@ struct ModelFrame : plat::Frame
 // its siblings and, under its own combined matrix, its children.
 void UpdateFrameMatrices(plat::Frame* frame, const plat::Matrix* parent);
 
+struct ModelDrawArgs;
+
 class MeshContainer : public plat::MeshContainer
 {
 public:
     // Remembers the root and the owning frame, reads the attribute table, poses the tree from
     // the identity and keeps the owning frame's combined matrix as the bind matrix.
     virtual void Bind(ModelFrame* root, ModelFrame* frame);
+    // Draws every subset inside the current effect pass (ModelDraw.cpp).
+    virtual void Render(const ModelDrawArgs& args, int passFlags) = 0;
 
     plat::MeshRef sourceMesh;                   // skinned containers: the mesh the blended one is made from
     std::vector<std::string> firstTextureNames; // per material, empty: none
@@ -49,6 +53,7 @@ public:
 class HierarchicalMeshContainer : public MeshContainer
 {
 public:
+    void Render(const ModelDrawArgs& args, int passFlags) override;
     std::vector<const plat::Matrix*> boneMatrices; // one per bone; null for a bone the tree lacks
 };
 
@@ -58,6 +63,7 @@ public:
     static constexpr unsigned kPaletteSize = 26;
 
     void Bind(ModelFrame* root, ModelFrame* frame) override;
+    void Render(const ModelDrawArgs& args, int passFlags) override;
     // Converts the skin into the indexed blended mesh drawn with a palette of at most 26 bones.
     bool BuildBlendedMesh(plat::GraphicsDevice* device);
 

@@ -520,7 +520,9 @@ void Effect::ApplySamplers(const Pass& pass)
     for (const auto& [param, stage] : pass.samplers)
     {
         const ParameterDescription& sampler = description_.parameters[static_cast<std::size_t>(param)];
-        device_->SetTexture(stage, TextureOf(sampler.samplerTexture));
+        // A sampler naming no texture reads what the caller put on its stage (model materials).
+        if (!sampler.samplerTexture.empty())
+            device_->SetTexture(stage, TextureOf(sampler.samplerTexture));
         for (const StateAssignment& a : sampler.samplerStates)
             device_->SetSamplerState(stage, static_cast<SamplerState>(a.state.state), a.value);
     }
