@@ -6,6 +6,7 @@
 #include "Game/Objects/StandIns.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
+#include "Particles/ParticleMgr.h"
 #include "Tools/DebugMgr.h"
 
 namespace VQ
@@ -21,6 +22,9 @@ GameMgr::GameMgr()
     VQ::OBJ::InstallWorldComponents();
     zr::VillageMgr::InstallComponents();
     VQ::OBJ::InstallStandIns();
+    // Blended particles need the far ones drawn first.
+    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
+        particles->SetSortedDrawing(true);
 }
 
 // The objects may still ask about the tutorial while they go.
@@ -45,12 +49,17 @@ void GameMgr::Update(float step)
         commands->Update(step);
     if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
         objects->Update(step);
+    // After the objects, which mark and emit into their systems.
+    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
+        particles->UpdateAll(step);
 }
 
 void GameMgr::Render(float interpolation)
 {
     if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
         objects->Draw(interpolation);
+    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
+        particles->DrawAll(interpolation);
 }
 
 } // namespace VQ

@@ -77,12 +77,14 @@ TEST_F(FireTest, FuelRaisesTheFireAndLiftsTheSmokeUntilTheNextPuff)
     TheFire().intensity = 0.7f;
     TheFire().Draw(0.0f, {}, {});
     TheFire().Update(1.0f); // comes into view; lastIntensity follows
-    EXPECT_GT(TheFire().flamesMade, 0u);
+    EXPECT_GT(TheFire().flameSystem->GetParticleCount(), 0);
+    StepParticles();
 
     Fire::AddFuel(wood.Get(), TheFire());
     EXPECT_FLOAT_EQ(TheFire().GetIntensity(), 1.0f);
     TheFire().Draw(0.0f, {}, {});
     TheFire().Update(1.0f);
+    StepParticles();
     EXPECT_NEAR(TheFire().smokeLift, 0.6f, 1e-4f);
     EXPECT_NEAR(TheFire().smokeGrow, 0.18f, 1e-4f);
     EXPECT_FLOAT_EQ(TheFire().smokePause, 0.0f);
@@ -92,6 +94,7 @@ TEST_F(FireTest, FuelRaisesTheFireAndLiftsTheSmokeUntilTheNextPuff)
     {
         TheFire().Draw(0.0f, {}, {});
         TheFire().Update(192.0f); // a visual second
+        StepParticles();
         puffed = TheFire().smokeLift == 0.0f;
         if (!puffed)
         {
@@ -116,10 +119,10 @@ TEST_F(FireTest, AFireWithoutStrengthMakesNoSmokeAndNoNaN)
         fire.SmokeEmit(0.1f);
         fire.FlameEmit(0.1f);
     }
-    EXPECT_EQ(fire.smokeMade, 0u);
+    EXPECT_EQ(fire.smokeSystem->GetParticleCount(), 0);
     EXPECT_TRUE(std::isfinite(fire.smokeAccumulator));
     EXPECT_TRUE(std::isfinite(fire.smokeTimer));
-    EXPECT_GT(fire.flamesMade, 0u); // the embers still flicker
+    EXPECT_GT(fire.flameSystem->GetParticleCount(), 0); // the embers still flicker
 
     zr::ParticleMgr::Instance()->SetParticlesEnabled(false);
     fire.intensity = 0.5f;

@@ -371,9 +371,9 @@ TEST_F(OutdoorWeatherTest, SnowFallsWithTheWindAroundTheViewedVillager)
         weather.windSpeed = c.windSpeed;
         weather.lightColor = {1.0f, 1.0f, 1.0f};
         weather.lightDirection = {0.0f, c.sunHeight, 0.0f};
+        ASSERT_TRUE(weather.snowfallSystem);
         weather.SnowBurst(1.0f);
-        EXPECT_EQ(weather.lastSnowBurst, c.flakes);
-        EXPECT_EQ(weather.snowflakesMade, c.flakes);
+        EXPECT_EQ(weather.snowfallSystem->GetParticleCount(), int(c.flakes));
         EXPECT_NEAR(weather.snowAccumulator, c.accumulator, 1e-5f);
         EXPECT_TRUE(std::isfinite(weather.snowAccumulator));
         objects_->SetViewVondri({});
@@ -392,18 +392,20 @@ TEST_F(OutdoorWeatherTest, SnowFallsOnlyWhileItIsSeen)
     for (weather.Update(0.0f); weather.windSpeed < 5.0f && clock.day < 28; weather.Update(0.0f))
         clock.hour == 23 ? (clock.hour = 0, ++clock.day) : ++clock.hour;
     ASSERT_GE(weather.windSpeed, 5.0f);
-    EXPECT_EQ(weather.snowflakesMade, 0u);
+    const zr::ParticleSystem& snow = *weather.snowfallSystem;
+    EXPECT_EQ(snow.GetParticleCount(), 0);
 
     weather.Draw(0.0f, {}, {});
     weather.Update(0.0f); // coming into view: 1.4 s of snow at once
-    const std::uint64_t burst = weather.snowflakesMade;
-    EXPECT_GE(burst, std::uint64_t(1.4f * 5.0f * 2.7f));
+    const int burst = snow.GetParticleCount();
+    EXPECT_GE(burst, int(1.4f * 5.0f * 2.7f));
+    StepParticles();
     weather.Draw(0.0f, {}, {});
     weather.Update(192.0f); // then one visual second a step
-    EXPECT_GT(weather.snowflakesMade, burst);
-    const std::uint64_t seen = weather.snowflakesMade;
-    weather.Update(192.0f);
-    EXPECT_EQ(weather.snowflakesMade, seen);
+    EXPECT_GT(snow.GetParticleCount(), burst);
+    StepParticles();
+    weather.Update(192.0f); // unseen: its flakes go and none come
+    EXPECT_EQ(snow.GetParticleCount(), 0);
 }
 
 TEST_F(OutdoorWeatherTest, AnIglooIsWarmedByItsFireAboveTheAirOutside)
