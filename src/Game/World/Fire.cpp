@@ -199,9 +199,7 @@ void Fire::FlameEmit(float dt)
         auto* flame = zr::EmitParticle<zr::BillboardImageParticle>(*flameSystem);
         if (flame == nullptr)
             return;
-        float t[7];
-        for (float& value : t)
-            value = random.Next();
+        const auto t = random.NextValues<7>();
         // One of four edges of the hearth; a weaker fire spreads wider.
         const float spread = q * 0.15f;
         float x, z;
@@ -284,9 +282,7 @@ void Fire::SmokeEmit(float dt)
         auto* puff = zr::EmitParticle<zr::BillboardImageParticle>(*smokeSystem);
         if (puff == nullptr)
             return;
-        float t[7];
-        for (float& value : t)
-            value = random.Next();
+        const auto t = random.NextValues<7>();
         puff->position = {o.x + (t[1] - 0.5f) * 0.3f, o.y - 0.4f * i, o.z + (t[0] - 0.5f) * 0.3f};
         puff->velocity = {(t[4] - 0.5f) * 0.125f, (t[3] * 0.5f + 1.0f) * i + smokeLift,
                           (t[2] - 0.5f) * 0.125f};

@@ -281,9 +281,7 @@ void OutdoorWeather::SnowBurst(float dt)
         auto* flake = zr::EmitParticle<zr::AxialBillboardImageParticle>(system);
         if (flake == nullptr)
             break;
-        float r[5];
-        for (float& value : r)
-            value = random.Next();
+        const auto r = random.NextValues<5>();
         flake->position = {o.x + (r[0] - 0.5f) * 30.0f, o.y + 0.75f, o.z + (r[1] - 0.5f) * 30.0f};
         flake->velocity = velocity;
         flake->axis = axis;
