@@ -7,6 +7,7 @@
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
+#include "Particles/ParticleMgr.h"
 #include "Tools/DebugMgr.h"
 
 namespace VQ
@@ -23,6 +24,9 @@ GameMgr::GameMgr()
     zr::VillageMgr::InstallComponents();
     VQ::OBJ::InstallVillagerComponents();
     VQ::OBJ::InstallStandIns();
+    // Blended particles need the far ones drawn first.
+    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
+        particles->SetSortedDrawing(true);
 }
 
 // The objects may still ask about the tutorial while they go.
@@ -47,12 +51,17 @@ void GameMgr::Update(float step)
         commands->Update(step);
     if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
         objects->Update(step);
+    // After the objects, which mark and emit into their systems.
+    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
+        particles->UpdateAll(step);
 }
 
 void GameMgr::Render(float interpolation)
 {
     if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
         objects->Draw(interpolation);
+    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
+        particles->DrawAll(interpolation);
 }
 
 } // namespace VQ

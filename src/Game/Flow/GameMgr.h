@@ -1,7 +1,8 @@
 #pragma once
-// A stand-in until the game flow is built: it takes the input snapshot and runs the queued console
-// lines each logic step, and draws nothing. Created last at start-up and released first at
-// shutdown; the main loop calls Update once per logic step and Render once per rendered frame.
+// A stand-in until the game flow is built: it takes the input snapshot, runs the queued console
+// lines and steps the objects and particles each logic step, and asks them to draw each frame. Created last
+// at start-up and released first at shutdown; the main loop calls Update once per logic step and Render once
+// per rendered frame.
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
 #include "Game/Objects/GameLinks.h"
@@ -25,10 +26,10 @@ public:
     GameMgr& operator=(const GameMgr&) = delete;
 
     // One logic step of step seconds: the input snapshot first, then the queued console lines,
-    // then the game objects.
+    // then the game objects, then the particles.
     void Update(float step);
-    // One frame (the game objects); interpolation is the time in seconds since the last logic
-    // step.
+    // One frame (the game objects, then the particles); interpolation is the time in seconds since the last
+    // logic step.
     void Render(float interpolation);
 
     // While the lock is on, developer features stay shut (the window manager, debug windows,

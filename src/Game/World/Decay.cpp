@@ -4,13 +4,21 @@
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/RecordIO.h"
+#include "Game/World/WorldParticles.h"
+#include "Particles/ParticleCallbacks.h"
+#include "Particles/ParticlePresets.h"
 
 #include <cfloat>
 
 namespace VQ::OBJ
 {
 
-Decay::Decay(Object* owner) : owner_(owner) {}
+Decay::Decay(Object* owner) : decaySystem(zr::CreateDecayParticles()), owner_(owner) {}
+
+Decay::~Decay()
+{
+    zr::EndSystem(decaySystem);
+}
 
 void Decay::Update(float dt)
 {
@@ -28,17 +36,25 @@ void Decay::Update(float dt)
             freshness = 0.0f;
         }
     }
+    // An emitter put on the system (the emote emitter's layout) glows wider and narrower.
     const float k = zr::VisualTimeScale();
-    if (k != 0.0f && decayDrawn.WasDrawn())
-        glow = (random.Next() + 1.0f) * 0.165f;
-    else if (!decayDrawn.WasDrawn())
-        glow = 0.0f;
-    decayDrawn.Pass();
+    if (k != 0.0f && zr::WasDrawn(decaySystem))
+    {
+        std::vector<float>& p = decaySystem->parameters;
+        if (p.size() == zr::kEmitterParameters)
+            p[3] = (random.Next() + 1.0f) * 0.165f;
+    }
+    else if (!zr::WasDrawn(decaySystem) && decaySystem)
+    {
+        decaySystem->DropParticles();
+        decaySystem->parameters.clear();
+        decaySystem->emitCallback = nullptr;
+    }
 }
 
 void Decay::Draw(float, const Vector3&, const Quaternion&)
 {
-    decayDrawn.MarkDrawn();
+    zr::MarkDrawn(decaySystem);
 }
 
 bool Decay::Save(plat::File& file)

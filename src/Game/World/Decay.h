@@ -3,8 +3,8 @@
 // lifetime while the item lies out in the village, and stays while the item is carried, stored
 // or kept indoors. Spoilt items shrink when drawn and go once nothing is left.
 #include "Game/Objects/Data.h"
-#include "Game/World/DrawnFlags.h"
 #include "Game/World/RandomTable.h"
+#include "Particles/ParticleSystem.h"
 
 namespace VQ::OBJ
 {
@@ -18,6 +18,8 @@ public:
     static constexpr float kThreshold = 0.001f;
 
     explicit Decay(Object* owner);
+    // Ends the decay particles.
+    ~Decay() override;
 
     void Update(float dt) override;
     void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) override;
@@ -29,9 +31,7 @@ public:
 
     float freshness = 1.0f;
     float lifetime = kLifetime;
-    zr::DrawnFlags decayDrawn;
-    // The glow the decay particles will take; kept until they exist.
-    float glow = 0.0f;
+    zr::ParticleSystemHandle decaySystem;
     zr::RandomTable random;
 
 private:

@@ -8,6 +8,10 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/RecordIO.h"
 #include "Game/World/LoopSound.h"
+#include "Game/World/WorldParticles.h"
+#include "Particles/ParticleCallbacks.h"
+#include "Particles/ParticlePresets.h"
+#include "Platform/System/Random.h"
 
 #include <algorithm>
 
@@ -46,12 +50,23 @@ bool BoxesWithinRange(const Object& a, const Object& b, float radius)
     return x * x + y * y + z * z <= radius * radius;
 }
 
+// A draw of the program's generator as 0 to 0.999.
+float Jitter()
+{
+    return float(plat::Rand() % 1000) * 0.001f;
+}
+
 } // namespace
 
-Fire::Fire(Object* owner) : owner_(owner) {}
+Fire::Fire(Object* owner)
+    : flameSystem(zr::CreateFireParticles()), smokeSystem(zr::CreateBillboardParticles()), owner_(owner)
+{
+}
 
 Fire::~Fire()
 {
+    zr::EndSystem(flameSystem);
+    zr::EndSystem(smokeSystem);
     ReleaseLoopSound(weakSound);
     ReleaseLoopSound(strongSound);
 }
@@ -67,30 +82,36 @@ void Fire::Update(float dt)
     }
     UpdateSounds();
 
-    if (flameDrawn.CameIntoView())
+    if (zr::CameIntoView(flameSystem))
     {
         // About two seconds of fire at once, so it does not start from nothing when it comes into view.
         for (float c = 0.0f; c < 60.60606f; c += 1.0f)
         {
             FlameEmit(0.033f);
             SmokeEmit(0.033f);
+            flameSystem->UpdateParticles(0.033f);
+            if (smokeSystem)
+                smokeSystem->UpdateParticles(0.033f);
         }
     }
     const float k = zr::VisualTimeScale();
-    if (k != 0.0f && flameDrawn.WasDrawn())
+    if (k != 0.0f && zr::WasDrawn(flameSystem))
     {
         FlameEmit(dt / k);
         SmokeEmit(dt / k);
     }
+    else if (!zr::WasDrawn(flameSystem))
+    {
+        zr::DropParticles(flameSystem);
+        zr::DropParticles(smokeSystem);
+    }
     lastIntensity = intensity;
-    flameDrawn.Pass();
-    smokeDrawn.Pass();
 }
 
 void Fire::Draw(float, const Vector3&, const Quaternion&)
 {
-    flameDrawn.MarkDrawn();
-    smokeDrawn.MarkDrawn();
+    zr::MarkDrawn(flameSystem);
+    zr::MarkDrawn(smokeSystem);
 }
 
 bool Fire::IsHeard() const
@@ -162,24 +183,71 @@ RenderVector Fire::FlamePosition() const
 
 void Fire::FlameEmit(float dt)
 {
-    if (!zr::ParticlesEnabled())
+    if (!zr::ParticlesEnabled() || !flameSystem)
         return;
-    const float q = 1.0f - intensity;
+    const RenderVector at = FlamePosition();
+    const plat::Vec3 o{at.x, at.y, at.z};
+    flameSystem->position = o;
+    const float i = intensity;
+    const float q = 1.0f - i;
     const float rate = q * 100.0f + 35.0f;
     flameAccumulator += dt;
     const int n = int(flameAccumulator * rate);
     flameAccumulator -= float(n) / rate;
-    for (int i = 0; i < n; ++i)
-        for (int t = 0; t < 7; ++t)
-            random.Next(); // edge, place, speed, size and frame of the flame, once flames are drawn
-    if (n > 0)
-        flamesMade += std::uint64_t(n);
+    for (int p = 0; p < n; ++p)
+    {
+        auto* flame = zr::EmitParticle<zr::BillboardImageParticle>(*flameSystem);
+        if (flame == nullptr)
+            return;
+        const auto t = random.NextValues<7>();
+        // One of four edges of the hearth; a weaker fire spreads wider.
+        const float spread = q * 0.15f;
+        float x, z;
+        if (t[0] <= 0.25f)
+        {
+            x = o.x + 0.13f + (t[2] - 0.5f) * spread;
+            z = o.z + (t[1] - 0.5f) * 0.13f + (Jitter() - 0.5f) * spread;
+        }
+        else if (t[0] <= 0.5f)
+        {
+            x = o.x + (t[2] - 0.5f) * 0.06f - 0.08f * i + (Jitter() - 0.5f) * spread;
+            z = o.z + (t[1] - 0.5f) * 0.13f + (Jitter() - 0.5f) * spread;
+        }
+        else if (t[0] <= 0.75f)
+        {
+            x = o.x + (t[2] - 0.5f) * 0.06f + (Jitter() - 0.5f) * spread;
+            z = o.z - 0.13f + (t[1] - 0.5f) * spread;
+        }
+        else
+        {
+            x = o.x + i * t[2] * 0.075f + (Jitter() - 0.5f) * spread;
+            z = o.z + 0.13f + (t[1] - 0.5f) * spread;
+        }
+        flame->position = {x, o.y, z};
+        flame->velocity = {(t[4] - 0.5f) * 0.03f * i, 0.1f * i, (t[3] - 0.5f) * 0.03f * i};
+        flame->updateCallback = &zr::FlameParticleUpdate;
+        flame->width = (t[5] * 0.06f + 0.325f) * i;
+        flame->height = (0.75f * i + 1.0f) * flame->width;
+        flame->colour = 0xFFFFFFFFu;
+        flame->texture = {0.0f, 0.0f, 0.25f, 1.0f};
+        flame->flags |= 0xE8u;
+        flame->sizeAcceleration = -0.75f;
+        // It flares up and dies once it has faded back out.
+        flame->alpha = 0.0f;
+        flame->alphaRate = 2.0f;
+        flame->alphaAcceleration = -0.4f;
+        const float period = t[6] * 0.02f + 0.08f;
+        flame->parameters.assign({period, period, float(plat::Rand() & 3)});
+    }
 }
 
 void Fire::SmokeEmit(float dt)
 {
-    if (!zr::ParticlesEnabled())
+    if (!zr::ParticlesEnabled() || !smokeSystem)
         return;
+    const RenderVector at = FlamePosition();
+    const plat::Vec3 o{at.x, at.y, at.z};
+    smokeSystem->position = o;
     const float i = intensity;
     if (intensity > lastIntensity)
     {
@@ -210,9 +278,26 @@ void Fire::SmokeEmit(float dt)
         return;
     smokeAccumulator -= float(n) * (1.0f / i) * 0.02f;
     for (int p = 0; p < n; ++p)
-        for (int t = 0; t < 7; ++t)
-            random.Next(); // place, speed, shade and size of the puff, once smoke is drawn
-    smokeMade += std::uint64_t(n);
+    {
+        auto* puff = zr::EmitParticle<zr::BillboardImageParticle>(*smokeSystem);
+        if (puff == nullptr)
+            return;
+        const auto t = random.NextValues<7>();
+        puff->position = {o.x + (t[1] - 0.5f) * 0.3f, o.y - 0.4f * i, o.z + (t[0] - 0.5f) * 0.3f};
+        puff->velocity = {(t[4] - 0.5f) * 0.125f, (t[3] * 0.5f + 1.0f) * i + smokeLift,
+                          (t[2] - 0.5f) * 0.125f};
+        puff->updateCallback = &zr::SmokeParticleUpdate;
+        // A strong fire makes more dark smoke.
+        puff->colour = t[5] > 0.6f * i ? 0xFF666666u : 0xFF222222u;
+        puff->width = puff->height = (t[6] * 0.5f + 0.5f) * i + smokeGrow;
+        puff->texture = {0.25f, 0.0f, 0.5f, 0.25f};
+        puff->flags |= 0x68u;
+        puff->sizeRate = 0.4f;
+        // It thickens to its peak, then thins out at its own pace and goes.
+        puff->alpha = 0.0f;
+        puff->alphaRate = 0.125f;
+        puff->parameters.assign({-0.375f * i, 0.4f * i, 0.0f});
+    }
 }
 
 bool Fire::Save(plat::File& file)

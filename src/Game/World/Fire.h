@@ -5,9 +5,9 @@
 #include "Audio/AudioResourceHandle.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Data.h"
-#include "Game/World/DrawnFlags.h"
 #include "Game/World/OutdoorWeather.h"
 #include "Game/World/RandomTable.h"
+#include "Particles/ParticleSystem.h"
 
 #include <cstdint>
 
@@ -22,11 +22,11 @@ public:
     static constexpr float kHearingRadius = 25.0f;
 
     explicit Fire(Object* owner);
-    // Stops and lets go of both sounds.
+    // Stops and lets go of both sounds and ends flames and smoke.
     ~Fire() override;
 
     void Update(float dt) override;
-    // Marks flames and smoke as on screen.
+    // Marks flames and smoke as drawn.
     void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) override;
     bool Save(plat::File& file) override;
     // Keeps a record's intensity to 0..1 (NaN as 0), so no volume or particle count is made
@@ -49,8 +49,8 @@ public:
     bool IsHeard() const;
 
     float intensity = 0.0f;
-    zr::DrawnFlags flameDrawn;
-    zr::DrawnFlags smokeDrawn;
+    zr::ParticleSystemHandle flameSystem;
+    zr::ParticleSystemHandle smokeSystem;
     zr::AudioResourceHandle weakSound;
     zr::AudioResourceHandle strongSound;
     float flameAccumulator = 0.0f;
@@ -60,10 +60,6 @@ public:
     float smokeLift = 0.0f;
     float smokeGrow = 0.0f;
     float lastIntensity = 0.0f;
-
-    // The flame and smoke particles are not drawn yet: they are only counted.
-    std::uint64_t flamesMade = 0;
-    std::uint64_t smokeMade = 0;
     int weakVolume = 0;
     int strongVolume = 0;
     zr::RandomTable random;

@@ -8,7 +8,9 @@
 #include "Game/World/Fire.h"
 #include "Game/World/LoopSound.h"
 #include "Game/World/MultiplyWithCarryRNG.h"
+#include "Game/World/WorldParticles.h"
 #include "Game/World/WorldTextures.h"
+#include "Particles/ParticlePresets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +132,7 @@ float BlendWindDirection(float from, float to, float t)
     return direction > kFullCircle ? direction - kFullCircle : direction;
 }
 
-OutdoorWeather::OutdoorWeather(Object* owner) : owner_(owner)
+OutdoorWeather::OutdoorWeather(Object* owner) : snowfallSystem(zr::CreateSnowfallParticles()), owner_(owner)
 {
     LoadColorRamp(kLightColorFile, lightColorRamp);
     LoadColorRamp(kAmbientColorFile, ambientColorRamp);
@@ -138,6 +140,7 @@ OutdoorWeather::OutdoorWeather(Object* owner) : owner_(owner)
 
 OutdoorWeather::~OutdoorWeather()
 {
+    zr::EndSystem(snowfallSystem);
     ReleaseLoopSound(weakWind);
     ReleaseLoopSound(strongWind);
 }
@@ -177,13 +180,13 @@ void OutdoorWeather::Update(float dt)
     const ObjectHandle viewed = objects != nullptr ? objects->GetViewVondri() : ObjectHandle();
     UpdateWindSounds(viewed && owner_ != nullptr && viewed->container == owner_);
 
-    if (snowfallDrawn.CameIntoView())
+    if (zr::CameIntoView(snowfallSystem))
         SnowBurst(1.4f);
     const float k = zr::VisualTimeScale();
-    if (k != 0.0f && snowfallDrawn.WasDrawn())
+    if (k != 0.0f && zr::WasDrawn(snowfallSystem))
         SnowBurst(dt / k);
-    else if (!snowfallDrawn.WasDrawn())
-        lastSnowBurst = 0; // the flakes of an unseen snowfall are dropped
+    else if (!zr::WasDrawn(snowfallSystem))
+        zr::DropParticles(snowfallSystem); // an unseen snowfall keeps no flakes
 
     const ObjectHandle environment = objects != nullptr ? objects->GetActiveEnvironment() : ObjectHandle();
     const bool outdoors = !environment || environment.Get() == owner_;
@@ -209,12 +212,11 @@ void OutdoorWeather::Update(float dt)
     {
         LightIndoors(f);
     }
-    snowfallDrawn.Pass();
 }
 
 void OutdoorWeather::Draw(float, const Vector3&, const Quaternion&)
 {
-    snowfallDrawn.MarkDrawn();
+    zr::MarkDrawn(snowfallSystem);
 }
 
 void OutdoorWeather::UpdateWindSounds(bool outdoors)
@@ -244,13 +246,14 @@ bool OutdoorWeather::ViewedPosition(RenderVector& out) const
 
 void OutdoorWeather::SnowBurst(float dt)
 {
-    lastSnowBurst = 0;
     RenderVector o;
     // No one to snow around, or no wind to carry the flakes: nothing falls and nothing is owed,
     // so a returning wind does not bring a storm of stored-up flakes.
-    if (!zr::ParticlesEnabled() || !ViewedPosition(o) || !(windSpeed > 0.0f))
+    if (!zr::ParticlesEnabled() || !snowfallSystem || !ViewedPosition(o) || !(windSpeed > 0.0f))
         return;
     o.y += 0.8f;
+    zr::ParticleSystem& system = *snowfallSystem;
+    system.position = {o.x, o.y, o.z};
 
     snowAccumulator += dt;
     const int n = int(snowAccumulator * windSpeed * 2.7f);
@@ -259,21 +262,37 @@ void OutdoorWeather::SnowBurst(float dt)
 
     // Flakes start upwind, so they blow across the view.
     const float u = std::max(windSpeed, 5.0f);
-    const RenderVector velocity{std::cos(windDirection) * u * 0.6f, 0.0f, std::sin(windDirection) * u * 0.6f};
+    const plat::Vec3 velocity{std::cos(windDirection) * u * 0.6f, 0.0f, std::sin(windDirection) * u * 0.6f};
     o.x -= 2.0f * velocity.x;
     o.z -= 2.0f * velocity.z;
+    const plat::Vec3 axis = plat::Normalize(velocity);
 
     // Bright sun shows more of the flakes.
     float g = lightColor.x >= 0.4f ? lightDirection.y : 0.0f;
     g = (g - 0.65f) / 0.35f;
     if (g < 0.0f || lightColor.z < 0.7f)
         g = 0.0f;
+    const auto shade = [](float channel) { return std::uint32_t(int(channel * 100.0f + 128.0f)) & 0xFFu; };
+    const std::uint32_t colour =
+        0xFF000000u | shade(lightColor.x) << 16 | shade(lightColor.y) << 8 | shade(lightColor.z);
     const int count = int((g * 4.0f + 1.0f) * float(n));
     for (int i = 0; i < count; ++i)
-        for (int r = 0; r < 5; ++r)
-            random.Next(); // position, size, spin and life of the flake, once flakes are drawn
-    lastSnowBurst = std::uint32_t(count > 0 ? count : 0);
-    snowflakesMade += lastSnowBurst;
+    {
+        auto* flake = zr::EmitParticle<zr::AxialBillboardImageParticle>(system);
+        if (flake == nullptr)
+            break;
+        const auto r = random.NextValues<5>();
+        flake->position = {o.x + (r[0] - 0.5f) * 30.0f, o.y + 0.75f, o.z + (r[1] - 0.5f) * 30.0f};
+        flake->velocity = velocity;
+        flake->axis = axis;
+        // The fade sets its alpha, width and height each step; nothing else moves it.
+        flake->flags = zr::kParticleMoves | zr::kParticleAlphaAtRender;
+        flake->colour = colour;
+        flake->width = flake->height = 0.0f;
+        flake->texture = {0.25f, 0.25f, 0.5f, 0.5f};
+        flake->parameters.assign(
+            {2.5f, 2.5f, r[2] * 3.0f + 1.4f, (r[3] + 1.0f) * 6.0f, r[4] * 0.06f + 0.07f});
+    }
 }
 
 void OutdoorWeather::LightOutdoors(float dayFraction)

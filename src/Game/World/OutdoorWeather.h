@@ -6,8 +6,8 @@
 #include "Audio/AudioResourceHandle.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/World/ColorRamp.h"
-#include "Game/World/DrawnFlags.h"
 #include "Game/World/RandomTable.h"
+#include "Particles/ParticleSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +58,7 @@ public:
     static constexpr float kRelightPeriod = 10.0f;
 
     explicit OutdoorWeather(Object* owner);
-    // Stops and lets go of both wind sounds.
+    // Stops and lets go of both wind sounds and ends the snowfall.
     ~OutdoorWeather() override;
 
     void Update(float dt) override;
@@ -86,7 +86,7 @@ public:
     // The steps of Update, each usable alone.
     // Wind, temperature, cloud cover and snowfall of the clock's hour in the named village.
     void BlendWeather(const Time& clock, const char* name, std::size_t length);
-    // dt visual seconds of snowfall around the viewed villager; counts the flakes it makes.
+    // dt visual seconds of snowfall around the viewed villager, into the snowfall system.
     void SnowBurst(float dt);
     void LightOutdoors(float dayFraction);
     // f: the intensity of the igloo's fire, 0 without one.
@@ -119,15 +119,12 @@ public:
     float flickerTo = 0.3f;
     RenderVector flickerDirFrom{0.2f, 1.0f, -0.5f};
     RenderVector flickerDirTo{0.2f, 1.0f, -0.5f};
-    zr::DrawnFlags snowfallDrawn;
+    zr::ParticleSystemHandle snowfallSystem;
     float snowAccumulator = 0.0f;
 
     std::uint32_t clearColor = 0xFF000000u;
     // Until the render manager says whether the card runs pixel shaders, they are taken as there.
     bool pixelShaders = true;
-    // The snowfall particles are not drawn yet: the flakes are only counted.
-    std::uint64_t snowflakesMade = 0;
-    std::uint32_t lastSnowBurst = 0;
     int weakWindVolume = 0;
     int strongWindVolume = 0;
     zr::RandomTable random;

@@ -2,6 +2,8 @@
 // The fixed table of 2048 values in [0, 1) that particles, lights and menus draw cheap random
 // numbers from. It is the same in every run; each user keeps its own running index, so one
 // user's draws never shift another's.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zr
@@ -17,6 +19,14 @@ public:
 
     // The value at the running index, which then moves on (wrapping at the table's end).
     float Next() { return Value(index_++); }
+    // The next n values in order, as one particle takes them.
+    template <std::size_t N> std::array<float, N> NextValues()
+    {
+        std::array<float, N> values;
+        for (float& value : values)
+            value = Next();
+        return values;
+    }
     std::uint32_t GetIndex() const { return index_ & kMask; }
 
     // The value at index & 0x7ff.

@@ -93,6 +93,7 @@ VillageMgr::VillageMgr()
     surfaceAppearance_ = level == 0 ? kSurfaceAppearanceLOD0
                                     : (level == 1 ? kSurfaceAppearanceLOD0 + 1 : kSurfaceAppearanceLOD0 + 2);
     VQ::OBJ::SetVillageLink(this);
+    SetParticleLink(&particleLink_);
     tweakWindow_ = std::make_unique<VillageWindow>();
     ApplicationMgr* app = ApplicationMgr::Instance();
     tweakWindow_->SetTitle(app != nullptr ? app->GetInstance() : nullptr, "VillageTweakWindow");
@@ -102,6 +103,8 @@ VillageMgr::~VillageMgr()
 {
     if (VQ::OBJ::GetVillageLink() == this)
         VQ::OBJ::SetVillageLink(nullptr);
+    if (&GetParticleLink() == &particleLink_)
+        SetParticleLink(nullptr);
     drawTables_ = VillagerDrawTables{};
     village_.Reset();
     sections_.reset();

@@ -14,6 +14,7 @@
 #include "Game/World/VillagePopulation.h"
 #include "Game/World/VillageSection.h"
 #include "Game/World/VillagerNames.h"
+#include "Game/World/WorldParticles.h"
 
 #include <list>
 #include <memory>
@@ -43,7 +44,7 @@ public:
     static constexpr int kSurfaceAppearanceLOD0 = 54;
 
     // Registers the "Vil_" commands and takes the surface detail from the "Village LOD" setting;
-    // becomes the objects' village link.
+    // becomes the objects' village link and the particles' link to the village.
     VillageMgr();
     ~VillageMgr() override;
     VillageMgr(const VillageMgr&) = delete;
@@ -121,6 +122,7 @@ public:
 private:
     friend class VillagePopulation;
     std::unique_ptr<VillageWindow> tweakWindow_;
+    WorldParticleLink particleLink_;
     void BuildVillage();
 
     ObjectCallback callback_ = nullptr;

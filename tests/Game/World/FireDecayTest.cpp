@@ -1,6 +1,7 @@
 #include "Game/Objects/RecordIO.h"
 #include "Game/World/Decay.h"
 #include "Game/World/Fire.h"
+#include "Particles/ParticleCallbacks.h"
 #include "Platform/System/File.h"
 #include "Support/TempDir.h"
 #include "WeatherWorld.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace worldtest
 {
@@ -77,12 +79,14 @@ TEST_F(FireTest, FuelRaisesTheFireAndLiftsTheSmokeUntilTheNextPuff)
     TheFire().intensity = 0.7f;
     TheFire().Draw(0.0f, {}, {});
     TheFire().Update(1.0f); // comes into view; lastIntensity follows
-    EXPECT_GT(TheFire().flamesMade, 0u);
+    EXPECT_GT(TheFire().flameSystem->GetParticleCount(), 0);
+    StepParticles();
 
     Fire::AddFuel(wood.Get(), TheFire());
     EXPECT_FLOAT_EQ(TheFire().GetIntensity(), 1.0f);
     TheFire().Draw(0.0f, {}, {});
     TheFire().Update(1.0f);
+    StepParticles();
     EXPECT_NEAR(TheFire().smokeLift, 0.6f, 1e-4f);
     EXPECT_NEAR(TheFire().smokeGrow, 0.18f, 1e-4f);
     EXPECT_FLOAT_EQ(TheFire().smokePause, 0.0f);
@@ -92,6 +96,7 @@ TEST_F(FireTest, FuelRaisesTheFireAndLiftsTheSmokeUntilTheNextPuff)
     {
         TheFire().Draw(0.0f, {}, {});
         TheFire().Update(192.0f); // a visual second
+        StepParticles();
         puffed = TheFire().smokeLift == 0.0f;
         if (!puffed)
         {
@@ -116,10 +121,10 @@ TEST_F(FireTest, AFireWithoutStrengthMakesNoSmokeAndNoNaN)
         fire.SmokeEmit(0.1f);
         fire.FlameEmit(0.1f);
     }
-    EXPECT_EQ(fire.smokeMade, 0u);
+    EXPECT_EQ(fire.smokeSystem->GetParticleCount(), 0);
     EXPECT_TRUE(std::isfinite(fire.smokeAccumulator));
     EXPECT_TRUE(std::isfinite(fire.smokeTimer));
-    EXPECT_GT(fire.flamesMade, 0u); // the embers still flicker
+    EXPECT_GT(fire.flameSystem->GetParticleCount(), 0); // the embers still flicker
 
     zr::ParticleMgr::Instance()->SetParticlesEnabled(false);
     fire.intensity = 0.5f;
@@ -198,6 +203,171 @@ TEST_F(FireTest, FlamesRiseFromTheHearthOfEachFireplaceLevel)
         EXPECT_FLOAT_EQ(at.x, c.at.x) << c.level;
         EXPECT_FLOAT_EQ(at.y, c.at.y) << c.level;
         EXPECT_FLOAT_EQ(at.z, c.at.z) << c.level;
+    }
+}
+
+const zr::BillboardImageParticle& Billboard(const zr::Particle* p)
+{
+    EXPECT_EQ(p->GetClass(), zr::ParticleClass::BillboardImage);
+    return static_cast<const zr::BillboardImageParticle&>(*p);
+}
+
+TEST_F(FireTest, FlamesRiseAtTheirRateFromTheHearthAndFlareOut)
+{
+    struct FlameCase
+    {
+        float intensity;
+        float dt;
+        int flames; // trunc(dt × ((1 − i) × 100 + 35))
+    };
+    const FlameCase cases[] = {{0.5f, 1.0f, 85}, {1.0f, 1.0f, 35}, {0.15f, 0.5f, 60}, {0.5f, 0.01f, 0}};
+    Fire& fire = TheFire();
+    zr::ParticleSystem& flames = *fire.flameSystem;
+    for (const FlameCase& c : cases)
+    {
+        SCOPED_TRACE(c.intensity);
+        flames.DropParticles();
+        fire.flameAccumulator = 0.0f;
+        fire.intensity = c.intensity;
+        fire.FlameEmit(c.dt);
+        ASSERT_EQ(flames.GetParticleCount(), c.flames);
+        const RenderVector at = fire.FlamePosition();
+        EXPECT_FLOAT_EQ(flames.position.x, at.x);
+        EXPECT_FLOAT_EQ(flames.position.y, at.y);
+        EXPECT_FLOAT_EQ(flames.position.z, at.z);
+        const float i = c.intensity;
+        for (const zr::Particle* p = flames.particles; p != nullptr; p = p->next)
+        {
+            const zr::BillboardImageParticle& flame = Billboard(p);
+            EXPECT_LE(std::fabs(flame.position.x - at.x), 0.25f);
+            EXPECT_FLOAT_EQ(flame.position.y, at.y);
+            EXPECT_LE(std::fabs(flame.position.z - at.z), 0.25f);
+            EXPECT_FLOAT_EQ(flame.velocity.y, 0.1f * i);
+            EXPECT_LE(std::fabs(flame.velocity.x), 0.015f * i);
+            EXPECT_GE(flame.width, 0.325f * i);
+            EXPECT_LT(flame.width, 0.385f * i + 1e-6f);
+            EXPECT_FLOAT_EQ(flame.height, (0.75f * i + 1.0f) * flame.width);
+            EXPECT_EQ(flame.colour, 0xFFFFFFFFu);
+            EXPECT_EQ(flame.texture, (zr::TextureRect{0.0f, 0.0f, 0.25f, 1.0f}));
+            EXPECT_EQ(flame.flags, 0xE8u);
+            EXPECT_FLOAT_EQ(flame.size, 1.0f);
+            EXPECT_FLOAT_EQ(flame.sizeAcceleration, -0.75f);
+            EXPECT_FLOAT_EQ(flame.alpha, 0.0f);
+            EXPECT_FLOAT_EQ(flame.alphaRate, 2.0f);
+            EXPECT_FLOAT_EQ(flame.alphaAcceleration, -0.4f);
+            EXPECT_EQ(flame.updateCallback, &zr::FlameParticleUpdate);
+            ASSERT_EQ(flame.parameters.size(), 3u);
+            EXPECT_FLOAT_EQ(flame.parameters[0], flame.parameters[1]);
+            EXPECT_GE(flame.parameters[0], 0.08f);
+            EXPECT_LT(flame.parameters[0], 0.1f);
+            EXPECT_TRUE(flame.parameters[2] == 0.0f || flame.parameters[2] == 1.0f ||
+                        flame.parameters[2] == 2.0f || flame.parameters[2] == 3.0f);
+        }
+    }
+}
+
+TEST_F(FireTest, SmokePuffsAtFiftyTimesItsStrengthDarkerFromAStrongFire)
+{
+    struct SmokeCase
+    {
+        float intensity;
+        float dt;
+        int puffs; // trunc(dt × i × 50) in the first step of a puff
+        float lift;
+    };
+    const SmokeCase cases[] = {
+        {0.5f, 0.2f, 5, 0.0f}, {1.0f, 0.1f, 5, 0.0f}, {0.2f, 0.05f, 0, 0.0f}, {0.8f, 0.25f, 10, 0.0f}};
+    Fire& fire = TheFire();
+    zr::ParticleSystem& smoke = *fire.smokeSystem;
+    for (const SmokeCase& c : cases)
+    {
+        SCOPED_TRACE(c.intensity);
+        smoke.DropParticles();
+        fire.intensity = fire.lastIntensity = c.intensity; // no fresh fuel
+        fire.smokeAccumulator = fire.smokeTimer = fire.smokePause = 0.0f;
+        fire.SmokeEmit(c.dt);
+        ASSERT_EQ(smoke.GetParticleCount(), c.puffs);
+        const RenderVector at = fire.FlamePosition();
+        const float i = c.intensity;
+        for (const zr::Particle* p = smoke.particles; p != nullptr; p = p->next)
+        {
+            const zr::BillboardImageParticle& puff = Billboard(p);
+            EXPECT_LE(std::fabs(puff.position.x - at.x), 0.15f);
+            EXPECT_FLOAT_EQ(puff.position.y, at.y - 0.4f * i);
+            EXPECT_LE(std::fabs(puff.position.z - at.z), 0.15f);
+            EXPECT_GE(puff.velocity.y, i + c.lift);
+            EXPECT_LT(puff.velocity.y, 1.5f * i + c.lift);
+            EXPECT_TRUE(puff.colour == 0xFF666666u || puff.colour == 0xFF222222u);
+            EXPECT_FLOAT_EQ(puff.width, puff.height);
+            EXPECT_GE(puff.width, 0.5f * i);
+            EXPECT_EQ(puff.texture, (zr::TextureRect{0.25f, 0.0f, 0.5f, 0.25f}));
+            EXPECT_EQ(puff.flags, 0x68u);
+            EXPECT_FLOAT_EQ(puff.sizeRate, 0.4f);
+            EXPECT_FLOAT_EQ(puff.alphaRate, 0.125f);
+            EXPECT_EQ(puff.updateCallback, &zr::SmokeParticleUpdate);
+            EXPECT_EQ(puff.parameters, (std::vector<float>{-0.375f * i, 0.4f * i, 0.0f}));
+        }
+    }
+}
+
+TEST_F(FireTest, AFireComesIntoViewAlreadyBurningOnceAndGoesDarkUnseen)
+{
+    MakeViewer(igloo_);
+    Fire& fire = TheFire();
+    const zr::ParticleSystem& flames = *fire.flameSystem;
+    const zr::ParticleSystem& smoke = *fire.smokeSystem;
+    fire.Draw(0.0f, {}, {});
+    fire.Update(0.0f); // about two seconds of fire at 85 flames a second, advanced as they go
+    const int prerun = flames.GetParticleCount();
+    EXPECT_GE(prerun, 165);
+    EXPECT_LE(prerun, 172);
+    EXPECT_GT(smoke.GetParticleCount(), 0);
+    // The first flame made (last in the list) has risen for the two seconds at 0.1 × i a second.
+    const zr::Particle* oldest = flames.particles;
+    while (oldest->next != nullptr)
+        oldest = oldest->next;
+    EXPECT_NEAR(oldest->position.y - fire.FlamePosition().y, 0.05f * 61.0f * 0.033f, 1e-4f);
+    StepParticles();
+    EXPECT_TRUE(flames.stateBits & zr::kStateVisible);
+
+    fire.Draw(0.0f, {}, {});
+    fire.Update(0.0f); // visible already: no second pre-run
+    EXPECT_EQ(flames.GetParticleCount(), prerun);
+    StepParticles();
+
+    fire.Update(0.0f); // not drawn in the last frame
+    EXPECT_EQ(flames.GetParticleCount(), 0);
+    EXPECT_EQ(smoke.GetParticleCount(), 0);
+}
+
+TEST_F(FireTest, OwnersEndTheirSystemsWhenTheyGo)
+{
+    struct OwnerCase
+    {
+        int type;
+        int systems;
+    };
+    const OwnerCase cases[] = {{kTypeFirePlace, 2}, {kTypeFish, 1}, {kTypeVillage, 1}};
+    zr::ParticleMgr& particles = *zr::ParticleMgr::Instance();
+    for (const OwnerCase& c : cases)
+    {
+        SCOPED_TRACE(ObjectTypeTable::TypeName(c.type));
+        const std::size_t before = particles.GetActiveCount();
+        ObjectHandle owner = Make(c.type);
+        ASSERT_EQ(particles.GetActiveCount(), before + std::size_t(c.systems));
+        std::vector<zr::ParticleSystemHandle> held;
+        if (c.type == kTypeFirePlace)
+            held = {Part<Fire>(owner, kDataFire).flameSystem, Part<Fire>(owner, kDataFire).smokeSystem};
+        else if (c.type == kTypeFish)
+            held = {Part<Decay>(owner, kDataDecay).decaySystem};
+        else
+            held = {Part<OutdoorWeather>(owner, kDataOutdoorWeather).snowfallSystem};
+        owner = ObjectHandle();
+        for (const zr::ParticleSystemHandle& h : held)
+            EXPECT_EQ(h->stateBits & (zr::kStateFinished | zr::kStateDrawn),
+                      zr::kStateFinished | zr::kStateDrawn);
+        StepParticles(); // ended, they leave the manager though we still hold them
+        EXPECT_EQ(particles.GetActiveCount(), before);
     }
 }
 

@@ -371,9 +371,9 @@ TEST_F(OutdoorWeatherTest, SnowFallsWithTheWindAroundTheViewedVillager)
         weather.windSpeed = c.windSpeed;
         weather.lightColor = {1.0f, 1.0f, 1.0f};
         weather.lightDirection = {0.0f, c.sunHeight, 0.0f};
+        ASSERT_TRUE(weather.snowfallSystem);
         weather.SnowBurst(1.0f);
-        EXPECT_EQ(weather.lastSnowBurst, c.flakes);
-        EXPECT_EQ(weather.snowflakesMade, c.flakes);
+        EXPECT_EQ(weather.snowfallSystem->GetParticleCount(), int(c.flakes));
         EXPECT_NEAR(weather.snowAccumulator, c.accumulator, 1e-5f);
         EXPECT_TRUE(std::isfinite(weather.snowAccumulator));
         objects_->SetViewVondri({});
@@ -392,18 +392,105 @@ TEST_F(OutdoorWeatherTest, SnowFallsOnlyWhileItIsSeen)
     for (weather.Update(0.0f); weather.windSpeed < 5.0f && clock.day < 28; weather.Update(0.0f))
         clock.hour == 23 ? (clock.hour = 0, ++clock.day) : ++clock.hour;
     ASSERT_GE(weather.windSpeed, 5.0f);
-    EXPECT_EQ(weather.snowflakesMade, 0u);
+    const zr::ParticleSystem& snow = *weather.snowfallSystem;
+    EXPECT_EQ(snow.GetParticleCount(), 0);
 
     weather.Draw(0.0f, {}, {});
     weather.Update(0.0f); // coming into view: 1.4 s of snow at once
-    const std::uint64_t burst = weather.snowflakesMade;
-    EXPECT_GE(burst, std::uint64_t(1.4f * 5.0f * 2.7f));
+    const int burst = snow.GetParticleCount();
+    EXPECT_GE(burst, int(1.4f * 5.0f * 2.7f));
+    StepParticles();
     weather.Draw(0.0f, {}, {});
     weather.Update(192.0f); // then one visual second a step
-    EXPECT_GT(weather.snowflakesMade, burst);
-    const std::uint64_t seen = weather.snowflakesMade;
-    weather.Update(192.0f);
-    EXPECT_EQ(weather.snowflakesMade, seen);
+    EXPECT_GT(snow.GetParticleCount(), burst);
+    StepParticles();
+    weather.Update(192.0f); // unseen: its flakes go and none come
+    EXPECT_EQ(snow.GetParticleCount(), 0);
+}
+
+TEST_F(OutdoorWeatherTest, FlakesBlowFromUpwindInTheShadeOfTheLightAndFadeOut)
+{
+    struct FlakeCase
+    {
+        const char* what;
+        float light;          // every channel of the light colour
+        float windSpeed;      // speeds below 5 blow at 5
+        float direction;      // radians
+        std::uint32_t colour; // low byte of trunc(channel × 100 + 128) in each channel
+        plat::Vec3 velocity;  // 0.6 × max(wind, 5) along the wind
+    };
+    const FlakeCase cases[] = {
+        {"white noon light, east wind", 1.0f, 10.0f, 0.0f, 0xFFE4E4E4u, {6.0f, 0.0f, 0.0f}},
+        {"dim light, a breeze to the north", 0.5f, 2.0f, 1.5707964f, 0xFFB2B2B2u, {0.0f, 0.0f, 3.0f}},
+        {"a light past full wraps in its byte", 1.5f, 15.0f, 3.1415927f, 0xFF161616u, {-9.0f, 0.0f, 0.0f}},
+    };
+    for (const FlakeCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const ObjectHandle village = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
+        const ObjectHandle viewer = MakeViewer(village, {20.0f, 30.0f, 1.0f});
+        auto& weather = Part<OutdoorWeather>(village, kDataOutdoorWeather);
+        weather.windSpeed = c.windSpeed;
+        weather.windDirection = c.direction;
+        weather.lightColor = {c.light, c.light, c.light};
+        weather.lightDirection = {0.0f, 0.5f, 0.0f}; // no sunlight boost
+        weather.SnowBurst(4.0f);
+        const zr::ParticleSystem& snow = *weather.snowfallSystem;
+        ASSERT_GT(snow.GetParticleCount(), 0);
+        // The system sits 0.8 above the viewer, in render space (x, height, ground y).
+        EXPECT_FLOAT_EQ(snow.position.x, 20.0f);
+        EXPECT_FLOAT_EQ(snow.position.y, 1.8f);
+        EXPECT_FLOAT_EQ(snow.position.z, 30.0f);
+        const plat::Vec3 upwind{20.0f - 2.0f * c.velocity.x, 1.8f + 0.75f, 30.0f - 2.0f * c.velocity.z};
+        for (const zr::Particle* p = snow.particles; p != nullptr; p = p->next)
+        {
+            ASSERT_EQ(p->GetClass(), zr::ParticleClass::AxialBillboardImage);
+            const auto& flake = static_cast<const zr::AxialBillboardImageParticle&>(*p);
+            EXPECT_LE(std::fabs(flake.position.x - upwind.x), 15.0f);
+            EXPECT_FLOAT_EQ(flake.position.y, upwind.y);
+            EXPECT_LE(std::fabs(flake.position.z - upwind.z), 15.0f);
+            EXPECT_NEAR(flake.velocity.x, c.velocity.x, 1e-5f);
+            EXPECT_FLOAT_EQ(flake.velocity.y, 0.0f);
+            EXPECT_NEAR(flake.velocity.z, c.velocity.z, 1e-5f);
+            EXPECT_NEAR(plat::Length(flake.axis), 1.0f, 1e-5f);
+            EXPECT_NEAR(plat::Dot(flake.axis, c.velocity), plat::Length(c.velocity), 1e-4f);
+            EXPECT_EQ(flake.colour, c.colour);
+            EXPECT_EQ(flake.texture, (zr::TextureRect{0.25f, 0.25f, 0.5f, 0.5f}));
+            ASSERT_EQ(flake.parameters.size(), 5u);
+            EXPECT_FLOAT_EQ(flake.parameters[0], 2.5f);
+            EXPECT_FLOAT_EQ(flake.parameters[1], 2.5f);
+            EXPECT_GE(flake.parameters[2], 1.4f);
+            EXPECT_LT(flake.parameters[2], 4.4f);
+            EXPECT_GE(flake.parameters[3], 6.0f);
+            EXPECT_LT(flake.parameters[3], 12.0f);
+            EXPECT_GE(flake.parameters[4], 0.07f);
+            EXPECT_LT(flake.parameters[4], 0.13f);
+        }
+    }
+
+    // Seen, the flakes drift with the wind, fade in and out over five visual seconds and go.
+    const ObjectHandle village = objects_->GetVillage();
+    auto& weather = Part<OutdoorWeather>(village, kDataOutdoorWeather);
+    zr::ParticleSystem& snow = *weather.snowfallSystem;
+    weather.windSpeed = 0.0f; // no more flakes come
+    const zr::Particle* first = snow.particles;
+    const plat::Vec3 from = first->position;
+    snow.stateBits |= zr::kStateDrawn;
+    StepParticles();
+    EXPECT_NEAR(first->position.x - from.x, -9.0f / 30.0f, 1e-4f);
+    EXPECT_GT(static_cast<const zr::ImageParticle*>(first)->width, 0.0f);
+    const auto seenFor = [&snow](int steps)
+    {
+        for (int step = 0; step < steps; ++step)
+        {
+            snow.stateBits |= zr::kStateDrawn;
+            StepParticles();
+        }
+    };
+    seenFor(30 * 4);
+    EXPECT_GT(snow.GetParticleCount(), 0);
+    seenFor(30 * 2);
+    EXPECT_EQ(snow.GetParticleCount(), 0);
 }
 
 TEST_F(OutdoorWeatherTest, AnIglooIsWarmedByItsFireAboveTheAirOutside)

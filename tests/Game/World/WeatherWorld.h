@@ -47,6 +47,16 @@ inline void SetClock(Time& clock, const ClockTime& at)
     clock.seconds = at.seconds;
 }
 
+// Particles come first and go last, as in the game: the fixtures' objects hold systems that
+// must go back to the manager's free lists.
+struct HeldParticles
+{
+    HeldParticles() { zr::ParticleMgr::AddRef()->SetParticlesEnabled(true); }
+    ~HeldParticles() { zr::ParticleMgr::Release(); }
+    HeldParticles(const HeldParticles&) = delete;
+    HeldParticles& operator=(const HeldParticles&) = delete;
+};
+
 class WeatherWorld : public ::testing::Test
 {
 protected:
@@ -55,14 +65,13 @@ protected:
         objects_ = ObjectMgr::AddRef();
         InstallWorldComponents();
         InstallStandIns();
-        zr::ParticleMgr::AddRef()->SetParticlesEnabled(true);
     }
 
-    void TearDown() override
-    {
-        zr::ParticleMgr::Release();
-        ObjectMgr::Release();
-    }
+    void TearDown() override { ObjectMgr::Release(); }
+
+    // The particle manager's step that follows the objects' in every logic step: the visibility
+    // gate takes what was drawn in.
+    static void StepParticles() { zr::ParticleMgr::Instance()->UpdateAll(1.0f / 30.0f); }
 
     static ObjectHandle Make(int type)
     {
@@ -116,6 +125,7 @@ protected:
         Part<GridLink>(to, kDataMovementGrid).PlaceObject(keep, {1.0f, 2.0f, 0.0f}, {});
     }
 
+    HeldParticles particles_;
     ObjectMgr* objects_ = nullptr;
 };
 
