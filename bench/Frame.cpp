@@ -1,0 +1,477 @@
+// One frame of the fixed scene with 1,000 boxes at 800 x 600: through the render manager, the
+// scene queue and the effects, against a bare GL program drawing the same triangles with the
+// same shaders in the same passes. The bare program has nothing between it and GL (one buffer
+// bind, two attribute pointers, one colour and one draw per mesh), so the ratio of the two is
+// what our layers cost. Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
+#include "Display/FixedScene.h"
+
+#include "Display/DisplayDevice.h"
+#include "Platform/Effects/EffectParser.h"
+#include "Platform/Graphics/GraphicsFactory.h"
+#include "Platform/Graphics/GraphicsSystem.h"
+#include "Platform/System/Environment.h"
+#include "Platform/System/File.h"
+#include "Platform/Window/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+constexpr unsigned kWidth = 800;
+constexpr unsigned kHeight = 600;
+constexpr int kBoxes = 1000;
+const std::string kEffects = std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files/";
+
+// ---- Ours: the frame as the game manager drives it.
+
+plat::LResult Proc(plat::WindowHandle w, std::uint32_t m, plat::WParam wp, plat::LParam lp)
+{
+    return plat::DefWindowProc(w, m, wp, lp);
+}
+
+void BM_FrameOurs(benchmark::State& state)
+{
+    const std::filesystem::path kept = std::filesystem::current_path();
+    std::filesystem::current_path(GLIMRA_GAME_DIR); // the effects are found under the game folder
+    const plat::VideoBackend backend = plat::ChosenVideoBackend();
+    plat::GraphicsDevice* device = nullptr;
+    std::unique_ptr<plat::GraphicsSystem> system;
+    plat::WindowHandle window = plat::WindowHandle::None;
+    if (backend != plat::VideoBackend::Headless && plat::InitWindowSystem(backend) &&
+        plat::RegisterWindowClass({"BenchFrame", 0, &Proc, {}}))
+    {
+        plat::CreateParams cp;
+        cp.className = "BenchFrame";
+        cp.title = "frame bench";
+        cp.style = plat::kWsPopup | plat::kWsVisible;
+        cp.width = kWidth;
+        cp.height = kHeight;
+        window = plat::CreateWindow(cp);
+        system = plat::CreateGraphicsSystem(backend);
+        plat::PresentParameters pp;
+        pp.backBufferWidth = kWidth;
+        pp.backBufferHeight = kHeight;
+        pp.backBufferFormat = plat::Format::A8R8G8B8;
+        pp.enableAutoDepthStencil = true;
+        pp.autoDepthStencilFormat = plat::Format::D24S8;
+        pp.deviceWindow = window;
+        pp.presentationInterval = plat::kPresentIntervalImmediate;
+        if (window == plat::WindowHandle::None ||
+            system->CreateDevice(plat::DeviceType::Hal, window, plat::kCreateMixedVertexProcessing, &pp,
+                                 &device) != plat::kOk)
+            device = nullptr;
+    }
+    if (device == nullptr)
+    {
+        state.SkipWithError("no GL device (set GLIMRA_VIDEO=offscreen)");
+        std::filesystem::current_path(kept);
+        return;
+    }
+    zr::SetDisplayDevice(device);
+    zr::test::StartRenderManagers();
+    {
+        zr::test::FixedScene scene(kBoxes);
+        scene.Frame(kWidth, kHeight, {}); // the programs are built on first use
+        glFinish();
+        for (auto _ : state)
+        {
+            scene.Frame(kWidth, kHeight, {});
+            glFinish(); // the rasteriser's work belongs to the frame
+        }
+    }
+    zr::test::StopRenderManagers();
+    zr::SetDisplayDevice(nullptr);
+    device->Release();
+    system.reset();
+    plat::ShutdownWindowSystem();
+    plat::UnregisterWindowClass("BenchFrame");
+    std::filesystem::current_path(kept);
+}
+BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Bare GL: a context of its own through SDL, the effects' own GLSL under the smallest prelude.
+
+struct BareContext
+{
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    bool Open()
+    {
+        if (plat::ChosenVideoBackend() == plat::VideoBackend::Offscreen)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("bare frame", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+        if (window == nullptr)
+            return false;
+        context = SDL_GL_CreateContext(window);
+        return context != nullptr && SDL_GL_MakeCurrent(window, context) == 0;
+    }
+    void Swap() { SDL_GL_SwapWindow(window); }
+    ~BareContext()
+    {
+        if (context != nullptr)
+            SDL_GL_DeleteContext(context);
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+const char* GlslType(const plat::ParameterDescription& p)
+{
+    using plat::ParameterType;
+    if (p.type == ParameterType::Float)
+        return p.rows == 4      ? "mat4"
+               : p.columns == 4 ? "vec4"
+               : p.columns == 3 ? "vec3"
+               : p.columns == 2 ? "vec2"
+                                : "float";
+    if (p.type == ParameterType::Sampler || p.type == ParameterType::Sampler2D)
+        return "sampler2D";
+    return nullptr;
+}
+
+// The first pass of the effect's first technique, its code compiled as the device would take it
+// (attribute locations, row-vector products, one colour output) and nothing more.
+GLuint BuildProgram(const std::string& file)
+{
+    std::string text, errors;
+    plat::EffectDescription effect;
+    if (!plat::File::ReadAll(kEffects + file, text, false) ||
+        !plat::ParseEffect(text, nullptr, &effect, &errors))
+        return 0;
+    std::string common = R"(#version 330 core
+#define GLIMRA_POSITION 0
+#define GLIMRA_NORMAL 3
+#define GLIMRA_TEXCOORD0 7
+vec4 mul(vec4 v, mat4 m) { return m * v; }
+)";
+    for (const plat::ParameterDescription& p : effect.parameters)
+        if (const char* type = GlslType(p))
+            common += std::string("uniform ") + type + " " + p.name + ";\n";
+    for (const plat::CodeBlock& block : effect.code)
+        if (block.kind == plat::CodeKind::Helper)
+            common += block.text + "\n";
+    const plat::PassDescription& pass = effect.techniques.at(0).passes.at(0);
+    const std::string sources[2] = {common +
+                                        effect.code.at(static_cast<std::size_t>(pass.vertexProgram)).text,
+                                    common + "layout(location = 0) out vec4 glimra_Color;\n" +
+                                        effect.code.at(static_cast<std::size_t>(pass.fragmentProgram)).text};
+    GLuint program = glCreateProgram();
+    const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    for (int i = 0; i < 2; ++i)
+    {
+        GLuint shader = glCreateShader(stages[i]);
+        const char* source = sources[i].c_str();
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+struct BareMesh
+{
+    GLuint buffer = 0;
+    GLsizei count = 0;
+};
+
+BareMesh Upload(const std::vector<zr::test::SceneVertex>& vertices)
+{
+    BareMesh mesh;
+    glGenBuffers(1, &mesh.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(zr::test::SceneVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    mesh.count = static_cast<GLsizei>(vertices.size());
+    return mesh;
+}
+
+class BareFrame
+{
+public:
+    bool Build()
+    {
+        standard_ = BuildProgram("Standard.fxo");
+        fog_ = BuildProgram("Fog.fxo");
+        volume_ = BuildProgram("ShadowVolume.fxo");
+        shade_ = BuildProgram("DrawShadowColor.fxo");
+        blend_ = BuildProgram("BlendSceneAndReflection.fxo");
+        copy_ = BuildProgram("StandardFilter.fxo");
+        circle_ = BuildProgram("CircleTransition.fxo");
+        if (!standard_ || !fog_ || !volume_ || !shade_ || !blend_ || !copy_ || !circle_)
+            return false;
+
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glEnableVertexAttribArray(0);
+        std::vector<zr::test::SceneVertex> ground;
+        zr::test::AddQuad(&ground, {-20, 0, -20}, {20, 0, -20}, {20, 0, 30}, {-20, 0, 30}, {0, 1, 0});
+        ground_ = Upload(ground);
+        // The boxes are placed as the fixed scene places them.
+        const zr::test::Box fixed[3] = {{{-4.5f, 0, 1}, {-2.5f, 2.5f, 3}, {0.9f, 0.2f, 0.2f, 1}},
+                                        {{-0.75f, 0, 4}, {0.75f, 4, 5.5f}, {0.2f, 0.8f, 0.3f, 1}},
+                                        {{2.5f, 0, 0}, {4.5f, 1.5f, 2}, {0.25f, 0.35f, 0.95f, 1}}};
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            zr::test::Box b = fixed[i % 3];
+            if (i >= 3)
+            {
+                const plat::Vec3 d{static_cast<float>((i / 3) % 20) * 0.4f - 4.0f, 0,
+                                   static_cast<float>((i / 3) / 20) * 0.4f};
+                b.min = b.min + d;
+                b.max = b.max + d;
+            }
+            boxes_.push_back(b);
+            boxMeshes_.push_back(Upload(b.Mesh()));
+            volumes_.push_back(Upload(b.ShadowVolume(zr::test::FixedScene::kLight, 30.0f)));
+        }
+        const float quad[] = {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 1};
+        glGenBuffers(1, &quad_);
+        glBindBuffer(GL_ARRAY_BUFFER, quad_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+        for (int i = 0; i < 3; ++i)
+        {
+            glGenTextures(1, &textures_[i]);
+            glBindTexture(GL_TEXTURE_2D, textures_[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glGenFramebuffers(1, &targets_[i]);
+            glBindFramebuffer(GL_FRAMEBUFFER, targets_[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[i], 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                return false;
+        }
+
+        camera_.SetPosition({0, 7, -11});
+        camera_.SetLookAt({0, 0.5f, 3});
+        camera_.Update();
+        const plat::Matrix projection = camera_.projection;
+        view_ = camera_.GetViewMatrix();
+        viewProjection_ = view_ * projection;
+        reflectedView_ = camera_.GetReflectedViewMatrix();
+        reflectedViewProjection_ = reflectedView_ * projection;
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void Frame()
+    {
+        glBindVertexArray(vao_);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.616f, 0.706f, 0.8f, 1.0f);
+        glViewport(0, 0, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets_[kSurface]);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+        // The reflection: the boxes mirrored in the ground at half size, then under the ground.
+        glBindFramebuffer(GL_FRAMEBUFFER, targets_[kReflection]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(0, 0, kWidth / 2, kHeight / 2);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        UseStandard(reflectedView_, reflectedViewProjection_);
+        for (int i = 0; i < kBoxes; ++i)
+            Draw(boxMeshes_[static_cast<std::size_t>(i)], standardDiffuse_,
+                 boxes_[static_cast<std::size_t>(i)].colour);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glViewport(0, 0, kWidth, kHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets_[kSurface]);
+        glDisable(GL_BLEND);
+        FullScreen(blend_, textures_[kReflection]);
+
+        // The surface pass: ground and boxes lit.
+        glCullFace(GL_BACK);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        UseStandard(view_, viewProjection_);
+        Draw(ground_, standardDiffuse_, zr::test::FixedScene::kGroundColour);
+        for (int i = 0; i < kBoxes; ++i)
+            Draw(boxMeshes_[static_cast<std::size_t>(i)], standardDiffuse_,
+                 boxes_[static_cast<std::size_t>(i)].colour);
+
+        // The shadow volumes into the stencil, both faces in one pass, then the shade.
+        glUseProgram(volume_);
+        SetMatrices(volume_, view_, viewProjection_);
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDisable(GL_BLEND);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR);
+        glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR);
+        for (const BareMesh& volume : volumes_)
+            Draw(volume, -1, nullptr);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilFunc(GL_NOTEQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_SRC_ALPHA);
+        glUseProgram(shade_);
+        glUniform1f(glGetUniformLocation(shade_, "gs_shadowAmount"), 0.45f);
+        FullScreen(shade_, 0);
+        glDisable(GL_STENCIL_TEST);
+
+        // The fog over ground and boxes.
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(fog_);
+        SetMatrices(fog_, view_, viewProjection_);
+        glUniform1f(glGetUniformLocation(fog_, "gs_fogStart"), 6.0f);
+        glUniform1f(glGetUniformLocation(fog_, "gs_fogEnd"), 26.0f);
+        glUniform1f(glGetUniformLocation(fog_, "gs_fogDensity"), 1.0f);
+        glUniform4f(glGetUniformLocation(fog_, "gs_fogColor"), 0.85f, 0.88f, 0.95f, 1);
+        Draw(ground_, -1, nullptr);
+        for (const BareMesh& box : boxMeshes_)
+            Draw(box, -1, nullptr);
+
+        // The surface onto the filter's buffer, the filter onto the screen.
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets_[kMain]);
+        FullScreen(copy_, textures_[kSurface]);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glUseProgram(circle_);
+        glUniform1f(glGetUniformLocation(circle_, "g_timePulse"), 1.0f);
+        FullScreen(circle_, textures_[kMain]);
+    }
+
+private:
+    enum
+    {
+        kReflection,
+        kSurface,
+        kMain
+    };
+
+    void SetMatrices(GLuint program, const plat::Matrix& view, const plat::Matrix& viewProjection)
+    {
+        const plat::Matrix identity;
+        glUniformMatrix4fv(glGetUniformLocation(program, "world"), 1, GL_FALSE, &identity.m[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(program, "worldView"), 1, GL_FALSE, &view.m[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(program, "worldViewProjection"), 1, GL_FALSE,
+                           &viewProjection.m[0][0]);
+    }
+
+    void UseStandard(const plat::Matrix& view, const plat::Matrix& viewProjection)
+    {
+        glUseProgram(standard_);
+        SetMatrices(standard_, view, viewProjection);
+        const plat::Vec3 light = plat::Normalize(zr::test::FixedScene::kLight);
+        glUniform3f(glGetUniformLocation(standard_, "gs_lightDirection"), light.x, light.y, light.z);
+        glUniform4f(glGetUniformLocation(standard_, "gs_lightColor"), 0.8f, 0.8f, 0.75f, 1);
+        glUniform4f(glGetUniformLocation(standard_, "gs_ambientLightColor"), 0.35f, 0.35f, 0.4f, 1);
+        standardDiffuse_ = glGetUniformLocation(standard_, "materialDiffuse");
+    }
+
+    void Draw(const BareMesh& mesh, GLint diffuse, const float* colour)
+    {
+        if (colour != nullptr)
+            glUniform4fv(diffuse, 1, colour);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.buffer);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(zr::test::SceneVertex), nullptr);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(zr::test::SceneVertex),
+                              reinterpret_cast<const void*>(sizeof(plat::Vec3)));
+        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    }
+
+    void FullScreen(GLuint program, GLuint texture)
+    {
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(program);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindBuffer(GL_ARRAY_BUFFER, quad_);
+        glDisableVertexAttribArray(3);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(7);
+    }
+
+    GLuint standard_ = 0, fog_ = 0, volume_ = 0, shade_ = 0, blend_ = 0, copy_ = 0, circle_ = 0;
+    GLint standardDiffuse_ = -1;
+    GLuint vao_ = 0, quad_ = 0, depth_ = 0;
+    GLuint textures_[3] = {}, targets_[3] = {};
+    BareMesh ground_;
+    std::vector<zr::test::Box> boxes_;
+    std::vector<BareMesh> boxMeshes_, volumes_;
+    zr::Camera camera_;
+    plat::Matrix view_, viewProjection_, reflectedView_, reflectedViewProjection_;
+};
+
+void BM_FrameBareGl(benchmark::State& state)
+{
+    BareContext context;
+    if (!context.Open())
+    {
+        state.SkipWithError("no GL context (set GLIMRA_VIDEO=offscreen)");
+        return;
+    }
+    {
+        BareFrame frame;
+        if (!frame.Build())
+        {
+            state.SkipWithError("the bare program did not build");
+            return;
+        }
+        frame.Frame();
+        glFinish();
+        for (auto _ : state)
+        {
+            frame.Frame();
+            context.Swap();
+            glFinish();
+        }
+    }
+}
+BENCHMARK(BM_FrameBareGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
