@@ -4,8 +4,8 @@
 #include "Display/RenderMgr.h"
 #include "Display/TwoDimensionalMgr.h"
 #include "Foundation/Log.h"
+#include "Platform/System/Text.h"
 
-#include <cctype>
 #include <cmath>
 
 namespace zr
@@ -16,16 +16,6 @@ namespace
 constexpr const char* kFontNames[kFontCount] = {
     "ARIAL",    "TIMES",   "SANS_SERIF",    "IMPACT", "BOOKMAN_OLD_STYLE", "COURIER",          "COURIER_NEW",
     "GARAMOND", "GEORGIA", "LETTER_GOTHIC", "TAHOMA", "VERDANA",           "PALATINO_LINOTYPE"};
-
-bool SameWithoutCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 bool IsFinite(const plat::Vec3& v)
 {
@@ -81,7 +71,7 @@ TextMgr::~TextMgr() = default;
 int TextMgr::GetFontIndex(std::string_view name)
 {
     for (int i = 0; i < kFontCount; ++i)
-        if (SameWithoutCase(name, kFontNames[i]))
+        if (plat::EqualNoCase(name, kFontNames[i]))
             return i;
     return ARIAL;
 }
