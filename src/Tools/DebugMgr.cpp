@@ -266,12 +266,16 @@ void DebugMgr::Draw()
         SubmitOverlayText(text);
 }
 
-// Waits for zr::TextMgr to take texts: then each block becomes one zr::Text with OverlayText's
-// font, size and format flags, colour and corner, reaching (1, 1), on the default 2D layer.
-void DebugMgr::SubmitOverlayText(const OverlayText&)
+// Each block becomes one zr::Text reaching the viewport's far corner, on the default 2D layer.
+void DebugMgr::SubmitOverlayText(const OverlayText& block)
 {
     if (zr::TextMgr::Instance() == nullptr)
         return;
+    zr::Text text(OverlayText::kCourierFont, block.text);
+    text.size = OverlayText::kSize;
+    text.colour = block.colour;
+    text.format = OverlayText::kFormat;
+    text.SubmitAt(block.x, block.y);
 }
 
 DebugMgr::OverlayText DebugMgr::WeatherBlock(float windSpeed, float windDir, float temperature,
