@@ -86,25 +86,7 @@ protected:
         for (const auto& entry :
              std::filesystem::directory_iterator(std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files"))
             std::filesystem::copy_file(entry.path(), "Resources/FX Files" / entry.path().filename());
-        VideoBackend backend = ChosenVideoBackend();
-        ASSERT_TRUE(InitWindowSystem(backend));
-        ASSERT_TRUE(RegisterWindowClass({"GlTest", 0, &Proc, {}}));
-        CreateParams cp;
-        cp.className = "GlTest";
-        cp.title = "render test";
-        cp.style = kWsPopup | kWsVisible;
-        cp.width = kWidth;
-        cp.height = kHeight;
-        window_ = CreateWindow(cp);
-        ASSERT_NE(window_, WindowHandle::None);
-        system_ = CreateGraphicsSystem(backend);
-        PresentParameters pp = TestPresentParameters(window_);
-        pp.backBufferWidth = kWidth;
-        pp.backBufferHeight = kHeight;
-        ASSERT_EQ(
-            system_->CreateDevice(DeviceType::Hal, window_, kCreateMixedVertexProcessing, &pp, &device_),
-            kOk);
-        KeepGlDriverLoaded();
+        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
         SetDisplayDevice(device_);
         zr::test::StartRenderManagers();
         RenderMgr::Instance()->screenShotWindow = window_;

@@ -32,25 +32,7 @@ protected:
         original_ = std::filesystem::current_path();
         ::test::TempDirTest::SetUp();
         std::ofstream("layers.txt") << "ENUM_TAG(UNDER)\nENUM_TAG(TOP)\n";
-        VideoBackend backend = ChosenVideoBackend();
-        ASSERT_TRUE(InitWindowSystem(backend));
-        ASSERT_TRUE(RegisterWindowClass({"GlTest", 0, &Proc, {}}));
-        CreateParams cp;
-        cp.className = "GlTest";
-        cp.title = "text test";
-        cp.style = kWsPopup | kWsVisible;
-        cp.width = kWidth;
-        cp.height = kHeight;
-        window_ = CreateWindow(cp);
-        ASSERT_NE(window_, WindowHandle::None);
-        system_ = CreateGraphicsSystem(backend);
-        PresentParameters pp = TestPresentParameters(window_);
-        pp.backBufferWidth = kWidth;
-        pp.backBufferHeight = kHeight;
-        ASSERT_EQ(
-            system_->CreateDevice(DeviceType::Hal, window_, kCreateMixedVertexProcessing, &pp, &device_),
-            kOk);
-        KeepGlDriverLoaded();
+        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
         SetDisplayDevice(device_);
         TwoDimensionalMgr::AddRef("layers.txt");
         TextMgr::AddRef();

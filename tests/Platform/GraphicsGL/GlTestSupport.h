@@ -55,8 +55,9 @@ inline LResult Proc(WindowHandle w, std::uint32_t m, WParam wp, LParam lp)
     return DefWindowProc(w, m, wp, lp);
 }
 
-// The window system of the chosen GL back end with one kSize x kSize window for the device.
-inline void OpenGlWindow(WindowHandle* window)
+// The window system of the chosen GL back end with one window for the device (kSize x kSize unless
+// told otherwise).
+inline void OpenGlWindow(WindowHandle* window, unsigned width = kSize, unsigned height = kSize)
 {
     VideoBackend backend = ChosenVideoBackend();
     ASSERT_NE(backend, VideoBackend::Headless) << "GLIMRA_VIDEO must choose a GL back end";
@@ -68,8 +69,8 @@ inline void OpenGlWindow(WindowHandle* window)
     params.style = kWsPopup | kWsVisible;
     params.x = 40;
     params.y = 30;
-    params.width = static_cast<int>(kSize);
-    params.height = static_cast<int>(kSize);
+    params.width = static_cast<int>(width);
+    params.height = static_cast<int>(height);
     *window = CreateWindow(params);
     ASSERT_NE(*window, WindowHandle::None);
 }
@@ -93,6 +94,20 @@ inline PresentParameters TestPresentParameters(WindowHandle window)
     pp.deviceWindow = window;
     pp.presentationInterval = kPresentIntervalImmediate;
     return pp;
+}
+
+// A GL window of width x height and a device on it with a back buffer of that size.
+inline void OpenGlDevice(unsigned width, unsigned height, WindowHandle* window,
+                         std::unique_ptr<GraphicsSystem>* system, GraphicsDevice** device)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGlWindow(window, width, height));
+    *system = CreateGraphicsSystem(ChosenVideoBackend());
+    PresentParameters pp = TestPresentParameters(*window);
+    pp.backBufferWidth = width;
+    pp.backBufferHeight = height;
+    ASSERT_EQ((*system)->CreateDevice(DeviceType::Hal, *window, kCreateMixedVertexProcessing, &pp, device),
+              kOk);
+    KeepGlDriverLoaded();
 }
 
 // The bytes of a render target, packed row after row, read back through system memory.
