@@ -19,8 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -367,4 +370,44 @@ TEST_F(VillageOnDeviceTest, TheMasksAreTexturesAndTheBorderSavesAsDds)
     EXPECT_NE(FirstBytes(plat::NullDevice::ReadBytes(villages_->GetBorderTexture()->GetTexture2D())),
               FirstBytes(borderBytes));
     EXPECT_EQ(zr::TextureResourceMgr::Instance()->GetSurfaceCopyCount(), 2u);
+}
+
+// One fresh process's village "Frostby": heights, normals and noise-map numbers, written to the
+// file the environment names. Only the two-process test below runs it.
+TEST_F(VillageTest, DumpOfAFreshRun)
+{
+    const char* path = std::getenv("GLIMRA_VILLAGE_DUMP");
+    if (path == nullptr)
+        GTEST_SKIP() << "run by TwoFreshRunsGiveTheSameVillage";
+    ASSERT_TRUE(Generate("Frostby"));
+    const std::vector<float> heights = Heights();
+    const std::vector<TerrainNormal>& normals = villages_->GetTerrainNormals();
+    const std::vector<int> maps = NoiseMaps();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(normals.data()),
+              std::streamsize(normals.size() * sizeof(TerrainNormal)));
+    out.write(reinterpret_cast<const char*>(maps.data()), std::streamsize(maps.size() * sizeof(int)));
+    ASSERT_TRUE(out.good());
+}
+
+// Nothing but the name may shape a village: two processes, each with its own fresh generator
+// and tables, must give the same bytes.
+TEST(VillageRuns, TwoFreshRunsGiveTheSameVillage)
+{
+    test::TempDir folder("village_runs");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> dumps;
+    for (const char* name : {"first.bin", "second.bin"})
+    {
+        const std::filesystem::path dump = folder.Path() / name;
+        const std::string command = "GLIMRA_VILLAGE_DUMP='" + dump.string() + "' '" + self +
+                                    "' --gtest_filter=VillageTest.DumpOfAFreshRun > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(dump, std::ios::binary);
+        dumps.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t bytes = 129 * 129 * (sizeof(float) + sizeof(TerrainNormal)) + 64 * 4 * sizeof(int);
+    EXPECT_EQ(dumps[0].size(), bytes);
+    EXPECT_TRUE(dumps[0] == dumps[1]) << "the two runs differ";
 }
