@@ -1,10 +1,13 @@
 #include "Game/World/VillageBorderMask.h"
 
+#include "Display/DisplayDevice.h"
+#include "Display/TextureResourceMgr.h"
 #include "Game/World/Noise.h"
 #include "Game/World/VillageNameHash.h"
 #include "Platform/Raster/Bitmap.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -120,4 +123,29 @@ std::vector<std::uint32_t> MaskToX8R8G8B8(const MaskTexels& mask)
     for (std::size_t k = 0; k < mask.size(); ++k)
         texels[k] = mask[k] != 0 ? 0x00FFFFFFu : 0u;
     return texels;
+}
+
+zr::TextureFileHandle MakeMaskTexture(const MaskTexels& mask)
+{
+    zr::TextureResourceMgr* textures = zr::TextureResourceMgr::Instance();
+    zr::DeviceRef device;
+    if (textures == nullptr || !device)
+        return {};
+    plat::Surface* surface = nullptr;
+    if (plat::Failed(device->CreateOffscreenPlainSurface(kMaskSize, kMaskSize, plat::Format::X8R8G8B8,
+                                                         plat::Pool::SystemMem, &surface)))
+        return {};
+    zr::TextureFileHandle texture;
+    plat::LockedRect locked;
+    if (plat::Succeeded(surface->LockRect(&locked, nullptr, 0)))
+    {
+        const std::vector<std::uint32_t> texels = MaskToX8R8G8B8(mask);
+        for (int y = 0; y < kMaskSize; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(locked.bits) + std::ptrdiff_t(y) * locked.pitch,
+                        texels.data() + std::size_t(y) * kMaskSize, kMaskSize * sizeof(std::uint32_t));
+        surface->UnlockRect();
+        texture = textures->CloneTexture(surface);
+    }
+    surface->Release();
+    return texture;
 }

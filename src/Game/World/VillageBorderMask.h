@@ -3,6 +3,7 @@
 // circles whose union is the open land, and the lake, three small circles round the lake site.
 // The circles are jittered by gradient noise of the village name, so every name has its own
 // outline and the same name always the same one.
+#include "Display/TextureResource.h"
 #include "Game/World/TerrainHeights.h"
 
 #include <array>
@@ -33,3 +34,7 @@ void DrawLakeMask(std::string_view villageName, float siteX, float siteZ, int si
 
 // The mask as 32-bit X8R8G8B8 texels for the texture: white 0x00FFFFFF, black 0.
 std::vector<std::uint32_t> MaskToX8R8G8B8(const MaskTexels& mask);
+
+// The mask as a managed 256 x 256 X8R8G8B8 texture of the texture manager; empty without a device
+// or a texture manager, as the generation itself reads the texels and needs neither.
+zr::TextureFileHandle MakeMaskTexture(const MaskTexels& mask);

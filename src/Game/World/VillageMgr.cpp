@@ -3,6 +3,7 @@
 #include "Application/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
+#include "Display/RenderMgr.h"
 #include "Foundation/Log.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/NewVillage.h"
@@ -111,6 +112,8 @@ VillageMgr::~VillageMgr()
     terrainNormals_ = {};
     borderMask_.reset();
     lakeMask_.reset();
+    borderTexture_ = TextureFileHandle();
+    lakeTexture_ = TextureFileHandle();
 }
 
 void VillageMgr::InstallComponents()
@@ -200,6 +203,7 @@ void VillageMgr::BuildVillage()
     const TerrainParams params = GetTerrainParams();
     borderMask_ = std::make_unique<MaskTexels>();
     DrawBorderMask(name, *borderMask_);
+    borderTexture_ = MakeMaskTexture(*borderMask_);
 
     TerrainVertices vertices = MakeTerrainVertices();
     ApplyBorderHeights(vertices, *borderMask_, params);
@@ -208,6 +212,7 @@ void VillageMgr::BuildVillage()
     const LakeSite site = ComputeLakeSite(name, params);
     lakeMask_ = std::make_unique<MaskTexels>();
     DrawLakeMask(name, site.x, site.z, int(worldSize_), *lakeMask_);
+    lakeTexture_ = MakeMaskTexture(*lakeMask_);
     const LakeResult lake = ApplyLake(vertices, *lakeMask_, params);
     lakeCentre_[0] = lake.centreX;
     lakeCentre_[1] = lake.centreZ;
@@ -304,9 +309,19 @@ void VillageMgr::CmdSetScale(const ArgumentList& args)
         SetParameter(args, self->scale_, Range::Positive, "SetScale: float scale");
 }
 
-void VillageMgr::CmdSaveBorderTexture(const ArgumentList&)
+void VillageMgr::CmdSaveBorderTexture(const ArgumentList& args)
 {
-    // The masks are kept as texels; with no border texture there is nothing to save.
+    VillageMgr* self = Instance();
+    if (self == nullptr || self->borderTexture_.Get() == nullptr || args.empty())
+        return;
+    // The picture follows the screenshot's rule: it never replaces a save, a profile or a log.
+    const std::string fileName(View(args.front()));
+    if (!RenderMgr::IsScreenShotNameAllowed(fileName))
+    {
+        LogConsole("SaveBorderTexture: file name refused");
+        return;
+    }
+    self->borderTexture_->Save(fileName.c_str(), plat::ImageFileFormat::Dds);
 }
 
 void VillageMgr::CmdDestroy(const ArgumentList&)

@@ -88,6 +88,9 @@ public:
     const VillageSection* GetSections() const { return sections_.get(); }
     const MaskTexels* GetBorderMask() const { return borderMask_.get(); }
     const MaskTexels* GetLakeMask() const { return lakeMask_.get(); }
+    // The same masks on the device; they stay until the next generation or the manager's end.
+    const TextureFileHandle& GetBorderTexture() const { return borderTexture_; }
+    const TextureFileHandle& GetLakeTexture() const { return lakeTexture_; }
     float GetLakeCentreX() const { return lakeCentre_[0]; }
     float GetLakeCentreY() const { return lakeCentre_[1]; }
     float GetLakeRadius() const { return lakeRadius_; }
@@ -146,6 +149,8 @@ private:
     float bowlHeight_ = 1.5f;
     std::unique_ptr<MaskTexels> borderMask_;
     std::unique_ptr<MaskTexels> lakeMask_;
+    TextureFileHandle borderTexture_;
+    TextureFileHandle lakeTexture_;
     VQ::OBJ::ObjectHandle village_;
     float lakeCentre_[2] = {0.0f, 0.0f};
     float forestSite_[2] = {0.0f, 0.0f};

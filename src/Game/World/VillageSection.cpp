@@ -1,5 +1,6 @@
 #include "Game/World/VillageSection.h"
 
+#include "Display/RenderMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Game/World/MultiplyWithCarryRNG.h"
 
@@ -17,6 +18,13 @@ VillageSection::VillageSection()
             noiseMaps_[std::size_t(m)] =
                 textures->LoadTexture(NoiseMapFileName(noiseNumbers_[std::size_t(m)]), plat::Format::Unknown,
                                       plat::Pool::Managed, 0, -1);
+    }
+    // A missing map leaves its parameter without a value, which the render manager skips.
+    for (int m = 0; m < kNoiseMapCount; ++m)
+    {
+        const TextureFileResource* map = noiseMaps_[std::size_t(m)].Get();
+        bumpParameters_.emplace_back("BumpMapTexture" + std::to_string(m + 1),
+                                     map != nullptr ? map->GetTextureAddress() : nullptr, -1);
     }
 }
 
@@ -86,7 +94,8 @@ void VillageSection::SetUp(int column, int row, const TerrainVertices& terrain)
 
 void VillageSection::Bind(bool softwareProcessing, int passFlags)
 {
-    // The bump maps go onto the current effect once effects exist; the buffers go on now.
+    if (RenderMgr* render = RenderMgr::Instance())
+        render->SetEffectParameters(bumpParameters_);
     IndexedRenderableGeometry::Bind(softwareProcessing, passFlags);
 }
 

@@ -4,6 +4,7 @@
 // for the snow's fine relief. Neighbouring sections share their border vertices. The noise maps
 // come from the program-wide generator, four draws per section built, so they are the only part
 // of a village that does not follow from its name.
+#include "Display/FXResource.h"
 #include "Display/IndexedRenderableGeometry.h"
 #include "Display/TextureResource.h"
 #include "Game/World/TerrainHeights.h"
@@ -47,6 +48,8 @@ public:
     // The number behind "Resources\\Textures\\noiseNormalMap<n>c.dds", 0 to 15, per slot.
     const std::array<int, kNoiseMapCount>& GetNoiseMapNumbers() const { return noiseNumbers_; }
     const TextureFileHandle& GetNoiseMap(int slot) const { return noiseMaps_[std::size_t(slot)]; }
+    // "BumpMapTexture1" to "BumpMapTexture4", each pointing where its noise map keeps its texture.
+    const std::vector<EffectParameter>& GetBumpParameters() const { return bumpParameters_; }
     // The patch as set up, row by row.
     const std::vector<TerrainVertex>& GetPatch() const { return patch_; }
 
@@ -61,6 +64,7 @@ private:
     int height_ = 32;
     std::array<int, kNoiseMapCount> noiseNumbers_{};
     std::array<TextureFileHandle, kNoiseMapCount> noiseMaps_;
+    std::vector<EffectParameter> bumpParameters_;
     std::vector<TerrainVertex> patch_;
 };
 

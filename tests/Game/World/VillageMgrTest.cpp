@@ -2,12 +2,15 @@
 // "Vil_" commands, the ground's shading and its sections.
 #include "Game/World/VillageMgr.h"
 #include "Application/ConfigurationMgr.h"
+#include "Display/DisplayDevice.h"
+#include "Display/TextureResourceMgr.h"
 #include "Game/Objects/ObjectsTestSupport.h"
 #include "Game/Objects/WorldTestSupport.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/MultiplyWithCarryRNG.h"
 #include "Game/World/TerrainNormals.h"
 #include "Game/World/VillageWindow.h"
+#include "Platform/Graphics/NullDevice.h"
 #include "Platform/Toolkit/Toolkit.h"
 #include "Platform/Window/Window.h"
 #include "Support/TempDir.h"
@@ -16,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -276,4 +283,131 @@ TEST_F(VillageTest, TheTweakWindowQueuesTheRowsCommandAndARecreate)
         EXPECT_NE(villages_->GetVillage(), before) << "made again";
     }
     window.QF::Win32_Window::Destroy();
+}
+
+// The village over a headless device and the texture manager, as the running game has them.
+class VillageOnDeviceTest : public VillageTest
+{
+protected:
+    void SetUp() override
+    {
+        plat::PresentParameters params;
+        plat::GraphicsDevice* device = nullptr;
+        ASSERT_EQ(system_.CreateDevice(plat::DeviceType::Hal, plat::WindowHandle::None,
+                                       plat::kCreateMixedVertexProcessing, &params, &device),
+                  plat::kOk);
+        device_ = static_cast<plat::NullDevice*>(device);
+        zr::SetDisplayDevice(device_);
+        zr::TextureResourceMgr::AddRef();
+        VillageTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        VillageTest::TearDown();
+        zr::TextureResourceMgr::Release();
+        zr::SetDisplayDevice(nullptr);
+        EXPECT_EQ(device_->Release(), 0u);
+    }
+
+    // The first colour byte of every texel, row by row, as the generation reads its masks.
+    static MaskTexels FirstBytes(const std::vector<std::uint8_t>& bytes)
+    {
+        MaskTexels texels{};
+        for (std::size_t k = 0; k < texels.size() && k * 4 < bytes.size(); ++k)
+            texels[k] = bytes[k * 4];
+        return texels;
+    }
+
+    plat::NullGraphicsSystem system_;
+    plat::NullDevice* device_ = nullptr;
+};
+
+TEST_F(VillageOnDeviceTest, TheMasksAreTexturesAndTheBorderSavesAsDds)
+{
+    // Before any village there is no border to save.
+    EXPECT_TRUE(Run("Vil_SaveBorderTexture early.dds").empty());
+    EXPECT_FALSE(std::filesystem::exists("early.dds"));
+
+    ASSERT_TRUE(Generate("Frostby"));
+    const zr::TextureFileHandle& border = villages_->GetBorderTexture();
+    const zr::TextureFileHandle& lake = villages_->GetLakeTexture();
+    ASSERT_NE(border.Get(), nullptr);
+    ASSERT_NE(lake.Get(), nullptr);
+    for (const zr::TextureFileHandle* mask : {&border, &lake})
+    {
+        EXPECT_EQ((*mask)->GetWidth(), 256u);
+        EXPECT_EQ((*mask)->GetHeight(), 256u);
+        EXPECT_EQ((*mask)->GetSurfaceDesc().format, plat::Format::X8R8G8B8);
+        EXPECT_EQ((*mask)->GetSurfaceDesc().pool, plat::Pool::Managed);
+    }
+    const std::vector<std::uint8_t> borderBytes = plat::NullDevice::ReadBytes(border->GetTexture2D());
+    EXPECT_EQ(FirstBytes(borderBytes), *villages_->GetBorderMask());
+    EXPECT_EQ(FirstBytes(plat::NullDevice::ReadBytes(lake->GetTexture2D())), *villages_->GetLakeMask());
+    // White outside, black inside, the fourth byte 0: the centre is inside, the corner outside.
+    const std::size_t centre = (128 * 256 + 128) * 4;
+    EXPECT_EQ(std::vector<std::uint8_t>(borderBytes.begin() + centre, borderBytes.begin() + centre + 4),
+              (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(borderBytes.begin(), borderBytes.begin() + 4),
+              (std::vector<std::uint8_t>{255, 255, 255, 0}));
+
+    EXPECT_TRUE(Run("Vil_SaveBorderTexture border.dds").empty());
+    {
+        zr::TextureFileHandle loaded = zr::TextureResourceMgr::Instance()->LoadTexture("border.dds");
+        ASSERT_NE(loaded.Get(), nullptr);
+        EXPECT_EQ(plat::NullDevice::ReadBytes(loaded->GetTexture2D()), borderBytes);
+    }
+    // No argument: nothing; a name that would replace the player's files: refused.
+    EXPECT_TRUE(Run("Vil_SaveBorderTexture").empty());
+    for (const char* name : {"Config/Default.ini", "Saves/Game.dds", "../outside.dds"})
+        EXPECT_EQ(Run(std::string("Vil_SaveBorderTexture ") + name),
+                  (std::vector<std::string>{"SaveBorderTexture: file name refused"}))
+            << name;
+    EXPECT_FALSE(std::filesystem::exists("Config/Default.ini"));
+
+    // A new generation replaces both textures; none is left behind.
+    Generate("Snowfall");
+    EXPECT_NE(FirstBytes(plat::NullDevice::ReadBytes(villages_->GetBorderTexture()->GetTexture2D())),
+              FirstBytes(borderBytes));
+    EXPECT_EQ(zr::TextureResourceMgr::Instance()->GetSurfaceCopyCount(), 2u);
+}
+
+// One fresh process's village "Frostby": heights, normals and noise-map numbers, written to the
+// file the environment names. Only the two-process test below runs it.
+TEST_F(VillageTest, DumpOfAFreshRun)
+{
+    const char* path = std::getenv("GLIMRA_VILLAGE_DUMP");
+    if (path == nullptr)
+        GTEST_SKIP() << "run by TwoFreshRunsGiveTheSameVillage";
+    ASSERT_TRUE(Generate("Frostby"));
+    const std::vector<float> heights = Heights();
+    const std::vector<TerrainNormal>& normals = villages_->GetTerrainNormals();
+    const std::vector<int> maps = NoiseMaps();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(heights.data()), std::streamsize(heights.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(normals.data()),
+              std::streamsize(normals.size() * sizeof(TerrainNormal)));
+    out.write(reinterpret_cast<const char*>(maps.data()), std::streamsize(maps.size() * sizeof(int)));
+    ASSERT_TRUE(out.good());
+}
+
+// Nothing but the name may shape a village: two processes, each with its own fresh generator
+// and tables, must give the same bytes.
+TEST(VillageRuns, TwoFreshRunsGiveTheSameVillage)
+{
+    test::TempDir folder("village_runs");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> dumps;
+    for (const char* name : {"first.bin", "second.bin"})
+    {
+        const std::filesystem::path dump = folder.Path() / name;
+        const std::string command = "GLIMRA_VILLAGE_DUMP='" + dump.string() + "' '" + self +
+                                    "' --gtest_filter=VillageTest.DumpOfAFreshRun > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(dump, std::ios::binary);
+        dumps.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t bytes = 129 * 129 * (sizeof(float) + sizeof(TerrainNormal)) + 64 * 4 * sizeof(int);
+    EXPECT_EQ(dumps[0].size(), bytes);
+    EXPECT_TRUE(dumps[0] == dumps[1]) << "the two runs differ";
 }

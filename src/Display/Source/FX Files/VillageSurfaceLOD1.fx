@@ -1,0 +1,22 @@
+// The village ground at detail level 1: the sun's light on a normal bent by the two coarser noise maps.
+#include "VillageSurface.fxh"
+
+fragment VillageSurfaceLOD1PS : ps_2_0
+{
+    in vec2 vUv;
+    in vec3 vNormal;
+    in vec3 vTangent;
+    void main()
+    {
+        vec3 bend = Bend(texture(BumpMap1, vUv * 4.0)) + Bend(texture(BumpMap2, vUv * 9.0));
+        glimra_Color = Lit(Frame(normalize(vNormal), normalize(vTangent), bend));
+    }
+}
+technique VillageSurfaceLOD1 < string renderTarget = "SURFACE"; >
+{
+    pass P0
+    {
+        VertexProgram = VillageSurfaceVS; FragmentProgram = VillageSurfaceLOD1PS;
+        ZEnable = true; ZFunc = LessEqual; ZWriteEnable = true; CullMode = None;
+    }
+}

@@ -1,0 +1,22 @@
+// The village ground at detail level 2: the sun's light on a normal bent by the coarsest noise map only.
+#include "VillageSurface.fxh"
+
+fragment VillageSurfaceLOD2PS : ps_1_4
+{
+    in vec2 vUv;
+    in vec3 vNormal;
+    in vec3 vTangent;
+    void main()
+    {
+        vec3 bend = Bend(texture(BumpMap1, vUv * 4.0));
+        glimra_Color = Lit(Frame(normalize(vNormal), normalize(vTangent), bend));
+    }
+}
+technique VillageSurfaceLOD2 < string renderTarget = "SURFACE"; >
+{
+    pass P0
+    {
+        VertexProgram = VillageSurfaceVS; FragmentProgram = VillageSurfaceLOD2PS;
+        ZEnable = true; ZFunc = LessEqual; ZWriteEnable = true; CullMode = None;
+    }
+}
