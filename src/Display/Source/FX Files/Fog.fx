@@ -1,26 +1,6 @@
-// Distance fog over what was drawn: the fog colour, more of it the farther the surface lies
-// between the fog's start and end. Drawn in the fog class, blended by its alpha.
-#include "Shared.fxh"
+// Distance fog over what was drawn. Drawn in the fog class.
+#include "DistanceFog.fxh"
 
-vertex FogVS
-{
-    layout(location = GLIMRA_POSITION) in vec4 position;
-    out float vDepth;
-    void main()
-    {
-        gl_Position = mul(vec4(position.xyz, 1.0), worldViewProjection);
-        vDepth = mul(vec4(position.xyz, 1.0), worldView).z;
-    }
-}
-fragment FogPS : ps_2_0
-{
-    in float vDepth;
-    void main()
-    {
-        float amount = clamp((vDepth - gs_fogStart) / max(gs_fogEnd - gs_fogStart, 0.001), 0.0, 1.0);
-        glimra_Color = vec4(gs_fogColor.rgb, clamp(amount * gs_fogDensity, 0.0, 1.0));
-    }
-}
 technique Fog < string renderTarget = "FOG"; >
 {
     pass P0
