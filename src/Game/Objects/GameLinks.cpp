@@ -2,6 +2,7 @@
 
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
+#include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
 
 namespace VQ::OBJ
@@ -31,6 +32,16 @@ CullingView GetCullingView()
 bool IsRewardLogging()
 {
     return g_game != nullptr && g_game->IsRewardLogging();
+}
+
+ObjectHandle GameLink::GetHoverTarget() const
+{
+    return {};
+}
+
+ObjectHandle GetHoverTarget()
+{
+    return g_game != nullptr ? g_game->GetHoverTarget() : ObjectHandle();
 }
 
 bool IsTimeFlowing(const Object* object)

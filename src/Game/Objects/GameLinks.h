@@ -28,6 +28,7 @@ struct CullingView
 {
     const zr::CameraFrustum* frustum = nullptr; // null: nothing is culled
     Vector3 light;                              // the scene's light vector: x, up, depth
+    Vector3 eye;                                // the culling camera's eye: x, up, depth
 };
 
 // Implemented by the game manager.
@@ -41,6 +42,8 @@ public:
     virtual CullingView GetCullingView() const { return {}; }
     // The debug switch that logs each reward as it is put in.
     virtual bool IsRewardLogging() const { return false; }
+    // The object under the game cursor that offers an action; the model components mark it.
+    virtual ObjectHandle GetHoverTarget() const; // empty
 };
 
 // Null removes the link.
@@ -52,6 +55,8 @@ std::uint32_t GetTutorialStep();
 CullingView GetCullingView();
 // Off without a game manager.
 bool IsRewardLogging();
+// Empty without a game manager.
+ObjectHandle GetHoverTarget();
 
 // Whether the world's clocks run for the object (null: for the village clock). Always after the
 // tutorial; during it only while the player's villager sleeps, and then only for that villager
