@@ -1,10 +1,37 @@
 #include "Display/TwoDimensionalMgr.h"
 
+#include "Display/QuadMgr.h"
+#include "Display/TextMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/MacroFile.h"
 
 namespace zr
 {
+namespace
+{
+
+// Whichever of the two managers exists draws its part.
+class ManagerPainter final : public LayerPainter
+{
+public:
+    void DrawWorldTexts() override
+    {
+        if (TextMgr* texts = TextMgr::Instance())
+            texts->DrawWorldTexts();
+    }
+    void DrawQuads(int layer) override
+    {
+        if (QuadMgr* quads = QuadMgr::Instance())
+            quads->DrawLayer(layer);
+    }
+    void DrawTexts(int layer) override
+    {
+        if (TextMgr* texts = TextMgr::Instance())
+            texts->DrawLayer(layer);
+    }
+};
+
+} // namespace
 
 TwoDimensionalMgr::TwoDimensionalMgr() : TwoDimensionalMgr(kLayerFile) {}
 
@@ -45,6 +72,12 @@ void TwoDimensionalMgr::Draw(LayerPainter& painter) const
         painter.DrawQuads(layer);
         painter.DrawTexts(layer);
     }
+}
+
+void TwoDimensionalMgr::Draw() const
+{
+    ManagerPainter painter;
+    Draw(painter);
 }
 
 int TwoDimensionalMgr::FindLayer(std::string_view name) const

@@ -44,6 +44,8 @@ public:
     // Per frame: the world texts, then per layer from the first to the last its quads and then its
     // texts, so within a layer quads always lie under texts.
     void Draw(LayerPainter& painter) const;
+    // The frame's overlay through the quad and text managers.
+    void Draw() const;
 
     int GetLayerCount() const { return static_cast<int>(names_.size()); }
     int GetFirstLayer() const { return 0; }
