@@ -1,0 +1,245 @@
+// The 2D overlay on the GL device at 800 x 600: nine-slice quads keep their corners texel for
+// pixel at any size, a centred, word-broken paragraph matches its stored picture, and a layer's
+// quads lie under its texts.
+#include "GoldenPicture.h"
+#include "Platform/GraphicsGL/GlTestSupport.h"
+#include "Platform/Text/PinnedFonts.h"
+#include "Support/TempDir.h"
+
+#include "Display/DisplayDevice.h"
+#include "Display/FXResourceMgr.h"
+#include "Display/IBResourceMgr.h"
+#include "Display/QuadMgr.h"
+#include "Display/RenderMgr.h"
+#include "Display/SurfaceResourceMgr.h"
+#include "Display/TextMgr.h"
+#include "Display/TextureResourceMgr.h"
+#include "Display/TwoDimensionalMgr.h"
+#include "Display/VBResourceMgr.h"
+
+#include <cstring>
+
+namespace zr
+{
+namespace
+{
+
+using namespace gltest;
+using namespace zr::test;
+constexpr unsigned kWidth = 800;
+constexpr unsigned kHeight = 600;
+constexpr int kTolerance = 8;
+
+// 12 x 12 texels cut into 4 x 4 cells: every corner texel differs from its neighbours, the edges
+// and the centre are plain.
+std::uint32_t Texel(unsigned x, unsigned y)
+{
+    const unsigned cx = x / 4, cy = y / 4;
+    if (cx == 1 && cy == 1)
+        return 0xFFF0E0A0u;
+    if (cx == 1 || cy == 1)
+        return 0xFF3050B0u;
+    const unsigned corner = (cy / 2) * 2 + cx / 2;
+    return 0xFF000000u | ((40u + 50u * corner) << 16) | ((x % 4) * 60u + 20u) << 8 | ((y % 4) * 60u + 20u);
+}
+
+class OverlayGlTest : public ::test::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        original_ = std::filesystem::current_path();
+        ::test::TempDirTest::SetUp();
+        CopyEffects(GLIMRA_GAME_DIR);
+        WriteLayerFile("layers.txt", 2);
+        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
+        SetDisplayDevice(device_);
+        TwoDimensionalMgr::AddRef("layers.txt");
+        IBResourceMgr::AddRef();
+        VBResourceMgr::AddRef();
+        TextureResourceMgr::AddRef();
+        FXResourceMgr::AddRef();
+        SurfaceResourceMgr::AddRef();
+        RenderMgr::AddRef();
+        QuadMgr::AddRef();
+        TextMgr::AddRef();
+        ASSERT_EQ(device_->GetBackBuffer(0, back_.Out()), kOk);
+    }
+    void TearDown() override
+    {
+        back_.Reset();
+        quads_.clear();
+        if (TextMgr::Instance() != nullptr)
+        {
+            TextMgr::Release();
+            QuadMgr::Release();
+            RenderMgr::Release();
+            SurfaceResourceMgr::Release();
+            FXResourceMgr::Release();
+            TextureResourceMgr::Release();
+            VBResourceMgr::Release();
+            IBResourceMgr::Release();
+            TwoDimensionalMgr::Release();
+        }
+        SetDisplayDevice(nullptr);
+        if (device_ != nullptr)
+        {
+            EXPECT_EQ(device_->Release(), 0u);
+        }
+        system_.reset();
+        CloseGlWindow();
+        ::test::TempDirTest::TearDown();
+    }
+
+    // One overlay over white, read back from the back buffer.
+    Picture Overlay()
+    {
+        EXPECT_EQ(device_->BeginScene(), kOk);
+        EXPECT_EQ(device_->Clear(kClearTarget | kClearZBuffer, 0xFFFFFFFF, 1.0f, 0), kOk);
+        QuadMgr::Instance()->Rebuild();
+        TwoDimensionalMgr::Instance()->Draw();
+        const std::vector<std::uint8_t> bytes = ReadTargetBytes(device_, back_.Get());
+        device_->EndScene();
+        Picture p;
+        p.width = kWidth;
+        p.height = kHeight;
+        p.argb.resize(bytes.size() / 4);
+        std::memcpy(p.argb.data(), bytes.data(), p.argb.size() * 4);
+        p.ok = true;
+        return p;
+    }
+
+    // A nine-slice quad whose borders are 4 pixels, over the whole pixel rectangle given.
+    void Panel(const TextureFileHandle& texture, unsigned left, unsigned top, unsigned width, unsigned height)
+    {
+        quads_.push_back(QuadMgr::Instance()->CreateQuad(0, Quad::kBorderInside));
+        quads_.back()->SetTexture(texture);
+        quads_.back()->SetRect(
+            {static_cast<float>(left) / kWidth, static_cast<float>(top) / kHeight},
+            {static_cast<float>(left + width) / kWidth, static_cast<float>(top + height) / kHeight},
+            4.0f / kWidth);
+    }
+
+    // Compares the picture's rectangle with golden/<name>, or stores it when asked to.
+    void MatchesGolden(const Picture& full, const char* name, unsigned left, unsigned top, unsigned width,
+                       unsigned height)
+    {
+        Picture crop;
+        crop.width = width;
+        crop.height = height;
+        for (unsigned y = top; y < top + height; ++y)
+            for (unsigned x = left; x < left + width; ++x)
+                crop.argb.push_back(full.argb[y * kWidth + x]);
+        ASSERT_TRUE(WritePng(original_ / name, crop)); // beside the test, for a look
+        if (UpdatingGolden())
+        {
+            ASSERT_TRUE(WritePng(kGolden / name, crop));
+        }
+        const Picture golden = Decode((kGolden / name).string());
+        ASSERT_TRUE(golden.ok) << name;
+        ASSERT_EQ(golden.width, width);
+        ASSERT_EQ(golden.height, height);
+        int worst = 0;
+        for (std::size_t i = 0; i < crop.argb.size(); ++i)
+            worst = std::max(worst, ChannelDifference(crop.argb[i], golden.argb[i]));
+        EXPECT_LE(worst, kTolerance) << name;
+    }
+
+    std::filesystem::path original_;
+    texttest::PinnedFonts pinned_;
+    WindowHandle window_ = WindowHandle::None;
+    std::unique_ptr<GraphicsSystem> system_;
+    GraphicsDevice* device_ = nullptr;
+    GraphicsRef<Surface> back_;
+    std::vector<QuadHandle> quads_;
+};
+
+TEST_F(OverlayGlTest, NineSliceCornersStayPixelExactAtEverySize)
+{
+    std::vector<std::uint32_t> texels;
+    for (unsigned y = 0; y < 12; ++y)
+        for (unsigned x = 0; x < 12; ++x)
+            texels.push_back(Texel(x, y));
+    ASSERT_TRUE(WritePng("panel.png", 12, 12, texels));
+    const TextureFileHandle texture = TextureResourceMgr::Instance()->LoadTexture("panel.png");
+    ASSERT_NE(texture.Get(), nullptr);
+
+    struct Size
+    {
+        unsigned left, top, width, height;
+    };
+    const Size sizes[] = {{20, 20, 12, 12}, {60, 20, 120, 40}, {20, 80, 300, 150}};
+    for (const Size& s : sizes)
+        Panel(texture, s.left, s.top, s.width, s.height);
+    const Picture frame = Overlay();
+
+    for (const Size& s : sizes)
+    {
+        SCOPED_TRACE(::testing::Message() << s.width << " x " << s.height);
+        int wrong = 0;
+        for (unsigned j = 0; j < 4; ++j)
+            for (unsigned i = 0; i < 4; ++i)
+            {
+                const unsigned xs[2] = {s.left + i, s.left + s.width - 4 + i};
+                const unsigned ys[2] = {s.top + j, s.top + s.height - 4 + j};
+                for (int cy = 0; cy < 2; ++cy)
+                    for (int cx = 0; cx < 2; ++cx)
+                    {
+                        const std::uint32_t want = Texel(cx * 8 + i, cy * 8 + j);
+                        const std::uint32_t got = frame.argb[ys[cy] * kWidth + xs[cx]];
+                        wrong += got != want;
+                        EXPECT_EQ(got, want) << std::hex << "at " << std::dec << xs[cx] << "," << ys[cy];
+                    }
+            }
+        ASSERT_EQ(wrong, 0);
+        // Nothing spills past the rectangle.
+        EXPECT_EQ(frame.argb[(s.top - 1) * kWidth + s.left], 0xFFFFFFFFu);
+        EXPECT_EQ(frame.argb[s.top * kWidth + s.left + s.width], 0xFFFFFFFFu);
+        EXPECT_EQ(frame.argb[(s.top + s.height) * kWidth + s.left + s.width - 1], 0xFFFFFFFFu);
+    }
+    MatchesGolden(frame, "NineSlice.png", 0, 0, 340, 250);
+}
+
+TEST_F(OverlayGlTest, ACentredParagraphWithWordBreakMatchesItsPicture)
+{
+    Text paragraph(ARIAL, 0.55f, 0.45f,
+                   "The snow fell all night on the village. By morning the igloos were round white "
+                   "hills, and only the smoke of the fires told where the villagers slept.",
+                   12, 0xFF203050u, 0.15f, 0.1f, 0, 0, plat::kDtCenter | plat::kDtWordBreak, 1);
+    paragraph.Submit();
+    // A quad on the same layer lies under the text.
+    quads_.push_back(QuadMgr::Instance()->CreateQuad(1, Quad::kPlain));
+    quads_.back()->SetRect({0.15f, 0.1f}, {0.55f, 0.45f}, 0.0f);
+    quads_.back()->SetColor(0xFFD8E4F0u);
+    const Picture frame = Overlay();
+    EXPECT_TRUE(TextMgr::Instance()->GetLayerTexts(1).empty());
+    MatchesGolden(frame, "Paragraph.png", 110, 50, 340, 230);
+
+    // Three lines, each centred between the rectangle's sides (120 to 440).
+    int lines = 0;
+    unsigned lineFirst = kWidth, lineLast = 0;
+    for (unsigned y = 60; y < 271; ++y)
+    {
+        unsigned first = kWidth, last = 0;
+        for (unsigned x = 120; x < 440 && y < 270; ++x)
+            if (ChannelDifference(frame.argb[y * kWidth + x], 0xFFD8E4F0u) > 64)
+                first = std::min(first, x), last = std::max(last, x);
+        if (last != 0)
+        {
+            lineFirst = std::min(lineFirst, first);
+            lineLast = std::max(lineLast, last);
+        }
+        else if (lineLast != 0)
+        {
+            ++lines;
+            EXPECT_LE(std::abs(static_cast<int>(lineFirst + lineLast) - 559), 4) << "line ending at " << y;
+            lineFirst = kWidth;
+            lineLast = 0;
+        }
+    }
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(frame.argb[45 * kWidth + 300], 0xFFFFFFFFu) << "the panel ends at its rectangle";
+}
+
+} // namespace
+} // namespace zr
