@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -256,8 +257,10 @@ public:
         }
     }
 
-    // One frame in the game manager's order, screen size w x h.
-    void Frame(unsigned w, unsigned h, const SceneFeatures& features)
+    // One frame in the game manager's order, screen size w x h; the 2D overlay, when given, is
+    // drawn over the composed scene before the frame ends.
+    void Frame(unsigned w, unsigned h, const SceneFeatures& features,
+               const std::function<void()>& overlay = {})
     {
         RenderMgr* render = RenderMgr::Instance();
         SceneMgr* scene = SceneMgr::Instance();
@@ -299,6 +302,8 @@ public:
         scene->Clear();
         render->SetViewport(screen);
         render->ComposeScene();
+        if (overlay)
+            overlay();
         render->EndFrame();
     }
 

@@ -1,0 +1,144 @@
+// The debug manager's overlay texts drawn over a whole frame on the GL device: the console's
+// toggle of an overlay switch brings its block into the screenshot, the second toggle takes it
+// out again, and nothing else of the frame changes.
+#include "Display/FixedScene.h"
+#include "GoldenPicture.h"
+#include "Platform/GraphicsGL/GlTestSupport.h"
+#include "Platform/Text/PinnedFonts.h"
+#include "Support/TempDir.h"
+
+#include "Application/CommandMgr.h"
+#include "Display/DisplayDevice.h"
+#include "Display/IBResourceMgr.h"
+#include "Display/QuadMgr.h"
+#include "Display/TextMgr.h"
+#include "Display/TwoDimensionalMgr.h"
+#include "Foundation/MemoryMgr.h"
+#include "Tools/DebugMgr.h"
+
+namespace zr
+{
+namespace
+{
+
+using namespace gltest;
+using namespace zr::test;
+constexpr unsigned kWidth = 800;
+constexpr unsigned kHeight = 600;
+
+class DebugOverlayGlTest : public ::test::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        original_ = std::filesystem::current_path();
+        ::test::TempDirTest::SetUp();
+        CopyEffects(GLIMRA_GAME_DIR);
+        WriteLayerFile("layers.txt", 3);
+        MemoryMgr::AddRef(1024u * 1024u);
+        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
+        SetDisplayDevice(device_);
+        CommandMgr::AddRef();
+        IBResourceMgr::AddRef();
+        StartRenderManagers();
+        RenderMgr::Instance()->screenShotWindow = window_;
+        TwoDimensionalMgr::AddRef("layers.txt");
+        QuadMgr::AddRef();
+        TextMgr::AddRef();
+        VQ::DebugMgr::AddRef();
+        started_ = true;
+    }
+    void TearDown() override
+    {
+        scene_.reset();
+        if (started_)
+        {
+            VQ::DebugMgr::Release();
+            TextMgr::Release();
+            QuadMgr::Release();
+            TwoDimensionalMgr::Release();
+            StopRenderManagers();
+            IBResourceMgr::Release();
+            CommandMgr::Release();
+        }
+        SetDisplayDevice(nullptr);
+        if (device_ != nullptr)
+        {
+            EXPECT_EQ(device_->Release(), 0u);
+        }
+        system_.reset();
+        CloseGlWindow();
+        if (MemoryMgr::Instance() != nullptr)
+            MemoryMgr::Release();
+        ::test::TempDirTest::TearDown();
+    }
+
+    // One frame as the game manager draws it: the debug texts submitted in the main pass, the
+    // overlay over the composed scene; the screenshot it writes, read back.
+    Picture Frame(const char* name)
+    {
+        if (!scene_)
+            scene_ = std::make_unique<FixedScene>();
+        VQ::DebugMgr::Instance()->Draw();
+        RenderMgr::Instance()->RequestScreenShot(name);
+        scene_->Frame(kWidth, kHeight, {true, true, true, false},
+                      []
+                      {
+                          QuadMgr::Instance()->Rebuild();
+                          TwoDimensionalMgr::Instance()->Draw();
+                      });
+        Picture p = Decode(name);
+        EXPECT_TRUE(p.ok && WritePng(original_ / name, p)); // beside the test, for a look
+        return p;
+    }
+
+    static void Run(const char* line) { CommandMgr::Instance()->ExecuteLine(QF::String(line)); }
+
+    std::filesystem::path original_;
+    texttest::PinnedFonts pinned_;
+    WindowHandle window_ = WindowHandle::None;
+    std::unique_ptr<GraphicsSystem> system_;
+    GraphicsDevice* device_ = nullptr;
+    std::unique_ptr<FixedScene> scene_;
+    bool started_ = false;
+};
+
+TEST_F(DebugOverlayGlTest, ToggledMemoryTextAppearsInTheFrameAndGoesAgain)
+{
+    // The first frame still makes its render targets; the pictures compared come after it.
+    Frame("overlay_first.png");
+    const Picture before = Frame("overlay_before.png");
+    ASSERT_TRUE(before.ok);
+    Run("Dbg_ToggleMemoryText");
+    ASSERT_TRUE(VQ::DebugMgr::Instance()->MemoryText);
+    const Picture on = Frame("overlay_on.png");
+    Run("Dbg_ToggleMemoryText");
+    const Picture after = Frame("overlay_after.png");
+    ASSERT_TRUE(on.ok && after.ok);
+    ASSERT_EQ(on.argb.size(), before.argb.size());
+
+    // The block starts at half the width on the top line, in black 15-pixel Courier: its ink
+    // lies in the first line right of the middle, and nowhere else does the frame change.
+    unsigned ink = 0, left = kWidth, right = 0, bottom = 0, changedAfter = 0;
+    for (unsigned y = 0; y < kHeight; ++y)
+        for (unsigned x = 0; x < kWidth; ++x)
+        {
+            const std::size_t i = y * kWidth + x;
+            changedAfter += ChannelDifference(after.argb[i], before.argb[i]) > 2;
+            if (ChannelDifference(on.argb[i], before.argb[i]) <= 2)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+            ink += (on.argb[i] & 0xFFFFFF) < 0x404040u;
+        }
+    EXPECT_EQ(changedAfter, 0u) << "the second toggle leaves the bare frame";
+    EXPECT_GT(ink, 40u);
+    EXPECT_GE(left, 440u) << "five blanks before \"Heap Size\"";
+    EXPECT_LT(left, 470u);
+    EXPECT_GT(right, 560u);
+    EXPECT_LT(bottom, 16u);
+}
+
+} // namespace
+} // namespace zr
