@@ -1,0 +1,68 @@
+// The debug overlay as a player at the console sees it: an offscreen run toggles the memory text
+// between screenshots, and the block is in the picture after the first toggle only.
+#include "GameRun.h"
+#include "Platform/Graphics/PixelFormat.h"
+#include "Platform/Image/ImageData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using e2e::GameRun;
+
+// Dark pixels of the top line right of the middle, where the memory block starts; nothing when
+// the screenshot is missing or unreadable.
+std::optional<unsigned> InkOfTopRight(const GameRun& run, const std::string& name)
+{
+    const std::optional<std::string> bytes = run.ReadFile(name);
+    if (!bytes)
+        return std::nullopt;
+    plat::ImageData image;
+    std::vector<std::uint32_t> argb;
+    if (!plat::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), &image) ||
+        !plat::ToArgb(image.info.format, image.Level(0, 0).data(), image.info.width, image.info.height,
+                      plat::RowPitch(image.info.format, image.info.width), &argb))
+        return std::nullopt;
+    const unsigned w = image.info.width;
+    const unsigned lineHeight = image.info.height / 30; // a size-12 text is 1/40 of the height
+    unsigned ink = 0;
+    for (unsigned y = 0; y < lineHeight; ++y)
+        for (unsigned x = w / 2; x < w; ++x)
+            ink += (argb[y * w + x] & 0xFFFFFFu) < 0x404040u;
+    return ink;
+}
+
+// Waits for the game manager to draw the 2D overlay in its frame.
+TEST(OverlayRun, DISABLED_ToggledMemoryTextIsInTheScreenshotUntilToggledAgain)
+{
+    GameRun run("Wait 0.5\n"
+                "Gfx_SaveScreenShot before.png\n"
+                "Wait 0.3\n"
+                "Dbg_ToggleMemoryText\n"
+                "Wait 0.3\n"
+                "Gfx_SaveScreenShot on.png\n"
+                "Wait 0.3\n"
+                "Dbg_ToggleMemoryText\n"
+                "Wait 0.3\n"
+                "Gfx_SaveScreenShot off.png\n"
+                "Wait 0.3\n"
+                "App_Quit\n");
+    run.SetEnv("GLIMRA_VIDEO", "offscreen");
+    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0"); // Mesa's blocks, see DisplayRunTest
+    ASSERT_TRUE(run.Run(std::chrono::seconds(40)));
+    EXPECT_EQ(run.ExitCode(), 0);
+    const std::optional<unsigned> before = InkOfTopRight(run, "before.png");
+    const std::optional<unsigned> on = InkOfTopRight(run, "on.png");
+    const std::optional<unsigned> off = InkOfTopRight(run, "off.png");
+    ASSERT_TRUE(before && on && off) << "a screenshot is missing";
+    EXPECT_GT(*on, *before + 40) << "the block's letters";
+    EXPECT_EQ(*off, *before);
+}
+
+} // namespace
