@@ -3,6 +3,7 @@
 // same shaders in the same passes. The bare program has nothing between it and GL (one buffer
 // bind, two attribute pointers, one colour and one draw per mesh), so the ratio of the two is
 // what our layers cost. Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
+#include "BenchDevice.h"
 #include "Display/FixedScene.h"
 
 #include "Display/DisplayDevice.h"
@@ -33,43 +34,12 @@ const std::string kEffects = std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files
 
 // ---- Ours: the frame as the game manager drives it.
 
-plat::LResult Proc(plat::WindowHandle w, std::uint32_t m, plat::WParam wp, plat::LParam lp)
-{
-    return plat::DefWindowProc(w, m, wp, lp);
-}
-
 void BM_FrameOurs(benchmark::State& state)
 {
     const std::filesystem::path kept = std::filesystem::current_path();
     std::filesystem::current_path(GLIMRA_GAME_DIR); // the effects are found under the game folder
-    const plat::VideoBackend backend = plat::ChosenVideoBackend();
-    plat::GraphicsDevice* device = nullptr;
-    std::unique_ptr<plat::GraphicsSystem> system;
-    plat::WindowHandle window = plat::WindowHandle::None;
-    if (backend != plat::VideoBackend::Headless && plat::InitWindowSystem(backend) &&
-        plat::RegisterWindowClass({"BenchFrame", 0, &Proc, {}}))
-    {
-        plat::CreateParams cp;
-        cp.className = "BenchFrame";
-        cp.title = "frame bench";
-        cp.style = plat::kWsPopup | plat::kWsVisible;
-        cp.width = kWidth;
-        cp.height = kHeight;
-        window = plat::CreateWindow(cp);
-        system = plat::CreateGraphicsSystem(backend);
-        plat::PresentParameters pp;
-        pp.backBufferWidth = kWidth;
-        pp.backBufferHeight = kHeight;
-        pp.backBufferFormat = plat::Format::A8R8G8B8;
-        pp.enableAutoDepthStencil = true;
-        pp.autoDepthStencilFormat = plat::Format::D24S8;
-        pp.deviceWindow = window;
-        pp.presentationInterval = plat::kPresentIntervalImmediate;
-        if (window == plat::WindowHandle::None ||
-            system->CreateDevice(plat::DeviceType::Hal, window, plat::kCreateMixedVertexProcessing, &pp,
-                                 &device) != plat::kOk)
-            device = nullptr;
-    }
+    bench::BenchDevice bench;
+    plat::GraphicsDevice* device = bench.Get();
     if (device == nullptr)
     {
         state.SkipWithError("no GL device (set GLIMRA_VIDEO=offscreen)");
@@ -90,10 +60,6 @@ void BM_FrameOurs(benchmark::State& state)
     }
     zr::test::StopRenderManagers();
     zr::SetDisplayDevice(nullptr);
-    device->Release();
-    system.reset();
-    plat::ShutdownWindowSystem();
-    plat::UnregisterWindowClass("BenchFrame");
     std::filesystem::current_path(kept);
 }
 BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
