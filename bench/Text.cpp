@@ -3,13 +3,9 @@
 // are), each submitted anew every frame as the game does. "glyphs/s" counts the letters drawn.
 // Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
 #include "BenchDevice.h"
-#include "Display/FixedScene.h"
+#include "Display/QuadSupport.h"
 
 #include "Display/DisplayDevice.h"
-#include "Display/IBResourceMgr.h"
-#include "Display/QuadMgr.h"
-#include "Display/TextMgr.h"
-#include "Display/TwoDimensionalMgr.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,11 +34,7 @@ void BM_TextFrame(benchmark::State& state)
         return;
     }
     zr::SetDisplayDevice(bench.Get());
-    zr::IBResourceMgr::AddRef();
-    zr::test::StartRenderManagers();
-    zr::TwoDimensionalMgr::AddRef();
-    zr::QuadMgr::AddRef();
-    zr::TextMgr::AddRef();
+    zr::test::StartOverlayManagers(std::string(zr::TwoDimensionalMgr::kLayerFile));
     {
         const int count = static_cast<int>(state.range(0));
         std::vector<zr::Text> texts;
@@ -77,11 +69,7 @@ void BM_TextFrame(benchmark::State& state)
         state.counters["glyphs/s"] =
             benchmark::Counter(static_cast<double>(glyphs * state.iterations()), benchmark::Counter::kIsRate);
     }
-    zr::TextMgr::Release();
-    zr::QuadMgr::Release();
-    zr::TwoDimensionalMgr::Release();
-    zr::test::StopRenderManagers();
-    zr::IBResourceMgr::Release();
+    zr::test::StopOverlayManagers();
     zr::SetDisplayDevice(nullptr);
     std::filesystem::current_path(kept);
 }

@@ -7,12 +7,12 @@
 // sub-steps.
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
+#include "Game/Objects/Descriptions.h"
 #include "Game/Objects/EnergySystem.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/Descriptions.h"
 #include "Game/Objects/StandIns.h"
 
 #include <benchmark/benchmark.h>

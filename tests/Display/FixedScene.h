@@ -4,6 +4,7 @@
 // The render managers must exist and the effects be reachable under "Resources\\FX Files\\".
 #include "Display/Camera.h"
 #include "Display/FXResourceMgr.h"
+#include "Display/IBResourceMgr.h"
 #include "Display/RenderMgr.h"
 #include "Display/SceneMgr.h"
 #include "Display/SurfaceResourceMgr.h"
@@ -33,6 +34,7 @@ struct SceneVertex
 // The managers a frame needs, on the published device, in the order the game makes them.
 inline void StartRenderManagers()
 {
+    IBResourceMgr::AddRef();
     TextureResourceMgr::AddRef();
     SurfaceResourceMgr::AddRef();
     VBResourceMgr::AddRef();
@@ -49,6 +51,7 @@ inline void StopRenderManagers()
     VBResourceMgr::Release();
     SurfaceResourceMgr::Release();
     TextureResourceMgr::Release();
+    IBResourceMgr::Release();
 }
 
 // One draw as the frame made it: which mesh, in which render mode and pass, onto which target.

@@ -3,14 +3,7 @@
 // failed lock leaves behind.
 #include "Display/QuadMgr.h"
 #include "Display/DisplayTestFixture.h"
-#include "Display/FXResourceMgr.h"
-#include "Display/IBResourceMgr.h"
 #include "Display/QuadSupport.h"
-#include "Display/RenderMgr.h"
-#include "Display/SurfaceResourceMgr.h"
-#include "Display/TextureResourceMgr.h"
-#include "Display/TwoDimensionalMgr.h"
-#include "Display/VBResourceMgr.h"
 #include "Support/TempDir.h"
 
 #include <cstring>
@@ -32,27 +25,13 @@ protected:
         test::DisplayTest::SetUp();
         test::CopyEffects(GLIMRA_GAME_DIR);
         test::WriteLayerFile("layers.txt", kLayers);
-        TwoDimensionalMgr::AddRef("layers.txt");
-        IBResourceMgr::AddRef();
-        VBResourceMgr::AddRef();
-        TextureResourceMgr::AddRef();
-        FXResourceMgr::AddRef();
-        SurfaceResourceMgr::AddRef();
-        RenderMgr::AddRef();
+        test::StartOverlayManagers("layers.txt");
+        quads_ = QuadMgr::Instance();
     }
-    void StartQuads() { quads_ = QuadMgr::AddRef(); }
     void TearDown() override
     {
         t1_ = t2_ = TextureFileHandle();
-        if (quads_ != nullptr)
-            QuadMgr::Release();
-        RenderMgr::Release();
-        SurfaceResourceMgr::Release();
-        FXResourceMgr::Release();
-        TextureResourceMgr::Release();
-        VBResourceMgr::Release();
-        IBResourceMgr::Release();
-        TwoDimensionalMgr::Release();
+        test::StopOverlayManagers();
         test::DisplayTest::TearDown();
     }
 
@@ -89,7 +68,6 @@ protected:
 
 TEST_F(QuadMgrTest, SixtyFourNineSliceQuadsFillBothBuffersAndTheNextOneIsRefused)
 {
-    StartQuads();
     EXPECT_EQ(quads_->GetVertexBuffer()->GetVertexCount(), 1024u);
     EXPECT_EQ(quads_->GetIndexBuffer()->GetIndexCount(), 3456u);
     std::vector<QuadHandle> held;
@@ -120,7 +98,6 @@ TEST_F(QuadMgrTest, SixtyFourNineSliceQuadsFillBothBuffersAndTheNextOneIsRefused
 
 TEST_F(QuadMgrTest, NeighboursSharingATextureShareABatch)
 {
-    StartQuads();
     t1_ = Texture("t1.png", 0xFFFF0000u);
     t2_ = Texture("t2.png", 0xFF00FF00u);
     struct Case
@@ -162,7 +139,6 @@ TEST_F(QuadMgrTest, NeighboursSharingATextureShareABatch)
 
 TEST_F(QuadMgrTest, IndicesFollowThePlainAndTheNineSlicePatterns)
 {
-    StartQuads();
     const QuadHandle under = quads_->CreateQuad(0, Quad::kPlain);
     const QuadHandle panel = quads_->CreateQuad(2, Quad::kBorderInside);
     const QuadHandle plain = quads_->CreateQuad(2, Quad::kPlain);
@@ -185,7 +161,6 @@ TEST_F(QuadMgrTest, IndicesFollowThePlainAndTheNineSlicePatterns)
 
 TEST_F(QuadMgrTest, AChangeRewritesOnlyItsLayerAndANewQuadEverything)
 {
-    StartQuads();
     std::vector<QuadHandle> held;
     for (int layer = 0; layer < 3; ++layer)
         for (int i = 0; i < 2; ++i)
@@ -232,7 +207,6 @@ TEST_F(QuadMgrTest, AChangeRewritesOnlyItsLayerAndANewQuadEverything)
 
 TEST_F(QuadMgrTest, TheNineSliceGridKeepsItsBorderInPixels)
 {
-    StartQuads();
     const QuadHandle inside = quads_->CreateQuad(0, Quad::kBorderInside);
     const QuadHandle outside = quads_->CreateQuad(0, Quad::kBorderOutside);
     const QuadHandle narrow = quads_->CreateQuad(0, Quad::kBorderInside);
@@ -270,7 +244,6 @@ TEST_F(QuadMgrTest, TheNineSliceGridKeepsItsBorderInPixels)
 
 TEST_F(QuadMgrTest, AResetFollowsTheNewScreenSize)
 {
-    StartQuads();
     const QuadHandle panel = quads_->CreateQuad(1, Quad::kBorderInside);
     panel->SetRect({0.25f, 0.25f}, {0.75f, 0.75f}, 0.05f);
     quads_->Rebuild();
@@ -278,7 +251,7 @@ TEST_F(QuadMgrTest, AResetFollowsTheNewScreenSize)
     params_.backBufferHeight = 768;
     ASSERT_EQ(LoseAndReset(TextureResourceMgr::Instance(), SurfaceResourceMgr::Instance(),
                            VBResourceMgr::Instance(), IBResourceMgr::Instance(), FXResourceMgr::Instance(),
-                           RenderMgr::Instance()),
+                           TextMgr::Instance(), RenderMgr::Instance()),
               plat::kOk);
     quads_->OnResetDevice();
     EXPECT_TRUE(quads_->IsRebuildRequested());
@@ -293,7 +266,6 @@ TEST_F(QuadMgrTest, AResetFollowsTheNewScreenSize)
 
 TEST_F(QuadMgrTest, AQuadOffTheLayersIsDroppedWithOneLinePerLayer)
 {
-    StartQuads();
     for (int layer : {-1, kLayers, kLayers, -1, 99})
         EXPECT_EQ(quads_->CreateQuad(layer, Quad::kPlain).Get(), nullptr) << layer;
     for (const char* line :
@@ -307,7 +279,6 @@ TEST_F(QuadMgrTest, AQuadOffTheLayersIsDroppedWithOneLinePerLayer)
 
 TEST_F(QuadMgrTest, AFailedLockLeavesNoBufferLockedAndIsTriedAgain)
 {
-    StartQuads();
     std::vector<QuadHandle> held{quads_->CreateQuad(0, Quad::kPlain), quads_->CreateQuad(0, Quad::kPlain),
                                  quads_->CreateQuad(1, Quad::kBorderInside)};
     // Only the index buffer is gone, as a loss would take it before the vertex buffer.
@@ -337,7 +308,6 @@ TEST_F(QuadMgrTest, AFailedLockLeavesNoBufferLockedAndIsTriedAgain)
 
 TEST_F(QuadMgrTest, ALayerDrawsOneIndexedDrawPerBatch)
 {
-    StartQuads();
     t1_ = Texture("t1.png", 0xFFFF0000u);
     t2_ = Texture("t2.png", 0xFF00FF00u);
     const QuadHandle under = quads_->CreateQuad(0, Quad::kPlain);

@@ -1,6 +1,10 @@
 #pragma once
-// What quad tests set up in their working folder: a layer file, the compiled effects of the game
-// folder, and small textures written as PNG files.
+// What overlay tests set up: the managers of the 2D overlay over those of the frame, and in their
+// working folder a layer file, the compiled effects of the game folder and small PNG textures.
+#include "Display/FixedScene.h"
+#include "Display/QuadMgr.h"
+#include "Display/TextMgr.h"
+#include "Display/TwoDimensionalMgr.h"
 #include "Platform/Image/ImageData.h"
 #include "Platform/System/File.h"
 
@@ -13,6 +17,23 @@
 
 namespace zr::test
 {
+
+// In the game's order, on the published device, with the layers of the file given.
+inline void StartOverlayManagers(const std::string& layerFile)
+{
+    StartRenderManagers();
+    TwoDimensionalMgr::AddRef(layerFile);
+    QuadMgr::AddRef();
+    TextMgr::AddRef();
+}
+
+inline void StopOverlayManagers()
+{
+    TextMgr::Release();
+    QuadMgr::Release();
+    TwoDimensionalMgr::Release();
+    StopRenderManagers();
+}
 
 // `count` layers L0, L1, ... in a layer file of that name.
 inline void WriteLayerFile(const std::string& name, int count)

@@ -1,18 +1,9 @@
 // The debug manager's overlay texts drawn over a whole frame on the GL device: the console's
 // toggle of an overlay switch brings its block into the screenshot, the second toggle takes it
 // out again, and nothing else of the frame changes.
-#include "Display/FixedScene.h"
-#include "GoldenPicture.h"
-#include "Platform/GraphicsGL/GlTestSupport.h"
-#include "Platform/Text/PinnedFonts.h"
-#include "Support/TempDir.h"
+#include "OverlayFixture.h"
 
 #include "Application/CommandMgr.h"
-#include "Display/DisplayDevice.h"
-#include "Display/IBResourceMgr.h"
-#include "Display/QuadMgr.h"
-#include "Display/TextMgr.h"
-#include "Display/TwoDimensionalMgr.h"
 #include "Foundation/MemoryMgr.h"
 #include "Tools/DebugMgr.h"
 
@@ -23,54 +14,27 @@ namespace
 
 using namespace gltest;
 using namespace zr::test;
-constexpr unsigned kWidth = 800;
-constexpr unsigned kHeight = 600;
 
-class DebugOverlayGlTest : public ::test::TempDirTest
+class DebugOverlayGlTest : public OverlayFixture
 {
 protected:
     void SetUp() override
     {
-        original_ = std::filesystem::current_path();
-        ::test::TempDirTest::SetUp();
-        CopyEffects(GLIMRA_GAME_DIR);
-        WriteLayerFile("layers.txt", 3);
-        MemoryMgr::AddRef(1024u * 1024u);
-        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
-        SetDisplayDevice(device_);
+        MemoryMgr::AddRef(1024u * 1024u); // the memory block shows its pool
+        ASSERT_NO_FATAL_FAILURE(Open(kWidth, kHeight, 3));
         CommandMgr::AddRef();
-        IBResourceMgr::AddRef();
-        StartRenderManagers();
-        RenderMgr::Instance()->screenShotWindow = window_;
-        TwoDimensionalMgr::AddRef("layers.txt");
-        QuadMgr::AddRef();
-        TextMgr::AddRef();
         VQ::DebugMgr::AddRef();
-        started_ = true;
     }
     void TearDown() override
     {
         scene_.reset();
-        if (started_)
+        if (VQ::DebugMgr::Instance() != nullptr)
         {
             VQ::DebugMgr::Release();
-            TextMgr::Release();
-            QuadMgr::Release();
-            TwoDimensionalMgr::Release();
-            StopRenderManagers();
-            IBResourceMgr::Release();
             CommandMgr::Release();
         }
-        SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u);
-        }
-        system_.reset();
-        CloseGlWindow();
-        if (MemoryMgr::Instance() != nullptr)
-            MemoryMgr::Release();
-        ::test::TempDirTest::TearDown();
+        OverlayFixture::TearDown();
+        MemoryMgr::Release();
     }
 
     // One frame as the game manager draws it: the debug texts submitted in the main pass, the
@@ -88,19 +52,13 @@ protected:
                           TwoDimensionalMgr::Instance()->Draw();
                       });
         Picture p = Decode(name);
-        EXPECT_TRUE(p.ok && WritePng(original_ / name, p)); // beside the test, for a look
+        Keep(p, name);
         return p;
     }
 
     static void Run(const char* line) { CommandMgr::Instance()->ExecuteLine(QF::String(line)); }
 
-    std::filesystem::path original_;
-    texttest::PinnedFonts pinned_;
-    WindowHandle window_ = WindowHandle::None;
-    std::unique_ptr<GraphicsSystem> system_;
-    GraphicsDevice* device_ = nullptr;
     std::unique_ptr<FixedScene> scene_;
-    bool started_ = false;
 };
 
 TEST_F(DebugOverlayGlTest, ToggledMemoryTextAppearsInTheFrameAndGoesAgain)

@@ -1,23 +1,9 @@
 // The 2D overlay on the GL device at 800 x 600: nine-slice quads keep their corners texel for
 // pixel at any size, a centred, word-broken paragraph matches its stored picture, and a layer's
 // quads lie under its texts.
-#include "GoldenPicture.h"
-#include "Platform/GraphicsGL/GlTestSupport.h"
-#include "Platform/Text/PinnedFonts.h"
-#include "Support/TempDir.h"
+#include "OverlayFixture.h"
 
-#include "Display/DisplayDevice.h"
-#include "Display/FXResourceMgr.h"
-#include "Display/IBResourceMgr.h"
-#include "Display/QuadMgr.h"
-#include "Display/RenderMgr.h"
-#include "Display/SurfaceResourceMgr.h"
-#include "Display/TextMgr.h"
-#include "Display/TextureResourceMgr.h"
-#include "Display/TwoDimensionalMgr.h"
-#include "Display/VBResourceMgr.h"
-
-#include <cstring>
+#include <algorithm>
 
 namespace zr
 {
@@ -26,8 +12,6 @@ namespace
 
 using namespace gltest;
 using namespace zr::test;
-constexpr unsigned kWidth = 800;
-constexpr unsigned kHeight = 600;
 constexpr int kTolerance = 8;
 
 // 12 x 12 texels cut into 4 x 4 cells: every corner texel differs from its neighbours, the edges
@@ -43,52 +27,14 @@ std::uint32_t Texel(unsigned x, unsigned y)
     return 0xFF000000u | ((40u + 50u * corner) << 16) | ((x % 4) * 60u + 20u) << 8 | ((y % 4) * 60u + 20u);
 }
 
-class OverlayGlTest : public ::test::TempDirTest
+class OverlayGlTest : public OverlayFixture
 {
 protected:
-    void SetUp() override
-    {
-        original_ = std::filesystem::current_path();
-        ::test::TempDirTest::SetUp();
-        CopyEffects(GLIMRA_GAME_DIR);
-        WriteLayerFile("layers.txt", 2);
-        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
-        SetDisplayDevice(device_);
-        TwoDimensionalMgr::AddRef("layers.txt");
-        IBResourceMgr::AddRef();
-        VBResourceMgr::AddRef();
-        TextureResourceMgr::AddRef();
-        FXResourceMgr::AddRef();
-        SurfaceResourceMgr::AddRef();
-        RenderMgr::AddRef();
-        QuadMgr::AddRef();
-        TextMgr::AddRef();
-        ASSERT_EQ(device_->GetBackBuffer(0, back_.Out()), kOk);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open(kWidth, kHeight, 2)); }
     void TearDown() override
     {
-        back_.Reset();
         quads_.clear();
-        if (TextMgr::Instance() != nullptr)
-        {
-            TextMgr::Release();
-            QuadMgr::Release();
-            RenderMgr::Release();
-            SurfaceResourceMgr::Release();
-            FXResourceMgr::Release();
-            TextureResourceMgr::Release();
-            VBResourceMgr::Release();
-            IBResourceMgr::Release();
-            TwoDimensionalMgr::Release();
-        }
-        SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u);
-        }
-        system_.reset();
-        CloseGlWindow();
-        ::test::TempDirTest::TearDown();
+        OverlayFixture::TearDown();
     }
 
     // One overlay over white, read back from the back buffer.
@@ -98,14 +44,8 @@ protected:
         EXPECT_EQ(device_->Clear(kClearTarget | kClearZBuffer, 0xFFFFFFFF, 1.0f, 0), kOk);
         QuadMgr::Instance()->Rebuild();
         TwoDimensionalMgr::Instance()->Draw();
-        const std::vector<std::uint8_t> bytes = ReadTargetBytes(device_, back_.Get());
+        const Picture p = BackBuffer();
         device_->EndScene();
-        Picture p;
-        p.width = kWidth;
-        p.height = kHeight;
-        p.argb.resize(bytes.size() / 4);
-        std::memcpy(p.argb.data(), bytes.data(), p.argb.size() * 4);
-        p.ok = true;
         return p;
     }
 
@@ -130,7 +70,7 @@ protected:
         for (unsigned y = top; y < top + height; ++y)
             for (unsigned x = left; x < left + width; ++x)
                 crop.argb.push_back(full.argb[y * kWidth + x]);
-        ASSERT_TRUE(WritePng(original_ / name, crop)); // beside the test, for a look
+        Keep(crop, name);
         if (UpdatingGolden())
         {
             ASSERT_TRUE(WritePng(kGolden / name, crop));
@@ -145,12 +85,6 @@ protected:
         EXPECT_LE(worst, kTolerance) << name;
     }
 
-    std::filesystem::path original_;
-    texttest::PinnedFonts pinned_;
-    WindowHandle window_ = WindowHandle::None;
-    std::unique_ptr<GraphicsSystem> system_;
-    GraphicsDevice* device_ = nullptr;
-    GraphicsRef<Surface> back_;
     std::vector<QuadHandle> quads_;
 };
 
