@@ -1,5 +1,6 @@
 // A generated village lives one game day with every villager on its own mind.
 #include "Application/ConfigurationMgr.h"
+#include "Game/Villagers/ActionTable.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
@@ -9,6 +10,7 @@
 #include "Support/TempDir.h"
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace minds
@@ -21,6 +23,7 @@ struct VillagerDay
     bool sleptAtNight = false;
     bool wentIn = false;
     bool cameOut = false;
+    bool upInTheMorning = false; // out of bed, standing in its igloo, between six and ten
 };
 
 struct DayRecord
@@ -101,7 +104,10 @@ protected:
         LogMgr::Instance()->SetHistorySize(kRing);
     }
 
-    static DayRecord Live()
+    // Called after every step; may send the player's villager about.
+    using Script = std::function<void(ObjectMgr& objects, const Time& clock)>;
+
+    static DayRecord Live(const Script& script = {})
     {
         test::TempDir folder("day", test::TempDir::kEnter);
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u)
@@ -115,7 +121,7 @@ protected:
         InstallStandIns();
         plat::SRand(1234);
         objects->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
-        objects->SetHumanVondri({});
+        objects->SetHumanVondri(script ? objects->GetVillager(0) : ObjectHandle());
         DayRecord day;
         // What the villagers do is compared, not how the village was made.
         LogMgr::Instance()->SetHistorySize(0);
@@ -128,6 +134,8 @@ protected:
         for (int step = 0; step < kSteps; ++step)
         {
             objects->Update(1.0f / 30.0f);
+            if (script)
+                script(*objects, *clock);
             const bool night = clock->hour >= 20 || clock->hour < 6;
             for (int i = 0; i < 8; ++i)
             {
@@ -135,6 +143,10 @@ protected:
                 Check(day, step, v, i);
                 VillagerDay& d = day.villagers[i];
                 d.sleptAtNight = d.sleptAtNight || (night && Mind(v).stateIndex == kStateSleeping);
+                d.upInTheMorning =
+                    d.upInTheMorning ||
+                    (d.sleptAtNight && clock->hour >= 6 && clock->hour < 10 &&
+                     Mind(v).stateIndex == kStateStanding && v->container->GetType() == kTypeIgloo);
                 if (v->container != was[i])
                 {
                     d.wentIn = d.wentIn || (was[i] == outside && v->container->GetType() == kTypeIgloo);
@@ -160,6 +172,45 @@ protected:
         return Part<VondriController>(v, kDataController);
     }
 };
+
+// The player's villager, sent out, back in and to bed at nine, while the others live as they
+// like: the doors, the bed, the night's sleep and the morning in the real village.
+struct OutInAndToBed
+{
+    void operator()(ObjectMgr& objects, const Time& clock);
+    bool wasOut = false;
+    bool sentToBed = false;
+};
+
+void OutInAndToBed::operator()(ObjectMgr& objects, const Time& clock)
+{
+    const ObjectHandle v = objects.GetVillager(0);
+    VondriController& c = Part<VondriController>(v, kDataController);
+    const IglooDescription& home = Part<IglooDescription>(ObjectHandle(c.home), kDataIglooDescription);
+    if (!c.requestQueue.empty() || c.currentPerform != kPerformIndexNone)
+        return;
+    if (!wasOut && v->container == c.home)
+        c.RequestAction(kActionExit, ObjectHandle(home.exit));
+    wasOut = wasOut || v->container == objects.GetVillage().Get();
+    if (wasOut && v->container != c.home && !sentToBed)
+        c.RequestAction(kActionEnter, ObjectHandle(c.home));
+    if (wasOut && v->container == c.home && clock.hour == 21 && !sentToBed)
+    {
+        c.RequestAction(kActionSleepOn, ObjectHandle(home.bed));
+        sentToBed = true;
+    }
+}
+
+TEST_F(HeadlessDay, ThePlayersVillagerGoesOutComesBackAndSleepsTheNight)
+{
+    const DayRecord day = Live(OutInAndToBed{});
+    EXPECT_TRUE(day.faults.empty()) << ::testing::PrintToString(day.faults);
+    EXPECT_EQ(day.errors, 0);
+    EXPECT_TRUE(day.villagers[0].cameOut);
+    EXPECT_TRUE(day.villagers[0].wentIn);
+    EXPECT_TRUE(day.villagers[0].sleptAtNight);
+    EXPECT_TRUE(day.villagers[0].upInTheMorning);
+}
 
 TEST_F(HeadlessDay, StaysSoundAndTwoRunsFromOneSeedAgree)
 {
