@@ -4,16 +4,23 @@
 // this measures the object layer's own share: the manager, the type tables, the needs and the
 // inventories. Each benchmark reports step_share_pct, its time as a share of one 33.3 ms logic
 // step; the targets are at most 1 % for a normal step and 10 % for a sleeping step of 15
-// sub-steps.
+// sub-steps. BM_LogicStepWithMinds steps a generated village whose eight villagers live on their
+// own minds (goals, requests, walking, body states, feelings) over the real world components.
+#include "Foundation/LogMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
+#include "Game/Objects/Descriptions.h"
 #include "Game/Objects/EnergySystem.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/Descriptions.h"
 #include "Game/Objects/StandIns.h"
+#include "Game/Villagers/VondriController.h"
+#include "Game/World/VillageMgr.h"
+#include "Game/World/WorldComponents.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/Random.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,5 +158,65 @@ void BM_SleepingStep(benchmark::State& state)
     state.SetLabel("target: at most 10 %");
 }
 BENCHMARK(BM_SleepingStep)->Unit(benchmark::kMicrosecond);
+
+plat::LocalTime MidwinterMorning()
+{
+    plat::LocalTime t;
+    t.year = 2026;
+    t.month = 1;
+    t.day = 15;
+    t.hour = 9;
+    return t;
+}
+
+// A generated village whose villagers decide for themselves.
+class MindedVillage
+{
+public:
+    MindedVillage()
+    {
+        plat::SetCalendar(&MidwinterMorning);
+        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        zr::VillageMgr::AddRef();
+        objects_ = ObjectMgr::AddRef();
+        InstallWorldComponents();
+        zr::VillageMgr::InstallComponents();
+        InstallVillagerComponents();
+        InstallStandIns();
+        plat::SRand(1234);
+        objects_->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
+        objects_->SetHumanVondri({});
+    }
+    ~MindedVillage()
+    {
+        objects_->DestroyVillage();
+        ObjectMgr::Release();
+        zr::VillageMgr::Release();
+        LogMgr::Release();
+        plat::SetCalendar(nullptr);
+    }
+
+    ObjectMgr& Objects() { return *objects_; }
+
+private:
+    ObjectMgr* objects_ = nullptr;
+};
+
+void BM_LogicStepWithMinds(benchmark::State& state)
+{
+    MindedVillage village;
+    // Past the first decisions: the villagers have chosen their goals and are about them.
+    for (int step = 0; step < 300; ++step)
+        village.Objects().Update(kLogicStep);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        village.Objects().Update(kLogicStep);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (state.iterations() > 0)
+        state.counters["step_share_pct"] =
+            elapsed.count() / double(state.iterations()) / double(kLogicStep) * 100.0;
+    state.SetLabel("target: at most 1 %");
+}
+BENCHMARK(BM_LogicStepWithMinds)->Unit(benchmark::kMicrosecond);
 
 } // namespace
