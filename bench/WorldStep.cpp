@@ -6,7 +6,6 @@
 // step; the targets are at most 1 % for a normal step and 10 % for a sleeping step of 15
 // sub-steps. BM_LogicStepWithMinds steps a generated village whose eight villagers live on their
 // own minds (goals, requests, walking, body states, feelings) over the real world components.
-#include "Foundation/LogMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/Descriptions.h"
@@ -16,11 +15,7 @@
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
-#include "Game/Villagers/VondriController.h"
-#include "Game/World/VillageMgr.h"
-#include "Game/World/WorldComponents.h"
-#include "Platform/System/Clock.h"
-#include "Platform/System/Random.h"
+#include "Game/Villagers/MindedVillage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,7 +124,7 @@ private:
 };
 
 // Runs logic steps for the benchmark and reports the mean one as a percentage of a logic step.
-void RunSteps(benchmark::State& state, World& world)
+template <typename Steppable> void RunSteps(benchmark::State& state, Steppable& world)
 {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -159,62 +154,13 @@ void BM_SleepingStep(benchmark::State& state)
 }
 BENCHMARK(BM_SleepingStep)->Unit(benchmark::kMicrosecond);
 
-plat::LocalTime MidwinterMorning()
-{
-    plat::LocalTime t;
-    t.year = 2026;
-    t.month = 1;
-    t.day = 15;
-    t.hour = 9;
-    return t;
-}
-
-// A generated village whose villagers decide for themselves.
-class MindedVillage
-{
-public:
-    MindedVillage()
-    {
-        plat::SetCalendar(&MidwinterMorning);
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        zr::VillageMgr::AddRef();
-        objects_ = ObjectMgr::AddRef();
-        InstallWorldComponents();
-        zr::VillageMgr::InstallComponents();
-        InstallVillagerComponents();
-        InstallStandIns();
-        plat::SRand(1234);
-        objects_->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
-        objects_->SetHumanVondri({});
-    }
-    ~MindedVillage()
-    {
-        objects_->DestroyVillage();
-        ObjectMgr::Release();
-        zr::VillageMgr::Release();
-        LogMgr::Release();
-        plat::SetCalendar(nullptr);
-    }
-
-    ObjectMgr& Objects() { return *objects_; }
-
-private:
-    ObjectMgr* objects_ = nullptr;
-};
-
 void BM_LogicStepWithMinds(benchmark::State& state)
 {
-    MindedVillage village;
+    minds::MindedVillage village;
     // Past the first decisions: the villagers have chosen their goals and are about them.
     for (int step = 0; step < 300; ++step)
         village.Objects().Update(kLogicStep);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        village.Objects().Update(kLogicStep);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    if (state.iterations() > 0)
-        state.counters["step_share_pct"] =
-            elapsed.count() / double(state.iterations()) / double(kLogicStep) * 100.0;
+    RunSteps(state, village);
     state.SetLabel("target: at most 1 %");
 }
 BENCHMARK(BM_LogicStepWithMinds)->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,8 @@
 // A generated village lives one game day with every villager on its own mind.
-#include "Application/ConfigurationMgr.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/World/MovementGrid.h"
-#include "Game/World/VillageMgr.h"
-#include "Game/World/WorldComponents.h"
+#include "MindedVillage.h"
 #include "MindsWorld.h"
-#include "Platform/System/Clock.h"
-#include "Platform/System/Random.h"
 #include "Support/TempDir.h"
 
 #include <cmath>
@@ -40,24 +36,11 @@ struct DayRecord
     }
 };
 
-plat::LocalTime MidwinterMorning()
-{
-    plat::LocalTime t;
-    t.year = 2026;
-    t.month = 1;
-    t.day = 15;
-    t.hour = 9;
-    return t;
-}
-
 class HeadlessDay : public ::testing::Test
 {
 protected:
     static constexpr int kSteps = 13500;
     static constexpr unsigned kRing = 4000;
-
-    void SetUp() override { plat::SetCalendar(&MidwinterMorning); }
-    void TearDown() override { plat::SetCalendar(nullptr); }
 
     static void Check(DayRecord& day, int step, const ObjectHandle& v, int i)
     {
@@ -110,17 +93,8 @@ protected:
     static DayRecord Live(const Script& script = {})
     {
         test::TempDir folder("day", test::TempDir::kEnter);
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u)
-            ->SetHistorySize(kRing);
-        zr::ConfigurationMgr::AddRef();
-        zr::VillageMgr::AddRef();
-        ObjectMgr* objects = ObjectMgr::AddRef();
-        InstallWorldComponents();
-        zr::VillageMgr::InstallComponents();
-        InstallVillagerComponents();
-        InstallStandIns();
-        plat::SRand(1234);
-        objects->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
+        MindedVillage village(kRing);
+        ObjectMgr* objects = &village.Objects();
         objects->SetHumanVondri(script ? objects->GetVillager(0) : ObjectHandle());
         DayRecord day;
         // What the villagers do is compared, not how the village was made.
@@ -159,11 +133,6 @@ protected:
                 DrainLog(day);
         }
         DrainLog(day);
-        objects->DestroyVillage();
-        ObjectMgr::Release();
-        zr::VillageMgr::Release();
-        zr::ConfigurationMgr::Release();
-        LogMgr::Release();
         return day;
     }
 
