@@ -318,7 +318,7 @@ bool ApplyActionEffects(int action, Object& actor, Object& target)
         if (gift != nullptr && (gift->GetType() == kTypeFood || gift->GetType() == kTypeWater))
             v *= 2.0f;
     }
-    if (giver != nullptr && receiver != nullptr)
+    if (giver != nullptr)
         giver->ReduceFamiliarity(receiver->index, e.familiarityCost);
     const ActionTableRow* row = GetActionRow(action);
     bool rejected = false;
