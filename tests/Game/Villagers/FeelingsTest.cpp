@@ -159,6 +159,46 @@ TEST_F(FeelingsTest, ComplimentWarmsTheMindInsultDrainsIt)
     EXPECT_FLOAT_EQ(target.energy.mind, mind);
 }
 
+TEST_F(FeelingsTest, NoticesComeOnePerIntervalAndNotForThePlayer)
+{
+    VondriController& b = Mind(beta_);
+    b.DecreaseEmotionalAttraction(0, 0.2f, true, true);
+    b.DecreaseEmotionalAttraction(0, 0.2f, true, true);
+    b.IncreaseEmotionalAttraction(0, 0.05f, true, true); // too small to notice
+    ASSERT_EQ(b.noticeQueue.size(), 2u);
+    EXPECT_NEAR(b.noticeQueue.front().change, -0.2f, 1e-6f);
+    const float step = VondriController::kNoticeInterval / 4.0f;
+    std::vector<std::size_t> left;
+    for (int k = 0; k < 8; ++k)
+    {
+        b.Update(step);
+        left.push_back(b.noticeQueue.size());
+    }
+    EXPECT_EQ(left, (std::vector<std::size_t>{2, 2, 2, 1, 1, 1, 1, 0}));
+    objects_->SetHumanVondri(beta_);
+    b.DecreaseEmotionalAttraction(0, 0.2f, true, true);
+    EXPECT_TRUE(b.noticeQueue.empty());
+}
+
+TEST_F(FeelingsTest, FamiliarityRecoversAndLooksAreNoticedUpClose)
+{
+    VondriController& a = Mind(alpha_);
+    a.familiarity[1] = 0.0f;
+    a.attraction[1].visual = 0.5f;
+    EnergySystem::Needs& needs = Body(beta_).needs; // well cared for: looks 1
+    needs.food = needs.water = needs.shelter = 0.0f;
+    a.Update(72.0f);
+    EXPECT_NEAR(a.familiarity[1], 0.001f, 1e-6f); // all of it back in 20 game hours
+    EXPECT_FLOAT_EQ(a.attraction[1].visual, 1.0f);
+    ASSERT_FALSE(a.noticeQueue.empty());
+    EXPECT_TRUE(a.noticeQueue.back().visual);
+    // Five or more apart nothing is seen.
+    PutOutside(beta_, {26.0f, 20.0f, 0.0f});
+    a.attraction[1].visual = 0.5f;
+    a.Update(1.0f);
+    EXPECT_FLOAT_EQ(a.attraction[1].visual, 0.5f);
+}
+
 TEST_F(FeelingsTest, TheSameEventIsRememberedOnceWithEveryWitness)
 {
     VondriController& r = Mind(beta_);
