@@ -4,7 +4,8 @@
 // this measures the object layer's own share: the manager, the type tables, the needs and the
 // inventories. Each benchmark reports step_share_pct, its time as a share of one 33.3 ms logic
 // step; the targets are at most 1 % for a normal step and 10 % for a sleeping step of 15
-// sub-steps.
+// sub-steps. BM_LogicStepWithMinds steps a generated village whose eight villagers live on their
+// own minds (goals, requests, walking, body states, feelings) over the real world components.
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/Descriptions.h"
@@ -14,6 +15,7 @@
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
+#include "Game/Villagers/MindedVillage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,7 +124,7 @@ private:
 };
 
 // Runs logic steps for the benchmark and reports the mean one as a percentage of a logic step.
-void RunSteps(benchmark::State& state, World& world)
+template <typename Steppable> void RunSteps(benchmark::State& state, Steppable& world)
 {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -151,5 +153,16 @@ void BM_SleepingStep(benchmark::State& state)
     state.SetLabel("target: at most 10 %");
 }
 BENCHMARK(BM_SleepingStep)->Unit(benchmark::kMicrosecond);
+
+void BM_LogicStepWithMinds(benchmark::State& state)
+{
+    minds::MindedVillage village;
+    // Past the first decisions: the villagers have chosen their goals and are about them.
+    for (int step = 0; step < 300; ++step)
+        village.Objects().Update(kLogicStep);
+    RunSteps(state, village);
+    state.SetLabel("target: at most 1 %");
+}
+BENCHMARK(BM_LogicStepWithMinds)->Unit(benchmark::kMicrosecond);
 
 } // namespace

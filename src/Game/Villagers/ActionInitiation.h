@@ -14,7 +14,9 @@ class Object;
 // The handler this build has for the row; null for a row whose perform is not built yet.
 ActionHandler HandlerFor(int action);
 
-void InitiateAction(Object* target, int action, Object& actor);
+// False when the action could not start at all (its perform is not part of this build): nothing
+// was done and nothing spent.
+bool InitiateAction(Object* target, int action, Object& actor);
 
 // False when the target rejected the action.
 bool ApplyActionEffects(int action, Object& actor, Object& target);

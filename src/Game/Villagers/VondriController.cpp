@@ -1,6 +1,7 @@
 #include "Game/Villagers/VondriController.h"
 
 #include "Foundation/Log.h"
+#include "Game/Objects/Clothing.h"
 #include "Game/Objects/Descriptions.h"
 #include "Game/Objects/Entrance.h"
 #include "Game/Objects/GameLinks.h"
@@ -8,9 +9,12 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Objects/PathFinderLink.h"
+#include "Game/Objects/RecordIO.h"
 #include "Game/Villagers/ActionInitiation.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Villagers/StandInPathFinder.h"
+#include "Platform/System/File.h"
+#include "Platform/System/Random.h"
 
 #include <algorithm>
 
@@ -18,6 +22,9 @@ namespace VQ::OBJ
 {
 namespace
 {
+
+constexpr int kAnimIdle = 8;
+constexpr int kAnimReject = 19;
 
 bool ValidIndex(int i)
 {
@@ -61,7 +68,7 @@ void InstallVillagerComponents()
 
 VondriController::VondriController(Object* owner)
     : owner(owner), standing(owner), sitting(owner), sleeping(owner), getIntoBed(owner), getOutOfBed(owner),
-      enterIgloo(owner), exitIgloo(owner)
+      enterIgloo(owner), exitIgloo(owner), wait(owner)
 {
     for (int t = 0; t < kTaskCount; ++t)
         tasks[std::size_t(t)] = std::make_unique<VondriTask>(owner, t);
@@ -138,6 +145,89 @@ void VondriController::StopForVillageEnd()
     performTarget.Reset();
 }
 
+bool VondriController::Save(plat::File& file)
+{
+    const unsigned char male = isMale ? 1 : 0;
+    if (!(WriteU32(file, std::uint32_t(index)) && file.Write(&male, 1) == 1 &&
+          WriteF32(file, animationSpeed) && WriteU32(file, std::uint32_t(lovers.size()))))
+        return false;
+    for (int lover : lovers)
+        if (!WriteU32(file, std::uint32_t(lover)))
+            return false;
+    if (!(standing.Save(file) && sitting.Save(file) && sleeping.Save(file) &&
+          WriteU32(file, std::uint32_t(stateIndex)) && WriteF32(file, actionCooldown)))
+        return false;
+    for (int i = 0; i < kVillagerCount; ++i)
+        if (!(WriteF32(file, attraction[i].visual) && WriteF32(file, attraction[i].emotional) &&
+              WriteF32(file, familiarity[i])))
+            return false;
+    if (!WriteU32(file, std::uint32_t(gossip.size())))
+        return false;
+    for (const GossipItem& item : gossip)
+        if (!item.Save(file))
+            return false;
+    return true;
+}
+
+bool VondriController::Load(plat::File& file)
+{
+    // Read into a scratch record first: a refused or short record leaves this villager as it was.
+    std::uint32_t slot = 0, loverCount = 0, state = 0, newsCount = 0;
+    unsigned char male = 0;
+    float speed = 0.0f, cooldown = 0.0f;
+    if (!(ReadU32(file, slot) && file.Read(&male, 1) == 1 && ReadF32(file, speed) &&
+          ReadU32(file, loverCount)))
+        return false;
+    // Each villager kisses each other one at most once before the morning forgets them.
+    if (!ValidIndex(int(slot)) || loverCount > std::uint32_t(kVillagerCount))
+        return false;
+    std::vector<int> readLovers;
+    for (std::uint32_t k = 0; k < loverCount; ++k)
+    {
+        std::uint32_t lover = 0;
+        if (!ReadU32(file, lover) || !ValidIndex(int(lover)))
+            return false;
+        readLovers.push_back(int(lover));
+    }
+    VondriStateStanding readStanding(owner);
+    VondriStateSleeping readSleeping(owner);
+    if (!(readStanding.Load(file) && sitting.Load(file) && readSleeping.Load(file) && ReadU32(file, state) &&
+          ReadF32(file, cooldown)))
+        return false;
+    if (StateAt(int(state)) == nullptr)
+        return false;
+    Attraction feelings[kVillagerCount];
+    float familiar[kVillagerCount];
+    for (int i = 0; i < kVillagerCount; ++i)
+        if (!(ReadF32(file, feelings[i].visual) && ReadF32(file, feelings[i].emotional) &&
+              ReadF32(file, familiar[i])))
+            return false;
+    if (!ReadU32(file, newsCount) || newsCount > kGossipLimit)
+        return false;
+    std::vector<GossipItem> news(newsCount);
+    for (GossipItem& item : news)
+        if (!item.Load(file))
+            return false;
+    index = int(slot);
+    isMale = male != 0;
+    animationSpeed = speed;
+    lovers = std::move(readLovers);
+    standing.facingTarget = readStanding.facingTarget;
+    sleeping.startDay = readSleeping.startDay;
+    sleeping.startHour = readSleeping.startHour;
+    sleeping.savedBounds = readSleeping.savedBounds;
+    // The body is in that state already, as saved: nothing is entered or left.
+    stateIndex = int(state);
+    actionCooldown = cooldown;
+    for (int i = 0; i < kVillagerCount; ++i)
+    {
+        attraction[i] = feelings[i];
+        familiarity[i] = familiar[i];
+    }
+    gossip = std::move(news);
+    return true;
+}
+
 VondriTask* VondriController::GetTask(int task)
 {
     return task >= 0 && task < kTaskCount ? tasks[std::size_t(task)].get() : nullptr;
@@ -155,6 +245,8 @@ VondriPerform* VondriController::PerformAt(int perform)
         return &enterIgloo;
     case kPerformIndexExitIgloo:
         return &exitIgloo;
+    case kPerformIndexWait:
+        return &wait;
     default:
         return nullptr; // the others come with their own performs
     }
@@ -308,7 +400,160 @@ ObjectHandle VondriController::FindClosestAwakeVondri() const
 
 float VondriController::GetOpinion(int i) const
 {
-    return ValidIndex(i) ? attraction[i].emotional : 0.0f;
+    if (!ValidIndex(i))
+        return 0.0f;
+    if (i == index)
+        return attraction[i].emotional;
+    const ObjectMgr* objects = ObjectMgr::Instance();
+    const ControllerLink* other =
+        objects != nullptr ? FindComponent<ControllerLink>(objects->GetVillager(i).Get(), kDataController)
+                           : nullptr;
+    if (other == nullptr || other->IsMale() == isMale)
+        return attraction[i].emotional;
+    return (attraction[i].visual + attraction[i].emotional) * 0.5f;
+}
+
+void VondriController::IncreaseEmotionalAttraction(int i, float amount, bool direct, bool audible)
+{
+    if (!ValidIndex(i))
+        return;
+    attraction[i].emotional = std::clamp(attraction[i].emotional + amount, 0.0f, 1.0f);
+    // The amount asked for decides, not what the clamp let through.
+    if (amount > 0.05f)
+        QueueRelationshipChange(i, amount, direct, false, audible);
+}
+
+void VondriController::DecreaseEmotionalAttraction(int i, float amount, bool direct, bool audible)
+{
+    if (!ValidIndex(i))
+        return;
+    const float before = attraction[i].emotional;
+    attraction[i].emotional = std::clamp(before - amount, 0.0f, 1.0f);
+    const float change = attraction[i].emotional - before;
+    if (change < -0.05f)
+        QueueRelationshipChange(i, change, direct, false, audible);
+}
+
+void VondriController::ReduceFamiliarity(int i, float amount)
+{
+    if (ValidIndex(i))
+        familiarity[i] = std::clamp(familiarity[i] - amount, 0.0f, 1.0f);
+}
+
+void VondriController::QueueRelationshipChange(int i, float change, bool direct, bool visual, bool audible)
+{
+    if (IsHuman())
+        return;
+    if (noticeQueue.empty())
+        noticeTimer = kNoticeInterval;
+    noticeQueue.push_back({i, change, direct, visual, audible});
+}
+
+GossipItem* VondriController::HasGossipFor(const Object* listener)
+{
+    const VondriController* l = ControllerOf(listener);
+    if (l == nullptr || !ValidIndex(l->index))
+        return nullptr;
+    const std::uint16_t bit = std::uint16_t(1u << l->index);
+    for (GossipItem& item : gossip)
+        if ((item.heardFrom & bit) == 0 && (item.toldTo & bit) == 0 &&
+            CaresAbout(listener, item.outcome, *this))
+            return &item;
+    return nullptr;
+}
+
+const GossipItem* VondriController::HasGossipFor(const Object* listener) const
+{
+    return const_cast<VondriController*>(this)->HasGossipFor(listener);
+}
+
+void VondriController::UpdateFeelings(float dt, bool timeFlows)
+{
+    const ObjectMgr* objects = ObjectMgr::Instance();
+    if (objects == nullptr)
+        return;
+    static const float kSuitBonus[Clothing::kLevelCount] = {0.0f, 0.05f, 0.1f, 0.15f, 0.2f};
+    for (int i = 0; i < kVillagerCount; ++i)
+    {
+        if (i == index)
+            continue;
+        if (timeFlows)
+            familiarity[i] = std::clamp(familiarity[i] + dt * (1.0f / 72000.0f), 0.0f, 1.0f);
+        const Object* other = objects->GetVillager(i).Get();
+        const VondriController* c = ControllerOf(other);
+        if (c == nullptr || stateIndex == kStateSleeping || other->container != owner->container ||
+            other->container == nullptr)
+            continue;
+        const Vector3 d = other->position - owner->position;
+        if (d.x * d.x + d.y * d.y + d.z * d.z >= 25.0f || IsBusyPerforming(owner) || IsBusyPerforming(other))
+            continue;
+        if (c->stateIndex == kStateSleeping && other->container->GetType() != kTypeBedding)
+            ApplyOutcome(*this, MakeOutcome(other, kOutcomeSleepingOutside, nullptr), index);
+        if (c->isMale == isMale)
+            continue;
+        const Clothing* suit = FindComponent<Clothing>(other, kDataClothing);
+        const int level = suit != nullptr ? std::clamp(suit->GetLevel(), 0, Clothing::kLevelCount - 1) : 0;
+        const float condition = Condition(other);
+        const float looks = std::clamp(condition * condition + kSuitBonus[level], 0.0f, 1.0f);
+        const float change = looks - attraction[i].visual;
+        if ((looks >= 0.8f && change >= 0.15f) || (looks <= 0.2f && change <= -0.15f))
+            QueueRelationshipChange(i, change, false, true, true);
+        attraction[i].visual = looks;
+    }
+}
+
+void VondriController::UpdateNotices(float dt)
+{
+    if (noticeQueue.empty())
+        return;
+    noticeTimer -= dt;
+    if (noticeTimer > 0.0f || currentPerform == kPerformIndexGossip)
+        return;
+    noticeTimer = kNoticeInterval;
+    const RelationshipChange notice = noticeQueue.front();
+    noticeQueue.pop_front();
+    // The feeling's icons are drawn with the villager's emotes; its voice is heard now.
+    if (!notice.audible || !IsAudible(*owner))
+        return;
+    const int r = plat::Rand();
+    const bool fell = notice.change < 0.0f;
+    int sound = 0;
+    if (notice.visual)
+        sound = fell ? (isMale ? 18 : 19) : (isMale ? 7 : 8);
+    else if (notice.direct && fell)
+        sound = isMale ? 0 + (r & 1) : 2 + (r & 1);
+    else if (fell)
+        sound = isMale ? 4 + (r & 1) : 6;
+    else if (notice.direct)
+        sound = isMale ? 62 + (r & 1) : 64 + r % 3;
+    else
+        sound = isMale ? 67 : 68;
+    PlayObjectSound(sound, GetSpeechPosition());
+}
+
+void VondriController::Reject(const ObjectHandle& actor)
+{
+    const VondriController* a = ControllerOf(actor.Get());
+    PlayAnimationThenAtSpeed(kAnimReject, IdleAnimation(), 0.1f, 0.1f, 1.0f);
+    if (currentPerform == kPerformIndexNone)
+        SetPerform(kPerformIndexWait, actor);
+    if (!IsAudible(*owner))
+        return;
+    const int r = plat::Rand();
+    const int i = a != nullptr ? a->index : -1;
+    const Attraction toward = GetAttraction(i);
+    int sound = 0;
+    if (toward.emotional < toward.visual)
+        sound = isMale ? 79 : 80 + r % 3;
+    else
+        sound = isMale ? 83 : 84 + (r & 1);
+    PlayObjectSound(sound, GetSpeechPosition());
+}
+
+int VondriController::IdleAnimation() const
+{
+    const Inventory* hands = FindComponent<Inventory>(owner, kDataVillagerInventory);
+    return hands != nullptr && hands->GetCount() > 0 ? int(kAnimIdleCarrying) : kAnimIdle;
 }
 
 float VondriController::GetOpinion(const Object* villager) const
@@ -502,6 +747,7 @@ void VondriController::ServeFrontRequest()
         QF::LogLine(QF::kLogObject, QF::kLogWarning)
             << "Tried to initiate \"" << row->name << "\" but failed due to \"" << message << "\"";
         DropFrontRequest();
+        HoldAfterRefusal();
         return;
     }
     if (row->waitsForIdleTarget)
@@ -512,7 +758,21 @@ void VondriController::ServeFrontRequest()
     }
     Stop();
     requestQueue.pop_front();
-    InitiateAction(target, request.action, *owner);
+    if (!InitiateAction(target, request.action, *owner))
+    {
+        // Refused as surely as by a precondition: what it was queued to enable goes too.
+        if (request.enables)
+            DropFrontRequest();
+        HoldAfterRefusal();
+    }
+}
+
+void VondriController::HoldAfterRefusal()
+{
+    // The goal that asked would ask for the same thing again at its next decision, that is at
+    // once: a refused villager stands a while first, so it tries again only now and then.
+    if (!IsHuman())
+        actionCooldown = std::max(actionCooldown, kRefusalCooldown);
 }
 
 void VondriController::Update(float dt)
@@ -525,6 +785,7 @@ void VondriController::Update(float dt)
         actionCooldown -= dt;
     if (talkTimer > 0.0f)
         talkTimer -= dt;
+    UpdateFeelings(dt, timeFlows);
 
     if (currentPerform != kPerformIndexNone)
     {
@@ -560,6 +821,7 @@ void VondriController::Update(float dt)
         Stop();
     if (VondriState* state = StateAt(stateIndex))
         SwitchState(state->Update(dt));
+    UpdateNotices(dt);
 }
 
 } // namespace VQ::OBJ

@@ -5,6 +5,7 @@
 // request (not for the player's villager, whose requests come from the interact menu), walks
 // to the front request's target and starts the action.
 #include "Game/Objects/ComponentLinks.h"
+#include "Game/Villagers/Relationships.h"
 #include "Game/Villagers/VondriPerform.h"
 #include "Game/Villagers/VondriState.h"
 #include "Game/Villagers/VondriTask.h"
@@ -31,11 +32,22 @@ struct ActionRequest
 class VondriController : public ControllerLink
 {
 public:
+    // Game seconds a villager other than the player's stands still after a refused request.
+    static constexpr float kRefusalCooldown = 384.0f;
+    static constexpr std::size_t kGossipLimit = 20;
+    // Game seconds between two notices of changed feelings.
+    static constexpr float kNoticeInterval = 288.0f;
+
     explicit VondriController(Object* owner);
     ~VondriController() override;
 
     void Update(float dt) override;
     void Draw(float, const Vector3&, const Quaternion&) override {}
+    // The villager's own record: who it is, its lovers, its body, its feelings and its news.
+    // What it is doing right now (task, perform, requests) is not kept: it decides afresh.
+    bool Save(plat::File& file) override;
+    // A record that does not hold together (counts or indices out of range) is refused.
+    bool Load(plat::File& file) override;
 
     // The controller link.
     int GetIndex() const override { return index; }
@@ -64,10 +76,18 @@ public:
     void FaceObject(const Object& target);
     ObjectHandle FindClosestAwakeVondri() const;
     ObjectHandle FindCrush() const;
-    // Opinion of the villager of that index: its emotional attraction until feelings are built.
+    // Toward the same gender how much it likes them; toward the other, looks count half.
     float GetOpinion(int i) const;
     float GetOpinion(const Object* villager) const;
-    bool HasGossipFor(const Object*) const { return false; }
+    void IncreaseEmotionalAttraction(int i, float amount, bool direct, bool audible);
+    void DecreaseEmotionalAttraction(int i, float amount, bool direct, bool audible);
+    void ReduceFamiliarity(int i, float amount);
+    void QueueRelationshipChange(int i, float change, bool direct, bool visual, bool audible);
+    // The first news neither heard from nor told to the listener that is about neither of them.
+    GossipItem* HasGossipFor(const Object* listener);
+    const GossipItem* HasGossipFor(const Object* listener) const;
+    // The rejection reaction toward the actor.
+    void Reject(const ObjectHandle& actor);
     bool EnsureOutdoors();
     bool EnsureInside(Object& place);
     bool EnsureCarrying(Object& item);
@@ -75,6 +95,8 @@ public:
     Vector3 GetSpeechPosition() const;
     void AddLover(int villager);
     void RemoveLover(int villager);
+    // 9 while the hands hold something, else 8.
+    int IdleAnimation() const;
     void PlayAnimationAtSpeed(int animation, float value, float blend, float speed);
     void PlayAnimationThenAtSpeed(int first, int then, float value, float blend, float speed);
     // The owner's path finder stops where the owner stands.
@@ -100,6 +122,7 @@ public:
     VondriPerformGetOutOfBed getOutOfBed;
     VondriPerformEnterIgloo enterIgloo;
     VondriPerformExitIgloo exitIgloo;
+    VondriPerformWait wait;
     int currentPerform = kPerformIndexNone;
     ObjectHandle performTarget;
     Attraction attraction[kVillagerCount];
@@ -107,13 +130,21 @@ public:
     float actionCooldown = 0.0f;
     float animationSpeed = 1.0f;
     float talkTimer = 0.0f;
+    std::vector<GossipItem> gossip; // highest score first
+    std::deque<RelationshipChange> noticeQueue;
+    float noticeTimer = 0.0f;
 
 private:
+    // Familiarity recovering, looks noticed, sleepers seen lying outside.
+    void UpdateFeelings(float dt, bool timeFlows);
+    // One notice of changed feelings now and then, voiced where the player can hear it.
+    void UpdateNotices(float dt);
     // Marks the request that makes the one behind it possible.
     void RequestPrerequisite(int action, const ObjectHandle& target);
     void ServeFrontRequest();
     // Drops the front request and every request it was queued to enable.
     void DropFrontRequest();
+    void HoldAfterRefusal();
     bool insertingPrerequisite_ = false;
 };
 

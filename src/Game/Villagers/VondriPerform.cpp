@@ -12,6 +12,7 @@
 #include "Game/World/MovementGrid.h"
 #include "Platform/System/Random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VQ::OBJ
@@ -140,6 +141,32 @@ void VondriMovingPerform::MoveTo(Vector3 position, const Quaternion& orientation
     owner->orientation = orientation;
     if (grid != nullptr)
         grid->AddFootprint(self);
+}
+
+void VondriPerformWait::FaceTarget(const ObjectHandle& target)
+{
+    VondriController* c = ControllerOf(owner);
+    if (c != nullptr && ControllerOf(target.Get()) != nullptr && c->stateIndex != kStateSleeping)
+        c->FaceObject(*target.Get());
+}
+
+void VondriPerformWait::Begin(ObjectHandle target)
+{
+    progress = 0.0f;
+    if (VondriController* c = ControllerOf(owner))
+        c->Stop();
+    FaceTarget(target);
+}
+
+bool VondriPerformWait::Update(float dt, ObjectHandle target)
+{
+    progress += dt * (1.0f / kDuration);
+    FaceTarget(target);
+    if (progress < 1.0f)
+        return false;
+    if (VondriController* c = ControllerOf(owner))
+        c->actionCooldown = std::max(c->actionCooldown, kCooldown);
+    return true;
 }
 
 void MoveIntoIgloo(Object& villager, Object& igloo)

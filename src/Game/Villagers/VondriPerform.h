@@ -16,6 +16,7 @@ enum VondriPerformId : int
     kPerformIndexGetOutOfBed = 1,
     kPerformIndexEnterIgloo = 2,
     kPerformIndexExitIgloo = 3,
+    kPerformIndexGossip = 14,
     kPerformIndexWait = 21,
     kPerformCount = 22,
     kPerformIndexNone = 23
@@ -87,6 +88,21 @@ public:
     using VondriMovingPerform::VondriMovingPerform;
     void Begin(ObjectHandle target) override;
     bool Update(float dt, ObjectHandle target) override;
+};
+
+// The target of a social action stands facing the villager that started it (the target handle,
+// possibly empty) for a while, then holds still a little longer before it decides again.
+class VondriPerformWait : public VondriPerform
+{
+public:
+    static constexpr float kDuration = 288.0f;
+    static constexpr float kCooldown = 768.0f;
+    using VondriPerform::VondriPerform;
+    void Begin(ObjectHandle target) override;
+    bool Update(float dt, ObjectHandle target) override;
+
+private:
+    void FaceTarget(const ObjectHandle& target);
 };
 
 void MoveIntoIgloo(Object& villager, Object& igloo);

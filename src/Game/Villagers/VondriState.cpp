@@ -8,6 +8,7 @@
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/PathFinderLink.h"
+#include "Game/Objects/RecordIO.h"
 #include "Game/Objects/Time.h"
 #include "Game/Villagers/ActionInitiation.h"
 #include "Game/Villagers/VondriController.h"
@@ -120,6 +121,21 @@ void VondriStateStanding::Enter(int previous)
         c->PlayAnimationThenAtSpeed(kAnimStandUp, Idle(*owner), 0.1f, 0.1f, 1.0f);
     else
         c->PlayAnimationAtSpeed(Idle(*owner), 0.0f, previous == kStateSleeping ? 0.0f : 0.5f, 1.0f);
+}
+
+bool VondriStateStanding::Save(plat::File& file) const
+{
+    const Quaternion& q = facingTarget;
+    return WriteF32(file, q.x) && WriteF32(file, q.y) && WriteF32(file, q.z) && WriteF32(file, q.w);
+}
+
+bool VondriStateStanding::Load(plat::File& file)
+{
+    Quaternion q;
+    if (!(ReadF32(file, q.x) && ReadF32(file, q.y) && ReadF32(file, q.z) && ReadF32(file, q.w)))
+        return false;
+    facingTarget = q;
+    return true;
 }
 
 int VondriStateStanding::RequestState(int requested)
@@ -361,6 +377,28 @@ void VondriStateSleeping::Exit(int next)
             audio->Control(snore, kAudioStop);
         snore.Reset();
     }
+}
+
+bool VondriStateSleeping::Save(plat::File& file) const
+{
+    const BoundingBox& b = savedBounds;
+    return WriteU32(file, startDay) && WriteU32(file, startHour) && WriteF32(file, b.min.x) &&
+           WriteF32(file, b.min.y) && WriteF32(file, b.min.z) && WriteF32(file, b.max.x) &&
+           WriteF32(file, b.max.y) && WriteF32(file, b.max.z);
+}
+
+bool VondriStateSleeping::Load(plat::File& file)
+{
+    std::uint32_t day = 0, hour = 0;
+    BoundingBox b;
+    if (!(ReadU32(file, day) && ReadU32(file, hour) && ReadF32(file, b.min.x) && ReadF32(file, b.min.y) &&
+          ReadF32(file, b.min.z) && ReadF32(file, b.max.x) && ReadF32(file, b.max.y) &&
+          ReadF32(file, b.max.z)))
+        return false;
+    startDay = day;
+    startHour = hour;
+    savedBounds = b;
+    return true;
 }
 
 int VondriStateSleeping::RequestState(int requested)

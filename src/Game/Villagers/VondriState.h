@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+namespace plat
+{
+class File;
+}
+
 namespace VQ::OBJ
 {
 
@@ -30,6 +35,9 @@ public:
     virtual int Update(float dt) = 0;
     virtual int RequestState(int requested) = 0;
     virtual bool CanLeave() const = 0;
+    // The state's part of the controller's record; a state that keeps nothing writes nothing.
+    virtual bool Save(plat::File&) const { return true; }
+    virtual bool Load(plat::File&) { return true; }
 
     Object* owner;
 };
@@ -49,6 +57,8 @@ public:
     int Update(float dt) override;
     int RequestState(int requested) override;
     bool CanLeave() const override { return false; }
+    bool Save(plat::File& file) const override;
+    bool Load(plat::File& file) override;
 
     void FaceDirection(float dx, float dy);
     void FaceTowards(const Vector3& point);
@@ -88,6 +98,8 @@ public:
     int Update(float dt) override;
     int RequestState(int requested) override;
     bool CanLeave() const override { return stayTimer <= 0.0f; }
+    bool Save(plat::File& file) const override;
+    bool Load(plat::File& file) override;
     // The waking rule for the hour and day of the clock.
     bool MayWake(bool inBed, std::uint32_t day, std::uint32_t hour) const;
 

@@ -134,6 +134,22 @@ TEST_F(BodyTest, MorningRewardGoesToTheFirstItemBelowTheLovers)
     EXPECT_EQ(TakeObjectLog().size(), 1u);
 }
 
+TEST_F(BodyTest, MorningRewardSkipsFurnitureTheHomeLacks)
+{
+    VondriController& c = Mind(alpha_);
+    IglooDescription& home = Home(igloo_);
+    *home.fireplace->GetDataAs<unsigned>(kDataTableRow) = 2;
+    *home.shelf->GetDataAs<unsigned>(kDataTableRow) = 2;
+    Part<Clothing>(alpha_, kDataClothing).SetSuitLevel(2);
+    home.bed = nullptr; // only the bed would be below two lovers
+    c.lovers = {1, 2};
+    TakeObjectLog();
+    MorningReward(*alpha_.Get());
+    EXPECT_TRUE(home.pendingRewards.empty());
+    EXPECT_EQ(TakeObjectLog(),
+              std::vector<std::string>{"No morning reward for the bed: the villager's home has none."});
+}
+
 TEST_F(BodyTest, TaskNamesAndHours)
 {
     EXPECT_STREQ(TaskName(0), "    GO_HOME");

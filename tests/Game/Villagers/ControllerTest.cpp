@@ -45,6 +45,24 @@ TEST_F(ControllerTest, RefusedRequestLogsOneLineAndTakesItsDependentsAlong)
     EXPECT_EQ(log[0], "Tried to initiate \"Pick Up\" but failed due to \"You shouldn't steal.\"");
 }
 
+TEST_F(ControllerTest, APrerequisiteWithoutItsPerformTakesItsDependentsAlong)
+{
+    // Food on the ground: the pick-up put in front of Eat cannot run in this build, and Eat goes
+    // with it instead of queueing the pick-up again at every step.
+    PutOutside(alpha_, {20.0f, 20.0f, 0.0f});
+    const ObjectHandle food = Make(kTypeFood);
+    PutOutside(food, {20.6f, 20.0f, 0.0f});
+    objects_->SetHumanVondri(alpha_);
+    VondriController& c = Mind(alpha_);
+    c.RequestAction(kActionEat, food);
+    TakeObjectLog();
+    for (int step = 0; step < 4 && !c.requestQueue.empty(); ++step)
+        alpha_->Update(1.0f), SetLogicFrame(CurrentLogicFrame() + 1);
+    EXPECT_TRUE(c.requestQueue.empty());
+    EXPECT_EQ(TakeObjectLog(),
+              std::vector<std::string>{"Tried to initiate an unimplemented action: \"Pick Up\""});
+}
+
 TEST_F(ControllerTest, ActionWithoutItsPerformYetIsRefusedByNameAndCostsNothing)
 {
     PutOutside(alpha_, {20.0f, 20.0f, 0.0f});
@@ -56,6 +74,50 @@ TEST_F(ControllerTest, ActionWithoutItsPerformYetIsRefusedByNameAndCostsNothing)
     EXPECT_EQ(TakeObjectLog(),
               std::vector<std::string>{"Tried to initiate an unimplemented action: \"Gather Wood\""});
     EXPECT_FLOAT_EQ(Body(alpha_).energy.body, body);
+}
+
+TEST_F(ControllerTest, AGoalAskingForWhatCannotHappenIsRefusedOncePerHold)
+{
+    // Hungry at home with food on the shelf, eating wins; taking the food has no perform yet.
+    // Asked for at every step, that would be a refusal per step.
+    const ObjectHandle food = Make(kTypeFood);
+    Object* shelf = Home(igloo_).shelf;
+    Inventory& onShelf = Part<Inventory>(ObjectHandle(shelf), kDataFurnitureInventory);
+    while (onShelf.GetCount() > 0)
+        onShelf.RemoveItem(*onShelf.GetContents().begin());
+    onShelf.AddItem(food, {}, {});
+    Body(alpha_).needs.food = 0.8f;
+    Body(alpha_).needs.water = 0.0f;
+    const int steps = 300;
+    const float dt = 6.4f; // game seconds of one logic step at the play time scale
+    objects_->SetVillageTimeScale(dt * 30.0f);
+    TakeObjectLog();
+    for (int step = 0; step < steps; ++step)
+        objects_->Update(1.0f / 30.0f);
+    const std::vector<std::string> log = TakeObjectLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "Tried to initiate an unimplemented action: \"Pick Up\"");
+    EXPECT_LE(log.size(), std::size_t(steps * dt / VondriController::kRefusalCooldown) + 1);
+}
+
+TEST_F(ControllerTest, WaitEndsOnItsOwnAndTheQueueMovesOn)
+{
+    objects_->SetHumanVondri(alpha_);
+    VondriController& c = Mind(alpha_);
+    const Quaternion facing = alpha_->orientation;
+    c.SetPerform(kPerformIndexWait, {});
+    c.RequestAction(kActionSit, alpha_);
+    c.Update(100.0f);
+    EXPECT_EQ(c.currentPerform, kPerformIndexWait); // no request is served while it waits
+    c.Update(1000.0f);                              // however long the step, the wait is over after it
+    EXPECT_EQ(c.currentPerform, kPerformIndexNone);
+    EXPECT_FLOAT_EQ(c.actionCooldown, VondriPerformWait::kCooldown);
+    c.Update(1.0f);
+    EXPECT_EQ(c.stateIndex, kStateSitting);
+    EXPECT_TRUE(c.requestQueue.empty());
+    // Waiting for nobody turns the villager toward nobody.
+    EXPECT_FLOAT_EQ(alpha_->orientation.z, facing.z);
+    EXPECT_FLOAT_EQ(alpha_->orientation.w, facing.w);
 }
 
 TEST_F(ControllerTest, TaskChoiceKeepsTheLowerIndexOnTiesAndNoneBelowZero)

@@ -1,97 +1,193 @@
 // A generated village lives one game day with every villager on its own mind.
-#include "Application/ConfigurationMgr.h"
-#include "Game/World/VillageMgr.h"
-#include "Game/World/WorldComponents.h"
+#include "Game/Villagers/ActionTable.h"
+#include "Game/World/MovementGrid.h"
+#include "MindedVillage.h"
 #include "MindsWorld.h"
-#include "Platform/System/Random.h"
 #include "Support/TempDir.h"
 
 #include <cmath>
-#include <memory>
+#include <functional>
+#include <sstream>
 
 namespace minds
 {
 namespace
 {
 
+struct VillagerDay
+{
+    bool sleptAtNight = false;
+    bool wentIn = false;
+    bool cameOut = false;
+    bool upInTheMorning = false; // out of bed, standing in its igloo, between six and ten
+};
+
 struct DayRecord
 {
     std::vector<std::string> objectLog;
-    bool finite = true;
-    bool inRange = true;
+    std::vector<std::string> faults; // the first few, with the step they were seen at
+    VillagerDay villagers[8];
     int errors = 0;
+
+    void Fault(int step, const std::string& what)
+    {
+        if (faults.size() < 10)
+            faults.push_back("step " + std::to_string(step) + ": " + what);
+    }
 };
 
 class HeadlessDay : public ::testing::Test
 {
 protected:
     static constexpr int kSteps = 13500;
+    static constexpr unsigned kRing = 4000;
 
-    DayRecord Live()
+    static void Check(DayRecord& day, int step, const ObjectHandle& v, int i)
+    {
+        const Vector3 p = v->position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            day.Fault(step, "villager " + std::to_string(i) + " has left the numbers");
+        // Lying in a bed the position is the bed's; elsewhere it is on its area's grid.
+        if (const auto* grid = FindComponent<MovementGrid>(v->container, kDataMovementGrid))
+            if (p.x < 0.0f || p.y < 0.0f || p.x > grid->GetSize() || p.y > grid->GetSize())
+            {
+                std::ostringstream s;
+                s << "villager " << i << " off its grid at " << p.x << ", " << p.y;
+                day.Fault(step, s.str());
+            }
+        const EnergySystem& e = Part<EnergySystem>(v, kDataEnergySystem);
+        const float most = e.GetMaxEnergy();
+        for (float value : {e.energy.body, e.energy.mind})
+            if (!(value >= 0.0f && value <= most))
+                day.Fault(step, "villager " + std::to_string(i) + " energy " + std::to_string(value));
+        for (float need : {e.needs.food, e.needs.water, e.needs.shelter})
+            if (!(need >= 0.0f && need <= 1.0f))
+                day.Fault(step, "villager " + std::to_string(i) + " need " + std::to_string(need));
+    }
+
+    static void DrainLog(DayRecord& day)
+    {
+        std::vector<const QF::LogEntry*> newestFirst;
+        LogMgr::Instance()->ForEachRecentEntry(
+            [](std::uint16_t, const QF::LogEntry& entry, void* user)
+            {
+                if (entry.GetText().GetLength() != 0) // slots of the ring not written yet are empty
+                    static_cast<std::vector<const QF::LogEntry*>*>(user)->push_back(&entry);
+                return true;
+            },
+            &newestFirst);
+        for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
+        {
+            if ((*it)->GetLevel() <= QF::kLogError)
+                ++day.errors;
+            if ((*it)->GetChannel() == QF::kLogObject)
+                day.objectLog.emplace_back((*it)->GetText().CStr(), (*it)->GetText().GetLength());
+        }
+        LogMgr::Instance()->SetHistorySize(0);
+        LogMgr::Instance()->SetHistorySize(kRing);
+    }
+
+    // Called after every step; may send the player's villager about.
+    using Script = std::function<void(ObjectMgr& objects, const Time& clock)>;
+
+    static DayRecord Live(const Script& script = {})
     {
         test::TempDir folder("day", test::TempDir::kEnter);
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u)
-            ->SetHistorySize(4000);
-        zr::ConfigurationMgr::AddRef();
-        zr::VillageMgr::AddRef();
-        ObjectMgr* objects = ObjectMgr::AddRef();
-        InstallWorldComponents();
-        zr::VillageMgr::InstallComponents();
-        InstallVillagerComponents();
-        InstallStandIns();
-        plat::SRand(1234);
-        objects->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
-        objects->SetHumanVondri({});
+        MindedVillage village(kRing);
+        ObjectMgr* objects = &village.Objects();
+        objects->SetHumanVondri(script ? objects->GetVillager(0) : ObjectHandle());
         DayRecord day;
-        // Only what the villagers do is compared, not how long the generation took.
+        // What the villagers do is compared, not how the village was made.
         LogMgr::Instance()->SetHistorySize(0);
-        LogMgr::Instance()->SetHistorySize(4000);
+        LogMgr::Instance()->SetHistorySize(kRing);
+        const Time* clock = objects->GetVillage()->GetDataAs<Time>(kDataTime);
+        Object* outside = objects->GetVillage().Get();
+        Object* was[8] = {};
+        for (int i = 0; i < 8; ++i)
+            was[i] = objects->GetVillager(i)->container;
         for (int step = 0; step < kSteps; ++step)
         {
             objects->Update(1.0f / 30.0f);
+            if (script)
+                script(*objects, *clock);
+            const bool night = clock->hour >= 20 || clock->hour < 6;
             for (int i = 0; i < 8; ++i)
             {
                 const ObjectHandle v = objects->GetVillager(i);
-                day.finite = day.finite && std::isfinite(v->position.x) && std::isfinite(v->position.y) &&
-                             std::isfinite(v->position.z);
-                const EnergySystem& e = Part<EnergySystem>(v, kDataEnergySystem);
-                day.inRange = day.inRange && e.energy.body >= 0.0f && e.energy.mind >= 0.0f &&
-                              e.energy.body <= e.GetMaxEnergy() && e.needs.food >= 0.0f &&
-                              e.needs.food <= 1.0f;
-            }
-            LogMgr::Instance()->ForEachRecentEntry(
-                [](std::uint16_t, const QF::LogEntry& entry, void* user)
+                Check(day, step, v, i);
+                VillagerDay& d = day.villagers[i];
+                d.sleptAtNight = d.sleptAtNight || (night && Mind(v).stateIndex == kStateSleeping);
+                d.upInTheMorning =
+                    d.upInTheMorning ||
+                    (d.sleptAtNight && clock->hour >= 6 && clock->hour < 10 &&
+                     Mind(v).stateIndex == kStateStanding && v->container->GetType() == kTypeIgloo);
+                if (v->container != was[i])
                 {
-                    auto* d = static_cast<DayRecord*>(user);
-                    if (entry.GetText().GetLength() == 0)
-                        return true; // a slot of the ring not written yet
-                    if (entry.GetLevel() <= QF::kLogError)
-                        ++d->errors;
-                    if (entry.GetChannel() == QF::kLogObject)
-                        d->objectLog.emplace_back(entry.GetText().CStr(), entry.GetText().GetLength());
-                    return true;
-                },
-                &day);
-            LogMgr::Instance()->SetHistorySize(0);
-            LogMgr::Instance()->SetHistorySize(4000);
+                    d.wentIn = d.wentIn || (was[i] == outside && v->container->GetType() == kTypeIgloo);
+                    d.cameOut = d.cameOut || (v->container == outside && was[i]->GetType() == kTypeIgloo);
+                    was[i] = v->container;
+                }
+            }
+            // A refusal or two per step at most: the ring never fills between two readings.
+            if (step % 16 == 15)
+                DrainLog(day);
         }
-        objects->DestroyVillage();
-        ObjectMgr::Release();
-        zr::VillageMgr::Release();
-        zr::ConfigurationMgr::Release();
-        LogMgr::Release();
+        DrainLog(day);
         return day;
     }
+
+    static VondriController& Mind(const ObjectHandle& v)
+    {
+        return Part<VondriController>(v, kDataController);
+    }
 };
+
+// The player's villager, sent out, back in and to bed at nine, while the others live as they
+// like: the doors, the bed, the night's sleep and the morning in the real village.
+struct OutInAndToBed
+{
+    void operator()(ObjectMgr& objects, const Time& clock);
+    bool wasOut = false;
+    bool sentToBed = false;
+};
+
+void OutInAndToBed::operator()(ObjectMgr& objects, const Time& clock)
+{
+    const ObjectHandle v = objects.GetVillager(0);
+    VondriController& c = Part<VondriController>(v, kDataController);
+    const IglooDescription& home = Part<IglooDescription>(ObjectHandle(c.home), kDataIglooDescription);
+    if (!c.requestQueue.empty() || c.currentPerform != kPerformIndexNone)
+        return;
+    if (!wasOut && v->container == c.home)
+        c.RequestAction(kActionExit, ObjectHandle(home.exit));
+    wasOut = wasOut || v->container == objects.GetVillage().Get();
+    if (wasOut && v->container != c.home && !sentToBed)
+        c.RequestAction(kActionEnter, ObjectHandle(c.home));
+    if (wasOut && v->container == c.home && clock.hour == 21 && !sentToBed)
+    {
+        c.RequestAction(kActionSleepOn, ObjectHandle(home.bed));
+        sentToBed = true;
+    }
+}
+
+TEST_F(HeadlessDay, ThePlayersVillagerGoesOutComesBackAndSleepsTheNight)
+{
+    const DayRecord day = Live(OutInAndToBed{});
+    EXPECT_TRUE(day.faults.empty()) << ::testing::PrintToString(day.faults);
+    EXPECT_EQ(day.errors, 0);
+    EXPECT_TRUE(day.villagers[0].cameOut);
+    EXPECT_TRUE(day.villagers[0].wentIn);
+    EXPECT_TRUE(day.villagers[0].sleptAtNight);
+    EXPECT_TRUE(day.villagers[0].upInTheMorning);
+}
 
 TEST_F(HeadlessDay, StaysSoundAndTwoRunsFromOneSeedAgree)
 {
     const DayRecord first = Live();
-    EXPECT_TRUE(first.finite);
-    EXPECT_TRUE(first.inRange);
+    EXPECT_TRUE(first.faults.empty()) << ::testing::PrintToString(first.faults);
     EXPECT_EQ(first.errors, 0);
-    // Sleeping, going in and coming out every day need the item performs (pick up, eat, drink,
-    // gather): until they exist the villagers' hunger keeps them asking for a pick-up.
+    // Refusals are rare events, not the villagers' way of life.
+    EXPECT_LT(first.objectLog.size(), 4000u);
     const DayRecord second = Live();
     EXPECT_EQ(first.objectLog, second.objectLog);
 }

@@ -1,0 +1,65 @@
+#pragma once
+// A generated village whose eight villagers live on their own minds over the real world
+// components, on a fixed winter date and from a fixed seed, so that every run is the same run.
+// Shared by the headless day and the world-step benchmark.
+#include "Foundation/LogMgr.h"
+#include "Foundation/String.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/StandIns.h"
+#include "Game/Villagers/VondriController.h"
+#include "Game/World/VillageMgr.h"
+#include "Game/World/WorldComponents.h"
+#include "Platform/System/Clock.h"
+#include "Platform/System/Random.h"
+
+namespace minds
+{
+
+class MindedVillage
+{
+public:
+    // The log keeps the last `logHistory` lines for the caller to read.
+    explicit MindedVillage(unsigned logHistory = 0)
+    {
+        plat::SetCalendar(&MidwinterMorning);
+        LogMgr* log = LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        if (logHistory > 0)
+            log->SetHistorySize(logHistory);
+        zr::VillageMgr::AddRef();
+        objects_ = VQ::OBJ::ObjectMgr::AddRef();
+        VQ::OBJ::InstallWorldComponents();
+        zr::VillageMgr::InstallComponents();
+        VQ::OBJ::InstallVillagerComponents();
+        VQ::OBJ::InstallStandIns();
+        plat::SRand(1234);
+        objects_->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
+        objects_->SetHumanVondri({});
+    }
+    ~MindedVillage()
+    {
+        objects_->DestroyVillage();
+        VQ::OBJ::ObjectMgr::Release();
+        zr::VillageMgr::Release();
+        LogMgr::Release();
+        plat::SetCalendar(nullptr);
+    }
+    MindedVillage(const MindedVillage&) = delete;
+    MindedVillage& operator=(const MindedVillage&) = delete;
+
+    VQ::OBJ::ObjectMgr& Objects() { return *objects_; }
+
+private:
+    static plat::LocalTime MidwinterMorning()
+    {
+        plat::LocalTime t;
+        t.year = 2026;
+        t.month = 1;
+        t.day = 15;
+        t.hour = 9;
+        return t;
+    }
+
+    VQ::OBJ::ObjectMgr* objects_ = nullptr;
+};
+
+} // namespace minds
