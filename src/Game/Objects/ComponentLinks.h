@@ -54,6 +54,8 @@ public:
     virtual void BuildHeightTree() = 0;
     // The first held object of the type; empty when none.
     virtual ObjectHandle FindObjectOfType(int type) const = 0;
+    // The object at that position would leave the area or overlap another footprint.
+    virtual bool IsFootprintBlocked(const Vector3& position, Object& object) = 0;
 };
 
 // Data kind 15: the fire of a fireplace.

@@ -73,7 +73,20 @@ bool IglooDescription::Load(plat::File& file)
     if (!ReadU32(file, count))
         return false;
     occupants = int(count);
+    FindFurnitureAgain();
     return true;
+}
+
+void IglooDescription::FindFurnitureAgain()
+{
+    const GridLink* floor = FindComponent<GridLink>(owner, kDataMovementGrid);
+    const auto find = [floor](int type)
+    { return floor != nullptr ? floor->FindObjectOfType(type).Get() : nullptr; };
+    bed = find(kTypeBedding);
+    exit = find(kTypeExit);
+    shelf = find(kTypeItemShelf);
+    trophyCase = find(kTypeTrophyCase);
+    fireplace = find(kTypeFirePlace);
 }
 
 void IglooDescription::ApplyReward(int type, int level)

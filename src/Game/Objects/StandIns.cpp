@@ -132,6 +132,13 @@ ObjectHandle StandInGrid::FindObjectOfType(int type) const
     return {};
 }
 
+bool StandInGrid::IsFootprintBlocked(const Vector3& position, Object& object)
+{
+    const Vector3 low = position + object.bounds.min;
+    const Vector3 high = position + object.bounds.max;
+    return low.x < 0.0f || low.y < 0.0f || high.x > size_ || high.y > size_;
+}
+
 void StandInController::SetUpNewVillager(int slot, Object* homeIgloo, bool male)
 {
     index = slot;

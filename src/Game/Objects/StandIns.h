@@ -66,6 +66,8 @@ public:
     void SetAllHeights(float height) override { height_ = height; }
     void BuildHeightTree() override {}
     ObjectHandle FindObjectOfType(int type) const override;
+    // Only the area's edges block: the stand-in keeps no cells to find overlaps in.
+    bool IsFootprintBlocked(const Vector3& position, Object& object) override;
 
     const ObjectList& GetObjects() const { return objects_; }
     float GetSize() const { return size_; }
