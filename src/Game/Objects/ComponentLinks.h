@@ -126,6 +126,11 @@ public:
     // Before the village goes: drops every request, leaves the body state and the task and
     // ends the perform, so nothing the villager started outlives it.
     virtual void StopForVillageEnd() = 0;
+    // Whether the villager's reward sparkle was drawn in the last frame: a sparkle that nobody
+    // sees is not emitted. A controller without a sparkle never shows one.
+    virtual bool WasRewardSparkleDrawn() const { return false; }
+    // The sparkle of a reward put in, at the point in render space (x, height, ground y).
+    virtual void EmitRewardSparkle(const Vector3&) {}
 };
 
 // Reward types of the igloo description.

@@ -118,6 +118,8 @@ public:
     int GetCurrentPerform() const override { return perform; }
     void SetUpNewVillager(int slot, Object* homeIgloo, bool male) override;
     void StopForVillageEnd() override;
+    bool WasRewardSparkleDrawn() const override { return sparkleDrawn; }
+    void EmitRewardSparkle(const Vector3& at) override { sparkles.push_back(at); }
 
     int index = 0;
     Object* home = nullptr;
@@ -130,6 +132,9 @@ public:
     int stops = 0;
     // The body states left, by index, in the order they were left.
     std::vector<int> exitedStates;
+    bool sparkleDrawn = false;
+    // Where the reward sparkles went, in render space.
+    std::vector<Vector3> sparkles;
 };
 
 // Any model: keeps its appearance and the body it follows.

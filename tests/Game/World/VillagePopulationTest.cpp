@@ -228,7 +228,9 @@ TEST_F(PopulationTest, ALoadedIglooFindsItsFurnitureAgainAndKeepsNoLinkToWhatWen
             EXPECT_EQ(link.object->GetType(), link.type);
             EXPECT_EQ(link.object->container, igloo.Get());
             if (link.name != nullptr)
+            {
                 EXPECT_EQ(NameOf(link.object), link.name);
+            }
         }
         EXPECT_EQ(description.trophyCase, nullptr);
         EXPECT_EQ(Part<Inventory>(ObjectHandle(description.shelf), kDataFurnitureInventory).GetCount(), 3u);
