@@ -66,7 +66,7 @@ public:
     void SetAllHeights(float height) override { height_ = height; }
     void BuildHeightTree() override {}
     ObjectHandle FindObjectOfType(int type) const override;
-    // Only the area's edges block: the stand-in keeps no cells to find overlaps in.
+    // Only the edges of a sized area block: the stand-in keeps no cells to find overlaps in.
     bool IsFootprintBlocked(const Vector3& position, Object& object) override;
 
     const ObjectList& GetObjects() const { return objects_; }

@@ -8,6 +8,7 @@
 #include "Game/Villagers/VondriPerform.h"
 #include "Game/Villagers/VondriState.h"
 #include "Game/Villagers/VondriTask.h"
+#include "Game/World/RewardSparkle.h"
 
 #include <array>
 #include <deque>
@@ -35,7 +36,10 @@ public:
     ~VondriController() override;
 
     void Update(float dt) override;
-    void Draw(float, const Vector3&, const Quaternion&) override {}
+    // Drawn with its villager, the reward sparkle may show.
+    void Draw(float, const Vector3&, const Quaternion&) override { rewardSparkle.MarkDrawn(); }
+    bool WasRewardSparkleDrawn() const override { return rewardSparkle.WasDrawn(); }
+    void EmitRewardSparkle(const Vector3& at) override { rewardSparkle.Emit({at.x, at.y, at.z}); }
 
     // The controller link.
     int GetIndex() const override { return index; }
@@ -107,6 +111,7 @@ public:
     float actionCooldown = 0.0f;
     float animationSpeed = 1.0f;
     float talkTimer = 0.0f;
+    zr::RewardSparkle rewardSparkle;
 
 private:
     // Marks the request that makes the one behind it possible.
