@@ -341,6 +341,15 @@ TEST_F(NewVillageTest, SlotsOutsideTheTablesAreRefusedAndNoStateIsLeftThatWasNev
         EXPECT_TRUE(Warned(log, "villager slots run from 0 to 7")) << slot;
         EXPECT_TRUE(Part<StandInGrid>(igloo, kDataMovementGrid).GetObjects().IsEmpty()) << slot;
     }
+    // Whatever names the slot, the manager's eight slots are not written past.
+    for (int slot : {-1, 8})
+    {
+        LogCapture log;
+        objects_->SetVillager(slot, villagers_[4]);
+        EXPECT_TRUE(Warned(log, "villager slots run from 0 to 7")) << slot;
+    }
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(bool(objects_->GetVillager(slot)), slot == 4 || slot == 5) << slot;
 
     // A fresh controller is in no state: it is switched to standing without leaving one.
     struct Case
