@@ -162,6 +162,9 @@ public:
     virtual int GetAppearance() const = 0;
     // A shadow that takes the pose of the body's skeleton instead of posing its own.
     virtual void FollowSkeleton(const ModelLink* body) = 0;
+    // The texture the model's first material shows: the body's suit, the face's composed
+    // face. A model without materials of its own ignores it.
+    virtual void SetFirstTexture(const zr::TextureFileHandle&) {}
 };
 
 // Three rows of four floats in game axes, the translation in the fourth column.
@@ -191,8 +194,6 @@ public:
     // The hands at the visual time, translations already in game units.
     virtual void GetRightHandMatrix(BoneMatrix& out, float visualTime) = 0;
     virtual void GetLeftHandMatrix(BoneMatrix& out, float visualTime) = 0;
-    // The texture the body's first material shows (the suit).
-    virtual void SetFirstTexture(const zr::TextureFileHandle& texture) = 0;
     // Blends from the current animation to this one over the blend time (seconds); value is
     // the start offset. The speed scales the animation clock.
     virtual void PlayAnimation(int animation, float value, float blend, float speed) = 0;

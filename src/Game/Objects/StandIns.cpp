@@ -132,6 +132,12 @@ ObjectHandle StandInGrid::FindObjectOfType(int type) const
     return {};
 }
 
+void StandInModel::SetFirstTexture(const zr::TextureFileHandle& texture)
+{
+    ++textureChanges;
+    firstTexture = texture;
+}
+
 bool StandInGrid::IsFootprintBlocked(const Vector3& position, Object& object)
 {
     // An area never sized has no edges to leave.

@@ -6,6 +6,8 @@
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ObjectList.h"
 
+#include "Display/TextureResource.h"
+
 #include <vector>
 
 namespace VQ::OBJ
@@ -146,9 +148,12 @@ public:
     void SetAppearance(int index) override { appearance = index; }
     int GetAppearance() const override { return appearance; }
     void FollowSkeleton(const ModelLink* body) override { follows = body; }
+    void SetFirstTexture(const zr::TextureFileHandle& texture) override;
 
     int appearance = -1;
     const ModelLink* follows = nullptr;
+    int textureChanges = 0;
+    zr::TextureFileHandle firstTexture;
 };
 
 class StandInBodyModel : public BodyModelLink

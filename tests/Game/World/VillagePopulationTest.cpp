@@ -142,6 +142,10 @@ TEST_F(PopulationTest, EveryIglooHoldsOneVillagerNamedAfterItAndSlotZeroIsThePla
         EXPECT_EQ(NameOf(home), NameOf(villager.Get()) + "'s Igloo");
         EXPECT_EQ(Part<IglooDescription>(ObjectHandle(home), kDataIglooDescription).resident, villager.Get());
         EXPECT_EQ(Part<StandInController>(villager, kDataController).isMale, slot % 2 == 0);
+        // Without a device the layers cannot load: the face still takes the empty texture.
+        const StandInModel& face = Part<StandInModel>(villager, kDataFaceModel);
+        EXPECT_EQ(face.textureChanges, 1);
+        EXPECT_EQ(face.firstTexture.Get(), nullptr);
     }
     EXPECT_EQ(names.size(), 8u);
     EXPECT_EQ(NameOf(objects_->GetVillager(0).Get()), "Alpha");
