@@ -100,6 +100,7 @@ public:
     int currentTask = kTaskNone;
     std::array<float, kTaskCount> desireCache{};
     std::array<bool, kTaskCount> desireCached{};
+    zr::RewardSparkle rewardSparkle;
     VondriPerformGetIntoBed getIntoBed;
     VondriPerformGetOutOfBed getOutOfBed;
     VondriPerformEnterIgloo enterIgloo;
@@ -111,7 +112,6 @@ public:
     float actionCooldown = 0.0f;
     float animationSpeed = 1.0f;
     float talkTimer = 0.0f;
-    zr::RewardSparkle rewardSparkle;
 
 private:
     // Marks the request that makes the one behind it possible.
