@@ -54,6 +54,8 @@ public:
     virtual void BuildHeightTree() = 0;
     // The first held object of the type; empty when none.
     virtual ObjectHandle FindObjectOfType(int type) const = 0;
+    // The object at that position would leave the area or overlap another footprint.
+    virtual bool IsFootprintBlocked(const Vector3& position, Object& object) = 0;
 };
 
 // Data kind 15: the fire of a fireplace.
@@ -124,6 +126,11 @@ public:
     // Before the village goes: drops every request, leaves the body state and the task and
     // ends the perform, so nothing the villager started outlives it.
     virtual void StopForVillageEnd() = 0;
+    // Whether the villager's reward sparkle was drawn in the last frame: a sparkle that nobody
+    // sees is not emitted. A controller without a sparkle never shows one.
+    virtual bool WasRewardSparkleDrawn() const { return false; }
+    // The sparkle of a reward put in, at the point in render space (x, height, ground y).
+    virtual void EmitRewardSparkle(const Vector3&) {}
 };
 
 // Reward types of the igloo description.
@@ -155,6 +162,9 @@ public:
     virtual int GetAppearance() const = 0;
     // A shadow that takes the pose of the body's skeleton instead of posing its own.
     virtual void FollowSkeleton(const ModelLink* body) = 0;
+    // The texture the model's first material shows: the body's suit, the face's composed
+    // face. A model without materials of its own ignores it.
+    virtual void SetFirstTexture(const zr::TextureFileHandle&) {}
 };
 
 // Three rows of four floats in game axes, the translation in the fourth column.
@@ -184,8 +194,6 @@ public:
     // The hands at the visual time, translations already in game units.
     virtual void GetRightHandMatrix(BoneMatrix& out, float visualTime) = 0;
     virtual void GetLeftHandMatrix(BoneMatrix& out, float visualTime) = 0;
-    // The texture the body's first material shows (the suit).
-    virtual void SetFirstTexture(const zr::TextureFileHandle& texture) = 0;
     // Blends from the current animation to this one over the blend time (seconds); value is
     // the start offset. The speed scales the animation clock.
     virtual void PlayAnimation(int animation, float value, float blend, float speed) = 0;

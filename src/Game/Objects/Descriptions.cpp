@@ -73,7 +73,20 @@ bool IglooDescription::Load(plat::File& file)
     if (!ReadU32(file, count))
         return false;
     occupants = int(count);
+    FindFurnitureAgain();
     return true;
+}
+
+void IglooDescription::FindFurnitureAgain()
+{
+    const GridLink* floor = FindComponent<GridLink>(owner, kDataMovementGrid);
+    const auto find = [floor](int type)
+    { return floor != nullptr ? floor->FindObjectOfType(type).Get() : nullptr; };
+    bed = find(kTypeBedding);
+    exit = find(kTypeExit);
+    shelf = find(kTypeItemShelf);
+    trophyCase = find(kTypeTrophyCase);
+    fireplace = find(kTypeFirePlace);
 }
 
 void IglooDescription::ApplyReward(int type, int level)
@@ -94,12 +107,21 @@ void IglooDescription::ApplyReward(int type, int level)
         return;
     GridLink* floor = FindComponent<GridLink>(owner, kDataMovementGrid);
     ObjectHandle placed;
+    // Where the sparkle shows the reward: on the resident or by the new piece.
+    Vector3 sparkle;
     switch (type)
     {
     case kRewardSuit:
         LogReward(resident, level, "suit.");
         if (Clothing* suit = FindComponent<Clothing>(resident, kDataClothing))
             suit->SetSuitLevel(level);
+        if (resident != nullptr)
+        {
+            sparkle = resident->position;
+            // A sleeper's place is the bed's own.
+            if (resident->container != nullptr && resident->container->GetType() == kTypeBedding)
+                sparkle = sparkle + resident->container->position;
+        }
         break;
     case kRewardBed:
     {
@@ -124,6 +146,8 @@ void IglooDescription::ApplyReward(int type, int level)
             energies->energy.body = bodyShare * newMax;
             energies->energy.mind = mindShare * newMax;
         }
+        if (placed)
+            sparkle = placed->position + Vector3{0.5f, -1.0f, 0.0f};
         break;
     }
     case kRewardFireplace:
@@ -131,6 +155,8 @@ void IglooDescription::ApplyReward(int type, int level)
         LogReward(resident, level, "fireplace.");
         const ObjectHandle old = TakeOffFloor(fireplace, floor);
         PlaceFirePlaceInIgloo(*owner, placed, level);
+        if (placed)
+            sparkle = placed->position + Vector3{-0.5f, -0.7f, 0.0f};
         break;
     }
     default:
@@ -153,9 +179,14 @@ void IglooDescription::ApplyReward(int type, int level)
                 to->DropBeside(item, dropped++);
             }
         }
+        if (placed)
+            sparkle = placed->position;
         break;
     }
     }
+    ControllerLink* controller = FindComponent<ControllerLink>(resident, kDataController);
+    if (controller != nullptr && controller->WasRewardSparkleDrawn())
+        controller->EmitRewardSparkle({sparkle.x, sparkle.z, sparkle.y});
 }
 
 Data* CreateVillageDescriptionData(Object*)

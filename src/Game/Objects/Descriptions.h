@@ -39,9 +39,13 @@ public:
     // Puts in every reward queued before this update, oldest first.
     void Update(float dt) override;
     void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) override;
-    // The occupants, one 32-bit integer; the links and the queue are found or made again.
+    // The occupants, one 32-bit integer; the links and the queue are found or made again. The
+    // igloo's grid is read before this record, so Load finds the furniture it re-created.
     bool Save(plat::File& file) override;
     bool Load(plat::File& file) override;
+    // Each furniture link from the first object of its type on the igloo's grid; a type not
+    // found leaves its link empty, so no link outlives the objects it named.
+    void FindFurnitureAgain();
 
     Object* GetBed() const override { return bed; }
     Object* GetFireplace() const override { return fireplace; }

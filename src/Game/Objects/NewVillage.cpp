@@ -10,6 +10,7 @@
 #include "Game/Objects/ItemFactories.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/PathFinderLink.h"
 
 namespace VQ::OBJ
 {
@@ -150,6 +151,9 @@ ObjectHandle& CreateVillager(ObjectHandle& out, int slot, Object& igloo, const Q
         hands->SetCapacity(1);
     if (Clothing* suit = FindComponent<Clothing>(&v, kDataClothing))
         suit->SetSuitLevel(0);
+    // Nowhere to go yet: a destination where it stands, so the first step walks nowhere.
+    if (PathFinderLink* path = FindComponent<PathFinderLink>(&v, kDataPathFinder))
+        path->SetDestination(v.position);
     if (ControllerLink* controller = FindComponent<ControllerLink>(&v, kDataController))
     {
         controller->SetUpNewVillager(slot, &igloo, isMale);

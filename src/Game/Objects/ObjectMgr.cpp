@@ -41,8 +41,13 @@ ObjectHandle ObjectMgr::GetVillager(int slot) const
 
 void ObjectMgr::SetVillager(int slot, const ObjectHandle& villager)
 {
-    if (slot >= 0 && slot < kVillagerSlots)
-        villagers_[slot] = villager;
+    if (slot < 0 || slot >= kVillagerSlots)
+    {
+        QF::LogLine(QF::kLogObject, QF::kLogError)
+            << "No villager is set for slot " << slot << ": villager slots run from 0 to 7.";
+        return;
+    }
+    villagers_[slot] = villager;
 }
 
 void ObjectMgr::SetVillageTimeScale(float scale)

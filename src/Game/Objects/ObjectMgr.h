@@ -44,7 +44,8 @@ public:
     ObjectHandle GetHumanVondri() const { return humanVondri_; }
 
     void SetVillage(const ObjectHandle& village) { village_ = village; }
-    void SetVillager(int slot, const ObjectHandle& villager); // slots outside 0..7 are ignored
+    // A slot outside 0..7 (a file or a command can name any) is refused with a log line.
+    void SetVillager(int slot, const ObjectHandle& villager);
     void SetViewVondri(const ObjectHandle& villager) { viewVondri_ = villager; }
     void SetHumanVondri(const ObjectHandle& villager) { humanVondri_ = villager; } // empty clears
 

@@ -5,6 +5,8 @@
 #include "Game/Objects/Entrance.h"
 #include "Game/Objects/Inventory.h"
 
+#include <cmath>
+
 namespace VQ::OBJ
 {
 namespace
@@ -162,6 +164,62 @@ bool MayTakeItem(const Object* taker, const Object* item)
         if (FindComponent<IglooDescription>(c, kDataIglooDescription) != nullptr)
             return controller != nullptr && controller->GetHome() == c;
     return true;
+}
+
+bool FindDropPlacement(Object& item, const Object& actor, GridLink& grid, Quaternion& orientation,
+                       Vector3& position)
+{
+    Vector3 facing = Rotate(actor.orientation, {0.0f, -1.0f, 0.0f});
+    facing.z = 0.0f;
+    const float lengthSquared = facing.x * facing.x + facing.y * facing.y;
+    if (lengthSquared < 0.0001f)
+        facing = {1.0f, 0.0f, 0.0f};
+    else
+        facing = facing * (1.0f / std::sqrt(lengthSquared));
+    float angle = std::atan2(facing.y, facing.x);
+    if (angle < 0.0f)
+        angle += 6.2831855f;
+    // Sector k is centred on k x 45 degrees; a facing on a border belongs to the lower sector.
+    int sector = int(std::ceil((angle - 0.39269909f) / 0.78539819f));
+    sector = ((sector % 8) + 8) % 8;
+    orientation = Multiply(item.orientation, actor.orientation);
+    static const float kOffsets[8][2] = {{1.1f, 0.0f},  {1.1f, 1.1f},   {0.0f, 1.1f},  {-1.1f, 1.1f},
+                                         {-1.1f, 0.0f}, {-1.1f, -1.1f}, {0.0f, -1.1f}, {1.1f, -1.1f}};
+    // Ahead, then alternately left and right, behind last.
+    static const int kOrder[8] = {0, 1, -1, 2, -2, 3, -3, 4};
+    const Vector3 actorCentre = (actor.bounds.min + actor.bounds.max) * 0.5f;
+    const Vector3 itemCentre = (item.bounds.min + item.bounds.max) * 0.5f;
+    const float spanX =
+        ((item.bounds.max.x - item.bounds.min.x) + (actor.bounds.max.x - actor.bounds.min.x)) * 0.5f;
+    const float spanY =
+        ((item.bounds.max.y - item.bounds.min.y) + (actor.bounds.max.y - actor.bounds.min.y)) * 0.5f;
+    for (int step : kOrder)
+    {
+        const int d = ((sector + step) % 8 + 8) % 8;
+        Vector3 p = actor.position + actorCentre;
+        p.x += spanX * kOffsets[d][0];
+        p.y += spanY * kOffsets[d][1];
+        p = p - itemCentre;
+        if (!grid.IsFootprintBlocked(p, item))
+        {
+            position = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CanDropHere(const Object* carrier, const Object* item)
+{
+    if (carrier == nullptr || item == nullptr || item->container != carrier)
+        return false;
+    // Without a ground to put it on nothing can be dropped, however free the air is.
+    GridLink* grid = FindComponent<GridLink>(carrier->container, kDataMovementGrid);
+    if (grid == nullptr)
+        return false;
+    Quaternion orientation;
+    Vector3 position;
+    return FindDropPlacement(*const_cast<Object*>(item), *carrier, *grid, orientation, position);
 }
 
 bool InSameIgloo(const Object* a, const Object* b)

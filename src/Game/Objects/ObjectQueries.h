@@ -8,6 +8,7 @@
 namespace VQ::OBJ
 {
 
+class GridLink;
 class Object;
 
 // Squared distance between the positions; objects in different containers count at the place
@@ -30,6 +31,13 @@ bool IsSameGender(const Object* a, const Object* b);
 // Loose items and items outside any igloo are free; in an igloo only its resident takes them,
 // and what another villager carries is never free.
 bool MayTakeItem(const Object* taker, const Object* item);
+// Where beside the actor on the grid the item goes down: ahead first, then alternately left and
+// right, behind last; the orientation is the item's turned with the actor. False when all eight
+// places are blocked.
+bool FindDropPlacement(Object& item, const Object& actor, GridLink& grid, Quaternion& orientation,
+                       Vector3& position);
+// The carrier holds the item, stands on an area with a grid and finds a free place beside it.
+bool CanDropHere(const Object* carrier, const Object* item);
 // b is inside an igloo and a's nearest enclosing igloo is the same one.
 bool InSameIgloo(const Object* a, const Object* b);
 // The nearest igloo up the container chain; null when none.

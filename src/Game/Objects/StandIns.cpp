@@ -132,6 +132,22 @@ ObjectHandle StandInGrid::FindObjectOfType(int type) const
     return {};
 }
 
+void StandInModel::SetFirstTexture(const zr::TextureFileHandle& texture)
+{
+    ++textureChanges;
+    firstTexture = texture;
+}
+
+bool StandInGrid::IsFootprintBlocked(const Vector3& position, Object& object)
+{
+    // An area never sized has no edges to leave.
+    if (size_ <= 0.0f)
+        return false;
+    const Vector3 low = position + object.bounds.min;
+    const Vector3 high = position + object.bounds.max;
+    return low.x < 0.0f || low.y < 0.0f || high.x > size_ || high.y > size_;
+}
+
 void StandInController::SetUpNewVillager(int slot, Object* homeIgloo, bool male)
 {
     index = slot;

@@ -6,6 +6,8 @@
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ObjectList.h"
 
+#include "Display/TextureResource.h"
+
 #include <vector>
 
 namespace VQ::OBJ
@@ -66,6 +68,8 @@ public:
     void SetAllHeights(float height) override { height_ = height; }
     void BuildHeightTree() override {}
     ObjectHandle FindObjectOfType(int type) const override;
+    // Only the edges of a sized area block: the stand-in keeps no cells to find overlaps in.
+    bool IsFootprintBlocked(const Vector3& position, Object& object) override;
 
     const ObjectList& GetObjects() const { return objects_; }
     float GetSize() const { return size_; }
@@ -116,6 +120,8 @@ public:
     int GetCurrentPerform() const override { return perform; }
     void SetUpNewVillager(int slot, Object* homeIgloo, bool male) override;
     void StopForVillageEnd() override;
+    bool WasRewardSparkleDrawn() const override { return sparkleDrawn; }
+    void EmitRewardSparkle(const Vector3& at) override { sparkles.push_back(at); }
 
     int index = 0;
     Object* home = nullptr;
@@ -128,6 +134,9 @@ public:
     int stops = 0;
     // The body states left, by index, in the order they were left.
     std::vector<int> exitedStates;
+    bool sparkleDrawn = false;
+    // Where the reward sparkles went, in render space.
+    std::vector<Vector3> sparkles;
 };
 
 // Any model: keeps its appearance and the body it follows.
@@ -139,9 +148,12 @@ public:
     void SetAppearance(int index) override { appearance = index; }
     int GetAppearance() const override { return appearance; }
     void FollowSkeleton(const ModelLink* body) override { follows = body; }
+    void SetFirstTexture(const zr::TextureFileHandle& texture) override;
 
     int appearance = -1;
     const ModelLink* follows = nullptr;
+    int textureChanges = 0;
+    zr::TextureFileHandle firstTexture;
 };
 
 class StandInBodyModel : public BodyModelLink

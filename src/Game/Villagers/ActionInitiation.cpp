@@ -346,46 +346,6 @@ bool ApplyActionEffects(int action, Object& actor, Object& target)
     return !rejected;
 }
 
-bool FindDropPlacement(Object& item, const Object& actor, Quaternion& orientation, Vector3& position)
-{
-    Vector3 f = Rotate(actor.orientation, {0.0f, -1.0f, 0.0f});
-    f.z = 0.0f;
-    const float l2 = f.x * f.x + f.y * f.y;
-    if (l2 < 0.0001f)
-        f = {1.0f, 0.0f, 0.0f};
-    else
-        f = f * (1.0f / std::sqrt(l2));
-    float angle = std::atan2(f.y, f.x);
-    if (angle < 0.0f)
-        angle += 6.2831855f;
-    // A facing on a border belongs to the lower sector.
-    int s = int(std::ceil((angle - 0.39269909f) / 0.78539819f));
-    s = ((s % 8) + 8) % 8;
-    orientation = Multiply(item.orientation, actor.orientation);
-    static const float D[8][2] = {{1.1f, 0.0f},  {1.1f, 1.1f},   {0.0f, 1.1f},  {-1.1f, 1.1f},
-                                  {-1.1f, 0.0f}, {-1.1f, -1.1f}, {0.0f, -1.1f}, {1.1f, -1.1f}};
-    const int order[8] = {0, 1, -1, 2, -2, 3, -3, 4};
-    MovementGrid* grid = FindComponent<MovementGrid>(actor.container, kDataMovementGrid);
-    const Vector3 actorCentre = (actor.bounds.min + actor.bounds.max) * 0.5f;
-    const Vector3 itemCentre = (item.bounds.min + item.bounds.max) * 0.5f;
-    for (int k : order)
-    {
-        const int d = ((s + k) % 8 + 8) % 8;
-        Vector3 p = actor.position + actorCentre;
-        p.x += ((item.bounds.max.x - item.bounds.min.x) + (actor.bounds.max.x - actor.bounds.min.x)) * 0.5f *
-               D[d][0];
-        p.y += ((item.bounds.max.y - item.bounds.min.y) + (actor.bounds.max.y - actor.bounds.min.y)) * 0.5f *
-               D[d][1];
-        p = p - itemCentre;
-        if (grid == nullptr || !grid->IsFootprintBlocked(p, item))
-        {
-            position = p;
-            return true;
-        }
-    }
-    return false;
-}
-
 void PlayObjectSound(int index, const Vector3& position, short volume)
 {
     zr::SoundFXMgr* effects = zr::SoundFXMgr::Instance();

@@ -1,7 +1,7 @@
 #pragma once
 // Starting an action once the villager stands at its target and the preconditions hold: the
 // row's handler starts a perform or does the work at once, then the row's energy is spent.
-// With it, the pieces every villager action shares: where an item is put down, the opinion bell of the social
+// With it, the pieces every villager action shares: the opinion bell of the social
 // effects and the one way villager sounds are played.
 #include "Game/Objects/ObjectMath.h"
 #include "Game/Villagers/ActionTable.h"
@@ -22,10 +22,6 @@ bool InitiateAction(Object* target, int action, Object& actor);
 bool ApplyActionEffects(int action, Object& actor, Object& target);
 
 float OpinionBell(float a, float b, float c, float t);
-
-// Where beside the actor the item goes down: ahead first, then alternately left and right,
-// behind last. False when all eight places are blocked.
-bool FindDropPlacement(Object& item, const Object& actor, Quaternion& orientation, Vector3& position);
 
 // Plays the effect at the position (x, up, ground y); an index the sound manager holds no sound
 // for is logged. Nothing without a sound manager.

@@ -152,15 +152,6 @@ bool HasNewsFor(const Object* actor, const Object* listener)
     return controller != nullptr && controller->HasGossipFor(listener);
 }
 
-bool CanDropHere(const Object* actor, const Object* item)
-{
-    if (!CarriesObject(actor, item))
-        return false;
-    Quaternion orientation;
-    Vector3 position;
-    return FindDropPlacement(*const_cast<Object*>(item), *actor, orientation, position);
-}
-
 void InitActionTable()
 {
     g_rows = {};

@@ -96,6 +96,5 @@ bool IsCookable(const Object* object);
 bool IsMeltable(const Object* object);
 bool CarriesObject(const Object* actor, const Object* item);
 bool HasNewsFor(const Object* actor, const Object* listener);
-bool CanDropHere(const Object* actor, const Object* item);
 
 } // namespace VQ::OBJ

@@ -9,6 +9,7 @@
 #include "Game/Villagers/VondriPerform.h"
 #include "Game/Villagers/VondriState.h"
 #include "Game/Villagers/VondriTask.h"
+#include "Game/World/RewardSparkle.h"
 
 #include <array>
 #include <deque>
@@ -42,7 +43,10 @@ public:
     ~VondriController() override;
 
     void Update(float dt) override;
-    void Draw(float, const Vector3&, const Quaternion&) override {}
+    // Drawn with its villager, the reward sparkle may show.
+    void Draw(float, const Vector3&, const Quaternion&) override { rewardSparkle.MarkDrawn(); }
+    bool WasRewardSparkleDrawn() const override { return rewardSparkle.WasDrawn(); }
+    void EmitRewardSparkle(const Vector3& at) override { rewardSparkle.Emit({at.x, at.y, at.z}); }
     // The villager's own record: who it is, its lovers, its body, its feelings and its news.
     // What it is doing right now (task, perform, requests) is not kept: it decides afresh.
     bool Save(plat::File& file) override;
@@ -118,6 +122,7 @@ public:
     int currentTask = kTaskNone;
     std::array<float, kTaskCount> desireCache{};
     std::array<bool, kTaskCount> desireCached{};
+    zr::RewardSparkle rewardSparkle;
     VondriPerformGetIntoBed getIntoBed;
     VondriPerformGetOutOfBed getOutOfBed;
     VondriPerformEnterIgloo enterIgloo;

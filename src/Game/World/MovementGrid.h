@@ -166,7 +166,7 @@ public:
 
     // Footprint queries. Blocked: the object at that position would leave the area (lying on its
     // border is allowed) or overlap another footprint.
-    bool IsFootprintBlocked(const Vector3& position, Object& object);
+    bool IsFootprintBlocked(const Vector3& position, Object& object) override;
     // The first object whose footprint overlaps the object's at that position; never the object.
     ObjectHandle FindOverlappingObject(Object& object, const Vector3& position);
 

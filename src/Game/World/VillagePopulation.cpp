@@ -11,6 +11,7 @@
 #include "Game/World/MultiplyWithCarryRNG.h"
 #include "Game/World/Noise.h"
 #include "Game/World/VillageMgr.h"
+#include "Game/World/VillagerFaces.h"
 #include "Game/World/VillagerNames.h"
 
 #include <cmath>
@@ -78,6 +79,20 @@ float GroundDistance(const Vector3& p, float x, float y)
 {
     const float dx = p.x - x, dy = p.y - y;
     return std::sqrt(dx * dx + dy * dy);
+}
+
+// The composed face of the slot's look; a face whose layers could not be loaded gets the empty
+// texture all the same. The gender is the villager's own, as its controller holds it.
+void GiveFace(Object* villager, const VillagerIdentity& identity)
+{
+    VQ::OBJ::ModelLink* face = VQ::OBJ::FindComponent<VQ::OBJ::ModelLink>(villager, VQ::OBJ::kDataFaceModel);
+    if (face == nullptr)
+        return;
+    const auto* controller =
+        VQ::OBJ::FindComponent<VQ::OBJ::ControllerLink>(villager, VQ::OBJ::kDataController);
+    const FaceLayerPrefixes layers =
+        FaceLayersFor(controller != nullptr ? controller->IsMale() : identity.male);
+    face->SetFirstTexture(ComposeFaceTexture(identity.look, layers.face, layers.eye, layers.hair));
 }
 
 void LogStep(const char* text)
@@ -305,6 +320,7 @@ void VillagePopulation::CreateIgloosAndVillagers(int count)
                 objects->SetHumanVondri(villager);
                 objects->SetViewVondri(villager);
             }
+            GiveFace(villager.Get(), identity);
         }
         else if (auto* floor =
                      VQ::OBJ::FindComponent<VQ::OBJ::GridLink>(igloo.Get(), VQ::OBJ::kDataMovementGrid))

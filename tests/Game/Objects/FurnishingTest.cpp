@@ -6,6 +6,7 @@
 #include "Game/Objects/ItemFactories.h"
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectQueries.h"
+#include "Game/Objects/PathFinderLink.h"
 #include "ObjectsTestSupport.h"
 #include "WorldTestSupport.h"
 
@@ -195,6 +196,26 @@ TEST(EntranceRecordTest, FortyBytesReadBackAsWritten)
     EXPECT_FALSE(cut.Load(*shortFile));
 }
 
+// Keeps the destinations it was given.
+class DestinationLog : public PathFinderLink
+{
+public:
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    void SetDestination(const Vector3& destination) override { destinations.push_back(destination); }
+    bool HasArrived() const override { return true; }
+    Vector3 GetHeading() const override { return {}; }
+    Vector3 GetTargetOffset() const override { return {}; }
+    void SyncHeading(const Quaternion&) override {}
+
+    std::vector<Vector3> destinations;
+};
+
+Data* CreateDestinationLog(Object*)
+{
+    return new DestinationLog();
+}
+
 // Two igloos in a village, each furnished as a new village furnishes it, with its villager.
 class NewVillageTest : public WorldTest
 {
@@ -202,6 +223,7 @@ protected:
     void SetUp() override
     {
         WorldTest::SetUp();
+        SetDataKindCreator(kDataPathFinder, &CreateDestinationLog);
         village_ = MakeVillage();
         for (int slot : {4, 5})
         {
@@ -284,6 +306,11 @@ TEST_F(NewVillageTest, EveryIglooIsFurnishedAndItsVillagerStandsInTheMiddle)
               &Part<StandInBodyModel>(alpha, kDataBodyModel));
     EXPECT_FLOAT_EQ(Part<StandInPhysics>(alpha, kDataPhysics).mass, 20.0f);
     EXPECT_EQ(Part<Inventory>(alpha, kDataVillagerInventory).GetCapacity(), 1);
+    // It has nowhere to go yet: its one destination is where it stands.
+    const std::vector<Vector3>& destinations = Part<DestinationLog>(alpha, kDataPathFinder).destinations;
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_FLOAT_EQ(destinations[0].x, 3.565f);
+    EXPECT_FLOAT_EQ(destinations[0].y, 3.565f);
 
     const auto& controller = Part<StandInController>(villagers_[5], kDataController);
     EXPECT_EQ(controller.index, 5);
@@ -314,6 +341,15 @@ TEST_F(NewVillageTest, SlotsOutsideTheTablesAreRefusedAndNoStateIsLeftThatWasNev
         EXPECT_TRUE(Warned(log, "villager slots run from 0 to 7")) << slot;
         EXPECT_TRUE(Part<StandInGrid>(igloo, kDataMovementGrid).GetObjects().IsEmpty()) << slot;
     }
+    // Whatever names the slot, the manager's eight slots are not written past.
+    for (int slot : {-1, 8})
+    {
+        LogCapture log;
+        objects_->SetVillager(slot, villagers_[4]);
+        EXPECT_TRUE(Warned(log, "villager slots run from 0 to 7")) << slot;
+    }
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(bool(objects_->GetVillager(slot)), slot == 4 || slot == 5) << slot;
 
     // A fresh controller is in no state: it is switched to standing without leaving one.
     struct Case
@@ -416,6 +452,16 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
     floor.RemoveObject(alpha);
     Part<Inventory>(ObjectHandle(description.bed), kDataFurnitureInventory)
         .AddItem(alpha, {}, {0.1f, 0.2f, 0.3f});
+    // Alpha is on screen: each reward sparkles, in render space (x, height, ground y).
+    auto& controller = Part<StandInController>(alpha, kDataController);
+    controller.sparkleDrawn = true;
+    const auto sparkledAt = [&controller](std::size_t i, Vector3 p)
+    {
+        ASSERT_GT(controller.sparkles.size(), i);
+        EXPECT_NEAR(controller.sparkles[i].x, p.x, 1e-5f) << i;
+        EXPECT_NEAR(controller.sparkles[i].y, p.z, 1e-5f) << i;
+        EXPECT_NEAR(controller.sparkles[i].z, p.y, 1e-5f) << i;
+    };
 
     {
         LoggingSwitch logging(true);
@@ -434,6 +480,10 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
     EXPECT_FLOAT_EQ(needs.energy.body, 0.9f);
     EXPECT_EQ(Part<Clothing>(alpha, kDataClothing).GetLevel(), 2);
     EXPECT_EQ(CountOnFloor(igloos_[4], kTypeBedding), 1);
+    // Beside the new bed, then on the sleeper: its place in the bed plus the bed's.
+    ASSERT_EQ(controller.sparkles.size(), 2u);
+    sparkledAt(0, {1.5f, 3.565f - 1.0f, 0.0f});
+    sparkledAt(1, {1.1f, 3.765f, 0.3f});
 
     // A bigger shelf shows the items in the old order; a smaller one puts what does not fit
     // on the floor.
@@ -452,6 +502,11 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
     description.QueueReward(kRewardFireplace, 3);
     NextStep(igloos_[4]);
     EXPECT_EQ(NameOf(description.fireplace), "Brick Fireplace");
+    ASSERT_EQ(controller.sparkles.size(), 5u);
+    sparkledAt(2, {3.5f, 7.13f - 0.4f, 0.0f});
+    sparkledAt(4, {7.13f - 1.0f - 0.5f, 3.565f - 0.7f, 0.0f});
+    // Off screen, rewards go in without a sparkle.
+    controller.sparkleDrawn = false;
 
     // With the switch off a valid reward says nothing; a wrong type or level always does and
     // changes nothing.
@@ -479,6 +534,7 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
         EXPECT_EQ(description.bed, bed);
     }
     EXPECT_EQ(Part<Clothing>(alpha, kDataClothing).GetLevel(), 1);
+    EXPECT_EQ(controller.sparkles.size(), 5u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "BodyWorld.h"
 #include "BruteForceRays.h"
 #include "Game/Objects/Inventory.h"
+#include "Game/Objects/ObjectQueries.h"
 #include "Game/World/CursorPick.h"
 
 #include <cmath>
@@ -48,6 +49,76 @@ TEST_F(GridQueriesTest, AFootprintMayLieOnTheBorderAndSharedEdgesOverlap)
     }
     // The object asking is never its own obstacle.
     EXPECT_FALSE(grid_->FindOverlappingObject(*rock.Get(), rock->position));
+}
+
+TEST_F(GridQueriesTest, AnItemGoesDownAheadFirstThenBesideAndOnlyWhereTheGroundIsFree)
+{
+    const float quarter = std::sin(0.78539819f);
+    struct Case
+    {
+        const char* name;
+        Quaternion turn; // of the carrier at (8, 8)
+        Vector3 blocker; // a rock of side 1; far away when x < 0
+        float blockerSide;
+        bool found;
+        float x, y; // where the wood goes
+    };
+    const Case cases[] = {
+        // Unturned, a villager faces -y: the wood goes 0.825 ahead of it.
+        {"ahead", {}, {-50.0f, 0.0f, 0.0f}, 1.0f, true, 8.0f, 7.175f},
+        {"turned to +x", {0.0f, 0.0f, quarter, quarter}, {-50.0f, 0.0f, 0.0f}, 1.0f, true, 8.825f, 8.0f},
+        // Ahead blocked: the next sector counter-clockwise, a diagonal.
+        {"ahead blocked", {}, {8.0f, 6.5f, 0.0f}, 1.0f, true, 8.825f, 7.175f},
+        {"surrounded", {}, {8.0f, 8.0f, 0.0f}, 3.5f, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ObjectHandle carrier = Put(kTypeVondri, 8.0f, 8.0f);
+        carrier->orientation = c.turn;
+        const ObjectHandle wood = Make(kTypeWood);
+        wood->bounds = {{-0.25f, -0.25f, 0.0f}, {0.25f, 0.25f, 0.5f}};
+        const Quaternion own = {0.0f, 0.0f, 0.6f, 0.8f};
+        wood->orientation = own;
+        auto& hands = Part<Inventory>(carrier, kDataVillagerInventory);
+        hands.SetCapacity(1);
+        hands.AddItem(wood, own, {});
+        const ObjectHandle rock =
+            c.blocker.x >= 0.0f ? Put(kTypeRock, c.blocker.x, c.blocker.y, c.blockerSide) : ObjectHandle();
+
+        Quaternion turn;
+        Vector3 at;
+        ASSERT_EQ(FindDropPlacement(*wood.Get(), *carrier.Get(), *grid_, turn, at), c.found);
+        EXPECT_EQ(CanDropHere(carrier.Get(), wood.Get()), c.found);
+        if (c.found)
+        {
+            EXPECT_NEAR(at.x, c.x, 1e-5f);
+            EXPECT_NEAR(at.y, c.y, 1e-5f);
+            const Quaternion both = Multiply(own, c.turn);
+            EXPECT_FLOAT_EQ(turn.z, both.z);
+            EXPECT_FLOAT_EQ(turn.w, both.w);
+        }
+        // Asking moves nothing.
+        EXPECT_EQ(wood->container, carrier.Get());
+        EXPECT_FLOAT_EQ(wood->orientation.z, own.z);
+        grid_->RemoveObject(carrier);
+        if (rock)
+            grid_->RemoveObject(rock);
+    }
+
+    // Only the carrier may drop, and only onto a ground: not from the air, not from a bed.
+    const ObjectHandle wood = Make(kTypeWood);
+    const ObjectHandle stranger = Put(kTypeVondri, 4.0f, 12.0f);
+    EXPECT_FALSE(CanDropHere(stranger.Get(), wood.Get()));
+    const ObjectHandle floating = Make(kTypeVondri);
+    Part<Inventory>(floating, kDataVillagerInventory).SetCapacity(1);
+    Part<Inventory>(floating, kDataVillagerInventory).AddItem(wood, {}, {});
+    EXPECT_FALSE(CanDropHere(floating.Get(), wood.Get()));
+    const ObjectHandle bed = Put(kTypeBedding, 12.0f, 12.0f, 2.0f);
+    Part<Inventory>(bed, kDataFurnitureInventory).SetCapacity(1);
+    Part<Inventory>(bed, kDataFurnitureInventory).AddItem(floating, {}, {});
+    EXPECT_FALSE(CanDropHere(floating.Get(), wood.Get()));
+    EXPECT_FALSE(CanDropHere(nullptr, wood.Get()));
 }
 
 TEST_F(GridQueriesTest, ARayFromInsideABoxPicksWhatLiesBehindIt)

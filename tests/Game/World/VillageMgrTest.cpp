@@ -10,6 +10,7 @@
 #include "Game/World/MultiplyWithCarryRNG.h"
 #include "Game/World/TerrainNormals.h"
 #include "Game/World/VillageWindow.h"
+#include "Game/World/VillagerFaces.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/Toolkit/Toolkit.h"
 #include "Platform/Window/Window.h"
@@ -322,6 +323,58 @@ protected:
     plat::NullGraphicsSystem system_;
     plat::NullDevice* device_ = nullptr;
 };
+
+// A 32-bit top-down TGA of one colour (B, G, R, A).
+void WriteLayer(const std::string& path, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a)
+{
+    std::vector<std::uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28};
+    for (int k = 0; k < 4; ++k)
+        bytes.insert(bytes.end(), {b, g, r, a});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST_F(VillageOnDeviceTest, EveryVillagerGetsAFaceComposedFromItsLayers)
+{
+    std::filesystem::create_directories("Resources/Textures");
+    for (const char* prefix : {"maleface", "girlface", "girlhair"})
+        for (int n = 1; n <= 5; ++n)
+            WriteLayer(std::string("Resources/Textures/") + prefix + std::to_string(n) + ".tga", 10, 20, 30,
+                       200);
+    for (int n = 1; n <= 4; ++n)
+        WriteLayer("Resources/Textures/malehair" + std::to_string(n) + ".tga", 200, 100, 50, 255);
+    for (int n = 1; n <= 3; ++n)
+        WriteLayer("Resources/Textures/humaneye" + std::to_string(n) + ".tga", 0, 0, 0, 0);
+
+    ASSERT_TRUE(Generate("Frostby"));
+    for (int slot = 0; slot < 8; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const StandInModel& face = Part<StandInModel>(objects_->GetVillager(slot), kDataFaceModel);
+        EXPECT_EQ(face.textureChanges, 1);
+        ASSERT_NE(face.firstTexture.Get(), nullptr);
+        EXPECT_EQ(face.firstTexture->GetWidth(), 512u);
+        EXPECT_EQ(face.firstTexture->GetSurfaceDesc().format, plat::Format::A8R8G8B8);
+        const std::vector<std::uint8_t> bytes =
+            plat::NullDevice::ReadBytes(face.firstTexture->GetTexture2D());
+        ASSERT_GE(bytes.size(), 512u * 4u);
+        // Men (even slots, the player is male) show their opaque hair, women their own face;
+        // the face layer's alpha stays; what the layers do not reach is clear.
+        const std::vector<std::uint8_t> texel(bytes.begin(), bytes.begin() + 4);
+        EXPECT_EQ(texel, slot % 2 == 0 ? (std::vector<std::uint8_t>{200, 100, 50, 200})
+                                       : (std::vector<std::uint8_t>{10, 20, 30, 200}));
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 8, bytes.begin() + 12),
+                  (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    }
+
+    // A missing layer leaves the face without a texture, and says which file it was.
+    std::filesystem::remove("Resources/Textures/humaneye2.tga");
+    const FaceLook look = {1, 1, 2, 0};
+    EXPECT_EQ(zr::ComposeFaceTexture(look, "Resources\\Textures\\maleface", "Resources\\Textures\\humaneye",
+                                     "Resources\\Textures\\malehair")
+                  .Get(),
+              nullptr);
+}
 
 TEST_F(VillageOnDeviceTest, TheMasksAreTexturesAndTheBorderSavesAsDds)
 {

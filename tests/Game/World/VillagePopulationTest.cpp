@@ -3,6 +3,8 @@
 #include "Game/World/VillagePopulation.h"
 #include "Game/Objects/Descriptions.h"
 #include "Game/Objects/Entrance.h"
+#include "Game/Objects/Inventory.h"
+#include "Game/Objects/NewVillage.h"
 #include "VillageWorld.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,10 @@ TEST_F(PopulationTest, EveryIglooHoldsOneVillagerNamedAfterItAndSlotZeroIsThePla
         EXPECT_EQ(NameOf(home), NameOf(villager.Get()) + "'s Igloo");
         EXPECT_EQ(Part<IglooDescription>(ObjectHandle(home), kDataIglooDescription).resident, villager.Get());
         EXPECT_EQ(Part<StandInController>(villager, kDataController).isMale, slot % 2 == 0);
+        // Without a device the layers cannot load: the face still takes the empty texture.
+        const StandInModel& face = Part<StandInModel>(villager, kDataFaceModel);
+        EXPECT_EQ(face.textureChanges, 1);
+        EXPECT_EQ(face.firstTexture.Get(), nullptr);
     }
     EXPECT_EQ(names.size(), 8u);
     EXPECT_EQ(NameOf(objects_->GetVillager(0).Get()), "Alpha");
@@ -150,6 +156,89 @@ TEST_F(PopulationTest, EveryIglooHoldsOneVillagerNamedAfterItAndSlotZeroIsThePla
     EXPECT_EQ(description.forest, OfType(kTypeForest)[0]);
     EXPECT_EQ(description.snowMine, OfType(kTypeSnowMine)[0]);
     EXPECT_EQ(description.fishingHut, OfType(kTypeIceFishingHut)[0]);
+}
+
+TEST_F(PopulationTest, IgloosKeepThePlaceTheirPickGaveThemWhateverIsPutInThemAfterwards)
+{
+    for (const char* name : {"Frostby", "Vondria"})
+    {
+        SCOPED_TRACE(name);
+        Generate(name);
+        // The thirteen igloo sites and the same picks, snapped: furnishing an igloo and making
+        // its villager must leave the igloo where its pick put it, unturned.
+        zr::PlacementCandidates sites;
+        for (float y = 55.0f; y <= 95.0f; y += 10.0f)
+            for (float x = 55.0f; x <= 95.0f; x += 10.0f)
+                if (Distance({x, y, 0.0f}, 75.0f, 75.0f) <= 20.0f)
+                    sites.push_back({x, y, 0.0f});
+        ASSERT_EQ(sites.size(), 13u);
+        const VillageOffset offset = VillageNameOffset(std::string(name) + " igloos", 13.0f);
+        const auto& ground = Part<MovementGrid>(villages_->GetVillage(), kDataMovementGrid);
+        for (int slot = 0; slot < 8; ++slot)
+        {
+            SCOPED_TRACE(slot);
+            Vector3 p = zr::PickPlacement(sites, slot, offset, 3.0f);
+            ground.SnapToGround(p);
+            const Object* igloo = Part<StandInController>(objects_->GetVillager(slot), kDataController).home;
+            ASSERT_NE(igloo, nullptr);
+            EXPECT_EQ(std::memcmp(&igloo->position, &p, sizeof p), 0)
+                << igloo->position.x << ", " << igloo->position.y << ", " << igloo->position.z;
+            EXPECT_EQ(igloo->orientation.w, 1.0f);
+            EXPECT_EQ(igloo->orientation.z, 0.0f);
+            EXPECT_EQ(igloo->container, villages_->GetVillage().Get());
+        }
+    }
+}
+
+TEST_F(PopulationTest, ALoadedIglooFindsItsFurnitureAgainAndKeepsNoLinkToWhatWent)
+{
+    Generate("Frostby");
+    const ObjectHandle villager = objects_->GetVillager(3);
+    const ObjectHandle home(Part<StandInController>(villager, kDataController).home);
+    ASSERT_TRUE(home);
+    const std::string path = TempFile("igloo.rec");
+    {
+        auto file = OpenFile(path, "wb");
+        ASSERT_TRUE(home->Save(*file));
+    }
+
+    // Read back into a bare igloo set up as a new one would be, and into the furnished igloo
+    // itself, whose grid throws its own furniture away for what the file holds.
+    ObjectHandle bare(Object::Create(kTypeIgloo));
+    SetUpIglooInterior(*bare.Get());
+    for (const ObjectHandle& igloo : {bare, home})
+    {
+        SCOPED_TRACE(igloo == home ? "furnished" : "bare");
+        {
+            auto file = OpenFile(path, "rb");
+            ASSERT_TRUE(igloo->Load(*file));
+        }
+        const IglooDescription& description = Part<IglooDescription>(igloo, kDataIglooDescription);
+        EXPECT_EQ(description.owner, igloo.Get());
+        EXPECT_EQ(description.occupants, 1);
+        struct Link
+        {
+            Object* object;
+            int type;
+            const char* name; // null: no name to check
+        };
+        for (const Link& link : {Link{description.bed, kTypeBedding, "Old Bed"},
+                                 Link{description.fireplace, kTypeFirePlace, "Spit"},
+                                 Link{description.shelf, kTypeItemShelf, "Tiny Shelf"},
+                                 Link{description.exit, kTypeExit, nullptr}})
+        {
+            SCOPED_TRACE(link.type);
+            ASSERT_NE(link.object, nullptr);
+            EXPECT_EQ(link.object->GetType(), link.type);
+            EXPECT_EQ(link.object->container, igloo.Get());
+            if (link.name != nullptr)
+            {
+                EXPECT_EQ(NameOf(link.object), link.name);
+            }
+        }
+        EXPECT_EQ(description.trophyCase, nullptr);
+        EXPECT_EQ(Part<Inventory>(ObjectHandle(description.shelf), kDataFurnitureInventory).GetCount(), 3u);
+    }
 }
 
 TEST_F(PopulationTest, PlacesIgloosLightsAndPlantsKeepTheirRules)
