@@ -49,6 +49,7 @@ protected:
         // The models and their textures are read where the build made them.
         fs::create_directory_symlink(game / "Resources/Models", "Resources/Models");
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        LogMgr::Instance()->SetHistorySize(256);
         ASSERT_NO_FATAL_FAILURE(gltest::OpenGlDevice(Width(), Height(), &window_, &system_, &device_));
         SetDisplayDevice(device_);
         zr::test::StartRenderManagers();
@@ -79,6 +80,25 @@ protected:
     virtual unsigned Height() const { return kHeight; }
     // Instances the test made go before the managers do.
     virtual void ReleaseModels() {}
+
+    // Plays the named animation from clock 0 and poses it at `seconds`.
+    void PoseAt(AnimationCommandBuffer& buffer, const std::string& animation, float seconds)
+    {
+        const std::vector<SkeletonAnimation>& all = buffer.GetAnimations();
+        int id = -1;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].name == animation)
+                id = static_cast<int>(i);
+        ASSERT_GE(id, 0) << animation;
+        AnimationCommand command;
+        command.flush = true;
+        buffer.Queue(command, id);
+        RenderMgr::Instance()->SetFrameCounter(++frame_);
+        buffer.Update(0.0f);
+        RenderMgr::Instance()->SetFrameCounter(++frame_);
+        buffer.Update(seconds);
+        ASSERT_EQ(buffer.GetCurrentAnimation(), id);
+    }
 
     FXHandle Effect(const std::string& name)
     {
