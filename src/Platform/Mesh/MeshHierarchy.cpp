@@ -4,9 +4,9 @@
 #include "Platform/System/File.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 namespace plat
 {
@@ -58,41 +58,71 @@ using xfile::XDocument;
 using xfile::XFrame;
 using xfile::XMesh;
 
+// Open addressing over 64-bit keys (never all ones: both halves stay below the mesh limits).
+// The two maps of a mesh build are asked once per corner and per edge; node maps spent most of a
+// large model's load allocating.
+template <typename Value> class FlatMap
+{
+public:
+    explicit FlatMap(std::size_t expected)
+    {
+        std::size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity <<= 1;
+        keys_.assign(capacity, kEmpty);
+        values_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+    // The value of a key, made (and *added set) when the key is new.
+    Value& At(std::uint64_t key, bool* added)
+    {
+        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+        while (keys_[i] != kEmpty && keys_[i] != key)
+            i = (i + 1) & mask_;
+        *added = keys_[i] == kEmpty;
+        keys_[i] = key;
+        return values_[i];
+    }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    std::vector<std::uint64_t> keys_;
+    std::vector<Value> values_;
+    std::size_t mask_ = 0;
+};
+
 // Faces across each edge, by the positions the corners came from, so that split vertices
-// (another normal at the same point) still join their faces.
+// (another normal at the same point) still join their faces. Across an edge lies the first face
+// that has it, or for that face itself the next one that does.
 std::vector<std::uint32_t> Adjacency(const Mesh& mesh, const std::vector<std::uint32_t>& pointOf)
 {
     const std::uint32_t faces = mesh.GetNumFaces();
     std::vector<std::uint32_t> adjacency(std::size_t(faces) * 3, kNoBone);
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> edges;
-    auto key = [&](std::uint32_t a, std::uint32_t b)
+    FlatMap<std::array<std::uint32_t, 2>> edges(std::size_t(faces) * 3);
+    auto key = [&](std::uint32_t f, int e)
     {
-        a = pointOf[a];
-        b = pointOf[b];
+        std::uint32_t a = pointOf[mesh.GetIndex(f * 3 + e)];
+        std::uint32_t b = pointOf[mesh.GetIndex(f * 3 + (e + 1) % 3)];
         if (a > b)
             std::swap(a, b);
         return std::uint64_t(a) << 32 | b;
     };
+    bool added = false;
     for (std::uint32_t f = 0; f < faces; ++f)
-    {
-        for (int e = 0; e < 3; ++e)
-            edges[key(mesh.GetIndex(f * 3 + e), mesh.GetIndex(f * 3 + (e + 1) % 3))].push_back(f);
-    }
-    for (std::uint32_t f = 0; f < faces; ++f)
-    {
         for (int e = 0; e < 3; ++e)
         {
-            for (std::uint32_t other :
-                 edges[key(mesh.GetIndex(f * 3 + e), mesh.GetIndex(f * 3 + (e + 1) % 3))])
-            {
-                if (other != f)
-                {
-                    adjacency[f * 3 + e] = other;
-                    break;
-                }
-            }
+            std::array<std::uint32_t, 2>& first = edges.At(key(f, e), &added);
+            if (added)
+                first = {f, kNoBone};
+            else if (first[1] == kNoBone && first[0] != f)
+                first[1] = f;
         }
-    }
+    for (std::uint32_t f = 0; f < faces; ++f)
+        for (int e = 0; e < 3; ++e)
+        {
+            const std::array<std::uint32_t, 2>& first = edges.At(key(f, e), &added);
+            adjacency[f * 3 + e] = first[0] != f ? first[0] : first[1];
+        }
     return adjacency;
 }
 
@@ -108,30 +138,40 @@ bool BuildMesh(const XMesh& x, std::uint32_t options, GraphicsDevice* device, Bu
 {
     // Vertices are split where one position has two normals.
     const bool normals = !x.normals.empty();
-    std::unordered_map<std::uint64_t, std::uint32_t> vertexOf;
+    std::size_t corners = 0;
+    for (const std::vector<std::uint32_t>& polygon : x.polygons)
+        corners += polygon.size();
+    FlatMap<std::uint32_t> vertexOf(corners);
     std::vector<std::uint32_t> pointOf;
     std::vector<std::uint32_t> normalOf;
     std::vector<std::uint32_t> triangles;
     std::vector<std::uint32_t> triangleMaterial;
+    std::vector<std::uint32_t> cornerVertex;
+    pointOf.reserve(x.positions.size());
+    normalOf.reserve(x.positions.size());
+    triangles.reserve(corners * 3);
+    triangleMaterial.reserve(corners);
     for (std::size_t p = 0; p < x.polygons.size(); ++p)
     {
         const std::vector<std::uint32_t>& polygon = x.polygons[p];
-        std::vector<std::uint32_t> corners(polygon.size());
+        cornerVertex.resize(polygon.size());
         for (std::size_t c = 0; c < polygon.size(); ++c)
         {
             const std::uint32_t normal = normals ? x.polygonNormals[p][c] : 0;
             const std::uint64_t key = std::uint64_t(polygon[c]) << 32 | normal;
-            auto [at, added] = vertexOf.emplace(key, static_cast<std::uint32_t>(pointOf.size()));
+            bool added = false;
+            std::uint32_t& vertex = vertexOf.At(key, &added);
             if (added)
             {
+                vertex = static_cast<std::uint32_t>(pointOf.size());
                 pointOf.push_back(polygon[c]);
                 normalOf.push_back(normal);
             }
-            corners[c] = at->second;
+            cornerVertex[c] = vertex;
         }
-        for (std::size_t c = 1; c + 1 < corners.size(); ++c)
+        for (std::size_t c = 1; c + 1 < cornerVertex.size(); ++c)
         {
-            triangles.insert(triangles.end(), {corners[0], corners[c], corners[c + 1]});
+            triangles.insert(triangles.end(), {cornerVertex[0], cornerVertex[c], cornerVertex[c + 1]});
             triangleMaterial.push_back(x.polygonMaterials.empty() ? 0 : x.polygonMaterials[p]);
         }
     }
