@@ -183,8 +183,11 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        if (times_.count("BM_Ours") != 0 && times_.count("BM_Assimp") != 0 && times_["BM_Assimp"] > 0)
-            std::printf("ours/assimp: %.3f (target at most 0.5)\n", times_["BM_Ours"] / times_["BM_Assimp"]);
+        // With repetitions the medians are the fairer pair.
+        auto time = [&](const std::string& name)
+        { return times_.count(name + "_median") != 0 ? times_[name + "_median"] : times_[name]; };
+        if (time("BM_Ours") > 0 && time("BM_Assimp") > 0)
+            std::printf("ours/assimp: %.3f (target at most 0.5)\n", time("BM_Ours") / time("BM_Assimp"));
     }
 
 private:

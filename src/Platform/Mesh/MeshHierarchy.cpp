@@ -58,70 +58,68 @@ using xfile::XDocument;
 using xfile::XFrame;
 using xfile::XMesh;
 
-// Open addressing over 64-bit keys (never all ones: both halves stay below the mesh limits).
-// The two maps of a mesh build are asked once per corner and per edge; node maps spent most of a
-// large model's load allocating.
-template <typename Value> class FlatMap
+// The vertices made from each position, in the order they were made: a chain through the
+// vertices. A position has a vertex per normal it meets, rarely more than three, so walking its
+// chain beats any map, and the lists need no allocation of their own.
+struct VertexChains
 {
-public:
-    explicit FlatMap(std::size_t expected)
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    explicit VertexChains(std::size_t positions) : head(positions, kNone), tail(positions, kNone) {}
+    void Append(std::uint32_t position, std::uint32_t vertex)
     {
-        std::size_t capacity = 16;
-        while (capacity < expected * 2)
-            capacity <<= 1;
-        keys_.assign(capacity, kEmpty);
-        values_.resize(capacity);
-        mask_ = capacity - 1;
+        next.push_back(kNone);
+        if (head[position] == kNone)
+            head[position] = vertex;
+        else
+            next[tail[position]] = vertex;
+        tail[position] = vertex;
     }
-    // The value of a key, made (and *added set) when the key is new.
-    Value& At(std::uint64_t key, bool* added)
-    {
-        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
-        while (keys_[i] != kEmpty && keys_[i] != key)
-            i = (i + 1) & mask_;
-        *added = keys_[i] == kEmpty;
-        keys_[i] = key;
-        return values_[i];
-    }
-
-private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    std::vector<std::uint64_t> keys_;
-    std::vector<Value> values_;
-    std::size_t mask_ = 0;
+    std::vector<std::uint32_t> head, tail, next; // next: per vertex
 };
 
 // Faces across each edge, by the positions the corners came from, so that split vertices
 // (another normal at the same point) still join their faces. Across an edge lies the first face
-// that has it, or for that face itself the next one that does.
-std::vector<std::uint32_t> Adjacency(const Mesh& mesh, const std::vector<std::uint32_t>& pointOf)
+// that has it, or for that face itself the next one that does. The edges are grouped by their
+// lower position (a counting sort), each group in face order, and matched inside their group.
+std::vector<std::uint32_t> Adjacency(const Mesh& mesh, const std::vector<std::uint32_t>& pointOf,
+                                     std::size_t positions)
 {
     const std::uint32_t faces = mesh.GetNumFaces();
-    std::vector<std::uint32_t> adjacency(std::size_t(faces) * 3, kNoBone);
-    FlatMap<std::array<std::uint32_t, 2>> edges(std::size_t(faces) * 3);
-    auto key = [&](std::uint32_t f, int e)
+    const std::size_t edges = std::size_t(faces) * 3;
+    std::vector<std::uint32_t> adjacency(edges, kNoBone);
+    std::vector<std::uint32_t> low(edges), high(edges);
+    std::vector<std::uint32_t> start(positions + 1, 0);
+    for (std::size_t i = 0; i < edges; ++i)
     {
-        std::uint32_t a = pointOf[mesh.GetIndex(f * 3 + e)];
-        std::uint32_t b = pointOf[mesh.GetIndex(f * 3 + (e + 1) % 3)];
+        const std::uint32_t f = static_cast<std::uint32_t>(i / 3);
+        std::uint32_t a = pointOf[mesh.GetIndex(static_cast<std::uint32_t>(i))];
+        std::uint32_t b = pointOf[mesh.GetIndex(f * 3 + static_cast<std::uint32_t>(i % 3 + 1) % 3)];
         if (a > b)
             std::swap(a, b);
-        return std::uint64_t(a) << 32 | b;
-    };
-    bool added = false;
-    for (std::uint32_t f = 0; f < faces; ++f)
-        for (int e = 0; e < 3; ++e)
+        low[i] = a;
+        high[i] = b;
+        ++start[a + 1];
+    }
+    for (std::size_t p = 0; p < positions; ++p)
+        start[p + 1] += start[p];
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> grouped(edges); // edge numbers, by lower position, in face order
+    for (std::size_t i = 0; i < edges; ++i)
+        grouped[fill[low[i]]++] = static_cast<std::uint32_t>(i);
+    for (std::size_t p = 0; p < positions; ++p)
+        for (std::uint32_t g = start[p]; g < start[p + 1]; ++g)
         {
-            std::array<std::uint32_t, 2>& first = edges.At(key(f, e), &added);
-            if (added)
-                first = {f, kNoBone};
-            else if (first[1] == kNoBone && first[0] != f)
-                first[1] = f;
-        }
-    for (std::uint32_t f = 0; f < faces; ++f)
-        for (int e = 0; e < 3; ++e)
-        {
-            const std::array<std::uint32_t, 2>& first = edges.At(key(f, e), &added);
-            adjacency[f * 3 + e] = first[0] != f ? first[0] : first[1];
+            const std::uint32_t edge = grouped[g];
+            const std::uint32_t face = edge / 3;
+            for (std::uint32_t h = start[p]; h < start[p + 1]; ++h)
+            {
+                const std::uint32_t other = grouped[h];
+                if (high[other] == high[edge] && other / 3 != face)
+                {
+                    adjacency[edge] = other / 3;
+                    break;
+                }
+            }
         }
     return adjacency;
 }
@@ -141,7 +139,7 @@ bool BuildMesh(const XMesh& x, std::uint32_t options, GraphicsDevice* device, Bu
     std::size_t corners = 0;
     for (const std::vector<std::uint32_t>& polygon : x.polygons)
         corners += polygon.size();
-    FlatMap<std::uint32_t> vertexOf(corners);
+    VertexChains made(x.positions.size());
     std::vector<std::uint32_t> pointOf;
     std::vector<std::uint32_t> normalOf;
     std::vector<std::uint32_t> triangles;
@@ -158,12 +156,13 @@ bool BuildMesh(const XMesh& x, std::uint32_t options, GraphicsDevice* device, Bu
         for (std::size_t c = 0; c < polygon.size(); ++c)
         {
             const std::uint32_t normal = normals ? x.polygonNormals[p][c] : 0;
-            const std::uint64_t key = std::uint64_t(polygon[c]) << 32 | normal;
-            bool added = false;
-            std::uint32_t& vertex = vertexOf.At(key, &added);
-            if (added)
+            std::uint32_t vertex = made.head[polygon[c]];
+            while (vertex != VertexChains::kNone && normalOf[vertex] != normal)
+                vertex = made.next[vertex];
+            if (vertex == VertexChains::kNone)
             {
                 vertex = static_cast<std::uint32_t>(pointOf.size());
+                made.Append(polygon[c], vertex);
                 pointOf.push_back(polygon[c]);
                 normalOf.push_back(normal);
             }
@@ -215,14 +214,11 @@ bool BuildMesh(const XMesh& x, std::uint32_t options, GraphicsDevice* device, Bu
         mesh->SetIndex(static_cast<std::uint32_t>(i), triangles[i]);
     std::copy(triangleMaterial.begin(), triangleMaterial.end(), mesh->Attributes());
     mesh->SortByAttribute();
-    out->adjacency = Adjacency(*mesh, pointOf);
+    out->adjacency = Adjacency(*mesh, pointOf, x.positions.size());
 
     if (!x.bones.empty())
     {
         // The file's vertex numbers are positions; every vertex made from a position follows it.
-        std::vector<std::vector<std::uint32_t>> madeFrom(x.positions.size());
-        for (std::uint32_t v = 0; v < pointOf.size(); ++v)
-            madeFrom[pointOf[v]].push_back(v);
         std::vector<SkinInfo::Bone> bones;
         for (const SkinInfo::Bone& b : x.bones)
         {
@@ -231,7 +227,7 @@ bool BuildMesh(const XMesh& x, std::uint32_t options, GraphicsDevice* device, Bu
             bone.offset = b.offset;
             for (std::size_t i = 0; i < b.vertices.size(); ++i)
             {
-                for (std::uint32_t v : madeFrom[b.vertices[i]])
+                for (std::uint32_t v = made.head[b.vertices[i]]; v != VertexChains::kNone; v = made.next[v])
                 {
                     bone.vertices.push_back(v);
                     bone.weights.push_back(b.weights[i]);
