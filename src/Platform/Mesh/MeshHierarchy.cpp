@@ -80,7 +80,7 @@ struct VertexChains
 // Faces across each edge, by the positions the corners came from, so that split vertices
 // (another normal at the same point) still join their faces. Across an edge lies the first face
 // that has it, or for that face itself the next one that does. The edges are grouped by their
-// lower position (a counting sort), each group in face order, and matched inside their group.
+// lower position (a counting sort) and matched inside their group.
 std::vector<std::uint32_t> Adjacency(const Mesh& mesh, const std::vector<std::uint32_t>& pointOf,
                                      std::size_t positions)
 {
@@ -106,21 +106,26 @@ std::vector<std::uint32_t> Adjacency(const Mesh& mesh, const std::vector<std::ui
     std::vector<std::uint32_t> grouped(edges); // edge numbers, by lower position, in face order
     for (std::size_t i = 0; i < edges; ++i)
         grouped[fill[low[i]]++] = static_cast<std::uint32_t>(i);
+    // Inside a group, the edges to one higher position form a run in face order (a fan around
+    // one point makes a large group, so the group is sorted rather than searched pairwise).
     for (std::size_t p = 0; p < positions; ++p)
-        for (std::uint32_t g = start[p]; g < start[p + 1]; ++g)
+    {
+        const auto first = grouped.begin() + start[p], last = grouped.begin() + start[p + 1];
+        std::sort(first, last,
+                  [&](std::uint32_t x, std::uint32_t y)
+                  { return high[x] != high[y] ? high[x] < high[y] : x < y; });
+        for (auto run = first; run != last;)
         {
-            const std::uint32_t edge = grouped[g];
-            const std::uint32_t face = edge / 3;
-            for (std::uint32_t h = start[p]; h < start[p + 1]; ++h)
-            {
-                const std::uint32_t other = grouped[h];
-                if (high[other] == high[edge] && other / 3 != face)
-                {
-                    adjacency[edge] = other / 3;
-                    break;
-                }
-            }
+            auto end = run;
+            std::uint32_t firstFace = *run / 3, secondFace = kNoBone;
+            for (; end != last && high[*end] == high[*run]; ++end)
+                if (secondFace == kNoBone && *end / 3 != firstFace)
+                    secondFace = *end / 3;
+            for (auto e = run; e != end; ++e)
+                adjacency[*e] = *e / 3 != firstFace ? firstFace : secondFace;
+            run = end;
         }
+    }
     return adjacency;
 }
 
