@@ -118,10 +118,7 @@ public:
             ScanNumberText();
         }
         *value = static_cast<std::uint32_t>(v);
-        t->kind = Tok::Number;
-        t->text = std::string_view(start, static_cast<std::size_t>(p_ - start));
-        t->line = line_;
-        CheckLength(*t);
+        NumberFrom(start, t);
         return true;
     }
     bool NextNumber(Token* t)
@@ -130,15 +127,21 @@ public:
             return false;
         const char* start = p_;
         ScanNumberText();
-        t->kind = Tok::Number;
-        t->text = std::string_view(start, static_cast<std::size_t>(p_ - start));
-        t->line = line_;
-        CheckLength(*t);
+        NumberFrom(start, t);
         return true;
     }
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_); }
 
 private:
+    // The number token from `start` to here.
+    void NumberFrom(const char* start, Token* t) const
+    {
+        t->kind = Tok::Number;
+        t->text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        t->line = line_;
+        CheckLength(*t);
+    }
+
     void SkipBlanks()
     {
         for (;;)
