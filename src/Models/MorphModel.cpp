@@ -141,4 +141,9 @@ void MorphModel::Assign(const MorphModel& other)
     morph_.BindLike(resource_, other.morph_);
 }
 
+void MorphModel::Draw(int passFlags)
+{
+    DrawPosed(passFlags, nullptr, &morph_);
+}
+
 } // namespace zr

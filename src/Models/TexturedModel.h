@@ -11,6 +11,8 @@
 namespace zr
 {
 
+class MorphData;
+
 // The count of HandleRef is the handles' (TexturedModelHandle), not the resource's.
 class TexturedModel : public HandleRef<TexturedModel>
 {
@@ -30,6 +32,13 @@ public:
     // The override slot of a container's material.
     std::size_t TextureSlot(std::size_t container, std::size_t material) const;
 
+    // Inside the pass the scene queue opened, under the render manager's world matrix. The
+    // animation clock is the owner's to advance first; an empty instance draws nothing.
+    virtual void Draw(int passFlags);
+    // Draws the resource with these textures in the pose of a skeleton (null: the frames' own
+    // pose) or blended by morph data: the body of every instance's and handle's Draw.
+    void DrawPosed(int passFlags, ModelSkeleton* skeleton, MorphData* morph = nullptr);
+
 protected:
     void SetResource(ModelResource* resource);
     ModelResource* resource_ = nullptr;
@@ -46,6 +55,7 @@ public:
     ~AnimatedModel() override;
 
     void Assign(const AnimatedModel& other);
+    void Draw(int passFlags) override;
     AnimationCommandBuffer& Animation() { return animation_; }
     const AnimationCommandBuffer& Animation() const { return animation_; }
 

@@ -39,6 +39,12 @@ void AnimatedTexturedModelHandle::Refer(TexturedModel* model)
         animation_.Build(*resource);
 }
 
+void AnimatedTexturedModelHandle::Draw(int passFlags)
+{
+    if (TexturedModel* model = Get())
+        model->DrawPosed(passFlags, &animation_);
+}
+
 void AnimatedTexturedModelHandle::DropAnimation()
 {
     animation_.DestroyHierarchy();

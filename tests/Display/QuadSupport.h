@@ -7,6 +7,7 @@
 #include "Display/TwoDimensionalMgr.h"
 #include "Platform/Image/ImageData.h"
 #include "Platform/System/File.h"
+#include "Support/Picture.h"
 
 #include <cstdint>
 #include <cstring>
@@ -43,28 +44,10 @@ inline void WriteLayerFile(const std::string& name, int count)
         out << "ENUM_TAG(L" << i << ")\n";
 }
 
-// The game folder's compiled effects under "Resources/FX Files" of the working folder.
-inline void CopyEffects(const std::string& gameDir)
-{
-    std::filesystem::create_directories("Resources/FX Files");
-    for (const auto& entry : std::filesystem::directory_iterator(gameDir + "/Resources/FX Files"))
-        std::filesystem::copy_file(entry.path(), "Resources/FX Files" / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
-}
-
 inline bool WritePng(const std::string& path, unsigned width, unsigned height,
                      const std::vector<std::uint32_t>& argb)
 {
-    plat::ImageData image;
-    image.info.width = width;
-    image.info.height = height;
-    image.info.format = plat::Format::A8R8G8B8;
-    image.levels.emplace_back(argb.size() * 4);
-    std::memcpy(image.levels[0].data(), argb.data(), image.levels[0].size());
-    std::vector<std::uint8_t> out;
-    if (!plat::EncodeImage(plat::ImageFileFormat::Png, image, &out))
-        return false;
-    return plat::File::WriteAllAtomic(path, std::string(out.begin(), out.end()));
+    return ::test::WritePng(path, ::test::Picture{width, height, argb, true});
 }
 
 // A texture of one colour.

@@ -1,10 +1,8 @@
 // The whole frame on the GL device: the fixed scene through reflection, shadows, fog and the
 // filter against its stored picture, each feature changing only its own part of it, and the
 // screenshot formats read back to the frame's pixels.
-#include "Display/FixedScene.h"
+#include "DisplayGL/RenderDeviceTest.h"
 #include "GoldenPicture.h"
-#include "Platform/GraphicsGL/GlTestSupport.h"
-#include "Support/TempDir.h"
 
 #include "Display/DisplayDevice.h"
 #include "Display/SurfaceResourceMgr.h"
@@ -27,38 +25,15 @@ namespace
 {
 
 using namespace gltest;
-using namespace zr::test;
 constexpr unsigned kWidth = 320;
 constexpr unsigned kHeight = 240;
-class RenderGlTest : public ::test::TempDirTest
+using namespace zr::test;
+using ::test::DecodePicture;
+
+class RenderGlTest : public zr::test::RenderDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        ::test::TempDirTest::SetUp();
-        std::filesystem::create_directories("Resources/FX Files");
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files"))
-            std::filesystem::copy_file(entry.path(), "Resources/FX Files" / entry.path().filename());
-        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
-        SetDisplayDevice(device_);
-        zr::test::StartRenderManagers();
-        RenderMgr::Instance()->screenShotWindow = window_;
-    }
-    void TearDown() override
-    {
-        scene_.reset();
-        if (SceneMgr::Instance() != nullptr)
-            zr::test::StopRenderManagers();
-        SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
-        }
-        system_.reset();
-        CloseGlWindow();
-        ::test::TempDirTest::TearDown();
-    }
+    void ReleaseDrawables() override { scene_.reset(); }
 
     // The frame just presented, read from the front buffer where the window shows it; the
     // screenshot files are checked against this, not against our own encoders.
@@ -102,12 +77,9 @@ protected:
             scene_ = std::make_unique<zr::test::FixedScene>();
         RenderMgr::Instance()->RequestScreenShot(name);
         scene_->Frame(kWidth, kHeight, features);
-        return Decode(name);
+        return DecodePicture(name);
     }
 
-    WindowHandle window_ = WindowHandle::None;
-    std::unique_ptr<GraphicsSystem> system_;
-    GraphicsDevice* device_ = nullptr;
     std::unique_ptr<zr::test::FixedScene> scene_;
 };
 
@@ -124,7 +96,7 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
     {
         ASSERT_TRUE(WritePng(kGolden / "FixedScene.png", full));
     }
-    const Picture golden = Decode((kGolden / "FixedScene.png").string());
+    const Picture golden = DecodePicture((kGolden / "FixedScene.png").string());
     ASSERT_TRUE(golden.ok);
     int worst = 0;
     for (std::size_t i = 0; i < full.argb.size(); ++i)
@@ -166,7 +138,7 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
             ASSERT_TRUE(WritePng(maskPath, mask));
             ASSERT_TRUE(WritePng(kGolden / (std::string(c.name) + ".png"), off));
         }
-        const Picture mask = Decode(maskPath.string());
+        const Picture mask = DecodePicture(maskPath.string());
         ASSERT_TRUE(mask.ok) << c.name;
         std::size_t outside = 0, inside = 0, maskArea = 0;
         for (std::size_t i = 0; i < off.argb.size(); ++i)
