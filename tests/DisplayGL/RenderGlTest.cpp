@@ -3,6 +3,7 @@
 // screenshot formats read back to the frame's pixels.
 #include "Display/FixedScene.h"
 #include "Platform/GraphicsGL/GlTestSupport.h"
+#include "Support/GoldenImage.h"
 #include "Support/TempDir.h"
 
 #include "Display/DisplayDevice.h"
@@ -30,51 +31,10 @@ constexpr unsigned kWidth = 320;
 constexpr unsigned kHeight = 240;
 const std::filesystem::path kGolden = std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden";
 
-struct Picture
-{
-    unsigned width = 0, height = 0;
-    std::vector<std::uint32_t> argb;
-    bool ok = false;
-};
-
-Picture Decode(const std::string& path)
-{
-    Picture p;
-    std::string bytes;
-    if (!plat::File::ReadAll(path, bytes, false))
-        return p;
-    plat::ImageData image;
-    if (!plat::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &image))
-        return p;
-    p.width = image.info.width;
-    p.height = image.info.height;
-    p.ok = plat::ToArgb(image.info.format, image.Level(0, 0).data(), p.width, p.height,
-                        plat::RowPitch(image.info.format, p.width), &p.argb);
-    return p;
-}
-
-bool WritePng(const std::filesystem::path& path, const Picture& p)
-{
-    plat::ImageData image;
-    image.info.width = p.width;
-    image.info.height = p.height;
-    image.info.format = plat::Format::A8R8G8B8;
-    image.levels.emplace_back(p.argb.size() * 4);
-    std::memcpy(image.levels[0].data(), p.argb.data(), image.levels[0].size());
-    std::vector<std::uint8_t> out;
-    if (!plat::EncodeImage(plat::ImageFileFormat::Png, image, &out))
-        return false;
-    return plat::File::WriteAllAtomic(path.string(), std::string(out.begin(), out.end()));
-}
-
-int ChannelDifference(std::uint32_t a, std::uint32_t b)
-{
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(
-            most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    return most;
-}
+using ::test::ChannelDifference;
+using ::test::Decode;
+using ::test::Picture;
+using ::test::WritePng;
 
 class RenderGlTest : public ::test::TempDirTest
 {

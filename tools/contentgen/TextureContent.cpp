@@ -687,11 +687,11 @@ Image FlameStrip()
             const float fu = (u - 0.25f * static_cast<float>(frame)) * 4.0f; // 0..1 across the frame
             const float up = 1.0f - v;                                       // 0 at the bottom
             const float sway = 0.08f * std::sin(static_cast<float>(frame) * 1.5707964f + up * 3.0f) * up;
-            const float width = 0.42f * std::sqrt(std::max(0.0f, 1.0f - up)) * (0.6f + 0.4f * (1.0f - up));
+            const float width = 0.34f * std::pow(std::max(0.0f, 1.0f - up), 0.8f) * Smooth(0.0f, 0.25f, up);
             const float d = std::fabs(fu - 0.5f - sway) / std::max(width, 0.001f);
             const float n = Fractal(x, y, 64, 8, 2, 83 + frame);
             const float body =
-                (1.0f - Smooth(0.55f, 1.0f, d)) * Smooth(0.0f, 0.12f, up) * (1.0f - Smooth(0.8f, 1.0f, up));
+                (1.0f - Smooth(0.5f, 1.0f, d)) * Smooth(0.02f, 0.1f, up) * (1.0f - Smooth(0.85f, 1.0f, up));
             const float heat = std::clamp((1.0f - d) * (1.1f - up) + 0.2f * n, 0.0f, 1.0f);
             const Rgb colour = Mix(Mix({0.8f, 0.15f, 0.02f}, {1.0f, 0.55f, 0.1f}, Smooth(0.1f, 0.5f, heat)),
                                    {1.0f, 0.95f, 0.7f}, Smooth(0.55f, 0.95f, heat));

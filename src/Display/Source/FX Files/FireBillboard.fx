@@ -1,4 +1,5 @@
-// Flames: a frame of the flame strip, added to what burns behind it so that the fire glows.
+// Flames: a frame of the flame strip over what burns behind it. Blended, not added: a hearth holds
+// dozens of flames on top of one another, which added would burn out to white.
 #include "Particle.fxh"
 
 texture FlameStrip < string name = "Resources\\Textures\\Flame.dds"; >;
@@ -25,6 +26,6 @@ technique FireBillboard < string renderTarget = "SURFACE"; >
     {
         VertexProgram = QuadParticleVS; FragmentProgram = FireBillboardPS;
         ZEnable = true; ZFunc = LessEqual; ZWriteEnable = false; CullMode = None; AlphaTestEnable = false;
-        AlphaBlendEnable = true; BlendOp = Add; SrcBlend = SrcAlpha; DestBlend = One;
+        AlphaBlendEnable = true; BlendOp = Add; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
     }
 }

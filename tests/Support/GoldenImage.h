@@ -1,0 +1,71 @@
+#pragma once
+// Pictures the render tests compare: a screenshot or stored golden image decoded to 0xAARRGGBB
+// pixels, written back as PNG when the goldens are renewed (GLIMRA_UPDATE_GOLDEN set), and the
+// largest colour-channel difference of two pixels.
+#include "Platform/Image/ImageData.h"
+#include "Platform/System/File.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test
+{
+
+struct Picture
+{
+    unsigned width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+    bool ok = false;
+};
+
+inline Picture Decode(const std::string& path)
+{
+    Picture p;
+    std::string bytes;
+    if (!plat::File::ReadAll(path, bytes, false))
+        return p;
+    plat::ImageData image;
+    if (!plat::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &image))
+        return p;
+    p.width = image.info.width;
+    p.height = image.info.height;
+    p.ok = plat::ToArgb(image.info.format, image.Level(0, 0).data(), p.width, p.height,
+                        plat::RowPitch(image.info.format, p.width), &p.argb);
+    return p;
+}
+
+inline bool WritePng(const std::filesystem::path& path, const Picture& p)
+{
+    plat::ImageData image;
+    image.info.width = p.width;
+    image.info.height = p.height;
+    image.info.format = plat::Format::A8R8G8B8;
+    image.levels.emplace_back(p.argb.size() * 4);
+    std::memcpy(image.levels[0].data(), p.argb.data(), image.levels[0].size());
+    std::vector<std::uint8_t> out;
+    if (!plat::EncodeImage(plat::ImageFileFormat::Png, image, &out))
+        return false;
+    return plat::File::WriteAllAtomic(path.string(), std::string(out.begin(), out.end()));
+}
+
+// Of red, green and blue.
+inline int ChannelDifference(std::uint32_t a, std::uint32_t b)
+{
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        most = std::max(
+            most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+inline bool UpdatingGoldens()
+{
+    return std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr;
+}
+
+} // namespace test
