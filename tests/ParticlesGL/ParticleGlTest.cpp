@@ -9,12 +9,11 @@
 #include "Display/DisplayDevice.h"
 #include "Display/IBResourceMgr.h"
 #include "Particles/ParticleCallbacks.h"
-#include "Particles/ParticleEffectSource.h"
 #include "Particles/ParticleMgr.h"
 #include "Particles/ParticlePresets.h"
+#include "Particles/TestEffectSource.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -30,30 +29,8 @@ constexpr float kStep = 1.0f / 30.0f;
 constexpr int kTolerance = 6;
 const std::filesystem::path kGolden = std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden";
 
-// The nine particle effects in group 1, as the appearance manager lists them.
-class TestEffects : public ParticleEffectSource
-{
-public:
-    TestEffects()
-    {
-        for (int i = 1; i < 10; ++i)
-            lists_[std::size_t(i)].push_back(FXResourceMgr::Instance()->LoadFX(kParticleEffectFiles[i]));
-    }
-    const std::vector<FXHandle>* GetBatchEffects(const BatchKey& key) const override
-    {
-        if (key.group != 1 || key.effect < 1 || key.effect > 9)
-            return nullptr;
-        return &lists_[std::size_t(key.effect)];
-    }
-    bool AllLoaded() const
-    {
-        return std::all_of(lists_.begin() + 1, lists_.end(),
-                           [](const auto& list) { return list.front().Get() != nullptr; });
-    }
-
-private:
-    std::array<std::vector<FXHandle>, 10> lists_;
-};
+using TestEffects = zr::test::TestEffectSource;
+using zr::test::EmitTestParticle;
 
 // The game's standard library generator, so every run emits the same particles.
 struct Random
@@ -65,20 +42,6 @@ struct Random
         return float((state >> 16) & 0x7FFF) / 32768.0f;
     }
 };
-
-template <typename T> T* Emit(ParticleSystem& system)
-{
-    auto* p = static_cast<T*>(system.factory());
-    p->owner = &system;
-    p->acceleration = {};
-    p->size = 1.0f;
-    p->alpha = 1.0f;
-    p->sizeRate = p->sizeAcceleration = p->alphaRate = p->alphaAcceleration = 0.0f;
-    p->flags = 0;
-    p->updateCallback = nullptr;
-    system.Emit(p);
-    return p;
-}
 
 class ParticleGlTest : public ::test::TempDirTest
 {
@@ -196,7 +159,7 @@ void EmitFire(ParticleSystem& flames, ParticleSystem& smoke, Random& random, flo
         float t[7];
         for (float& v : t)
             v = random.Next();
-        auto* flame = Emit<BillboardImageParticle>(flames);
+        auto* flame = EmitTestParticle<BillboardImageParticle>(flames);
         flame->position = {(t[2] - 0.5f) * 0.2f, 0.0f, (t[1] - 0.5f) * 0.13f};
         flame->velocity = {(t[4] - 0.5f) * 0.03f, 0.1f, (t[3] - 0.5f) * 0.03f};
         flame->updateCallback = &FlameParticleUpdate;
@@ -218,7 +181,7 @@ void EmitFire(ParticleSystem& flames, ParticleSystem& smoke, Random& random, flo
         float t[7];
         for (float& v : t)
             v = random.Next();
-        auto* puff = Emit<BillboardImageParticle>(smoke);
+        auto* puff = EmitTestParticle<BillboardImageParticle>(smoke);
         puff->position = {(t[1] - 0.5f) * 0.3f, -0.4f, (t[0] - 0.5f) * 0.3f};
         puff->velocity = {(t[4] - 0.5f) * 0.125f, t[3] * 0.5f + 1.0f, (t[2] - 0.5f) * 0.125f};
         puff->updateCallback = &SmokeParticleUpdate;
@@ -279,7 +242,7 @@ TEST_F(ParticleGlTest, NoonSnowfallMatchesItsPicture)
             float r[5];
             for (float& v : r)
                 v = random_.Next();
-            auto* flake = Emit<AxialBillboardImageParticle>(*snow);
+            auto* flake = EmitTestParticle<AxialBillboardImageParticle>(*snow);
             flake->position = {(r[0] - 0.5f) * 30.0f - 2.0f * velocity.x, 0.75f, (r[1] - 0.5f) * 30.0f};
             flake->velocity = velocity;
             flake->axis = axis;
@@ -308,7 +271,7 @@ TEST_F(ParticleGlTest, QuadsPastSixteenBitIndicesDrawWhereTheyBelong)
     const int count = 17000;
     for (int i = 0; i < count; ++i)
     {
-        auto* q = Emit<BillboardImageParticle>(*quads);
+        auto* q = EmitTestParticle<BillboardImageParticle>(*quads);
         // Pushed on the front: the first made is drawn last.
         q->position = i == 0 ? plat::Vec3{0.0f, 0.0f, 0.0f} : plat::Vec3{0.0f, 0.0f, -20.0f};
         q->width = q->height = 1.0f;
