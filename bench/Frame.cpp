@@ -3,7 +3,7 @@
 // same shaders in the same passes. The bare program has nothing between it and GL (one buffer
 // bind, two attribute pointers, one colour and one draw per mesh), so the ratio of the two is
 // what our layers cost. Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
-#include "Display/FixedScene.h"
+#include "GlBenchDevice.h"
 
 #include "Display/DisplayDevice.h"
 #include "Platform/Effects/EffectParser.h"
@@ -33,51 +33,14 @@ const std::string kEffects = std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files
 
 // ---- Ours: the frame as the game manager drives it.
 
-plat::LResult Proc(plat::WindowHandle w, std::uint32_t m, plat::WParam wp, plat::LParam lp)
-{
-    return plat::DefWindowProc(w, m, wp, lp);
-}
-
 void BM_FrameOurs(benchmark::State& state)
 {
-    const std::filesystem::path kept = std::filesystem::current_path();
-    std::filesystem::current_path(GLIMRA_GAME_DIR); // the effects are found under the game folder
-    const plat::VideoBackend backend = plat::ChosenVideoBackend();
-    plat::GraphicsDevice* device = nullptr;
-    std::unique_ptr<plat::GraphicsSystem> system;
-    plat::WindowHandle window = plat::WindowHandle::None;
-    if (backend != plat::VideoBackend::Headless && plat::InitWindowSystem(backend) &&
-        plat::RegisterWindowClass({"BenchFrame", 0, &Proc, {}}))
-    {
-        plat::CreateParams cp;
-        cp.className = "BenchFrame";
-        cp.title = "frame bench";
-        cp.style = plat::kWsPopup | plat::kWsVisible;
-        cp.width = kWidth;
-        cp.height = kHeight;
-        window = plat::CreateWindow(cp);
-        system = plat::CreateGraphicsSystem(backend);
-        plat::PresentParameters pp;
-        pp.backBufferWidth = kWidth;
-        pp.backBufferHeight = kHeight;
-        pp.backBufferFormat = plat::Format::A8R8G8B8;
-        pp.enableAutoDepthStencil = true;
-        pp.autoDepthStencilFormat = plat::Format::D24S8;
-        pp.deviceWindow = window;
-        pp.presentationInterval = plat::kPresentIntervalImmediate;
-        if (window == plat::WindowHandle::None ||
-            system->CreateDevice(plat::DeviceType::Hal, window, plat::kCreateMixedVertexProcessing, &pp,
-                                 &device) != plat::kOk)
-            device = nullptr;
-    }
-    if (device == nullptr)
+    bench::GlBenchDevice gl;
+    if (!gl.Open("BenchFrame", kWidth, kHeight))
     {
         state.SkipWithError("no GL device (set GLIMRA_VIDEO=offscreen)");
-        std::filesystem::current_path(kept);
         return;
     }
-    zr::SetDisplayDevice(device);
-    zr::test::StartRenderManagers();
     {
         zr::test::FixedScene scene(kBoxes);
         scene.Frame(kWidth, kHeight, {}); // the programs are built on first use
@@ -88,13 +51,7 @@ void BM_FrameOurs(benchmark::State& state)
             glFinish(); // the rasteriser's work belongs to the frame
         }
     }
-    zr::test::StopRenderManagers();
-    zr::SetDisplayDevice(nullptr);
-    device->Release();
-    system.reset();
-    plat::ShutdownWindowSystem();
-    plat::UnregisterWindowClass("BenchFrame");
-    std::filesystem::current_path(kept);
+    gl.Close();
 }
 BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
