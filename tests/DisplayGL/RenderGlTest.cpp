@@ -57,12 +57,7 @@ protected:
         if (SceneMgr::Instance() != nullptr)
             zr::test::StopRenderManagers();
         SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
-        }
-        system_.reset();
-        CloseGlWindow();
+        CloseGlDevice(&device_, &system_);
         ::test::TempDirTest::TearDown();
     }
 
