@@ -283,5 +283,35 @@ TEST_F(ParticleGlTest, QuadsPastSixteenBitIndicesDrawWhereTheyBelong)
     EXPECT_LT(centre & 0xFF, 0x60u) << std::hex << centre;
 }
 
+// A point sprite one unit tall five units away: a soft white dot about as tall on the screen as
+// its world size at that distance, from the sprite's own buffer in system memory.
+TEST_F(ParticleGlTest, PointSpritesAreSoftDotsOfTheirWorldSize)
+{
+    LookFrom({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f});
+    ParticleSystemHandle dots = CreateTerrainPointSpriteParticles();
+    dots->updateCallback = nullptr;
+    auto* dot = EmitTestParticle<PointSpriteParticle>(*dots);
+    dot->position = {0.0f, 0.0f, 0.0f};
+    dot->pointScale = 1.0f;
+    dot->colour = 0xFFFFFFFFu;
+    dots->stateBits |= kStateDrawn;
+    mgr_->UpdateAll(0.0f);
+    constexpr std::uint32_t kBlack = 0xFF000000u;
+    const ::test::Picture frame = Frame(kBlack, "dot.png");
+    ASSERT_TRUE(frame.ok);
+    auto at = [&](unsigned x, unsigned y) { return frame.argb[std::size_t(y) * kWidth + x]; };
+    EXPECT_GT(at(kWidth / 2, kHeight / 2) & 0xFF, 0xE0u);
+    // The projected height of one unit at five units: 240 / (10 tan(half the field of view)).
+    const float tall = float(kHeight) / (10.0f * std::tan(kCameraFieldOfView * 0.5f));
+    unsigned lit = 0;
+    for (unsigned y = 0; y < kHeight; ++y)
+        lit += ::test::ChannelDifference(at(kWidth / 2, y), kBlack) > kTolerance;
+    EXPECT_GT(float(lit), 0.4f * tall);
+    EXPECT_LT(float(lit), 1.05f * tall);
+    // Soft: its rim is darker than its heart.
+    const std::uint32_t rim = at(kWidth / 2, kHeight / 2 + unsigned(0.4f * tall));
+    EXPECT_LT(rim & 0xFF, 0xC0u) << std::hex << rim;
+}
+
 } // namespace
 } // namespace zr
