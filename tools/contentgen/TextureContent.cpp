@@ -635,7 +635,7 @@ Image ParticleSheet()
         softDot(c, r, 0.4f, 0.8f);
     {
         // Smoke: a lumpy cloud, thin at its rim.
-        auto [u, v] = centre(1, 0);
+        const float u = 1.5f * s, v = 0.5f * s;
         img.Paint(
             [&](float pu, float pv)
             {
