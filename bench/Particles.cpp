@@ -174,11 +174,10 @@ void BM_ParticleFrame(benchmark::State& state)
                 render->SetViewport(screen);
                 render->SetCamera(camera);
                 render->BeginScene();
+                render->ComposeScene();
                 t0 = std::chrono::steady_clock::now();
                 mgr->DrawAll(0.5f * kStep);
                 *draw += Since(t0);
-                render->SetViewport(screen);
-                render->ComposeScene();
                 render->EndFrame();
                 glFinish(); // the rasteriser's work belongs to the frame
             };

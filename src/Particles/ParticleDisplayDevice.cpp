@@ -139,6 +139,16 @@ void ParticleDisplayDevice::BeginRange(const ParticleBatch& batch, const BatchKe
     render->SetEffect(effect_);
     const bool software = render->BeginEffect(nullptr, true);
     begun_ = true;
+    // Particles come after the scene is composed, onto the picture: they are hidden by what the
+    // scene drew in front of them through the scene's own depth.
+    if (const DepthStencilSurfaceResource* depth = render->GetDepthSurface().Get();
+        depth != nullptr && depth->GetSurface() != nullptr)
+    {
+        keptDepth_.Reset();
+        device->GetDepthStencilSurface(keptDepth_.Out());
+        device->SetDepthStencilSurface(depth->GetSurface());
+        depthBound_ = true;
+    }
     if (batch.IsPoints())
     {
         plat::Viewport viewport;
@@ -188,6 +198,11 @@ void ParticleDisplayDevice::EndRange()
         if (RenderMgr* render = RenderMgr::Instance())
             render->EndEffect();
     begun_ = false;
+    if (depthBound_)
+        if (DeviceRef device; device)
+            device->SetDepthStencilSurface(keptDepth_.Get());
+    depthBound_ = false;
+    keptDepth_.Reset();
 }
 
 } // namespace zr

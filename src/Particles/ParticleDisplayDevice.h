@@ -2,11 +2,13 @@
 // The batches on the display: each batch owns a dynamic vertex buffer and a dynamic index buffer
 // (32-bit indices) of its size, filled from what its ranges hold when it draws, and each range
 // draws through the effect its key finds in the particle effect source, with the render manager
-// binding, passing and ending it. The particle manager installs it when it is made on a display.
+// binding, passing and ending it, and the scene's depth surface bound. The particle manager
+// installs it when it is made on a display.
 #include "Display/DynamicIBResource.h"
 #include "Display/DynamicVBResource.h"
 #include "Display/FXResource.h"
 #include "Particles/ParticleBatch.h"
+#include "Platform/Graphics/GraphicsObject.h"
 
 #include <map>
 
@@ -48,6 +50,8 @@ private:
     std::map<const ParticleBatch*, Buffers> buffers_;
     FXHandle effect_; // the current range's
     bool begun_ = false;
+    plat::GraphicsRef<plat::Surface> keptDepth_; // the depth surface bound before the range
+    bool depthBound_ = false;
     std::size_t draws_ = 0;
 };
 

@@ -66,13 +66,13 @@ protected:
         return h;
     }
 
-    // The particles drawn in a frame of the render manager's.
+    // The particles drawn in a frame as the game manager draws them: onto the composed scene.
     void Frame()
     {
         RenderMgr* render = RenderMgr::Instance();
         render->BeginScene();
-        mgr_->DrawAll(0.0f);
         render->ComposeScene();
+        mgr_->DrawAll(0.0f);
         render->EndFrame();
     }
 

@@ -89,7 +89,8 @@ protected:
         RenderMgr::Instance()->SetCamera(camera_);
     }
 
-    // One frame of the particles alone over the clear colour, as the screenshot writes it.
+    // One frame of the particles over the clear colour (and what the scene queue holds), as the
+    // screenshot writes it.
     ::test::Picture Frame(std::uint32_t clear, const std::string& name)
     {
         RenderMgr* render = RenderMgr::Instance();
@@ -101,9 +102,12 @@ protected:
         render->SetViewport(screen);
         render->SetCamera(camera_);
         render->BeginScene();
-        mgr_->DrawAll(0.0f);
+        SceneMgr::Instance()->Render(0.0f);
+        SceneMgr::Instance()->Clear();
         render->SetViewport(screen);
         render->ComposeScene();
+        // As the game manager draws them: onto the composed picture.
+        mgr_->DrawAll(0.0f);
         render->RequestScreenShot(name);
         render->EndFrame();
         return ::test::Decode(name);
@@ -281,6 +285,36 @@ TEST_F(ParticleGlTest, QuadsPastSixteenBitIndicesDrawWhereTheyBelong)
     const std::uint32_t centre = frame.argb[std::size_t(kHeight / 2) * kWidth + kWidth / 2];
     EXPECT_GT((centre >> 16) & 0xFF, 0xC0u) << std::hex << centre;
     EXPECT_LT(centre & 0xFF, 0x60u) << std::hex << centre;
+}
+
+// A wall over the left half of the view, between the eye and a quad that fills it: the quad shows
+// only right of the wall, as the scene's depth hides it.
+TEST_F(ParticleGlTest, TheSceneHidesParticlesBehindIt)
+{
+    LookFrom({0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 0.0f});
+    const zr::test::Box wall{{-20.0f, -20.0f, -1.0f}, {0.0f, 20.0f, -0.5f}, {0.1f, 0.9f, 0.1f, 1.0f}};
+    zr::test::SceneMesh mesh(wall.Mesh());
+    const std::vector<EffectParameter> green{EffectParameter("materialDiffuse", wall.colour, 16)};
+    const float white[4] = {1, 1, 1, 1};
+    RenderMgr::Instance()->SetSharedParameter(kSharedAmbientLightColor, EffectParameter("", white, 16));
+    SceneMgr::Instance()->Submit(&mesh, plat::Matrix(), {RenderMgr::Instance()->GetStandardEffect()}, &green);
+
+    ParticleSystemHandle quads = CreateBillboardParticles();
+    auto* q = EmitTestParticle<BillboardImageParticle>(*quads);
+    q->position = {0.0f, 0.0f, 2.0f};
+    q->width = q->height = 40.0f;
+    q->colour = 0xFFFF2020u;
+    q->texture = {0.745f, 0.745f, 0.755f, 0.755f};
+    quads->stateBits |= kStateDrawn;
+    mgr_->UpdateAll(0.0f);
+    const ::test::Picture frame = Frame(0xFF000000u, "hidden.png");
+    ASSERT_TRUE(frame.ok);
+    const std::uint32_t left = frame.argb[std::size_t(kHeight / 2) * kWidth + kWidth / 4];
+    const std::uint32_t right = frame.argb[std::size_t(kHeight / 2) * kWidth + 3 * kWidth / 4];
+    EXPECT_GT((left >> 8) & 0xFF, 0xA0u) << std::hex << left;
+    EXPECT_LT((left >> 16) & 0xFF, 0x60u) << std::hex << left;
+    EXPECT_GT((right >> 16) & 0xFF, 0xC0u) << std::hex << right;
+    EXPECT_LT((right >> 8) & 0xFF, 0x60u) << std::hex << right;
 }
 
 // A point sprite one unit tall five units away: a soft white dot about as tall on the screen as

@@ -19,7 +19,7 @@ fragment AdditiveImagePS : ps_2_0
         glimra_Color = vec4(texel.rgb, texel.a * (1.0 - ParticleFogAmount(vDepth)));
     }
 }
-technique AdditiveImage < string renderTarget = "SURFACE"; >
+technique AdditiveImage < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {

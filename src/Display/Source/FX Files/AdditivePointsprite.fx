@@ -19,7 +19,7 @@ fragment AdditivePointspritePS : ps_2_0
         glimra_Color = vec4(texel.rgb, texel.a * (1.0 - ParticleFogAmount(vDepth)));
     }
 }
-technique AdditivePointsprite < string renderTarget = "SURFACE"; >
+technique AdditivePointsprite < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {

@@ -20,7 +20,7 @@ fragment FireBillboardPS : ps_2_0
         glimra_Color = vec4(texel.rgb, texel.a * (1.0 - ParticleFogAmount(vDepth)));
     }
 }
-technique FireBillboard < string renderTarget = "SURFACE"; >
+technique FireBillboard < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {

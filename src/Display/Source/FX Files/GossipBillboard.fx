@@ -18,7 +18,7 @@ fragment GossipBillboardPS : ps_2_0
         glimra_Color = texture(IconSampler, vUv) * vColour;
     }
 }
-technique GossipBillboard < string renderTarget = "SURFACE"; >
+technique GossipBillboard < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {

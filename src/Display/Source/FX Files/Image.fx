@@ -20,7 +20,7 @@ fragment ImagePS : ps_2_0
         glimra_Color = vec4(mix(texel.rgb, gs_fogColor.rgb, ParticleFogAmount(vDepth)), texel.a);
     }
 }
-technique Image < string renderTarget = "SURFACE"; >
+technique Image < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {

@@ -18,7 +18,7 @@ fragment ImageNoFogPS : ps_2_0
         glimra_Color = texture(SheetSampler, vUv) * vColour;
     }
 }
-technique Image_NoFog < string renderTarget = "SURFACE"; >
+technique Image_NoFog < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {

@@ -1,7 +1,8 @@
 // What every particle effect shares: quads (position, colour, one texture coordinate pair) and
 // point sprites (position, size in world units, colour) written in world space, their colour
-// times the sheet's texel, and the distance fog the lit image particles fade into. Particles
-// blend over the surface buffer and test the depth without writing it, so they never hide one
+// times the sheet's texel, and the distance fog the lit image particles fade into. Particles are
+// drawn after the scene is composed, straight onto the picture (the techniques draw where the
+// frame stands), tested against the scene's depth without writing it, so they never hide one
 // another.
 #include "Shared.fxh"
 

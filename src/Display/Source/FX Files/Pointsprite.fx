@@ -20,7 +20,7 @@ fragment PointspritePS : ps_2_0
         glimra_Color = vec4(mix(texel.rgb, gs_fogColor.rgb, ParticleFogAmount(vDepth)), texel.a);
     }
 }
-technique Pointsprite < string renderTarget = "SURFACE"; >
+technique Pointsprite < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {

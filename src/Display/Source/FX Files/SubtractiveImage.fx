@@ -19,7 +19,7 @@ fragment SubtractiveImagePS : ps_2_0
         glimra_Color = vec4(texel.rgb, texel.a * (1.0 - ParticleFogAmount(vDepth)));
     }
 }
-technique SubtractiveImage < string renderTarget = "SURFACE"; >
+technique SubtractiveImage < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {

@@ -19,7 +19,7 @@ fragment SubtractivePointspritePS : ps_2_0
         glimra_Color = vec4(texel.rgb, texel.a * (1.0 - ParticleFogAmount(vDepth)));
     }
 }
-technique SubtractivePointsprite < string renderTarget = "SURFACE"; >
+technique SubtractivePointsprite < string renderTarget = "FIXED_FUNCTION"; >
 {
     pass P0
     {
