@@ -3,8 +3,7 @@
 // same shaders in the same passes. The bare program has nothing between it and GL (one buffer
 // bind, two attribute pointers, one colour and one draw per mesh), so the ratio of the two is
 // what our layers cost. Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
-#include "BenchDevice.h"
-#include "Display/FixedScene.h"
+#include "GlBenchDevice.h"
 
 #include "Display/DisplayDevice.h"
 #include "Platform/Effects/EffectParser.h"
@@ -36,18 +35,12 @@ const std::string kEffects = std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files
 
 void BM_FrameOurs(benchmark::State& state)
 {
-    const std::filesystem::path kept = std::filesystem::current_path();
-    std::filesystem::current_path(GLIMRA_GAME_DIR); // the effects are found under the game folder
-    bench::BenchDevice bench;
-    plat::GraphicsDevice* device = bench.Get();
-    if (device == nullptr)
+    bench::GlBenchDevice gl;
+    if (!gl.Open("BenchFrame", kWidth, kHeight))
     {
         state.SkipWithError("no GL device (set GLIMRA_VIDEO=offscreen)");
-        std::filesystem::current_path(kept);
         return;
     }
-    zr::SetDisplayDevice(device);
-    zr::test::StartRenderManagers();
     {
         zr::test::FixedScene scene(kBoxes);
         scene.Frame(kWidth, kHeight, {}); // the programs are built on first use
@@ -58,9 +51,7 @@ void BM_FrameOurs(benchmark::State& state)
             glFinish(); // the rasteriser's work belongs to the frame
         }
     }
-    zr::test::StopRenderManagers();
-    zr::SetDisplayDevice(nullptr);
-    std::filesystem::current_path(kept);
+    gl.Close();
 }
 BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 

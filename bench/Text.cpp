@@ -2,7 +2,7 @@
 // bare and with 2,000 short texts (a villager's name and a number, as name tags and debug lines
 // are), each submitted anew every frame as the game does. "glyphs/s" counts the letters drawn.
 // Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
-#include "BenchDevice.h"
+#include "GlBenchDevice.h"
 #include "Display/QuadSupport.h"
 
 #include "Display/DisplayDevice.h"
@@ -19,22 +19,18 @@
 namespace
 {
 
-constexpr unsigned kWidth = bench::BenchDevice::kWidth;
-constexpr unsigned kHeight = bench::BenchDevice::kHeight;
+constexpr unsigned kWidth = 800;
+constexpr unsigned kHeight = 600;
 
 void BM_TextFrame(benchmark::State& state)
 {
-    const std::filesystem::path kept = std::filesystem::current_path();
-    std::filesystem::current_path(GLIMRA_GAME_DIR); // effects and the layer file
-    bench::BenchDevice bench;
-    if (bench.Get() == nullptr)
+    bench::GlBenchDevice gl; // in the game folder: effects and the layer file
+    if (!gl.Open("BenchText", kWidth, kHeight))
     {
         state.SkipWithError("no GL device (set GLIMRA_VIDEO=offscreen)");
-        std::filesystem::current_path(kept);
         return;
     }
-    zr::SetDisplayDevice(bench.Get());
-    zr::test::StartOverlayManagers(std::string(zr::TwoDimensionalMgr::kLayerFile));
+    zr::test::StartOverlayLayers(std::string(zr::TwoDimensionalMgr::kLayerFile));
     {
         const int count = static_cast<int>(state.range(0));
         std::vector<zr::Text> texts;
@@ -69,9 +65,8 @@ void BM_TextFrame(benchmark::State& state)
         state.counters["glyphs/s"] =
             benchmark::Counter(static_cast<double>(glyphs * state.iterations()), benchmark::Counter::kIsRate);
     }
-    zr::test::StopOverlayManagers();
-    zr::SetDisplayDevice(nullptr);
-    std::filesystem::current_path(kept);
+    zr::test::StopOverlayLayers();
+    gl.Close();
 }
 BENCHMARK(BM_TextFrame)->ArgName("texts")->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

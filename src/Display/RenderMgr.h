@@ -220,6 +220,8 @@ public:
     float GetTimePulse() const;
     bool IsScreenShotPending() const { return screenShotPending_; }
     const std::string& GetScreenShotName() const { return screenShotName_; }
+    // The eye of the camera last set.
+    const plat::Vec3& GetEyePosition() const { return eye_; }
     const plat::Matrix& GetView() const { return view_; }
     const plat::Matrix& GetWorld() const { return world_; }
     const plat::Matrix& GetWorldView() const { return worldView_; }

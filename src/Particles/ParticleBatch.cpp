@@ -70,16 +70,21 @@ ParticleBatch::ParticleBatch(ParticleBatchSet& owner, std::uint32_t fvf)
 {
     ParticleBatchDevice& device = owner_.GetDevice();
     const int indices = IsPoints() ? 1 : kInitialIndices;
-    if (device.CreateVertexBuffer(fvf_, kInitialVertices))
+    if (device.CreateVertexBuffer(*this, kInitialVertices))
         vertexCount_ = kInitialVertices;
     else
         LogBatchFault("Hardware cannot support vertex buffer count required by particle system.");
-    if (device.CreateIndexBuffer(unsigned(indices)))
+    if (device.CreateIndexBuffer(*this, unsigned(indices)))
         indexCount_ = indices;
     else
         LogBatchFault("Hardware cannot support index buffer count required by particle system.");
     vertices_.resize(std::size_t(vertexCount_) * vertexSize_);
     indices_.resize(std::size_t(indexCount_));
+}
+
+ParticleBatch::~ParticleBatch()
+{
+    owner_.GetDevice().ReleaseBuffers(*this);
 }
 
 int ParticleBatch::VertexEnd() const
@@ -239,7 +244,7 @@ bool ParticleBatch::ResizeBuffers()
             LogBatchFault("Particle system has attempted to lock too large a vertex buffer.");
             return false;
         }
-        if (!device.CreateVertexBuffer(fvf_, unsigned(needV)))
+        if (!device.CreateVertexBuffer(*this, unsigned(needV)))
         {
             LogBatchFault("Hardware cannot support vertex buffer count required by particle system.");
             return false;
@@ -255,7 +260,7 @@ bool ParticleBatch::ResizeBuffers()
             LogBatchFault("Particle system has attempted to lock too large an index buffer.");
             return false;
         }
-        if (!device.CreateIndexBuffer(unsigned(needI)))
+        if (!device.CreateIndexBuffer(*this, unsigned(needI)))
         {
             LogBatchFault("Hardware cannot support index buffer count required by particle system.");
             return false;
@@ -275,6 +280,9 @@ void ParticleBatch::Draw()
     // No limit from the device would otherwise split nothing into endless empty chunks.
     const std::uint32_t limit = device.GetMaxPrimitiveCount();
     const long long maxChunk = limit > 0 ? static_cast<long long>(limit) : (1LL << 40);
+    if (std::any_of(ranges_.begin(), ranges_.end(),
+                    [](const auto& range) { return range.second.vertexCursor > range.second.vertexStart; }))
+        device.BeginBatch(*this);
     unsigned drawn = 0;
     for (auto& [key, r] : ranges_)
     {
@@ -316,10 +324,15 @@ void ParticleBatch::Draw()
 
 ParticleBatchSet::ParticleBatchSet() : device_(&g_noDevice) {}
 
-ParticleBatchSet::~ParticleBatchSet() = default;
+ParticleBatchSet::~ParticleBatchSet()
+{
+    Clear();
+}
 
 void ParticleBatchSet::SetDevice(ParticleBatchDevice* device)
 {
+    // The batches' buffers belong to the device that made them.
+    Clear();
     device_ = device != nullptr ? device : &g_noDevice;
 }
 

@@ -101,21 +101,27 @@ class ParticleBatchDevice
 {
 public:
     virtual ~ParticleBatchDevice() = default;
-    // Whether the device can hold a buffer of this many elements.
-    virtual bool CreateVertexBuffer(std::uint32_t fvf, unsigned count)
+    // Whether the device now holds a buffer of this many elements for the batch (in place of any
+    // it held before); on false the batch keeps the buffer it had.
+    virtual bool CreateVertexBuffer(const ParticleBatch& batch, unsigned count)
     {
-        (void)fvf;
+        (void)batch;
         (void)count;
         return true;
     }
-    virtual bool CreateIndexBuffer(unsigned count)
+    virtual bool CreateIndexBuffer(const ParticleBatch& batch, unsigned count)
     {
+        (void)batch;
         (void)count;
         return true;
     }
+    // The batch goes: its buffers with it.
+    virtual void ReleaseBuffers(const ParticleBatch& batch) { (void)batch; }
     // The device's largest primitive count per draw; 0 for no limit.
     virtual std::uint32_t GetMaxPrimitiveCount() const { return 0; }
     virtual void SetWorldIdentity() {}
+    // A batch with geometry is about to draw its ranges: what they hold goes to the device.
+    virtual void BeginBatch(const ParticleBatch& batch) { (void)batch; }
     // The effect of the key made current and begun; NextPass steps through its passes.
     virtual void BeginRange(const ParticleBatch& batch, const BatchKey& key)
     {
@@ -146,6 +152,9 @@ public:
     static constexpr unsigned kMaxThreshold = 2000;
 
     ParticleBatch(ParticleBatchSet& owner, std::uint32_t fvf);
+    ~ParticleBatch();
+    ParticleBatch(const ParticleBatch&) = delete;
+    ParticleBatch& operator=(const ParticleBatch&) = delete;
 
     std::uint32_t GetFVF() const { return fvf_; }
     bool IsPoints() const { return fvf_ == kPointFVF; }
@@ -196,7 +205,7 @@ public:
     ParticleBatchSet(const ParticleBatchSet&) = delete;
     ParticleBatchSet& operator=(const ParticleBatchSet&) = delete;
 
-    // Null puts back the device that draws nothing.
+    // Null puts back the device that draws nothing. The batches made on the old device go.
     void SetDevice(ParticleBatchDevice* device);
     ParticleBatchDevice& GetDevice() const { return *device_; }
 

@@ -1,5 +1,7 @@
 #include "Particles/ParticleLinks.h"
 
+#include "Display/RenderMgr.h"
+
 namespace zr
 {
 namespace
@@ -9,6 +11,12 @@ const ParticleLink* g_link = &kDefaultLink;
 } // namespace
 
 plat::Vec3 g_terrainJitter;
+
+plat::Vec3 ParticleLink::GetEyePosition() const
+{
+    const RenderMgr* render = RenderMgr::Instance();
+    return render != nullptr ? render->GetEyePosition() : plat::Vec3{};
+}
 
 void SetParticleLink(ParticleLink* link)
 {

@@ -21,8 +21,9 @@ class ParticleLink
 {
 public:
     virtual ~ParticleLink() = default;
-    // The active camera's eye in the render frame (y up).
-    virtual plat::Vec3 GetEyePosition() const { return {}; }
+    // The active camera's eye in the render frame (y up): the render manager's camera, the
+    // origin without one.
+    virtual plat::Vec3 GetEyePosition() const;
     // The viewed villager's height (render y); false without one.
     virtual bool GetViewedVillagerHeight(float* height) const
     {

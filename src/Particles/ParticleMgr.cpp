@@ -32,6 +32,8 @@ float SquaredDistance(const plat::Vec3& a, const plat::Vec3& b)
 ParticleMgr::ParticleMgr()
 {
     Reset();
+    if (ParticleDisplayDevice::IsDisplayReady())
+        batches_.SetDevice(&display_);
     if (CommandMgr* commands = CommandMgr::Instance())
         commands->RegisterCommand("Gfx_SetParticles", &CmdSetParticles);
     PreallocateParticles(ParticleClass::PointSprite, kPointSprites);

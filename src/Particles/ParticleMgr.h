@@ -2,12 +2,15 @@
 // The single owner of particle systems: makes them from descriptors, advances them once per
 // logic step, drops the finished ones, decides each step which are drawn and in which order, and
 // draws them once per frame through the shared batch set. It owns the particle free lists and
-// the switch that turns all particle work on and off ("Gfx_SetParticles").
+// the switch that turns all particle work on and off ("Gfx_SetParticles"). Made on a display (the
+// device and the buffer makers exist, as the frame makes them before it), it draws there; else
+// its batches draw nothing until a device is set on them.
 #include "Application/CommandMgr.h"
 #include "Foundation/Memory.h"
 #include "Foundation/NodeAllocator.h"
 #include "Foundation/Singleton.h"
 #include "Particles/ParticleBatch.h"
+#include "Particles/ParticleDisplayDevice.h"
 #include "Particles/ParticleSystem.h"
 
 #include <list>
@@ -43,6 +46,8 @@ public:
     void SetSortedDrawing(bool sorted) { sortedDrawing_ = sorted; }
     float GetClockFactor() const { return clockFactor_; }
     ParticleBatchSet& GetBatchSet() { return batches_; }
+    // The display device of the batches; installed only when the manager was made on a display.
+    const ParticleDisplayDevice& GetDisplay() const { return display_; }
 
     std::size_t GetActiveCount() const { return active_.size(); }
     std::size_t GetPendingCount() const { return pending_.size(); }
@@ -67,6 +72,7 @@ private:
     SystemList main_;
     SystemList firstPass_;
     bool sortedDrawing_ = false;
+    ParticleDisplayDevice display_; // outlives the batches, which give their buffers back to it
     ParticleBatchSet batches_;
     bool particlesEnabled_ = true;
     float clockFactor_ = 1.0f;

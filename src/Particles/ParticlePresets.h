@@ -20,6 +20,20 @@ enum ParticleEffect
     kEffectGossipBillboard = 9,
 };
 
+// The effect file of each particle effect index; index 0 has none.
+inline constexpr const char* kParticleEffectFiles[] = {
+    nullptr,
+    "Resources\\FX Files\\Image.fxo",
+    "Resources\\FX Files\\Image_NoFog.fxo",
+    "Resources\\FX Files\\AdditiveImage.fxo",
+    "Resources\\FX Files\\SubtractiveImage.fxo",
+    "Resources\\FX Files\\Pointsprite.fxo",
+    "Resources\\FX Files\\AdditivePointsprite.fxo",
+    "Resources\\FX Files\\SubtractivePointsprite.fxo",
+    "Resources\\FX Files\\FireBillboard.fxo",
+    "Resources\\FX Files\\GossipBillboard.fxo",
+};
+
 ParticleSystemHandle CreateVillagerOscillatingParticles();
 ParticleSystemHandle CreateFireParticles();
 ParticleSystemHandle CreateTerrainBillboardParticles();

@@ -19,20 +19,32 @@
 namespace zr::test
 {
 
-// In the game's order, on the published device, with the layers of the file given.
-inline void StartOverlayManagers(const std::string& layerFile)
+// The overlay's own managers, over render managers already started, with the layers of the
+// file given.
+inline void StartOverlayLayers(const std::string& layerFile)
 {
-    StartRenderManagers();
     TwoDimensionalMgr::AddRef(layerFile);
     QuadMgr::AddRef();
     TextMgr::AddRef();
 }
 
-inline void StopOverlayManagers()
+inline void StopOverlayLayers()
 {
     TextMgr::Release();
     QuadMgr::Release();
     TwoDimensionalMgr::Release();
+}
+
+// In the game's order, on the published device.
+inline void StartOverlayManagers(const std::string& layerFile)
+{
+    StartRenderManagers();
+    StartOverlayLayers(layerFile);
+}
+
+inline void StopOverlayManagers()
+{
+    StopOverlayLayers();
     StopRenderManagers();
 }
 

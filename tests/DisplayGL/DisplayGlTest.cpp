@@ -44,12 +44,7 @@ protected:
         if (textures_ != nullptr)
             TextureResourceMgr::Release();
         SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
-        }
-        system_.reset();
-        CloseGlWindow();
+        CloseGlDevice(&device_, &system_);
         ::test::TempDirTest::TearDown();
     }
 

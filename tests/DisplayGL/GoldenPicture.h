@@ -23,7 +23,7 @@ inline Picture Decode(const std::string& path)
 
 inline bool UpdatingGolden()
 {
-    return std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr;
+    return ::test::UpdatingGoldens();
 }
 
 } // namespace zr::test

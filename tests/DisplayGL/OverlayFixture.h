@@ -40,12 +40,7 @@ protected:
         if (started_)
             StopOverlayManagers();
         SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
-        }
-        system_.reset();
-        gltest::CloseGlWindow();
+        gltest::CloseGlDevice(&device_, &system_);
         ::test::TempDirTest::TearDown();
     }
 

@@ -33,12 +33,7 @@ protected:
         if (SceneMgr::Instance() != nullptr)
             StopRenderManagers();
         SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
-        }
-        system_.reset();
-        gltest::CloseGlWindow();
+        gltest::CloseGlDevice(&device_, &system_);
         ::test::TempDirTest::TearDown();
     }
 

@@ -48,7 +48,10 @@ struct RecordingDevice : ParticleBatchDevice
     std::uint32_t maxPrimitives = 0;
     unsigned refuseVerticesAbove = ~0u;
 
-    bool CreateVertexBuffer(std::uint32_t, unsigned count) override { return count <= refuseVerticesAbove; }
+    bool CreateVertexBuffer(const ParticleBatch&, unsigned count) override
+    {
+        return count <= refuseVerticesAbove;
+    }
     std::uint32_t GetMaxPrimitiveCount() const override { return maxPrimitives; }
     void BeginRange(const ParticleBatch& batch, const BatchKey& key) override
     {

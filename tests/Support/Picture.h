@@ -65,4 +65,10 @@ inline int ChannelDifference(std::uint32_t a, std::uint32_t b)
     return most;
 }
 
+// GLIMRA_UPDATE_GOLDEN set: the stored pictures are written anew from the run.
+inline bool UpdatingGoldens()
+{
+    return std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr;
+}
+
 } // namespace test

@@ -145,6 +145,9 @@
     TEXTURE("Resources\\Textures\\Tree_Dirt.tga")                                                            \
     TEXTURE("Resources\\Textures\\IglooLight.dds")                                                           \
     TEXTURE("Resources\\Textures\\console_bg.bmp")                                                           \
+    TEXTURE("Resources\\Textures\\Particles.dds")                                                            \
+    TEXTURE("Resources\\Textures\\Flame.dds")                                                                \
+    TEXTURE("Resources\\Textures\\PointSprite.dds")                                                          \
     TEXTURE("Resources\\UI\\Default\\Images\\Border.tga")                                                    \
     TEXTURE("Resources\\UI\\Default\\Images\\Button.tga")                                                    \
     TEXTURE("Resources\\UI\\Default\\Images\\HeartBG.tga")                                                   \

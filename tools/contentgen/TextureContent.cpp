@@ -614,6 +614,106 @@ Image Ember()
     return img;
 }
 
+// The particle sheet: 4 x 4 cells of 64 pixels, white shapes on clear white, so that the vertex
+// colour tints them and their soft edges never darken what they blend over. The first column
+// holds the four ground flakes, then the smoke puff, the falling flake, the villager's heart and
+// the large menu flake over the lower right 2 x 2 cells; the other cells hold a soft dot.
+Image ParticleSheet()
+{
+    Image img(256, 256, 0x00FFFFFFu);
+    const float s = 0.25f;
+    const Rgb white{1, 1, 1};
+    auto centre = [&](int c, int r) { return std::pair{(c + 0.5f) * s, (r + 0.5f) * s}; };
+    auto softDot = [&](int c, int r, float radius, float softness)
+    {
+        auto [u, v] = centre(c, r);
+        img.Paint(Ellipse(u, v, radius * s, radius * s, softness * radius * s), white);
+    };
+    for (int r = 0; r < 4; ++r)
+        softDot(0, r, 0.3f + 0.04f * static_cast<float>(r), 0.6f);
+    for (auto [c, r] : {std::pair{2, 0}, {3, 0}, {2, 1}, {1, 2}, {1, 3}})
+        softDot(c, r, 0.4f, 0.8f);
+    {
+        // Smoke: a lumpy cloud, thin at its rim.
+        const float u = 1.5f * s, v = 0.5f * s;
+        img.Paint(
+            [&](float pu, float pv)
+            {
+                const float du = (pu - u) / (0.45f * s), dv = (pv - v) / (0.45f * s);
+                const float d = std::sqrt(du * du + dv * dv);
+                const int x = static_cast<int>(pu * 256.0f), y = static_cast<int>(pv * 256.0f);
+                const float n = Fractal(x, y, 256, 16, 3, 71);
+                return (1.0f - Smooth(0.3f, 1.0f, d)) * (0.55f + 0.45f * n);
+            },
+            white);
+    }
+    softDot(1, 1, 0.42f, 0.7f);
+    {
+        auto [u, v] = centre(3, 1);
+        img.Paint(Heart(u, v, 0.38f * s), white);
+    }
+    {
+        // The menu flake: six arms with two barbs each and a soft glow behind them.
+        const float cu = 0.75f, cv = 0.75f, arm = 0.22f;
+        img.Paint(Ellipse(cu, cv, 0.12f, 0.12f, 0.1f), white, 0.35f);
+        for (int k = 0; k < 6; ++k)
+        {
+            const float a = static_cast<float>(k) * 1.0471976f;
+            const float du = std::cos(a), dv = std::sin(a);
+            img.Paint(Stroke(cu, cv, cu + du * arm, cv + dv * arm, 0.012f), white);
+            for (float at : {0.45f, 0.7f})
+                for (float side : {-1.0f, 1.0f})
+                {
+                    const float b = a + side * 0.7f;
+                    const float bu = cu + du * arm * at, bv = cv + dv * arm * at;
+                    img.Paint(
+                        Stroke(bu, bv, bu + std::cos(b) * arm * 0.3f, bv + std::sin(b) * arm * 0.3f, 0.008f),
+                        white);
+                }
+        }
+    }
+    return img;
+}
+
+// The flame strip: four frames side by side, each a tongue of fire with a bright core, its tip
+// bending a little further from frame to frame.
+Image FlameStrip()
+{
+    Image img(256, 64, 0x00FFFFFFu);
+    img.Each(
+        [](int x, int y, float u, float v)
+        {
+            const int frame = x / 64;
+            const float fu = (u - 0.25f * static_cast<float>(frame)) * 4.0f; // 0..1 across the frame
+            const float up = 1.0f - v;                                       // 0 at the bottom
+            const float sway = 0.08f * std::sin(static_cast<float>(frame) * 1.5707964f + up * 3.0f) * up;
+            const float width = 0.34f * std::pow(std::max(0.0f, 1.0f - up), 0.8f) * Smooth(0.0f, 0.25f, up);
+            const float d = std::fabs(fu - 0.5f - sway) / std::max(width, 0.001f);
+            const float n = Fractal(x, y, 64, 8, 2, 83 + frame);
+            const float body =
+                (1.0f - Smooth(0.5f, 1.0f, d)) * Smooth(0.02f, 0.1f, up) * (1.0f - Smooth(0.85f, 1.0f, up));
+            const float heat = std::clamp((1.0f - d) * (1.1f - up) + 0.2f * n, 0.0f, 1.0f);
+            const Rgb colour = Mix(Mix({0.8f, 0.15f, 0.02f}, {1.0f, 0.55f, 0.1f}, Smooth(0.1f, 0.5f, heat)),
+                                   {1.0f, 0.95f, 0.7f}, Smooth(0.55f, 0.95f, heat));
+            return Argb(colour, std::clamp(body * (0.75f + 0.25f * n), 0.0f, 1.0f));
+        });
+    return img;
+}
+
+// The point sprite: a round white dot whose alpha falls off to its rim.
+Image PointSpriteDot()
+{
+    Image img(32, 32);
+    img.Each(
+        [](int, int, float u, float v)
+        {
+            const float du = u - 0.5f, dv = v - 0.5f;
+            const float d = std::sqrt(du * du + dv * dv) * 2.0f;
+            return Argb({1, 1, 1}, 1.0f - Smooth(0.3f, 1.0f, d));
+        });
+    return img;
+}
+
 Image MakeTexture(const std::string& file)
 {
     int n = 0;
@@ -679,6 +779,12 @@ Image MakeTexture(const std::string& file)
         return Cloth();
     if (file == "Ember.tga")
         return Ember();
+    if (file == "Particles.dds")
+        return ParticleSheet();
+    if (file == "Flame.dds")
+        return FlameStrip();
+    if (file == "PointSprite.dds")
+        return PointSpriteDot();
     if (file == "Vondri_face.tga")
         return FaceLayer(1, false);
     return Image(0, 0);

@@ -110,6 +110,19 @@ inline void OpenGlDevice(unsigned width, unsigned height, WindowHandle* window,
     KeepGlDriverLoaded();
 }
 
+// The counterpart of OpenGlDevice: the device goes (with nothing left holding it), then its
+// system and the window.
+inline void CloseGlDevice(GraphicsDevice** device, std::unique_ptr<GraphicsSystem>* system)
+{
+    if (*device != nullptr)
+    {
+        EXPECT_EQ((*device)->Release(), 0u) << "objects still held when the device went";
+    }
+    *device = nullptr;
+    system->reset();
+    CloseGlWindow();
+}
+
 // The bytes of a render target, packed row after row, read back through system memory.
 inline std::vector<std::uint8_t> ReadTargetBytes(GraphicsDevice* device, Surface* target)
 {
