@@ -261,6 +261,9 @@ void AnimatedModel::Draw(float t, const Vector3& parentPosition, const Quaternio
     const AppearanceMgr* looks = AppearanceMgr::Instance();
     if (model_.GetResource() == nullptr || owner_ == nullptr || looks == nullptr)
         return;
+    // A follower takes its whole pose from the body: without the body's model it has none.
+    if (follows_ != nullptr && follows_->model_.GetResource() == nullptr)
+        return;
     Vector3 position;
     Quaternion orientation;
     ComposedPose(*owner_, t, parentPosition, parentOrientation, position, orientation);
