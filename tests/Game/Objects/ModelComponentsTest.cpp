@@ -105,10 +105,14 @@ protected:
         std::vector<std::string> names;
         for (std::size_t i = 0; i < scene_->GetItemCount(); ++i)
         {
-            const auto* geometry = dynamic_cast<const ModelGeometry*>(scene_->GetItem(i).geometry);
-            names.push_back(geometry != nullptr && geometry->model->GetResource() != nullptr
-                                ? geometry->model->GetResource()->GetName()
-                                : "?");
+            const RenderableGeometry* geometry = scene_->GetItem(i).geometry;
+            const zr::TexturedModel* model = nullptr;
+            if (const auto* own = dynamic_cast<const zr::ModelGeometry*>(geometry))
+                model = own->GetModel();
+            else if (const auto* follower = dynamic_cast<const FollowerGeometry*>(geometry))
+                model = follower->model;
+            names.push_back(
+                model != nullptr && model->GetResource() != nullptr ? model->GetResource()->GetName() : "?");
         }
         return names;
     }
