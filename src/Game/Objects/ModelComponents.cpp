@@ -309,35 +309,39 @@ void AnimatedModel::SetFirstTexture(const zr::TextureFileHandle& texture)
         textures.front() = texture;
 }
 
-void AnimatedModel::PlayAnimation(int animation, float delay, float blend, float speed)
+zr::AnimationCommandBuffer* AnimatedModel::QueueFor(int animation, float speed)
 {
     if (model_.GetResource() == nullptr)
-        return;
+        return nullptr;
     zr::AnimationCommandBuffer& a = model_.Animation();
     a.speed = speed;
-    if (a.IsPlaying(animation))
-        return;
-    zr::AnimationCommand command;
-    command.delayConstant = delay;
-    command.blendConstant = blend;
-    a.Queue(command, animation);
+    // Asked again every step while it runs: an animation on its way is not queued twice.
+    return a.IsPlaying(animation) ? nullptr : &a;
+}
+
+void AnimatedModel::PlayAnimation(int animation, float delay, float blend, float speed)
+{
+    if (zr::AnimationCommandBuffer* a = QueueFor(animation, speed))
+    {
+        zr::AnimationCommand command;
+        command.delayConstant = delay;
+        command.blendConstant = blend;
+        a->Queue(command, animation);
+    }
 }
 
 void AnimatedModel::PlayAnimationThen(int first, int then, float firstBlend, float overlap, float speed)
 {
-    if (model_.GetResource() == nullptr)
-        return;
-    zr::AnimationCommandBuffer& a = model_.Animation();
-    a.speed = speed;
-    if (a.IsPlaying(then))
-        return;
-    zr::AnimationCommand lead;
-    lead.targetBlendFactor = firstBlend;
-    a.Queue(lead, first);
-    zr::AnimationCommand follow;
-    follow.sourceDelayFactor = 1.0f - overlap;
-    follow.sourceBlendFactor = overlap;
-    a.Queue(follow, then);
+    if (zr::AnimationCommandBuffer* a = QueueFor(then, speed))
+    {
+        zr::AnimationCommand lead;
+        lead.targetBlendFactor = firstBlend;
+        a->Queue(lead, first);
+        zr::AnimationCommand follow;
+        follow.sourceDelayFactor = 1.0f - overlap;
+        follow.sourceBlendFactor = overlap;
+        a->Queue(follow, then);
+    }
 }
 
 float AnimatedModel::GetAnimationProgress() const

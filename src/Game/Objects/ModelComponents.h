@@ -118,6 +118,9 @@ public:
 
 private:
     void HandMatrix(const char* bone, BoneMatrix& out, float visualTime);
+    // The queue to put the animation on, its speed set; null without a model or while the
+    // animation is current, blending or queued already.
+    zr::AnimationCommandBuffer* QueueFor(int animation, float speed);
 
     Object* owner_;
     int appearance_ = 0;
