@@ -18,8 +18,6 @@ const char* const kRightHand = "Vondri_R_Finger0";
 const char* const kLeftHand = "Vondri_L_Finger0";
 const char* const kHead = "Vondri_Head";
 
-const AppearanceMgr::EffectList kNoEffects;
-
 Quaternion Conjugate(const Quaternion& q)
 {
     return {-q.x, -q.y, -q.z, q.w};
