@@ -28,6 +28,9 @@ public:
         handle_ = handle;
         model_ = nullptr;
     }
+    // The instance draws in another's pose: a shadow twin follows its body's skeleton (the two
+    // frame trees have one shape). Null: the instance's own pose, if it has one.
+    void SetPoseFrom(ModelSkeleton* skeleton) { poseFrom_ = skeleton; }
     TexturedModel* GetModel() const { return model_; }
     TexturedModelHandle* GetHandle() const { return handle_; }
 
@@ -36,6 +39,8 @@ public:
     {
         if (handle_ != nullptr)
             handle_->Draw(passFlags);
+        else if (model_ != nullptr && poseFrom_ != nullptr)
+            model_->DrawPosed(passFlags, poseFrom_);
         else if (model_ != nullptr)
             model_->Draw(passFlags);
     }
@@ -44,6 +49,7 @@ public:
 private:
     TexturedModel* model_ = nullptr;
     TexturedModelHandle* handle_ = nullptr;
+    ModelSkeleton* poseFrom_ = nullptr;
 };
 
 } // namespace zr

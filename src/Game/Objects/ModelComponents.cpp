@@ -5,7 +5,6 @@
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/RecordIO.h"
-#include "Models/ModelDraw.h"
 
 #include <cstdint>
 
@@ -103,16 +102,6 @@ BoneMatrix RenderToGame(const float m[3][4])
     return out;
 }
 
-void FollowerGeometry::Draw(float, int passFlags)
-{
-    if (model == nullptr || model->GetResource() == nullptr)
-        return;
-    zr::ModelDrawArgs args;
-    args.textures = &model->Textures();
-    args.skeleton = skeleton;
-    zr::DrawModel(args, *model->GetResource(), passFlags);
-}
-
 // ---- static models
 
 StaticModel::StaticModel(Object* owner) : owner_(owner) {}
@@ -196,10 +185,7 @@ void InteriorModel::Draw(float, const Vector3& parentPosition, const Quaternion&
 
 // ---- animated models
 
-AnimatedModel::AnimatedModel(Object* owner) : owner_(owner)
-{
-    followerGeometry_.model = &model_;
-}
+AnimatedModel::AnimatedModel(Object* owner) : owner_(owner) {}
 
 void AnimatedModel::SetAppearance(int index)
 {
@@ -262,15 +248,13 @@ void AnimatedModel::Draw(float t, const Vector3& parentPosition, const Quaternio
     plat::Matrix world = WorldMatrix(position, orientation);
     ScaleRotation(world, kModelScale);
     PoseAt(t * kVisualTimeScale);
-    followerGeometry_.skeleton = GetSkeleton();
+    geometry_.SetPoseFrom(follows_ != nullptr ? GetSkeleton() : nullptr);
     zr::FXHandle highlight;
     const Data* shadow =
         owner_->GetComponent(ObjectTypeTable::KindSlot(owner_->GetType(), kDataVillagerShadowModel));
     if (IsHovered(owner_) && shadow != this)
         highlight = looks->GetAnimatedPassEffect(AppearanceMgr::kAnimatedGlow);
-    RenderableGeometry& geometry = follows_ != nullptr ? static_cast<RenderableGeometry&>(followerGeometry_)
-                                                       : static_cast<RenderableGeometry&>(geometry_);
-    Submit(geometry, world, looks->GetAnimatedEffects(appearance_), parameters_, highlight);
+    Submit(geometry_, world, looks->GetAnimatedEffects(appearance_), parameters_, highlight);
 }
 
 bool AnimatedModel::IsAnimationPlaying(int animation) const
