@@ -98,11 +98,15 @@ protected:
         render->SetUntimedFilter(FXHandle());
         render->clearColor = 0xFF9DB4CCu;
         render->SetFrameCounter(++frame_);
-        SetLighting();
-        const float start = 25.0f, end = 60.0f, density = 0.5f;
-        render->SetSharedParameter(kSharedFogStart, EffectParameter("", &start, 4));
-        render->SetSharedParameter(kSharedFogEnd, EffectParameter("", &end, 4));
-        render->SetSharedParameter(kSharedFogDensity, EffectParameter("", &density, 4));
+        // ModelSceneTest's sun, with the fog starting well away.
+        zr::test::SetSceneLight({{0.5f, -0.7f, 0.6f},
+                                 {0.85f, 0.82f, 0.75f, 1},
+                                 {0.35f, 0.37f, 0.42f, 1},
+                                 0.45f,
+                                 25.0f,
+                                 60.0f,
+                                 0.5f,
+                                 {0.85f, 0.88f, 0.95f, 1}});
         Camera camera;
         camera.SetPosition({75.0f, 9.0f, 50.0f});
         camera.SetLookAt({75.0f, 0.0f, 72.0f});
