@@ -15,6 +15,7 @@
 #include "Particles/ParticleMgr.h"
 #include "Platform/System/MessageBox.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -24,6 +25,10 @@ namespace
 {
 
 using namespace VQ::OBJ;
+
+const std::filesystem::path kGolden =
+    std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden" / "SmallVillage.png";
+constexpr int kTolerance = 6;
 
 class VillageGlTest : public ModelSceneTest
 {
@@ -134,10 +139,18 @@ TEST_F(VillageGlTest, ASmallVillageShowsItsGroundItsLakeAndItsObjects)
     const ::test::Picture frame = DrawVillage("Glimra");
     ASSERT_TRUE(frame.ok);
     ASSERT_EQ(frame.width, Width());
-    if (const char* keep = std::getenv("GLIMRA_KEEP_PICTURE"))
+    if (std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr)
     {
-        ASSERT_TRUE(::test::WritePng(keep, frame));
+        ASSERT_TRUE(::test::WritePng(kGolden, frame));
     }
+    // The same village name makes the same picture.
+    const ::test::Picture golden = ::test::DecodePicture(kGolden.string());
+    ASSERT_TRUE(golden.ok);
+    ASSERT_EQ(golden.argb.size(), frame.argb.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < frame.argb.size(); ++i)
+        worst = std::max(worst, ::test::ChannelDifference(frame.argb[i], golden.argb[i]));
+    EXPECT_LE(worst, kTolerance);
     // Sky above the horizon, ground below it, bright igloos on the ground, many shades.
     std::set<std::uint32_t> colours;
     std::size_t covered = 0, snow = 0;
