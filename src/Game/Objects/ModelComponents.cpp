@@ -82,6 +82,14 @@ template <typename T> Data* Create(Object* owner)
     return new T(owner);
 }
 
+// The override of the first material; a model without materials has none to take it.
+void OverrideFirstTexture(zr::TexturedModel& model, const zr::TextureFileHandle& texture)
+{
+    std::vector<zr::TextureFileHandle>& textures = model.Textures();
+    if (!textures.empty())
+        textures.front() = texture;
+}
+
 } // namespace
 
 plat::Matrix WorldMatrix(const Vector3& p, const Quaternion& q)
@@ -294,9 +302,7 @@ void AnimatedModel::GetLeftHandMatrix(BoneMatrix& out, float visualTime)
 
 void AnimatedModel::SetFirstTexture(const zr::TextureFileHandle& texture)
 {
-    std::vector<zr::TextureFileHandle>& textures = model_.Textures();
-    if (!textures.empty())
-        textures.front() = texture;
+    OverrideFirstTexture(model_, texture);
 }
 
 zr::AnimationCommandBuffer* AnimatedModel::QueueFor(int animation, float speed)
@@ -353,6 +359,12 @@ bool AnimatedModel::Load(plat::File& file)
 // ---- faces
 
 MorphModel::MorphModel(Object* owner) : owner_(owner) {}
+
+// The face composed for the villager replaces the prototype's.
+void MorphModel::SetFirstTexture(const zr::TextureFileHandle& texture)
+{
+    OverrideFirstTexture(model_, texture);
+}
 
 void MorphModel::SetAppearance(int index)
 {

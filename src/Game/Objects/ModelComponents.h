@@ -133,6 +133,7 @@ public:
     void SetAppearance(int index) override;
     int GetAppearance() const override { return appearance_; }
     void FollowSkeleton(const ModelLink*) override {}
+    void SetFirstTexture(const zr::TextureFileHandle& texture) override;
 
     zr::MorphModel& GetModel() { return model_; }
 

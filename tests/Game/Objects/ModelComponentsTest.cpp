@@ -3,6 +3,7 @@
 // queue, hands and face, empty appearances and the save record.
 #include "Game/Objects/ModelComponents.h"
 #include "Display/SceneMgr.h"
+#include "Display/TextureResourceMgr.h"
 #include "Game/Objects/AppearanceWorld.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
@@ -413,6 +414,21 @@ TEST_F(ModelTest, TheSaveRecordIsTheAppearanceAndLoadingCopiesThePrototypeAgain)
     EXPECT_EQ(model.GetModel().GetResource(), looks_->GetStaticPrototype(3).GetResource());
     EXPECT_FALSE(model.Load(*file)); // the file has ended
     std::filesystem::remove(path);
+}
+
+// The villager factory hands the body its suit and the face its composed texture through the
+// same call; a face that ignored it would show the prototype's face on every villager.
+TEST_F(ModelTest, BodyAndFaceTakeTheTextureTheyAreGiven)
+{
+    const ObjectHandle villager = MakeVillager(true, {2, 2, 0});
+    const zr::TextureFileHandle texture = zr::TextureResourceMgr::Instance()->LoadTexture("face.png");
+    ASSERT_NE(texture.Get(), nullptr);
+    for (ModelLink* model : {static_cast<ModelLink*>(&Part<AnimatedModel>(villager, kDataBodyModel)),
+                             static_cast<ModelLink*>(&Part<MorphModel>(villager, kDataFaceModel))})
+        model->SetFirstTexture(texture);
+    EXPECT_EQ(Part<AnimatedModel>(villager, kDataBodyModel).GetModel().Textures().front().Get(),
+              texture.Get());
+    EXPECT_EQ(Part<MorphModel>(villager, kDataFaceModel).GetModel().Textures().front().Get(), texture.Get());
 }
 
 } // namespace
