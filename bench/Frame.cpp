@@ -7,6 +7,7 @@
 
 #include "Display/DisplayDevice.h"
 #include "Platform/Effects/EffectParser.h"
+#include "Platform/Graphics/GlSystem.h"
 #include "Platform/Graphics/GraphicsFactory.h"
 #include "Platform/Graphics/GraphicsSystem.h"
 #include "Platform/System/Environment.h"
@@ -20,6 +21,9 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <sys/resource.h>
+
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +34,38 @@ constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 constexpr int kBoxes = 1000;
 const std::string kEffects = std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files/";
+
+// What the whole process spent over the timed frames, every llvmpipe thread included, next to
+// the wall time: with other work on the machine the wall time waits for cores, this does not.
+class ProcessCost
+{
+public:
+    ProcessCost() : cpu_(Cpu()), faults_(Faults()) {}
+    void Report(benchmark::State& state) const
+    {
+        const auto frames = static_cast<double>(state.iterations());
+        if (frames == 0)
+            return;
+        state.counters["cpu_ms"] = (Cpu() - cpu_) * 1000.0 / frames;
+        state.counters["faults"] = static_cast<double>(Faults() - faults_) / frames;
+    }
+
+private:
+    static double Cpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    static long Faults()
+    {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return r.ru_minflt + r.ru_majflt;
+    }
+    double cpu_;
+    long faults_;
+};
 
 // ---- Ours: the frame as the game manager drives it.
 
@@ -82,11 +118,13 @@ void BM_FrameOurs(benchmark::State& state)
         zr::test::FixedScene scene(kBoxes);
         scene.Frame(kWidth, kHeight, {}); // the programs are built on first use
         glFinish();
+        const ProcessCost cost;
         for (auto _ : state)
         {
             scene.Frame(kWidth, kHeight, {});
             glFinish(); // the rasteriser's work belongs to the frame
         }
+        cost.Report(state);
     }
     zr::test::StopRenderManagers();
     zr::SetDisplayDevice(nullptr);
@@ -449,6 +487,7 @@ private:
 
 void BM_FrameBareGl(benchmark::State& state)
 {
+    plat::KeepRasteriserMemory(); // as our device does, whichever benchmark runs first
     BareContext context;
     if (!context.Open())
     {
@@ -464,12 +503,14 @@ void BM_FrameBareGl(benchmark::State& state)
         }
         frame.Frame();
         glFinish();
+        const ProcessCost cost;
         for (auto _ : state)
         {
             frame.Frame();
             context.Swap();
             glFinish();
         }
+        cost.Report(state);
     }
 }
 BENCHMARK(BM_FrameBareGl)->Unit(benchmark::kMillisecond)->UseRealTime();

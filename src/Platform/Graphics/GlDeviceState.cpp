@@ -266,10 +266,11 @@ void GlDevice::Changed(Change change, std::uint32_t index)
 void GlDevice::ApplyFramebuffer()
 {
     DeviceState& s = *state_;
-    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    // Whatever binds another framebuffer binds this one back before it returns.
     if (!s.framebufferDirty)
         return;
     s.framebufferDirty = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
     Attachment color =
         s.renderTargets[0] != nullptr ? AsSurface(s.renderTargets[0])->GetAttachment() : Attachment{};
     Attachment depth = s.depth != nullptr ? AsSurface(s.depth)->GetAttachment() : Attachment{};
@@ -286,7 +287,12 @@ void GlDevice::ApplyFramebuffer()
 
 void GlDevice::ApplyViewport()
 {
-    const Viewport& v = state_->viewport;
+    DeviceState& s = *state_;
+    const Viewport& v = s.viewport;
+    if (s.glViewportKnown && s.glViewport == v)
+        return;
+    s.glViewport = v;
+    s.glViewportKnown = true;
     glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
                static_cast<GLsizei>(v.height));
     glDepthRange(v.minZ, v.maxZ);

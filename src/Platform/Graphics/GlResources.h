@@ -45,6 +45,8 @@ struct DeviceState : DeviceCore, ProgramContext
     };
     std::array<BoundTexture, kSamplerCount> boundTextures{};
     std::uint32_t enabledAttributes = 0; // bit per attribute location
+    Viewport glViewport;                 // as last sent
+    bool glViewportKnown = false;
 
     // A texture name is going away: GL unbinds it, and the name may come back for another.
     void ForgetTexture(GLuint name);
