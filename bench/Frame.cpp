@@ -2,7 +2,10 @@
 // scene queue and the effects, against a bare GL program drawing the same triangles with the
 // same shaders in the same passes. The bare program has nothing between it and GL (one buffer
 // bind, two attribute pointers, one colour and one draw per mesh), so the ratio of the two is
-// what our layers cost. Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
+// what our layers cost, presenting through the device's own back buffer included. The bare frame
+// is held against our last one (pixels_off_pct: the share of pixels off by more than a little);
+// cpu_ms is what every thread spent, llvmpipe's included. Run with GLIMRA_VIDEO=offscreen for
+// llvmpipe without a display, ours first (the default order) for the image check.
 #include "Display/FixedScene.h"
 
 #include "Display/DisplayDevice.h"
@@ -23,6 +26,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -66,6 +70,22 @@ private:
     double cpu_;
     long faults_;
 };
+
+// The window's pixels after a frame, as GL reads them (RGBA). Offscreen a swap keeps them.
+std::vector<std::uint8_t> WindowPixels()
+{
+    std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Our last frame, for the bare program to be held against: the same work draws the same image.
+std::vector<std::uint8_t>& OurImage()
+{
+    static std::vector<std::uint8_t> image;
+    return image;
+}
 
 // ---- Ours: the frame as the game manager drives it.
 
@@ -125,6 +145,7 @@ void BM_FrameOurs(benchmark::State& state)
             glFinish(); // the rasteriser's work belongs to the frame
         }
         cost.Report(state);
+        OurImage() = WindowPixels();
     }
     zr::test::StopRenderManagers();
     zr::SetDisplayDevice(nullptr);
@@ -328,6 +349,9 @@ public:
     void Frame()
     {
         glBindVertexArray(vao_);
+        // The scene's front faces turn clockwise on the screen, and without our y flip GL sees
+        // them turn so: GL's default would cull the fronts and shade the inside of every box.
+        glFrontFace(GL_CW);
         glDisable(GL_CULL_FACE);
         glDisable(GL_STENCIL_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -511,6 +535,22 @@ void BM_FrameBareGl(benchmark::State& state)
             glFinish();
         }
         cost.Report(state);
+        if (!OurImage().empty())
+        {
+            // Boxes that share faces fight for depth, and the two rasterise them half a pixel
+            // apart: a few stripes differ, a wrong pass would differ by far more.
+            frame.Frame();
+            const std::vector<std::uint8_t> bare = WindowPixels();
+            std::size_t off = 0;
+            for (std::size_t i = 0; i < bare.size(); i += 4)
+                for (std::size_t c = 0; c < 3; ++c)
+                    if (std::abs(bare[i + c] - OurImage()[i + c]) > 8)
+                    {
+                        ++off;
+                        break;
+                    }
+            state.counters["pixels_off_pct"] = 100.0 * static_cast<double>(off) / (kWidth * kHeight);
+        }
     }
 }
 BENCHMARK(BM_FrameBareGl)->Unit(benchmark::kMillisecond)->UseRealTime();
