@@ -108,6 +108,18 @@ void main()
 }
 )";
 
+// The compiler's text for a shader, or the linker's for a program.
+template <typename GetValue, typename GetLog>
+std::string InfoLog(GLuint object, GetValue getValue, GetLog getLog)
+{
+    GLint length = 0;
+    getValue(object, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    getLog(object, length, nullptr, text.data());
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
 GLuint CompileShader(GLenum stage, const std::string& source, std::string* log)
 {
     GLuint shader = glCreateShader(stage);
@@ -119,14 +131,8 @@ GLuint CompileShader(GLenum stage, const std::string& source, std::string* log)
     if (ok == GL_TRUE)
         return shader;
     if (log != nullptr)
-    {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
-        text.resize(std::strlen(text.c_str()));
-        *log += (stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + text;
-    }
+        *log += (stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") +
+                InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
 }
@@ -213,14 +219,7 @@ GLuint Link(const std::string& vs, const std::string& fs, std::string* log)
     if (ok == GL_TRUE)
         return program;
     if (log != nullptr)
-    {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, text.data());
-        text.resize(std::strlen(text.c_str()));
-        *log += "link: " + text;
-    }
+        *log += "link: " + InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(program);
     return 0;
 }
