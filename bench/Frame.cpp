@@ -2,11 +2,15 @@
 // scene queue and the effects, against a bare GL program drawing the same triangles with the
 // same shaders in the same passes. The bare program has nothing between it and GL (one buffer
 // bind, two attribute pointers, one colour and one draw per mesh), so the ratio of the two is
-// what our layers cost. Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
+// what our layers cost, presenting through the device's own back buffer included. The bare frame
+// is held against our last one (pixels_off_pct: the share of pixels off by more than a little);
+// cpu_ms is what every thread spent, llvmpipe's included. Run with GLIMRA_VIDEO=offscreen for
+// llvmpipe without a display, ours first (the default order) for the image check.
 #include "GlBenchDevice.h"
 
 #include "Display/DisplayDevice.h"
 #include "Platform/Effects/EffectParser.h"
+#include "Platform/Graphics/GlSystem.h"
 #include "Platform/Graphics/GraphicsFactory.h"
 #include "Platform/Graphics/GraphicsSystem.h"
 #include "Platform/System/Environment.h"
@@ -20,6 +24,10 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +38,54 @@ constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 constexpr int kBoxes = 1000;
 const std::string kEffects = std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files/";
+
+// What the whole process spent over the timed frames, every llvmpipe thread included, next to
+// the wall time: with other work on the machine the wall time waits for cores, this does not.
+class ProcessCost
+{
+public:
+    ProcessCost() : cpu_(Cpu()), faults_(Faults()) {}
+    void Report(benchmark::State& state) const
+    {
+        const auto frames = static_cast<double>(state.iterations());
+        if (frames == 0)
+            return;
+        state.counters["cpu_ms"] = (Cpu() - cpu_) * 1000.0 / frames;
+        state.counters["faults"] = static_cast<double>(Faults() - faults_) / frames;
+    }
+
+private:
+    static double Cpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    static long Faults()
+    {
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        return r.ru_minflt + r.ru_majflt;
+    }
+    double cpu_;
+    long faults_;
+};
+
+// The window's pixels after a frame, as GL reads them (RGBA). Offscreen a swap keeps them.
+std::vector<std::uint8_t> WindowPixels()
+{
+    std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Our last frame, for the bare program to be held against: the same work draws the same image.
+std::vector<std::uint8_t>& OurImage()
+{
+    static std::vector<std::uint8_t> image;
+    return image;
+}
 
 // ---- Ours: the frame as the game manager drives it.
 
@@ -45,11 +101,14 @@ void BM_FrameOurs(benchmark::State& state)
         zr::test::FixedScene scene(kBoxes);
         scene.Frame(kWidth, kHeight, {}); // the programs are built on first use
         glFinish();
+        const ProcessCost cost;
         for (auto _ : state)
         {
             scene.Frame(kWidth, kHeight, {});
             glFinish(); // the rasteriser's work belongs to the frame
         }
+        cost.Report(state);
+        OurImage() = WindowPixels();
     }
     gl.Close();
 }
@@ -247,6 +306,9 @@ public:
     void Frame()
     {
         glBindVertexArray(vao_);
+        // The scene's front faces turn clockwise on the screen, and without our y flip GL sees
+        // them turn so: GL's default would cull the fronts and shade the inside of every box.
+        glFrontFace(GL_CW);
         glDisable(GL_CULL_FACE);
         glDisable(GL_STENCIL_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -406,6 +468,7 @@ private:
 
 void BM_FrameBareGl(benchmark::State& state)
 {
+    plat::KeepRasteriserMemory(); // as our device does, whichever benchmark runs first
     BareContext context;
     if (!context.Open())
     {
@@ -421,11 +484,29 @@ void BM_FrameBareGl(benchmark::State& state)
         }
         frame.Frame();
         glFinish();
+        const ProcessCost cost;
         for (auto _ : state)
         {
             frame.Frame();
             context.Swap();
             glFinish();
+        }
+        cost.Report(state);
+        if (!OurImage().empty())
+        {
+            // Boxes that share faces fight for depth, and the two rasterise them half a pixel
+            // apart: a few stripes differ, a wrong pass would differ by far more.
+            frame.Frame();
+            const std::vector<std::uint8_t> bare = WindowPixels();
+            std::size_t off = 0;
+            for (std::size_t i = 0; i < bare.size(); i += 4)
+                for (std::size_t c = 0; c < 3; ++c)
+                    if (std::abs(bare[i + c] - OurImage()[i + c]) > 8)
+                    {
+                        ++off;
+                        break;
+                    }
+            state.counters["pixels_off_pct"] = 100.0 * static_cast<double>(off) / (kWidth * kHeight);
         }
     }
 }

@@ -1,7 +1,4 @@
 #include "Tools/FXMgrWindow.h"
-
-#include <algorithm>
-
 #include "Display/FXResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Platform/System/File.h"
@@ -105,9 +102,10 @@ void FXMgrWindow::CreateButtons()
 
 void FXMgrWindow::SetScroll(int position)
 {
-    // As a scroll bar clamps it: the page's top stays between the minimum and the last full page.
-    const int last = std::max(scroll_.min, scroll_.max - std::max(scroll_.page - 1, 0));
-    scroll_.position = std::clamp(position, scroll_.min, last);
+    // The bar takes it and clamps it: the page's top stays between the minimum and the last page.
+    scroll_.position = plat::ClampScrollPosition(scroll_, position);
+    if (HasNativeWindow())
+        plat::GetToolkit().SetScrollInfo(GetHandle(), scroll_);
 }
 
 plat::LResult FXMgrWindow::OnCreate(QF::Win32_Window* window, plat::WParam, plat::LParam)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Application/Win32DebugWindow.h"
+#include "Platform/Toolkit/Toolkit.h"
 #include "Tools/HLSLEditWindow.h"
 #include "Tools/Observer.h"
 
@@ -34,13 +35,13 @@ public:
     static constexpr const char* kTempSuffix = ".temp";
 
     // Scroll requests (low word of kMsgVScroll's wParam; the high word is the thumb's position).
-    static constexpr int kSbLineUp = 0;
-    static constexpr int kSbLineDown = 1;
-    static constexpr int kSbPageUp = 2;
-    static constexpr int kSbPageDown = 3;
-    static constexpr int kSbThumbTrack = 5;
-    static constexpr int kSbTop = 6;
-    static constexpr int kSbBottom = 7;
+    static constexpr int kSbLineUp = plat::kSbLineUp;
+    static constexpr int kSbLineDown = plat::kSbLineDown;
+    static constexpr int kSbPageUp = plat::kSbPageUp;
+    static constexpr int kSbPageDown = plat::kSbPageDown;
+    static constexpr int kSbThumbTrack = plat::kSbThumbTrack;
+    static constexpr int kSbTop = plat::kSbTop;
+    static constexpr int kSbBottom = plat::kSbBottom;
 
     FXMgrWindow();
     ~FXMgrWindow() override;
@@ -59,13 +60,7 @@ public:
     const std::string& GetSourceName() const { return sourceName_; }
     const std::string& GetEditedKey() const { return editedKey_; }
     int GetScrollPosition() const { return scrollPosition_; }
-    struct Scroll
-    {
-        int min = 0;
-        int max = 0;
-        int page = 0;
-        int position = 0;
-    };
+    using Scroll = plat::ScrollInfo;
     const Scroll& GetScroll() const { return scroll_; }
     struct EditButton
     {

@@ -336,6 +336,7 @@ TEST_F(EffectEditorTest, ScrollingMovesTheNamesAndButtonsTogether)
     {
         plat::SendMessage(window_->GetHandle(), plat::kMsgVScroll, plat::MakeWParam(c.request, 0), 0);
         EXPECT_EQ(window_->GetScrollPosition(), c.position) << c.request;
+        EXPECT_EQ(toolkit_->GetScrollInfo(window_->GetHandle()), window_->GetScroll()) << "the bar follows";
         const std::vector<plat::PaintedText> texts = toolkit_->GetPaintedTexts(window_->GetHandle());
         ASSERT_EQ(texts.size(), 2u);
         const int rowHeight = texts[1].y - texts[0].y;

@@ -89,6 +89,10 @@ GlDevice::GlDevice(std::shared_ptr<DeviceState> state) : DeviceBase(*state), sta
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glGenVertexArrays(1, &s.vao);
     glBindVertexArray(s.vao);
+    // Attributes the vertices lack: white diffuse, black specular, the rest zero.
+    glVertexAttrib4f(5, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(6, 0.0f, 0.0f, 0.0f, 0.0f);
+    glActiveTexture(kSpareTextureUnit);
     glGenFramebuffers(1, &s.drawFbo);
     glGenFramebuffers(1, &s.scratchFbo);
     glGenFramebuffers(1, &s.resolveFbo);

@@ -266,10 +266,11 @@ void GlDevice::Changed(Change change, std::uint32_t index)
 void GlDevice::ApplyFramebuffer()
 {
     DeviceState& s = *state_;
-    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    // Whatever binds another framebuffer binds this one back before it returns.
     if (!s.framebufferDirty)
         return;
     s.framebufferDirty = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
     Attachment color =
         s.renderTargets[0] != nullptr ? AsSurface(s.renderTargets[0])->GetAttachment() : Attachment{};
     Attachment depth = s.depth != nullptr ? AsSurface(s.depth)->GetAttachment() : Attachment{};
@@ -286,7 +287,12 @@ void GlDevice::ApplyFramebuffer()
 
 void GlDevice::ApplyViewport()
 {
-    const Viewport& v = state_->viewport;
+    DeviceState& s = *state_;
+    const Viewport& v = s.viewport;
+    if (s.glViewportKnown && s.glViewport == v)
+        return;
+    s.glViewport = v;
+    s.glViewportKnown = true;
     glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
                static_cast<GLsizei>(v.height));
     glDepthRange(v.minZ, v.maxZ);
@@ -482,11 +488,22 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
 
     for (std::uint32_t i = 0; i < kSamplerCount; ++i)
     {
-        glActiveTexture(GL_TEXTURE0 + i);
         GlTextureBase* texture = TextureBaseOf(s.textures[i]);
+        DeviceState::BoundTexture wanted;
+        wanted.known = true;
         if (texture != nullptr)
         {
-            glBindTexture(texture->Target(), texture->Name());
+            wanted.target = texture->Target();
+            wanted.name = texture->Name();
+        }
+        DeviceState::BoundTexture& bound = s.boundTextures[i];
+        if (bound.known && bound.target == wanted.target && bound.name == wanted.name)
+            continue;
+        bound = wanted;
+        glActiveTexture(GL_TEXTURE0 + i);
+        if (texture != nullptr)
+        {
+            glBindTexture(wanted.target, wanted.name);
         }
         else
         {
@@ -494,8 +511,8 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
             glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
             glBindTexture(GL_TEXTURE_3D, 0);
         }
+        glActiveTexture(kSpareTextureUnit);
     }
-    glActiveTexture(GL_TEXTURE0);
 
     bool pretransformed = HasElement(s.elements, DeclUsage::PositionT, 0);
     const Viewport& v = s.viewport;
@@ -550,11 +567,7 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
     }
 
     glBindVertexArray(s.vao);
-    for (GLuint i = 0; i < 16; ++i)
-        glDisableVertexAttribArray(i);
-    // Attributes the vertices lack: white diffuse, black specular, the rest zero.
-    glVertexAttrib4f(5, 1.0f, 1.0f, 1.0f, 1.0f);
-    glVertexAttrib4f(6, 0.0f, 0.0f, 0.0f, 0.0f);
+    std::uint32_t enabled = 0;
     for (const VertexElement& e : s.elements)
     {
         int location = AttributeLocation(e);
@@ -578,12 +591,28 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
             return false;
         }
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glEnableVertexAttribArray(static_cast<GLuint>(location));
+        enabled |= 1u << location;
+        if ((s.enabledAttributes & (1u << location)) == 0)
+        {
+            glEnableVertexAttribArray(static_cast<GLuint>(location));
+            s.enabledAttributes |= 1u << location;
+        }
         glVertexAttribPointer(static_cast<GLuint>(location), f.size, f.type, f.normalized,
                               static_cast<GLsizei>(stride),
                               reinterpret_cast<const void*>(std::uintptr_t{offset}));
     }
+    for (GLuint i = 0; i < 16; ++i)
+        if ((s.enabledAttributes & ~enabled & (1u << i)) != 0)
+            glDisableVertexAttribArray(i);
+    s.enabledAttributes = enabled;
     return true;
+}
+
+void DeviceState::ForgetTexture(GLuint name)
+{
+    for (BoundTexture& bound : boundTextures)
+        if (bound.name == name)
+            bound.known = false;
 }
 
 } // namespace plat

@@ -1,5 +1,7 @@
 #include "Platform/Graphics/GlProgram.h"
 
+#include "Platform/Graphics/RenderStates.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -68,7 +70,17 @@ vec2 glimra_SpriteCoord(vec2 uv) { return glimra_pointSprite ? gl_PointCoord : u
 #line 1
 )";
 
+// Without the alpha test: what a draw runs while the test is off.
 constexpr const char* kFragmentEpilogue = R"(
+#undef main
+void main()
+{
+    glimra_Color = vec4(0.0, 0.0, 0.0, 1.0);
+    glimra_user_main();
+}
+)";
+
+constexpr const char* kAlphaTestedEpilogue = R"(
 #undef main
 uniform int glimra_alphaFunc;
 uniform float glimra_alphaRef;
@@ -96,6 +108,18 @@ void main()
 }
 )";
 
+// The compiler's text for a shader, or the linker's for a program.
+template <typename GetValue, typename GetLog>
+std::string InfoLog(GLuint object, GetValue getValue, GetLog getLog)
+{
+    GLint length = 0;
+    getValue(object, GL_INFO_LOG_LENGTH, &length);
+    std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    getLog(object, length, nullptr, text.data());
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
 GLuint CompileShader(GLenum stage, const std::string& source, std::string* log)
 {
     GLuint shader = glCreateShader(stage);
@@ -107,14 +131,8 @@ GLuint CompileShader(GLenum stage, const std::string& source, std::string* log)
     if (ok == GL_TRUE)
         return shader;
     if (log != nullptr)
-    {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
-        text.resize(std::strlen(text.c_str()));
-        *log += (stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + text;
-    }
+        *log += (stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") +
+                InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
 }
@@ -179,6 +197,33 @@ bool IsIntegral(ConstantType type)
     return type == ConstantType::Int || type == ConstantType::Bool || type == ConstantType::Sampler;
 }
 
+// Zero on failure, with the compiler's or linker's text added to `log`.
+GLuint Link(const std::string& vs, const std::string& fs, std::string* log)
+{
+    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vs, log);
+    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fs, log);
+    if (vertex == 0 || fragment == 0)
+    {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE)
+        return program;
+    if (log != nullptr)
+        *log += "link: " + InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+    glDeleteProgram(program);
+    return 0;
+}
+
 } // namespace
 
 std::unique_ptr<GlProgram> GlProgram::Create(std::shared_ptr<ProgramContext> context,
@@ -189,46 +234,21 @@ std::unique_ptr<GlProgram> GlProgram::Create(std::shared_ptr<ProgramContext> con
         log->clear();
     std::string vs =
         std::string(kCommonPrelude) + kVertexPrelude + std::string(vertexSource) + kVertexEpilogue;
-    std::string fs =
-        std::string(kCommonPrelude) + kFragmentPrelude + std::string(fragmentSource) + kFragmentEpilogue;
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vs, log);
-    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fs, log);
-    if (vertex == 0 || fragment == 0)
-    {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
+    std::string fs = std::string(kCommonPrelude) + kFragmentPrelude + std::string(fragmentSource);
+    GLuint program = Link(vs, fs + kFragmentEpilogue, log);
+    if (program == 0)
         return nullptr;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE)
-    {
-        if (log != nullptr)
-        {
-            GLint length = 0;
-            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-            std::string text(static_cast<std::size_t>(std::max(length, 1)), '\0');
-            glGetProgramInfoLog(program, length, nullptr, text.data());
-            text.resize(std::strlen(text.c_str()));
-            *log += "link: " + text;
-        }
-        glDeleteProgram(program);
-        return nullptr;
-    }
-    std::unique_ptr<GlProgram> made(new GlProgram(std::move(context), program));
+    std::unique_ptr<GlProgram> made(new GlProgram(std::move(context), program, std::move(vs), std::move(fs)));
     made->Reflect();
     return made;
 }
 
-GlProgram::GlProgram(std::shared_ptr<ProgramContext> context, GLuint program)
-    : context_(std::move(context)), program_(program)
+GlProgram::GlProgram(std::shared_ptr<ProgramContext> context, GLuint program, std::string vertexSource,
+                     std::string fragmentBody)
+    : context_(std::move(context)), vertexSource_(std::move(vertexSource)),
+      fragmentBody_(std::move(fragmentBody))
 {
+    variants_[kPlain].program = program;
 }
 
 GlProgram::~GlProgram()
@@ -237,33 +257,31 @@ GlProgram::~GlProgram()
         context_->set = nullptr;
     if (!context_->alive)
         return;
-    if (context_->usedProgram == program_)
+    for (const Variant& v : variants_)
     {
-        glUseProgram(0);
-        context_->usedProgram = 0;
+        if (v.program == 0)
+            continue;
+        if (context_->usedProgram == v.program)
+        {
+            glUseProgram(0);
+            context_->usedProgram = 0;
+        }
+        glDeleteProgram(v.program);
     }
-    glDeleteProgram(program_);
 }
 
 void GlProgram::Reflect()
 {
-    pixelShift_ = glGetUniformLocation(program_, "glimra_pixelShift");
-    pointSize_ = glGetUniformLocation(program_, "glimra_pointSize");
-    alphaFunc_ = glGetUniformLocation(program_, "glimra_alphaFunc");
-    alphaRef_ = glGetUniformLocation(program_, "glimra_alphaRef");
-    pointSprite_ = glGetUniformLocation(program_, "glimra_pointSprite");
-    vsRegisters_ = glGetUniformLocation(program_, "glimra_vs_c");
-    psRegisters_ = glGetUniformLocation(program_, "glimra_ps_c");
-
+    const GLuint program = variants_[kPlain].program;
     GLint count = 0;
-    glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     char name[256];
     for (GLint i = 0; i < count; ++i)
     {
         GLsizei length = 0;
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniform(program_, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
         std::string text(name, static_cast<std::size_t>(length));
         if (text.rfind("glimra_", 0) == 0 || text.find('.') != std::string::npos)
             continue;
@@ -271,24 +289,23 @@ void GlProgram::Reflect()
             text.resize(text.size() - 3);
         Constant c;
         c.info = {text, TypeOf(type), static_cast<std::uint32_t>(std::max(size, 1))};
-        c.location = glGetUniformLocation(program_, text.c_str());
         c.glType = type;
         std::uint32_t words = WordsOf(c.info.type);
         c.value.assign(static_cast<std::size_t>(words) * c.info.count, 0);
-        if (words != 0 && c.location >= 0)
+        if (words != 0 && glGetUniformLocation(program, text.c_str()) >= 0)
         {
             // Start from the values the source gives (initialisers), element by element.
             for (std::uint32_t e = 0; e < c.info.count; ++e)
             {
                 std::string element = c.info.count > 1 ? text + "[" + std::to_string(e) + "]" : text;
-                GLint at = glGetUniformLocation(program_, element.c_str());
+                GLint at = glGetUniformLocation(program, element.c_str());
                 if (at < 0)
                     continue;
                 void* out = c.value.data() + static_cast<std::size_t>(e) * words;
                 if (IsIntegral(c.info.type))
-                    glGetUniformiv(program_, at, static_cast<GLint*>(out));
+                    glGetUniformiv(program, at, static_cast<GLint*>(out));
                 else
-                    glGetUniformfv(program_, at, static_cast<GLfloat*>(out));
+                    glGetUniformfv(program, at, static_cast<GLfloat*>(out));
             }
             if (c.info.type == ConstantType::Mat3 || c.info.type == ConstantType::Mat4)
             {
@@ -305,6 +322,35 @@ void GlProgram::Reflect()
         }
         constants_.push_back(std::move(c));
     }
+    Locate(&variants_[kPlain]);
+}
+
+void GlProgram::Locate(Variant* v)
+{
+    v->pixelShift = glGetUniformLocation(v->program, "glimra_pixelShift");
+    v->pointSize = glGetUniformLocation(v->program, "glimra_pointSize");
+    v->alphaFunc = glGetUniformLocation(v->program, "glimra_alphaFunc");
+    v->alphaRef = glGetUniformLocation(v->program, "glimra_alphaRef");
+    v->pointSprite = glGetUniformLocation(v->program, "glimra_pointSprite");
+    v->registers[0] = glGetUniformLocation(v->program, "glimra_vs_c");
+    v->registers[1] = glGetUniformLocation(v->program, "glimra_ps_c");
+    v->locations.clear();
+    for (const Constant& c : constants_)
+        v->locations.push_back(glGetUniformLocation(v->program, c.info.name.c_str()));
+}
+
+bool GlProgram::MakeAlphaTested()
+{
+    Variant& v = variants_[kAlphaTested];
+    if (v.program != 0)
+        return true;
+    // The same sources compiled a moment ago, so this fails only where GL itself does.
+    v.program = Link(vertexSource_, fragmentBody_ + kAlphaTestedEpilogue, nullptr);
+    if (v.program == 0)
+        return false;
+    Locate(&v);
+    v.stale = true;
+    return true;
 }
 
 std::uint32_t GlProgram::GetConstantCount() const
@@ -329,16 +375,19 @@ int GlProgram::FindConstant(std::string_view name) const
 
 void GlProgram::Bind()
 {
-    if (context_->usedProgram != program_)
+    const GLuint program = variants_[active_].program;
+    if (context_->usedProgram != program)
     {
-        glUseProgram(program_);
-        context_->usedProgram = program_;
+        glUseProgram(program);
+        context_->usedProgram = program;
     }
 }
 
-void GlProgram::Upload(const Constant& c)
+void GlProgram::Upload(const Variant& v, std::size_t constant)
 {
-    if (c.location < 0)
+    const Constant& c = constants_[constant];
+    const GLint location = v.locations[constant];
+    if (location < 0)
         return;
     auto n = static_cast<GLsizei>(c.info.count);
     const auto* f = reinterpret_cast<const GLfloat*>(c.value.data());
@@ -346,31 +395,51 @@ void GlProgram::Upload(const Constant& c)
     switch (c.info.type)
     {
     case ConstantType::Float:
-        glUniform1fv(c.location, n, f);
+        glUniform1fv(location, n, f);
         break;
     case ConstantType::Vec2:
-        glUniform2fv(c.location, n, f);
+        glUniform2fv(location, n, f);
         break;
     case ConstantType::Vec3:
-        glUniform3fv(c.location, n, f);
+        glUniform3fv(location, n, f);
         break;
     case ConstantType::Vec4:
-        glUniform4fv(c.location, n, f);
+        glUniform4fv(location, n, f);
         break;
     case ConstantType::Int:
     case ConstantType::Bool:
     case ConstantType::Sampler:
-        glUniform1iv(c.location, n, i);
+        glUniform1iv(location, n, i);
         break;
     case ConstantType::Mat3:
-        glUniformMatrix3fv(c.location, n, GL_FALSE, f);
+        glUniformMatrix3fv(location, n, GL_FALSE, f);
         break;
     case ConstantType::Mat4:
-        glUniformMatrix4fv(c.location, n, GL_FALSE, f);
+        glUniformMatrix4fv(location, n, GL_FALSE, f);
         break;
     case ConstantType::Other:
         break;
     }
+}
+
+void GlProgram::UploadRegisters(const Variant& v, ProgramStage stage, std::uint32_t first,
+                                std::uint32_t count)
+{
+    const int file = stage == ProgramStage::Vertex ? 0 : 1;
+    if (v.registers[file] < 0 || count == 0)
+        return;
+    std::string element =
+        (stage == ProgramStage::Vertex ? "glimra_vs_c[" : "glimra_ps_c[") + std::to_string(first) + "]";
+    GLint at = glGetUniformLocation(v.program, element.c_str());
+    if (at >= 0)
+        glUniform4fv(at, static_cast<GLsizei>(count), registerValues_[file].data() + std::size_t{first} * 4);
+}
+
+void GlProgram::ValuesChanged()
+{
+    for (int i = 0; i < 2; ++i)
+        if (i != active_ && variants_[i].program != 0)
+            variants_[i].stale = true;
 }
 
 Result GlProgram::SetValue(int id, const void* data, std::uint32_t bytes)
@@ -382,9 +451,14 @@ Result GlProgram::SetValue(int id, const void* data, std::uint32_t bytes)
     if (c.value.empty())
         return kInvalidCall;
     std::size_t size = std::min<std::size_t>(bytes, c.value.size() * sizeof(std::uint32_t));
+    // The program in use already holds what the cache holds; any upload makes llvmpipe copy
+    // every constant of the stage into its scene again.
+    if (std::memcmp(c.value.data(), data, size) == 0)
+        return kOk;
     std::memcpy(c.value.data(), data, size);
     Bind();
-    Upload(c);
+    Upload(variants_[active_], static_cast<std::size_t>(id));
+    ValuesChanged();
     return kOk;
 }
 
@@ -392,38 +466,49 @@ Result GlProgram::SetRegisters(ProgramStage stage, std::uint32_t first, const fl
                                std::uint32_t count)
 {
     std::uint32_t limit = stage == ProgramStage::Vertex ? kVertexRegisters : kFragmentRegisters;
-    GLint base = stage == ProgramStage::Vertex ? vsRegisters_ : psRegisters_;
+    const int file = stage == ProgramStage::Vertex ? 0 : 1;
     if (values == nullptr || first >= limit || !context_->alive)
         return kInvalidCall;
     count = std::min(count, limit - first);
-    if (base < 0 || count == 0)
+    if (variants_[kPlain].registers[file] < 0 || count == 0)
         return kOk; // the shaders do not read the register file
-    std::string element =
-        (stage == ProgramStage::Vertex ? "glimra_vs_c[" : "glimra_ps_c[") + std::to_string(first) + "]";
-    GLint at = glGetUniformLocation(program_, element.c_str());
-    if (at < 0)
-        return kOk;
+    std::vector<float>& kept = registerValues_[file];
+    kept.resize(std::size_t{limit} * 4);
+    std::copy(values, values + std::size_t{count} * 4, kept.begin() + std::size_t{first} * 4);
+    registerCount_[file] = std::max(registerCount_[file], first + count);
     Bind();
-    glUniform4fv(at, static_cast<GLsizei>(count), values);
+    UploadRegisters(variants_[active_], stage, first, count);
+    ValuesChanged();
     return kOk;
 }
 
 void GlProgram::Use(const DrawUniforms& u)
 {
+    int wanted = u.alphaFunc != kCmpAlways && MakeAlphaTested() ? kAlphaTested : kPlain;
+    active_ = wanted;
+    Variant& v = variants_[wanted];
     Bind();
-    bool all = !sentOnce_;
-    sentOnce_ = true;
-    if (all || u.pixelShift[0] != last_.pixelShift[0] || u.pixelShift[1] != last_.pixelShift[1])
-        glUniform2f(pixelShift_, u.pixelShift[0], u.pixelShift[1]);
-    if (all || u.pointSize != last_.pointSize)
-        glUniform1f(pointSize_, u.pointSize);
-    if (all || u.alphaFunc != last_.alphaFunc)
-        glUniform1i(alphaFunc_, static_cast<GLint>(u.alphaFunc));
-    if (all || u.alphaRef != last_.alphaRef)
-        glUniform1f(alphaRef_, u.alphaRef);
-    if (all || u.pointSprite != last_.pointSprite)
-        glUniform1i(pointSprite_, u.pointSprite ? 1 : 0);
-    last_ = u;
+    if (v.stale)
+    {
+        v.stale = false;
+        for (std::size_t i = 0; i < constants_.size(); ++i)
+            Upload(v, i);
+        UploadRegisters(v, ProgramStage::Vertex, 0, registerCount_[0]);
+        UploadRegisters(v, ProgramStage::Fragment, 0, registerCount_[1]);
+    }
+    bool all = !v.sentOnce;
+    v.sentOnce = true;
+    if (all || u.pixelShift[0] != v.last.pixelShift[0] || u.pixelShift[1] != v.last.pixelShift[1])
+        glUniform2f(v.pixelShift, u.pixelShift[0], u.pixelShift[1]);
+    if (all || u.pointSize != v.last.pointSize)
+        glUniform1f(v.pointSize, u.pointSize);
+    if (all || u.alphaFunc != v.last.alphaFunc)
+        glUniform1i(v.alphaFunc, static_cast<GLint>(u.alphaFunc));
+    if (all || u.alphaRef != v.last.alphaRef)
+        glUniform1f(v.alphaRef, u.alphaRef);
+    if (all || u.pointSprite != v.last.pointSprite)
+        glUniform1i(v.pointSprite, u.pointSprite ? 1 : 0);
+    v.last = u;
 }
 
 } // namespace plat::gl

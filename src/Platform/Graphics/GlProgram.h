@@ -50,29 +50,54 @@ public:
 
     // Makes the program the one in use and gives it the per-draw values.
     void Use(const DrawUniforms& uniforms);
-    GLuint Id() const { return program_; }
 
 private:
     struct Constant
     {
         ConstantInfo info;
-        GLint location = -1;
         GLenum glType = 0;
         std::vector<std::uint32_t> value; // 32-bit words: floats or ints, row-major matrices
     };
 
-    GlProgram(std::shared_ptr<ProgramContext> context, GLuint program);
+    // One linked GL program. A fragment shader that may discard keeps the rasteriser from testing
+    // depth before it shades (llvmpipe shades every hidden fragment then), so the alpha test is
+    // linked into a second program, made when a draw first needs it; the other draws run without.
+    struct Variant
+    {
+        GLuint program = 0;
+        std::vector<GLint> locations; // one per constant
+        GLint pixelShift = -1, pointSize = -1, alphaFunc = -1, alphaRef = -1, pointSprite = -1;
+        GLint registers[2] = {-1, -1}; // vertex, fragment register files
+        DrawUniforms last;
+        bool sentOnce = false;
+        bool stale = false; // values were set while the other variant was in use
+    };
+    enum
+    {
+        kPlain,
+        kAlphaTested,
+    };
+
+    GlProgram(std::shared_ptr<ProgramContext> context, GLuint program, std::string vertexSource,
+              std::string fragmentSource);
     void Reflect();
+    void Locate(Variant* variant);
+    bool MakeAlphaTested();
     void Bind();
-    void Upload(const Constant& constant);
+    void Upload(const Variant& variant, std::size_t constant);
+    void UploadRegisters(const Variant& variant, ProgramStage stage, std::uint32_t first,
+                         std::uint32_t count);
+    void ValuesChanged();
 
     std::shared_ptr<ProgramContext> context_;
-    GLuint program_ = 0;
+    Variant variants_[2];
+    int active_ = kPlain;
     std::vector<Constant> constants_;
-    GLint pixelShift_ = -1, pointSize_ = -1, alphaFunc_ = -1, alphaRef_ = -1, pointSprite_ = -1;
-    GLint vsRegisters_ = -1, psRegisters_ = -1;
-    DrawUniforms last_;
-    bool sentOnce_ = false;
+    // The register files as set, kept for a variant that was not in use; `registerCount_` covers
+    // every register set so far.
+    std::vector<float> registerValues_[2];
+    std::uint32_t registerCount_[2] = {0, 0};
+    std::string vertexSource_, fragmentBody_; // wrapped, the fragment shader without its main()
 };
 
 } // namespace plat::gl

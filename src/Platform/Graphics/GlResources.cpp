@@ -88,7 +88,10 @@ GlSurface::~GlSurface()
     if (state_->alive)
     {
         if (glTexture_ != 0)
+        {
+            state_->ForgetTexture(glTexture_);
             glDeleteTextures(1, &glTexture_);
+        }
         if (renderbuffer_ != 0)
             glDeleteRenderbuffers(1, &renderbuffer_);
     }
@@ -256,7 +259,10 @@ GlTextureBase::~GlTextureBase()
 {
     state_->Unregister(object_);
     if (state_->alive)
+    {
+        state_->ForgetTexture(name_);
         glDeleteTextures(1, &name_);
+    }
 }
 
 GLenum GlTextureBase::FaceTarget(CubeFace face) const

@@ -34,8 +34,26 @@ struct DeviceState : DeviceCore, ProgramContext
     bool statesDirty = true;
     std::uint32_t samplersDirty = 0xFFFF;
 
+    // What the draws left bound, so that the next one only tells GL what differs: every change
+    // makes llvmpipe revalidate and store its texture and vertex state with the scene again.
+    // Other binds go to the spare unit `kSpareTextureUnit`, never to a sampler's.
+    struct BoundTexture
+    {
+        GLenum target = 0; // 0: nothing on any target
+        GLuint name = 0;
+        bool known = false;
+    };
+    std::array<BoundTexture, kSamplerCount> boundTextures{};
+    std::uint32_t enabledAttributes = 0; // bit per attribute location
+    Viewport glViewport;                 // as last sent
+    bool glViewportKnown = false;
+
+    // A texture name is going away: GL unbinds it, and the name may come back for another.
+    void ForgetTexture(GLuint name);
     void MakeCurrent() const;
 };
+
+inline constexpr GLenum kSpareTextureUnit = GL_TEXTURE0 + kSamplerCount;
 
 // Something GL can draw into or read from: a texture level or face, the back buffer, or a
 // renderbuffer (depth-stencil, or the colour of a multisampled back buffer).

@@ -6,6 +6,7 @@
 #include "Platform/Window/Window.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <optional>
@@ -119,6 +120,16 @@ std::vector<std::uint32_t> DriverSampleCounts()
 
 } // namespace
 
+void KeepRasteriserMemory()
+{
+#ifdef __GLIBC__
+    // Fixed limits also stop the library from moving them after each large block it frees, so a
+    // frame's heap does not depend on what ran before it.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
 GlGraphicsSystem::GlGraphicsSystem() = default;
 
 AdapterInfo GlGraphicsSystem::Adapter() const
@@ -162,6 +173,7 @@ Result GlGraphicsSystem::CreateDevice(DeviceType type, WindowHandle window, std:
     SDL_GLContext context = sdl::CreateGlContext(p.deviceWindow);
     if (context == nullptr)
         return kNotAvailable;
+    KeepRasteriserMemory();
     auto state = std::make_shared<gl::DeviceState>();
     state->window = sdlWindow;
     state->context = context;

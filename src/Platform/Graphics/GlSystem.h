@@ -25,4 +25,10 @@ protected:
     AdapterInfo Adapter() const override;
 };
 
+// llvmpipe frees the memory of each scene once it is drawn and asks for it again for the next;
+// with the C library's default limits the freed pages go back to the kernel each time and fault
+// in again (thousands of faults a frame). The GL device keeps them; a program drawing GL on its
+// own calls this to run under the same heap.
+void KeepRasteriserMemory();
+
 } // namespace plat

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "Platform/Toolkit/ToolkitEvents.h"
@@ -109,6 +110,9 @@ struct Native
     ControlKind kind = ControlKind::None;
     GtkWidget* widget = nullptr; // the window, or the child's outermost widget
     GtkWidget* fixed = nullptr;  // a window's client area
+    GtkWidget* row = nullptr;    // the client area beside the vertical bar
+    GtkWidget* vbar = nullptr;   // a window's vertical scroll bar (kWsVScroll)
+    ScrollInfo vscroll;
     GtkWidget* menubar = nullptr;
     GtkWidget* inner = nullptr; // the tree view, text view, entry or button itself
     GtkListStore* store = nullptr;
@@ -229,6 +233,22 @@ public:
         for (auto& [handle, native] : natives_)
             if (native.fixed)
                 gtk_widget_queue_draw(native.fixed);
+    }
+
+    void SetScrollInfo(WindowHandle window, const ScrollInfo& info) override
+    {
+        Native* n = Find(window);
+        if (!n || n->top != window)
+            return;
+        n->vscroll = info;
+        n->vscroll.position = ClampScrollPosition(info, info.position);
+        ShowScroll(*n);
+    }
+
+    ScrollInfo GetScrollInfo(WindowHandle window) override
+    {
+        Native* n = Find(window);
+        return n ? n->vscroll : ScrollInfo{};
     }
 
     void SetChecked(WindowHandle box, bool checked) override
@@ -639,6 +659,12 @@ public:
             gtk_menu_shell_deactivate(GTK_MENU_SHELL(openPopup_));
         return true;
     }
+    GtkWidget* Bar(WindowHandle window)
+    {
+        Native* n = Find(window);
+        return n ? n->vbar : nullptr;
+    }
+
     GtkWidget* Widget(WindowHandle window)
     {
         Native* n = Find(window);
@@ -821,10 +847,14 @@ private:
         n.handle = n.top = window;
         n.widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        n.fixed = gtk_fixed_new();
+        n.row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        // A layout, not a fixed: its size is the window's, whatever its children reach (a list
+        // longer than the window scrolls instead of stretching it).
+        n.fixed = gtk_layout_new(nullptr, nullptr);
         gtk_widget_set_vexpand(n.fixed, TRUE);
         gtk_widget_set_hexpand(n.fixed, TRUE);
-        gtk_box_pack_end(GTK_BOX(box), n.fixed, TRUE, TRUE, 0);
+        gtk_box_pack_start(GTK_BOX(n.row), n.fixed, TRUE, TRUE, 0);
+        gtk_box_pack_end(GTK_BOX(box), n.row, TRUE, TRUE, 0);
         gtk_container_add(GTK_CONTAINER(n.widget), box);
         g_signal_connect(n.widget, "delete-event",
                          G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean
@@ -1018,7 +1048,7 @@ private:
         }
         }
         Native& top_ = natives_[top];
-        gtk_fixed_put(GTK_FIXED(top_.fixed), n.widget, 0, 0);
+        gtk_layout_put(GTK_LAYOUT(top_.fixed), n.widget, 0, 0);
         natives_[window] = n;
         SyncChild(natives_[window]);
     }
@@ -1055,12 +1085,98 @@ private:
         int menuHeight = 0;
         if (n->menubar)
             gtk_widget_get_preferred_height(n->menubar, nullptr, &menuHeight);
+        SyncScrollBar(*n);
         gtk_window_move(w, outer.left, outer.top);
-        gtk_window_resize(w, std::max(client.Width(), 1), std::max(client.Height(), 1) + menuHeight);
+        gtk_window_resize(w, std::max(client.Width(), 1) + BarWidth(*n),
+                          std::max(client.Height(), 1) + menuHeight);
         if (IsWindowVisible(window))
             gtk_widget_show_all(n->widget), SyncChildVisibility(window);
         else
             gtk_widget_hide(n->widget);
+    }
+
+    // The window layer keeps a scroll bar's width out of the client area, as the bar takes it.
+    static int BarWidth(const Native& n)
+    {
+        int width = 0;
+        if (n.vbar)
+            gtk_widget_get_preferred_width(n.vbar, nullptr, &width);
+        return width;
+    }
+
+    void SyncScrollBar(Native& n)
+    {
+        const bool wanted = (GetWindowStyle(n.handle) & kWsVScroll) != 0;
+        if (wanted == static_cast<bool>(n.vbar))
+            return;
+        if (!wanted)
+        {
+            gtk_widget_destroy(n.vbar);
+            n.vbar = nullptr;
+            return;
+        }
+        n.vbar = gtk_scrollbar_new(GTK_ORIENTATION_VERTICAL, nullptr);
+        gtk_box_pack_end(GTK_BOX(n.row), n.vbar, FALSE, FALSE, 0);
+        // The bar only asks: the window moves it (SetScrollInfo), as a native one does.
+        g_signal_connect(
+            n.vbar, "change-value",
+            G_CALLBACK(+[](GtkRange*, GtkScrollType type, gdouble value, gpointer data) -> gboolean
+                       {
+                           if (g_self)
+                               g_self->Scrolled(HandleOf(data), type, value);
+                           return TRUE;
+                       }),
+            DataOf(n.handle));
+        ShowScroll(n);
+    }
+
+    void ShowScroll(Native& n)
+    {
+        if (!n.vbar)
+            return;
+        const ScrollInfo& i = n.vscroll;
+        GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(n.vbar));
+        // GTK's range ends after the last page, a bar's on the last position.
+        gtk_adjustment_configure(a, i.position, i.min, i.max + 1, 1, std::max(i.page, 1),
+                                 std::max(i.page, 0));
+        gtk_widget_set_sensitive(n.vbar, i.max - i.min + 1 > i.page);
+    }
+
+    void Scrolled(WindowHandle window, GtkScrollType type, double value)
+    {
+        Native* n = Find(window);
+        if (!n)
+            return;
+        int request = kSbThumbTrack;
+        switch (type)
+        {
+        case GTK_SCROLL_STEP_BACKWARD:
+        case GTK_SCROLL_STEP_UP:
+            request = kSbLineUp;
+            break;
+        case GTK_SCROLL_STEP_FORWARD:
+        case GTK_SCROLL_STEP_DOWN:
+            request = kSbLineDown;
+            break;
+        case GTK_SCROLL_PAGE_BACKWARD:
+        case GTK_SCROLL_PAGE_UP:
+            request = kSbPageUp;
+            break;
+        case GTK_SCROLL_PAGE_FORWARD:
+        case GTK_SCROLL_PAGE_DOWN:
+            request = kSbPageDown;
+            break;
+        case GTK_SCROLL_START:
+            request = kSbTop;
+            break;
+        case GTK_SCROLL_END:
+            request = kSbBottom;
+            break;
+        default:
+            break;
+        }
+        const int track = ClampScrollPosition(n->vscroll, static_cast<int>(std::lround(value)));
+        SendMessage(window, kMsgVScroll, MakeWParam(request, track), 0);
     }
 
     // show_all shows every child; the hidden ones go back into hiding.
@@ -1078,7 +1194,7 @@ private:
             return;
         const Point origin = ClientOrigin(n.top);
         const Rect rect = GetWindowRect(n.handle);
-        gtk_fixed_move(GTK_FIXED(top->fixed), n.widget, rect.left - origin.x, rect.top - origin.y);
+        gtk_layout_move(GTK_LAYOUT(top->fixed), n.widget, rect.left - origin.x, rect.top - origin.y);
         gtk_widget_set_size_request(n.widget, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
         if (IsWindowVisible(n.handle) && rect.Width() > 0 && rect.Height() > 0)
             gtk_widget_show_all(n.widget);
@@ -1104,7 +1220,8 @@ private:
             gtk_widget_get_preferred_height(n->menubar, nullptr, &menuHeight);
         // What the desktop did goes to the window layer without coming back to GTK as a request.
         placing_ = window;
-        toolkit::UserPlaced(window, x, y, width, std::max(height - menuHeight, 0));
+        toolkit::UserPlaced(window, x, y, std::max(width - BarWidth(*n), 0),
+                            std::max(height - menuHeight, 0));
         placing_ = WindowHandle::None;
     }
 
@@ -1199,6 +1316,67 @@ bool MoveNatively(WindowHandle window, int x, int y)
         return false;
     gtk_window_move(GTK_WINDOW(widget), x, y);
     return true;
+}
+
+bool ScrollNatively(WindowHandle window, int request, int position)
+{
+    GtkWidget* bar = g_self ? g_self->Bar(window) : nullptr;
+    if (!bar || !gtk_widget_is_sensitive(bar))
+        return false;
+    GtkScrollType type = GTK_SCROLL_JUMP;
+    switch (request)
+    {
+    case kSbLineUp:
+        type = GTK_SCROLL_STEP_BACKWARD;
+        break;
+    case kSbLineDown:
+        type = GTK_SCROLL_STEP_FORWARD;
+        break;
+    case kSbPageUp:
+        type = GTK_SCROLL_PAGE_BACKWARD;
+        break;
+    case kSbPageDown:
+        type = GTK_SCROLL_PAGE_FORWARD;
+        break;
+    case kSbTop:
+        type = GTK_SCROLL_START;
+        break;
+    case kSbBottom:
+        type = GTK_SCROLL_END;
+        break;
+    default:
+        break;
+    }
+    if (type == GTK_SCROLL_JUMP)
+    {
+        // A drag of the thumb: GTK asks with the value under the pointer.
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(bar, "change-value", type, static_cast<gdouble>(position), &handled);
+    }
+    else
+    {
+        g_signal_emit_by_name(bar, "move-slider", type); // as the keys and the arrows do
+    }
+    g_self->Pump();
+    return true;
+}
+
+std::optional<NativeScrollBar> GetNativeScrollBar(WindowHandle window)
+{
+    GtkWidget* bar = g_self ? g_self->Bar(window) : nullptr;
+    if (!bar)
+        return std::nullopt;
+    GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(bar));
+    NativeScrollBar state;
+    state.shown = gtk_widget_get_mapped(bar);
+    state.usable = gtk_widget_is_sensitive(bar);
+    state.value = static_cast<int>(std::lround(gtk_adjustment_get_value(a)));
+    state.page = static_cast<int>(std::lround(gtk_adjustment_get_page_size(a)));
+    state.end = static_cast<int>(std::lround(gtk_adjustment_get_upper(a)));
+    GtkAllocation area;
+    gtk_widget_get_allocation(bar, &area);
+    state.width = area.width;
+    return state;
 }
 
 bool IsNativelyShown(WindowHandle window)

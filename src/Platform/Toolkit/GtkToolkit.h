@@ -2,6 +2,7 @@
 // Private to src/Platform/Toolkit: the GTK 3 back end, built without showing GTK to anyone else.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/Toolkit/Toolkit.h"
@@ -24,5 +25,18 @@ bool SaveScreenshot(const std::string& pngPath);      // the whole X screen
 bool IsNativelyShown(WindowHandle window);            // its GTK widget is mapped
 bool ClickNatively(WindowHandle button);              // as the mouse clicks it
 bool MoveNatively(WindowHandle window, int x, int y); // as the desktop moves it
+// The window's vertical bar asked as the mouse or keys would (a kSb request; the thumb track
+// drags it to `position`); false when the bar is missing or cannot be used.
+bool ScrollNatively(WindowHandle window, int request, int position = 0);
+struct NativeScrollBar
+{
+    bool shown = false;
+    bool usable = false;
+    int value = 0;
+    int page = 0;
+    int end = 0; // one past the last position
+    int width = 0;
+};
+std::optional<NativeScrollBar> GetNativeScrollBar(WindowHandle window);
 
 } // namespace plat::gtk

@@ -21,6 +21,20 @@ void NullToolkit::WindowDestroyed(WindowHandle window)
 {
     controls_.erase(window);
     painted_.erase(window);
+    scrolls_.erase(window);
+}
+
+void NullToolkit::SetScrollInfo(WindowHandle window, const ScrollInfo& info)
+{
+    ScrollInfo& kept = scrolls_[window];
+    kept = info;
+    kept.position = ClampScrollPosition(info, info.position);
+}
+
+ScrollInfo NullToolkit::GetScrollInfo(WindowHandle window)
+{
+    auto it = scrolls_.find(window);
+    return it == scrolls_.end() ? ScrollInfo{} : it->second;
 }
 
 const NullToolkit::Control* NullToolkit::Peek(WindowHandle control) const

@@ -29,6 +29,9 @@ public:
     std::vector<PaintedText> GetPaintedTexts(WindowHandle window) override;
     void InvalidateAll() override {}
 
+    void SetScrollInfo(WindowHandle window, const ScrollInfo& info) override;
+    ScrollInfo GetScrollInfo(WindowHandle window) override;
+
     void SetChecked(WindowHandle box, bool checked) override;
     bool IsChecked(WindowHandle box) override;
 
@@ -97,6 +100,7 @@ protected:
 
     std::map<WindowHandle, Control> controls_;
     std::map<WindowHandle, Painted> painted_;
+    std::map<WindowHandle, ScrollInfo> scrolls_;
     std::string clipboard_;
 };
 

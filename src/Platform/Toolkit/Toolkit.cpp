@@ -3,6 +3,8 @@
 #include "Platform/Toolkit/GtkToolkit.h"
 #include "Platform/Toolkit/NullToolkit.h"
 
+#include <algorithm>
+
 namespace plat
 {
 
@@ -34,6 +36,12 @@ void PopupWindowMenu(WindowHandle window)
 }
 
 } // namespace
+
+int ClampScrollPosition(const ScrollInfo& info, int position)
+{
+    const int last = std::max(info.min, info.max - std::max(info.page - 1, 0));
+    return std::clamp(position, info.min, last);
+}
 
 void InstallToolkit(std::unique_ptr<Toolkit> toolkit)
 {

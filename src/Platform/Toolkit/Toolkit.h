@@ -61,6 +61,28 @@ struct TextRange
     bool operator==(const TextRange&) const = default;
 };
 
+// A window's vertical scroll bar (kWsVScroll), as scroll bars count: positions from min to max
+// inclusive, `page` of them in view, so the last page starts at max - page + 1.
+struct ScrollInfo
+{
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int position = 0;
+    bool operator==(const ScrollInfo&) const = default;
+};
+// The position a bar takes for the asked one.
+int ClampScrollPosition(const ScrollInfo& info, int position);
+
+// The requests of kMsgVScroll (low word of wParam; the high word carries the thumb's position).
+inline constexpr int kSbLineUp = 0;
+inline constexpr int kSbLineDown = 1;
+inline constexpr int kSbPageUp = 2;
+inline constexpr int kSbPageDown = 3;
+inline constexpr int kSbThumbTrack = 5;
+inline constexpr int kSbTop = 6;
+inline constexpr int kSbBottom = 7;
+
 struct FileFilter
 {
     std::string name;    // "FX Files (*.fx)"
@@ -110,6 +132,12 @@ public:
     virtual std::vector<PaintedText> GetPaintedTexts(WindowHandle window) = 0;
     // Asks for a repaint of every open tool window (one opened or closed: lists of them change).
     virtual void InvalidateAll() = 0;
+
+    // The window's vertical bar: moved by the user it sends the window kMsgVScroll, and stays
+    // where it is until the window sets it. The position is clamped to the range; the bar can be
+    // used only while the range holds more than a page.
+    virtual void SetScrollInfo(WindowHandle window, const ScrollInfo& info) = 0;
+    virtual ScrollInfo GetScrollInfo(WindowHandle window) = 0;
 
     virtual void SetChecked(WindowHandle box, bool checked) = 0;
     virtual bool IsChecked(WindowHandle box) = 0;

@@ -263,3 +263,44 @@ TEST_F(GlProgramTest, ResetRefusesWhileDefaultPoolObjectsAreHeldAndRestoresTheDe
     EXPECT_EQ(pixels.back(), 0xFF445566u);
     declaration_.Reset();
 }
+
+// The alpha test runs in a program of its own, linked on first use: whatever was set while one of
+// the two was drawing must reach the other.
+TEST_F(GlProgramTest, ValuesSetUnderEitherAlphaTestReachTheNextDraw)
+{
+    ShaderProgram& p = *program_;
+    const Matrix identity;
+    ASSERT_EQ(p.SetValue("transform", &identity, sizeof identity), kOk);
+    ASSERT_EQ(programs_->SetProgram(&p), kOk);
+    device_->SetRenderState(RenderState::AlphaFunc, kCmpGreater);
+    device_->SetRenderState(RenderState::AlphaRef, 0x80);
+    struct Step
+    {
+        bool alphaTest;
+        float tint[4];
+        float add[4];   // register 3 of the fragment file
+        Color quad;     // the vertices' colour
+        Color expected; // in the middle of the target
+    };
+    const Step steps[] = {
+        {false, {1, 0, 0, 1}, {0, 0, 0, 0}, 0xFFFFFFFFu, 0xFFFF0000u},
+        {true, {0, 1, 0, 1}, {0, 0, 0, 0}, 0xFFFFFFFFu, 0xFF00FF00u}, // linked now
+        {true, {0, 1, 0, 1}, {0, 0, 1, 0}, 0xFFFFFFFFu, 0xFF00FFFFu},
+        {false, {0, 1, 0, 1}, {0, 0, 1, 0}, 0xFFFFFFFFu, 0xFF00FFFFu}, // set under the test only
+        {false, {1, 1, 1, 1}, {0, 0, 0, 0}, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {true, {1, 1, 1, 1}, {0, 0, 0, 0}, 0x80FFFFFFu, kBlack}, // equal to the reference: dropped
+        {true, {1, 0, 0, 1}, {0, 0, 0, 0}, 0x81FFFFFFu, 0x81FF0000u},
+        {false, {1, 0, 0, 1}, {0, 0, 0, 0}, 0x80FFFFFFu, 0x80FF0000u},
+    };
+    for (const Step& s : steps)
+    {
+        device_->SetRenderState(RenderState::AlphaTestEnable, s.alphaTest ? 1 : 0);
+        ASSERT_EQ(p.SetValue("tint", s.tint, sizeof s.tint), kOk);
+        ASSERT_EQ(p.SetRegisters(ProgramStage::Fragment, 3, s.add, 1), kOk);
+        device_->Clear(kClearTarget, kBlack, 1.0f, 0);
+        DrawQuad(s.quad);
+        Color got = At(ReadBack(), kSize / 2, kSize / 2);
+        EXPECT_TRUE(Near(got, s.expected, 1))
+            << std::hex << "alpha test " << s.alphaTest << ": got " << got << ", expected " << s.expected;
+    }
+}

@@ -244,110 +244,213 @@ TEST_F(GtkToolWindows, TheTextEditorColoursItsSourceAndListsMessagesBelow)
     plat::ShutdownWindowSystem();
 }
 
+namespace
+{
+
+// A game folder beside the sources, as the build stages them, with effects in it and the
+// managers the effect window needs on a null device; the working folder is the game's meanwhile.
+class EffectFolder
+{
+public:
+    static constexpr const char* kQuad = "// The screen quads, blended by their alpha.\n"
+                                         "technique Quad\n"
+                                         "{\n"
+                                         "    pass P0\n"
+                                         "    {\n"
+                                         "        ZEnable = false;\n"
+                                         "        AlphaBlendEnable = true;\n"
+                                         "        SrcBlend = SrcAlpha;\n"
+                                         "        DestBlend = InvSrcAlpha;\n"
+                                         "    }\n"
+                                         "}\n";
+
+    // `files` under the folder, each holding kQuad; `settings` is the windows' settings file.
+    EffectFolder(const char* name, const std::vector<std::string>& files, const std::string& settings)
+        : previous_(std::filesystem::current_path()), root_(previous_ / name)
+    {
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "game/Resources/FX Files");
+        std::filesystem::create_directories(root_ / "src/Display/Source/FX Files");
+        for (const std::string& path : files)
+            Write(root_ / path, kQuad);
+        std::filesystem::current_path(root_ / "game");
+        Write(DebugWindowManager::kSettingsFile, settings);
+        plat::PresentParameters present;
+        EXPECT_EQ(system_.CreateDevice(plat::DeviceType::Hal, plat::WindowHandle::None,
+                                       plat::kCreateMixedVertexProcessing, &present, &device_),
+                  plat::kOk);
+        zr::SetDisplayDevice(device_);
+        Mediator::AddRef();
+        DebugWindowManager::AddRef();
+        zr::TextureResourceMgr::AddRef();
+        effects_ = zr::FXResourceMgr::AddRef();
+    }
+    ~EffectFolder()
+    {
+        zr::FXResourceMgr::Release();
+        zr::TextureResourceMgr::Release();
+        DebugWindowManager::Release();
+        Mediator::Release();
+        zr::SetDisplayDevice(nullptr);
+        if (device_)
+            device_->Release();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(root_);
+    }
+    zr::FXResourceMgr* Effects() const { return effects_; }
+    // Keeps a copy of a file of the game folder where the test was started (a test artefact).
+    void Keep(const std::string& file) const
+    {
+        std::filesystem::copy_file(file, previous_ / file, std::filesystem::copy_options::overwrite_existing);
+    }
+
+private:
+    static void Write(const std::filesystem::path& path, const std::string& text)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr) << path;
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    }
+
+    std::filesystem::path previous_, root_;
+    plat::NullGraphicsSystem system_;
+    plat::GraphicsDevice* device_ = nullptr;
+    zr::FXResourceMgr* effects_ = nullptr;
+};
+
+} // namespace
+
 TEST_F(GtkToolWindows, TheEffectWindowEditsASourceAndABrokenBuildListsItsPlaces)
 {
     CreateGameWindow();
+    {
+        EffectFolder folder(
+            "effect-window",
+            {"game/Resources/FX Files/Quad.fxo", "game/Resources/FX Files/Lake.fxo",
+             "src/Display/Source/FX Files/Quad.fx"},
+            "[FXEditWindow Text Edit Window]\nON=1\nPOS_X=380\nPOS_Y=60\nWIDTH=560\nHEIGHT=420\n");
+        zr::FXResourceMgr* effects = folder.Effects();
+        const std::string quad = EffectFolder::kQuad;
+        {
+            zr::FXMgrWindow window;
+            window.SetTitle(nullptr, "Select FX");
+            zr::FXHandle lake = effects->LoadFX("Resources\\FX Files\\Lake.fxo");
+            zr::FXHandle quadEffect = effects->LoadFX("Resources\\FX Files\\Quad.fxo");
+            ASSERT_TRUE(lake.Get() && quadEffect.Get());
+            window.Create(300, 120, 40, 60);
+            ASSERT_TRUE(PumpUntil([&] { return window.GetButtons().size() == 2; }));
+            ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(window.GetButtons()[1].handle); }));
 
-    // The game folder beside the sources, as the build stages them.
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path root = previous / "effect-window";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "game/Resources/FX Files");
-    std::filesystem::create_directories(root / "src/Display/Source/FX Files");
-    const std::string quad = "// The screen quads, blended by their alpha.\n"
-                             "technique Quad\n"
-                             "{\n"
-                             "    pass P0\n"
-                             "    {\n"
-                             "        ZEnable = false;\n"
-                             "        AlphaBlendEnable = true;\n"
-                             "        SrcBlend = SrcAlpha;\n"
-                             "        DestBlend = InvSrcAlpha;\n"
-                             "    }\n"
-                             "}\n";
-    for (const char* path : {"game/Resources/FX Files/Quad.fxo", "game/Resources/FX Files/Lake.fxo",
-                             "src/Display/Source/FX Files/Quad.fx"})
-    {
-        std::FILE* file = std::fopen((root / path).c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs(quad.c_str(), file);
-        std::fclose(file);
-    }
-    std::filesystem::current_path(root / "game");
-    {
-        std::FILE* file = std::fopen(DebugWindowManager::kSettingsFile, "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs("[FXEditWindow Text Edit Window]\nON=1\nPOS_X=380\nPOS_Y=60\nWIDTH=560\nHEIGHT=420\n",
-                   file);
-        std::fclose(file);
-    }
+            // "Edit" on Quad, then a semicolon lost: F7 lists the place and the game keeps its effect.
+            plat::SendMessage(window.GetButtons()[1].handle, plat::kMsgButtonClick, 0, 0);
+            HLSLEditWindow& editor = window.GetEditor();
+            ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(editor.GetEditor()); }));
+            EXPECT_EQ(editor.GetText(), quad);
+            const plat::Effect* running = quadEffect->GetEffect();
+            plat::Toolkit& toolkit = plat::GetToolkit();
+            const int lost = static_cast<int>(quad.find("true;") + 4);
+            toolkit.SetSelection(editor.GetEditor(), lost, lost + 1);
+            toolkit.ReplaceSelection(editor.GetEditor(), "");
+            plat::SendMessage(editor.GetHandle(), plat::kMsgCommand,
+                              plat::MakeWParam(TextEditWindow::kCmdBuild, 0), 0);
+            ASSERT_EQ(toolkit.ListCount(editor.GetMessageList()), 1);
+            EXPECT_EQ(toolkit.ListItem(editor.GetMessageList(), 0).rfind("(8,9): ", 0), 0u)
+                << toolkit.ListItem(editor.GetMessageList(), 0);
+            EXPECT_EQ(quadEffect->GetEffect(), running);
+            EXPECT_FALSE(std::filesystem::exists("Quad.fx.temp"));
 
-    plat::NullGraphicsSystem system;
-    plat::PresentParameters present;
-    plat::GraphicsDevice* device = nullptr;
-    ASSERT_EQ(system.CreateDevice(plat::DeviceType::Hal, plat::WindowHandle::None,
-                                  plat::kCreateMixedVertexProcessing, &present, &device),
-              plat::kOk);
-    zr::SetDisplayDevice(device);
-    Mediator::AddRef();
-    DebugWindowManager::AddRef();
-    zr::TextureResourceMgr::AddRef();
-    zr::FXResourceMgr* effects = zr::FXResourceMgr::AddRef();
+            PumpUntil([] { return false; }, 400); // let it draw
+            EXPECT_TRUE(plat::gtk::SaveScreenshot("effect-editor.png"));
+            folder.Keep("effect-editor.png");
+
+            // Mended, it builds: "No Errors.", the copy beside the game, the new code drawn.
+            toolkit.SetSelection(editor.GetEditor(), lost, lost);
+            toolkit.ReplaceSelection(editor.GetEditor(), ";");
+            plat::SendMessage(editor.GetHandle(), plat::kMsgCommand,
+                              plat::MakeWParam(TextEditWindow::kCmdBuild, 0), 0);
+            EXPECT_EQ(toolkit.ListItem(editor.GetMessageList(), 0), "No Errors.");
+            EXPECT_TRUE(std::filesystem::exists("Quad.fx.temp"));
+            EXPECT_NE(quadEffect->GetEffect(), running);
+
+            plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageBoxButtons)
+                                         { return static_cast<int>(plat::kIdNo); });
+            editor.QF::Win32_Window::Destroy();
+            window.QF::Win32_Window::Destroy();
+            plat::SetMessageBoxResponder({});
+        }
+    }
+    plat::ShutdownWindowSystem();
+}
+
+// A list longer than the window gets a bar that works: each request moves the names, the buttons
+// and the bar together, and a list that fits leaves the bar unusable.
+TEST_F(GtkToolWindows, TheEffectListScrollsWithItsBar)
+{
+    CreateGameWindow();
     {
+        std::vector<std::string> files;
+        for (int i = 0; i < 12; ++i)
+            files.push_back("game/Resources/FX Files/Fx" + std::to_string(10 + i) + ".fxo");
+        EffectFolder folder("effect-list", files, "");
         zr::FXMgrWindow window;
         window.SetTitle(nullptr, "Select FX");
-        zr::FXHandle lake = effects->LoadFX("Resources\\FX Files\\Lake.fxo");
-        zr::FXHandle quadEffect = effects->LoadFX("Resources\\FX Files\\Quad.fxo");
-        ASSERT_TRUE(lake.Get() && quadEffect.Get());
-        window.Create(300, 120, 40, 60);
+        std::vector<zr::FXHandle> loaded;
+        for (int i = 0; i < 2; ++i)
+            loaded.push_back(
+                folder.Effects()->LoadFX("Resources\\FX Files\\Fx" + std::to_string(10 + i) + ".fxo"));
+        window.Create(420, 80, 260, 150);
+        const plat::WindowHandle handle = window.GetHandle();
         ASSERT_TRUE(PumpUntil([&] { return window.GetButtons().size() == 2; }));
-        ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(window.GetButtons()[1].handle); }));
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            { return plat::gtk::GetNativeScrollBar(handle).value_or(plat::gtk::NativeScrollBar{}).shown; }));
+        EXPECT_FALSE(plat::gtk::GetNativeScrollBar(handle)->usable) << "two rows fit";
+        EXPECT_FALSE(plat::gtk::ScrollNatively(handle, plat::kSbLineDown));
 
-        // "Edit" on Quad, then a semicolon lost: F7 lists the place and the game keeps its effect.
-        plat::SendMessage(window.GetButtons()[1].handle, plat::kMsgButtonClick, 0, 0);
-        HLSLEditWindow& editor = window.GetEditor();
-        ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(editor.GetEditor()); }));
-        EXPECT_EQ(editor.GetText(), quad);
-        const plat::Effect* running = quadEffect->GetEffect();
-        plat::Toolkit& toolkit = plat::GetToolkit();
-        const int lost = static_cast<int>(quad.find("true;") + 4);
-        toolkit.SetSelection(editor.GetEditor(), lost, lost + 1);
-        toolkit.ReplaceSelection(editor.GetEditor(), "");
-        plat::SendMessage(editor.GetHandle(), plat::kMsgCommand,
-                          plat::MakeWParam(TextEditWindow::kCmdBuild, 0), 0);
-        ASSERT_EQ(toolkit.ListCount(editor.GetMessageList()), 1);
-        EXPECT_EQ(toolkit.ListItem(editor.GetMessageList(), 0).rfind("(8,9): ", 0), 0u)
-            << toolkit.ListItem(editor.GetMessageList(), 0);
-        EXPECT_EQ(quadEffect->GetEffect(), running);
-        EXPECT_FALSE(std::filesystem::exists("Quad.fx.temp"));
+        for (int i = 2; i < 12; ++i)
+            loaded.push_back(
+                folder.Effects()->LoadFX("Resources\\FX Files\\Fx" + std::to_string(10 + i) + ".fxo"));
+        plat::GetToolkit().InvalidateAll();
+        ASSERT_TRUE(PumpUntil([&] { return window.GetButtons().size() == 12; }));
+        ASSERT_TRUE(PumpUntil([&] { return plat::gtk::GetNativeScrollBar(handle)->usable; }));
+        const int page = window.GetClientHeight();
+        EXPECT_EQ(window.GetScroll(), (plat::ScrollInfo{0, 12 * zr::FXMgrWindow::kScrollPerButton, page, 0}));
+        const plat::gtk::NativeScrollBar bar = *plat::gtk::GetNativeScrollBar(handle);
+        EXPECT_EQ(bar.end, 12 * zr::FXMgrWindow::kScrollPerButton + 1);
+        EXPECT_EQ(bar.page, page);
+        EXPECT_GT(bar.width, 0);
+        const int last = 12 * zr::FXMgrWindow::kScrollPerButton - page + 1;
+        struct Case
+        {
+            int request;
+            int track;
+            int position;
+        };
+        const Case cases[] = {
+            {plat::kSbLineDown, 0, 1},        {plat::kSbLineDown, 0, 2},         {plat::kSbLineUp, 0, 1},
+            {plat::kSbPageDown, 0, 1 + page}, {plat::kSbThumbTrack, 100, 100},   {plat::kSbBottom, 0, last},
+            {plat::kSbLineDown, 0, last},     {plat::kSbPageUp, 0, last - page}, {plat::kSbTop, 0, 0},
+            {plat::kSbLineUp, 0, 0},
+        };
+        const int firstButton = plat::GetWindowRect(window.GetButtons()[0].handle).top;
+        for (const Case& c : cases)
+        {
+            ASSERT_TRUE(plat::gtk::ScrollNatively(handle, c.request, c.track)) << c.request;
+            EXPECT_EQ(window.GetScrollPosition(), c.position) << c.request;
+            EXPECT_EQ(plat::gtk::GetNativeScrollBar(handle)->value, c.position) << c.request;
+            const std::vector<plat::PaintedText> texts = plat::GetToolkit().GetPaintedTexts(handle);
+            ASSERT_EQ(texts.size(), 12u);
+            EXPECT_EQ(texts[0].y, zr::FXMgrWindow::kRowTop - c.position) << c.request;
+            EXPECT_EQ(plat::GetWindowRect(window.GetButtons()[0].handle).top, firstButton - c.position)
+                << c.request;
+        }
 
+        ASSERT_TRUE(plat::gtk::ScrollNatively(handle, plat::kSbThumbTrack, 45));
         PumpUntil([] { return false; }, 400); // let it draw
-        EXPECT_TRUE(plat::gtk::SaveScreenshot("effect-editor.png"));
-        std::filesystem::copy_file("effect-editor.png", previous / "effect-editor.png",
-                                   std::filesystem::copy_options::overwrite_existing);
-
-        // Mended, it builds: "No Errors.", the copy beside the game, the new code drawn.
-        toolkit.SetSelection(editor.GetEditor(), lost, lost);
-        toolkit.ReplaceSelection(editor.GetEditor(), ";");
-        plat::SendMessage(editor.GetHandle(), plat::kMsgCommand,
-                          plat::MakeWParam(TextEditWindow::kCmdBuild, 0), 0);
-        EXPECT_EQ(toolkit.ListItem(editor.GetMessageList(), 0), "No Errors.");
-        EXPECT_TRUE(std::filesystem::exists("Quad.fx.temp"));
-        EXPECT_NE(quadEffect->GetEffect(), running);
-
-        plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageBoxButtons)
-                                     { return static_cast<int>(plat::kIdNo); });
-        editor.QF::Win32_Window::Destroy();
+        EXPECT_TRUE(plat::gtk::SaveScreenshot("effect-list.png"));
+        folder.Keep("effect-list.png");
         window.QF::Win32_Window::Destroy();
-        plat::SetMessageBoxResponder({});
     }
-    zr::FXResourceMgr::Release();
-    zr::TextureResourceMgr::Release();
-    DebugWindowManager::Release();
-    Mediator::Release();
-    zr::SetDisplayDevice(nullptr);
-    device->Release();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(root);
     plat::ShutdownWindowSystem();
 }
