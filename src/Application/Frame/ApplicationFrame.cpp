@@ -26,6 +26,7 @@
 #include "Game/Objects/GameLinks.h"
 #include "Models/ModelMgr.h"
 #include "Particles/ParticleMgr.h"
+#include "Platform/Input/Keyboard.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Environment.h"
 #include "Platform/System/File.h"
@@ -44,6 +45,8 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +75,55 @@ template <typename T> void Release(const char* name)
 // The effect manager's window lives as long as the effect manager. The tools sit above the display,
 // so the frame, which knows both, keeps it beside the manager rather than inside it.
 std::unique_ptr<zr::FXMgrWindow> g_fxWindow;
+
+// Unattended runs press keys by script: GLIMRA_TEST_KEYS lists "step:scan code" pairs, comma
+// separated; the key goes down just before that logic step and up right after it, as a quick
+// press on a watched keyboard would. Anything unreadable in the list is ignored.
+class ScriptedKeys
+{
+public:
+    ScriptedKeys()
+    {
+        std::istringstream list(plat::GetEnv(kVariable));
+        std::string pair;
+        while (std::getline(list, pair, ','))
+        {
+            unsigned step = 0, code = 0;
+            char colon = 0;
+            std::istringstream fields(pair);
+            if (fields >> step >> colon >> code && colon == ':' && code < 256)
+                presses_.push_back({step, static_cast<std::uint8_t>(code)});
+        }
+    }
+    void BeforeStep(std::uint32_t step)
+    {
+        bool pressed = false;
+        for (const Press& press : presses_)
+            if (press.step == step)
+            {
+                plat::InjectKey(press.code, true);
+                pressed = true;
+            }
+        if (zr::InputMgr* input = zr::InputMgr::Instance(); pressed && input != nullptr)
+            input->Update();
+    }
+    void AfterStep(std::uint32_t step)
+    {
+        for (const Press& press : presses_)
+            if (press.step == step)
+                plat::InjectKey(press.code, false);
+    }
+
+    static constexpr const char* kVariable = "GLIMRA_TEST_KEYS";
+
+private:
+    struct Press
+    {
+        std::uint32_t step;
+        std::uint8_t code;
+    };
+    std::vector<Press> presses_;
+};
 
 class DefaultLoopHost final : public MainLoopHost
 {
@@ -106,8 +158,11 @@ public:
     }
     void Update(float step) override
     {
+        const std::uint32_t number = app_.GetLogicFrames() + 1;
+        keys_.BeforeStep(number);
         if (VQ::GameMgr* game = VQ::GameMgr::Instance())
             game->Update(step);
+        keys_.AfterStep(number);
     }
     void Render(float interpolation) override
     {
@@ -117,6 +172,7 @@ public:
 
 private:
     ApplicationMgr& app_;
+    ScriptedKeys keys_;
 };
 
 void StampFrame(const ApplicationMgr& app)
