@@ -211,10 +211,12 @@ public:
     virtual float GetTemperature() const = 0; // degrees Celsius
 };
 
-// Data kind 28: the model an object shows from outside, which answers the cursor's ray.
-class ModelPickLink : public ClassComponent
+// Data kind 28: the model an object shows from outside, which answers the cursor's ray. An
+// interface beside the component's own base, so a model component can be both a model and a pick.
+class ModelPickLink
 {
 public:
+    virtual ~ModelPickLink() = default;
     // The ray in the frame of the object's container; the ray parameter of the nearest hit on
     // the model, -1 when it misses or there is no model.
     virtual float IntersectRay(const Vector3& origin, const Vector3& direction) = 0;

@@ -11,6 +11,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/World/MovementGrid.h"
+#include "Game/World/Terrain.h"
 #include "Game/World/VillageBorderMask.h"
 #include "Game/World/VillageWindow.h"
 #include "Platform/System/Clock.h"
@@ -108,7 +109,6 @@ VillageMgr::~VillageMgr()
         SetParticleLink(nullptr);
     drawTables_ = VillagerDrawTables{};
     village_.Reset();
-    sections_.reset();
     terrainNormals_ = {};
     borderMask_.reset();
     lakeMask_.reset();
@@ -119,6 +119,13 @@ VillageMgr::~VillageMgr()
 void VillageMgr::InstallComponents()
 {
     VQ::OBJ::SetDataKindCreator(VQ::OBJ::kDataMovementGrid, &VQ::OBJ::CreateMovementGridData);
+    VQ::OBJ::SetDataKindCreator(VQ::OBJ::kDataTerrain, &VQ::OBJ::CreateTerrainData);
+}
+
+const VillageSection* VillageMgr::GetSections() const
+{
+    const auto* terrain = VQ::OBJ::FindComponent<VQ::OBJ::Terrain>(village_.Get(), VQ::OBJ::kDataTerrain);
+    return terrain != nullptr ? terrain->GetSections() : nullptr;
 }
 
 TerrainParams VillageMgr::GetTerrainParams() const
@@ -196,8 +203,9 @@ void VillageMgr::BuildVillage()
     village_->bounds = {};
 
     // The sections are made in index order: each draws its noise maps from the shared generator.
-    sections_.reset();
-    sections_ = std::make_unique<VillageSection[]>(std::size_t(sectionsPerSide_ * sectionsPerSide_));
+    auto* terrain = VQ::OBJ::FindComponent<VQ::OBJ::Terrain>(village_.Get(), VQ::OBJ::kDataTerrain);
+    VillageSection* sections =
+        terrain != nullptr ? terrain->MakeSections(int(worldSize_), sectionsPerSide_) : nullptr;
 
     const std::string_view name = View(villageName_);
     const TerrainParams params = GetTerrainParams();
@@ -217,7 +225,8 @@ void VillageMgr::BuildVillage()
     lakeCentre_[0] = lake.centreX;
     lakeCentre_[1] = lake.centreZ;
     lakeRadius_ = lake.radius;
-    // The lake surface and the lake bounds belong to the terrain component, which comes later.
+    if (terrain != nullptr)
+        terrain->SetLake(lake);
     SmoothHeights(vertices);
     terrainNormals_ = ComputeTerrainNormals(vertices);
     ComputeTextureCoordinatesAndTangents(vertices);
@@ -225,9 +234,9 @@ void VillageMgr::BuildVillage()
     if (grid != nullptr && grid->GetVertsPerSide() == verticesPerSide_)
         CopyHeightsToGrid(vertices, grid->GetHeights(), grid->GetVertsPerSide());
 
-    for (int i = 0; i < sectionsPerSide_; ++i)
+    for (int i = 0; sections != nullptr && i < sectionsPerSide_; ++i)
         for (int j = 0; j < sectionsPerSide_; ++j)
-            sections_[std::size_t(i + sectionsPerSide_ * j)].SetUp(i, j, vertices);
+            sections[std::size_t(i + sectionsPerSide_ * j)].SetUp(i, j, vertices);
 
     QF::LogLine(QF::kLogObject, QF::kLogInfo) << "Fill quad tree.";
     if (grid != nullptr)
@@ -235,13 +244,13 @@ void VillageMgr::BuildVillage()
     QF::LogLine(QF::kLogObject, QF::kLogInfo) << "Create village objects.";
     VillagePopulation(*this).CreateVillageObjects();
     QF::LogLine(QF::kLogObject, QF::kLogInfo) << "Initialize terrain.";
-    // The terrain component's particle systems join here.
+    if (terrain != nullptr)
+        terrain->CreateParticleSystems();
 }
 
 void VillageMgr::ReleaseVillage()
 {
     village_.Reset();
-    sections_.reset();
     terrainNormals_.clear();
     terrainNormals_.shrink_to_fit();
     RemoveAllDecals();

@@ -1,7 +1,7 @@
 #pragma once
 // Turns a village name into a village: it keeps the generation parameters, builds the village
-// object with its ground, lake and sections in a fixed order, keeps what the world needs of it
-// afterwards (the terrain normals for decals, the surface detail level, the two masks), and
+// object with its ground, lake and sections (held by its terrain) in a fixed order, keeps what the world
+// needs of it afterwards (the terrain normals for decals, the surface detail level, the two masks), and
 // answers the "Vil_" console commands. Everything it shapes follows from the village name, so a
 // saved game can rebuild the same village from the name it stored.
 #include "Foundation/Memory.h"
@@ -85,7 +85,8 @@ public:
 
     // Of the current village; empty when there is none.
     const std::vector<TerrainNormal>& GetTerrainNormals() const { return terrainNormals_; }
-    const VillageSection* GetSections() const { return sections_.get(); }
+    // The terrain component's; null without a village.
+    const VillageSection* GetSections() const;
     const MaskTexels* GetBorderMask() const { return borderMask_.get(); }
     const MaskTexels* GetLakeMask() const { return lakeMask_.get(); }
     // The same masks on the device; they stay until the next generation or the manager's end.
@@ -163,8 +164,6 @@ private:
     std::vector<TerrainNormal> terrainNormals_;
     VillagerDrawTables drawTables_;
     std::vector<GroundDecal> decals_;
-    // The ground's sections; the terrain component takes them over once it exists.
-    std::unique_ptr<VillageSection[]> sections_;
 };
 
 } // namespace zr
