@@ -1,6 +1,6 @@
 #include "Models/ModelResource.h"
 
-#include "Display/DisplayMgr.h"
+#include "Display/DisplayDevice.h"
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Models/ModelMgr.h"
@@ -17,10 +17,11 @@ namespace
 
 const char* const kTextureFolder = "Resources\\Models\\";
 
+// The published device, as every resource manager finds it (the display manager publishes its
+// own); the meshes keep it for their draws.
 plat::GraphicsDevice* Device()
 {
-    DisplayMgr* display = DisplayMgr::Instance();
-    return display != nullptr ? display->GetDevice() : nullptr;
+    return GetDisplayDevice();
 }
 
 TextureFileHandle LoadTexture(const std::string& name)

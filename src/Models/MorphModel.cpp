@@ -1,6 +1,7 @@
 #include "Models/MorphModel.h"
 
 #include "Foundation/Log.h"
+#include "Models/ModelDraw.h"
 
 #include <cstring>
 
@@ -139,6 +140,16 @@ void MorphModel::Assign(const MorphModel& other)
     morph_.Clear();
     TexturedModel::Assign(other);
     morph_.BindLike(resource_, other.morph_);
+}
+
+void MorphModel::Draw(int passFlags)
+{
+    if (resource_ == nullptr)
+        return;
+    ModelDrawArgs args;
+    args.textures = &textures_;
+    args.morph = &morph_;
+    DrawModel(args, *resource_, passFlags);
 }
 
 } // namespace zr

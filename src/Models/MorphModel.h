@@ -62,6 +62,7 @@ public:
     // The textured part as TexturedModel::Assign; the morph data bound afresh to the other's
     // resource with the other's weights.
     void Assign(const MorphModel& other);
+    void Draw(int passFlags) override;
     MorphData& Morph() { return morph_; }
     const MorphData& Morph() const { return morph_; }
 

@@ -1,5 +1,7 @@
 #include "Models/TexturedModel.h"
 
+#include "Models/ModelDraw.h"
+
 namespace zr
 {
 
@@ -57,6 +59,15 @@ std::size_t TexturedModel::TextureSlot(std::size_t container, std::size_t materi
     return base + material;
 }
 
+void TexturedModel::Draw(int passFlags)
+{
+    if (resource_ == nullptr)
+        return;
+    ModelDrawArgs args;
+    args.textures = &textures_;
+    DrawModel(args, *resource_, passFlags);
+}
+
 AnimatedModel::AnimatedModel(ModelResource* resource) : TexturedModel(resource)
 {
     animation_.SetResource(resource);
@@ -97,6 +108,16 @@ void AnimatedModel::Assign(const AnimatedModel& other)
     animation_.Reset();
     if (resource_ != nullptr)
         animation_.CopyFrom(other.animation_);
+}
+
+void AnimatedModel::Draw(int passFlags)
+{
+    if (resource_ == nullptr)
+        return;
+    ModelDrawArgs args;
+    args.textures = &textures_;
+    args.skeleton = &animation_;
+    DrawModel(args, *resource_, passFlags);
 }
 
 } // namespace zr

@@ -30,6 +30,10 @@ public:
     // The override slot of a container's material.
     std::size_t TextureSlot(std::size_t container, std::size_t material) const;
 
+    // Inside the pass the scene queue opened, under the render manager's world matrix. The
+    // animation clock is the owner's to advance first; an empty instance draws nothing.
+    virtual void Draw(int passFlags);
+
 protected:
     void SetResource(ModelResource* resource);
     ModelResource* resource_ = nullptr;
@@ -46,6 +50,7 @@ public:
     ~AnimatedModel() override;
 
     void Assign(const AnimatedModel& other);
+    void Draw(int passFlags) override;
     AnimationCommandBuffer& Animation() { return animation_; }
     const AnimationCommandBuffer& Animation() const { return animation_; }
 

@@ -1,5 +1,7 @@
 #include "Models/TexturedModelHandle.h"
 
+#include "Models/ModelDraw.h"
+
 namespace zr
 {
 
@@ -37,6 +39,17 @@ void AnimatedTexturedModelHandle::Refer(TexturedModel* model)
     animation_.SetResource(resource);
     if (resource != nullptr)
         animation_.Build(*resource);
+}
+
+void AnimatedTexturedModelHandle::Draw(int passFlags)
+{
+    TexturedModel* model = Get();
+    if (model == nullptr || model->GetResource() == nullptr)
+        return;
+    ModelDrawArgs args;
+    args.textures = &model->Textures();
+    args.skeleton = &animation_;
+    DrawModel(args, *model->GetResource(), passFlags);
 }
 
 void AnimatedTexturedModelHandle::DropAnimation()

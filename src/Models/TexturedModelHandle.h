@@ -23,6 +23,13 @@ public:
     }
     ~TexturedModelHandle() override { ReleaseObject(); }
 
+    // Draws the referenced instance; nothing without one.
+    virtual void Draw(int passFlags)
+    {
+        if (TexturedModel* model = Get())
+            model->Draw(passFlags);
+    }
+
 protected:
     void OnLastReference() override {}
 };
@@ -39,6 +46,8 @@ public:
 
     // Refers to another instance (or none); the own buffer is rebuilt on its resource.
     void Refer(TexturedModel* model);
+    // The referenced instance's resource and textures in this handle's own pose.
+    void Draw(int passFlags) override;
     AnimationCommandBuffer& Animation() { return animation_; }
     const AnimationCommandBuffer& Animation() const { return animation_; }
 

@@ -1,0 +1,82 @@
+// The villager drawn through the scene queue on the GL device: lit, textured and skinned in the
+// middle of its walk, against its stored picture.
+#include "ModelScene.h"
+
+#include <cstdlib>
+
+namespace zr::modeltest
+{
+namespace
+{
+
+const std::filesystem::path kGolden = std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden";
+constexpr int kTolerance = 6;
+
+int FindAnimation(const AnimationCommandBuffer& buffer, const std::string& name)
+{
+    const std::vector<SkeletonAnimation>& all = buffer.GetAnimations();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+class VillagerGlTest : public ModelSceneTest
+{
+protected:
+    void ReleaseModels() override { villager_ = AnimatedModel(); }
+
+    // Plays the named animation from clock 0 and poses it at `seconds`.
+    void PoseAt(const std::string& animation, float seconds)
+    {
+        AnimationCommandBuffer& buffer = villager_.Animation();
+        const int id = FindAnimation(buffer, animation);
+        ASSERT_GE(id, 0) << animation;
+        AnimationCommand command;
+        command.flush = true;
+        buffer.Queue(command, id);
+        RenderMgr::Instance()->SetFrameCounter(++frame_);
+        buffer.Update(0.0f);
+        RenderMgr::Instance()->SetFrameCounter(++frame_);
+        buffer.Update(seconds);
+        ASSERT_EQ(buffer.GetCurrentAnimation(), id);
+    }
+
+    AnimatedModel villager_;
+};
+
+TEST_F(VillagerGlTest, WalkingVillagerMatchesItsPicture)
+{
+    villager_ = ModelMgr::Instance()->CreateAnimatedModel("Animated\\Human.x");
+    ASSERT_NE(villager_.GetResource(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(PoseAt("Walk", 0.3f));
+    ModelGeometry geometry(&villager_);
+    Camera camera;
+    camera.SetPosition({0.9f, 0.9f, -1.9f});
+    camera.SetLookAt({0, 0.6f, 0});
+    camera.Update();
+    const plat::Matrix world = plat::ScalingMatrix(kModelScale, kModelScale, kModelScale);
+    const ::test::Picture frame = Frame(camera, {{&geometry, world, {Effect("Skinning.fxo")}}});
+    ASSERT_TRUE(frame.ok);
+    ASSERT_EQ(frame.width, kWidth);
+    if (std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr)
+    {
+        ASSERT_TRUE(::test::WritePng(kGolden / "WalkingVillager.png", frame));
+    }
+    const ::test::Picture golden = ::test::DecodePicture((kGolden / "WalkingVillager.png").string());
+    ASSERT_TRUE(golden.ok);
+    ASSERT_EQ(golden.argb.size(), frame.argb.size());
+    int worst = 0;
+    std::size_t figure = 0;
+    for (std::size_t i = 0; i < frame.argb.size(); ++i)
+    {
+        worst = std::max(worst, ::test::ChannelDifference(frame.argb[i], golden.argb[i]));
+        figure += ::test::ChannelDifference(frame.argb[i], 0xFF9DB4CCu) > 16;
+    }
+    EXPECT_LE(worst, kTolerance);
+    // A stored blank picture would pass the comparison: the figure must cover its part.
+    EXPECT_GT(figure, std::size_t{kWidth * kHeight / 40});
+}
+
+} // namespace
+} // namespace zr::modeltest
