@@ -76,30 +76,34 @@ template <typename T> void Release(const char* name)
 // so the frame, which knows both, keeps it beside the manager rather than inside it.
 std::unique_ptr<zr::FXMgrWindow> g_fxWindow;
 
-// Unattended runs press keys by script: GLIMRA_TEST_KEYS lists "step:scan code" pairs, comma
-// separated; the key goes down just before that logic step and up right after it, as a quick
-// press on a watched keyboard would. Anything unreadable in the list is ignored.
+// Unattended runs press keys by script: GLIMRA_TEST_KEYS lists "step:scan code" or
+// "step:scan code:steps held" entries, comma separated; the key goes down just before that logic
+// step and up after the last step it is held for (one by default). Anything unreadable in the
+// list is ignored.
 class ScriptedKeys
 {
 public:
     ScriptedKeys()
     {
         std::istringstream list(plat::GetEnv(kVariable));
-        std::string pair;
-        while (std::getline(list, pair, ','))
+        std::string entry;
+        while (std::getline(list, entry, ','))
         {
-            unsigned step = 0, code = 0;
+            unsigned step = 0, code = 0, held = 1;
             char colon = 0;
-            std::istringstream fields(pair);
-            if (fields >> step >> colon >> code && colon == ':' && code < 256)
-                presses_.push_back({step, static_cast<std::uint8_t>(code)});
+            std::istringstream fields(entry);
+            if (!(fields >> step >> colon >> code) || colon != ':' || code > 255)
+                continue;
+            if (fields >> colon && (colon != ':' || !(fields >> held) || held == 0))
+                continue;
+            presses_.push_back({step, step + held - 1, static_cast<std::uint8_t>(code)});
         }
     }
     void BeforeStep(std::uint32_t step)
     {
         bool pressed = false;
         for (const Press& press : presses_)
-            if (press.step == step)
+            if (press.first == step)
             {
                 plat::InjectKey(press.code, true);
                 pressed = true;
@@ -110,7 +114,7 @@ public:
     void AfterStep(std::uint32_t step)
     {
         for (const Press& press : presses_)
-            if (press.step == step)
+            if (press.last == step)
                 plat::InjectKey(press.code, false);
     }
 
@@ -119,7 +123,8 @@ public:
 private:
     struct Press
     {
-        std::uint32_t step;
+        std::uint32_t first;
+        std::uint32_t last;
         std::uint8_t code;
     };
     std::vector<Press> presses_;

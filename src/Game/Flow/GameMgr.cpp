@@ -155,8 +155,46 @@ void GameMgr::RegisterGameCommands()
     if (commands == nullptr)
         return;
     commands->RegisterCommand("Game_SetState", &GameMgr::CmdSetState);
+    commands->RegisterCommand("Game_SetNewVillageName", &GameMgr::CmdSetNewVillageName);
     commands->RegisterCommand("Game_Pause", &GameMgr::CmdPause);
     commands->RegisterCommand("Game_Unpause", &GameMgr::CmdUnpause);
+    commands->RegisterCommand("Tsk_Oprafe", &GameMgr::CmdOprafe);
+    commands->RegisterCommand("Dbg_Lock", &GameMgr::CmdLock);
+    commands->RegisterCommand("Game_FinishTutorial", &GameMgr::CmdFinishTutorial);
+}
+
+void GameMgr::CmdFinishTutorial(const ArgumentList&)
+{
+    // The tutorial's panel follows once the tutorial is built.
+    if (GameMgr* game = Instance())
+    {
+        game->tutorialStep_ = kTutorialFinished;
+        game->tutorialStepEnterPending_ = true;
+    }
+}
+
+void GameMgr::CmdSetNewVillageName(const ArgumentList& args)
+{
+    if (args.size() != 1)
+    {
+        ConsoleLog() << "Game_SetVillageName [Village Name]";
+        return;
+    }
+    ConsoleLog() << "Setting Village Name to " << args.front().CStr();
+    if (GameMgr* game = Instance())
+        game->newVillageName_ = args.front();
+}
+
+void GameMgr::CmdOprafe(const ArgumentList&)
+{
+    if (GameMgr* game = Instance())
+        game->debugLock_ = false;
+}
+
+void GameMgr::CmdLock(const ArgumentList&)
+{
+    if (GameMgr* game = Instance())
+        game->debugLock_ = true;
 }
 
 void GameMgr::CmdSetState(const ArgumentList& args)

@@ -132,8 +132,13 @@ public:
     void SetTutorialEnterPending(bool pending) { tutorialStepEnterPending_ = pending; }
 
     static void CmdSetState(const ArgumentList& args);
+    static void CmdSetNewVillageName(const ArgumentList& args);
     static void CmdPause(const ArgumentList& args);
     static void CmdUnpause(const ArgumentList& args);
+    // The debug lock's two lines: the unlock line opens the developer features, Dbg_Lock shuts them.
+    static void CmdOprafe(const ArgumentList& args);
+    static void CmdLock(const ArgumentList& args);
+    static void CmdFinishTutorial(const ArgumentList& args);
 
 private:
     void RegisterGameCommands();

@@ -286,6 +286,26 @@ TEST_F(GameFlowTest, StateNamesAreReadWithoutRegardToCase)
     EXPECT_TRUE(WasLogged("stateName - Intro, Menu, LoadGame, NewGame"));
 }
 
+TEST_F(GameFlowTest, TheLockAndTheNextVillageAreSetFromTheConsole)
+{
+    Run("Tsk_Oprafe");
+    EXPECT_FALSE(game_->IsDebugLocked());
+    Run("Dbg_Lock");
+    EXPECT_TRUE(game_->IsDebugLocked());
+
+    Run("Game_SetNewVillageName \"Snow Hollow\"");
+    EXPECT_STREQ(game_->GetNewVillageName().CStr(), "Snow Hollow");
+    EXPECT_TRUE(WasLogged("Setting Village Name to Snow Hollow"));
+    Run("Game_SetNewVillageName a b");
+    EXPECT_TRUE(WasLogged("Game_SetVillageName [Village Name]"));
+    EXPECT_STREQ(game_->GetNewVillageName().CStr(), "Snow Hollow");
+
+    game_->SetTutorialEnterPending(false);
+    Run("Game_FinishTutorial");
+    EXPECT_TRUE(game_->IsTutorialFinished());
+    EXPECT_TRUE(game_->GetTutorialEnterPending());
+}
+
 TEST_F(GameFlowTest, ARefusedLoadLeavesTheMenuEnteredAgainWithNewSnow)
 {
     Run("Game_SetState Menu");
@@ -313,6 +333,7 @@ TEST_F(GameFlowTest, NewGameStartsTheTutorialAndLeavingItDestroysTheVillage)
     ASSERT_NE(ObjectMgr::Instance()->GetViewVondri().Get(), nullptr);
 
     Step();
+    EXPECT_EQ(zr::RenderMgr::Instance()->clearColor, 0xFF000000u) << "the weather lights the igloo";
     unsigned w = 0, h = 0;
     GameMgr::GetScreenSize(&w, &h);
     const auto x = static_cast<std::uint32_t>(static_cast<float>(w) * 0.2f);
