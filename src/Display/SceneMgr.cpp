@@ -29,6 +29,15 @@ std::size_t SceneMgr::GetBucketCapacity(const FXHandle& effect) const
     return buckets_.at({filed->second, effect.Get()}).indices.size();
 }
 
+std::vector<int> SceneMgr::GetBucketItems(const FXHandle& effect) const
+{
+    auto filed = filedKeys_.find(effect.Get());
+    if (filed == filedKeys_.end())
+        return {};
+    const Bucket& bucket = buckets_.at({filed->second, effect.Get()});
+    return {bucket.indices.begin(), bucket.indices.begin() + std::ptrdiff_t(bucket.count)};
+}
+
 void SceneMgr::AddToBucket(const FXHandle& effect, int index)
 {
     FXResource* resource = effect.Get();

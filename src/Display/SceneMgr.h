@@ -50,6 +50,10 @@ public:
     std::size_t GetBucketCount() const { return buckets_.size(); }
     // Capacity of the bucket of this effect; 0 when it has none.
     std::size_t GetBucketCapacity(const FXHandle& effect) const;
+    // What the queue holds, for the drawables' tests and debug views: an item (below
+    // GetItemCount) and the items filed under an effect, in queue order.
+    const RenderQueueItem& GetItem(std::size_t index) const { return items_.at(index); }
+    std::vector<int> GetBucketItems(const FXHandle& effect) const;
 
 private:
     // Buckets draw in the render-buffer order of their effects, equal classes by the address of

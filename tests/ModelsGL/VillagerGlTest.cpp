@@ -52,11 +52,14 @@ TEST_F(VillagerGlTest, WalkingVillagerMatchesItsPicture)
     ASSERT_NO_FATAL_FAILURE(PoseAt("Walk", 0.3f));
     ModelGeometry geometry(&villager_);
     Camera camera;
-    camera.SetPosition({0.9f, 0.9f, -1.9f});
+    camera.SetPosition({0.7f, 0.85f, -1.45f});
     camera.SetLookAt({0, 0.6f, 0});
     camera.Update();
     const plat::Matrix world = plat::ScalingMatrix(kModelScale, kModelScale, kModelScale);
-    const ::test::Picture frame = Frame(camera, {{&geometry, world, {Effect("Skinning.fxo")}}});
+    const ::test::Picture frame =
+        Frame(camera, {{&geometry,
+                        world,
+                        {Effect("Skinning.fxo"), Effect("SkinningAmbient.fxo"), Effect("SkinningFog.fxo")}}});
     ASSERT_TRUE(frame.ok);
     ASSERT_EQ(frame.width, kWidth);
     if (std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr)

@@ -30,7 +30,7 @@ const Effects kN2 = {"NormalMapping.fxo", "NormalMappingAmbient.fxo"};
 const Effects kS = {"ShadowVolume.fxo"};
 
 const char* const kNotFoundTitle = "File Not Found Error";
-const char* const kNotFoundText = "The following file was not found: \n\n%s\n\n%s";
+const char* const kNotFoundText = "The following file was not found: \n\n";
 const char* const kNotRequiredText =
     "This file is not strictly required for gameplay,\nbut may some effects or models may not appear "
     "correctly.\nPlease ensure that the Resources folder exists.\nIf the problem persists, re-install "
@@ -295,9 +295,8 @@ std::vector<Group> LoadGroups()
 
 void ReportMissing(const std::string& file)
 {
-    std::string text = kNotFoundText;
-    text.replace(text.find("%s"), 2, file);
-    text.replace(text.find("%s"), 2, kNotRequiredText);
+    // The box's format, "The following file was not found: \n\n%s\n\n%s", filled in.
+    const std::string text = std::string(kNotFoundText) + file + "\n\n" + kNotRequiredText;
     plat::ShowMessageBox(kNotFoundTitle, text, plat::MessageBoxButtons::Ok);
     QF::LogLine(QF::kLogApplication, QF::kLogWarning)
         << "The AppearanceMgr could not get a handle to the file \"" << file.c_str() << "\"";

@@ -45,7 +45,7 @@ bool IsHovered(const Object* owner)
     return owner != nullptr && GetHoverTarget().Get() == owner;
 }
 
-void Submit(ModelGeometry& geometry, const plat::Matrix& world, const AppearanceMgr::EffectList& effects,
+void Submit(RenderableGeometry& geometry, const plat::Matrix& world, const AppearanceMgr::EffectList& effects,
             const std::vector<zr::EffectParameter>& parameters, const zr::FXHandle& highlight)
 {
     zr::SceneMgr* scene = zr::SceneMgr::Instance();
@@ -105,23 +105,19 @@ BoneMatrix RenderToGame(const float m[3][4])
     return out;
 }
 
-void ModelGeometry::Draw(float, int passFlags)
+void FollowerGeometry::Draw(float, int passFlags)
 {
     if (model == nullptr || model->GetResource() == nullptr)
         return;
     zr::ModelDrawArgs args;
     args.textures = &model->Textures();
     args.skeleton = skeleton;
-    args.morph = morph;
     zr::DrawModel(args, *model->GetResource(), passFlags);
 }
 
 // ---- static models
 
-StaticModel::StaticModel(Object* owner) : owner_(owner)
-{
-    geometry_.model = &model_;
-}
+StaticModel::StaticModel(Object* owner) : owner_(owner) {}
 
 void StaticModel::SetAppearance(int index)
 {
@@ -131,7 +127,6 @@ void StaticModel::SetAppearance(int index)
         model_.Assign(looks->GetStaticPrototype(index));
     else
         model_ = zr::TexturedModel();
-    geometry_.model = &model_;
 }
 
 void StaticModel::Draw(float, const Vector3& parentPosition, const Quaternion& parentOrientation)
@@ -205,8 +200,7 @@ void InteriorModel::Draw(float, const Vector3& parentPosition, const Quaternion&
 
 AnimatedModel::AnimatedModel(Object* owner) : owner_(owner)
 {
-    geometry_.model = &model_;
-    geometry_.skeleton = &model_.Animation();
+    followerGeometry_.model = &model_;
 }
 
 void AnimatedModel::SetAppearance(int index)
@@ -261,19 +255,24 @@ void AnimatedModel::Draw(float t, const Vector3& parentPosition, const Quaternio
     const AppearanceMgr* looks = AppearanceMgr::Instance();
     if (model_.GetResource() == nullptr || owner_ == nullptr || looks == nullptr)
         return;
+    // A follower takes its whole pose from the body: without the body's model it has none.
+    if (follows_ != nullptr && follows_->model_.GetResource() == nullptr)
+        return;
     Vector3 position;
     Quaternion orientation;
     ComposedPose(*owner_, t, parentPosition, parentOrientation, position, orientation);
     plat::Matrix world = WorldMatrix(position, orientation);
     ScaleRotation(world, kModelScale);
     PoseAt(t * kVisualTimeScale);
-    geometry_.skeleton = GetSkeleton();
+    followerGeometry_.skeleton = GetSkeleton();
     zr::FXHandle highlight;
     const Data* shadow =
         owner_->GetComponent(ObjectTypeTable::KindSlot(owner_->GetType(), kDataVillagerShadowModel));
     if (IsHovered(owner_) && shadow != this)
         highlight = looks->GetAnimatedPassEffect(AppearanceMgr::kAnimatedGlow);
-    Submit(geometry_, world, looks->GetAnimatedEffects(appearance_), parameters_, highlight);
+    RenderableGeometry& geometry = follows_ != nullptr ? static_cast<RenderableGeometry&>(followerGeometry_)
+                                                       : static_cast<RenderableGeometry&>(geometry_);
+    Submit(geometry, world, looks->GetAnimatedEffects(appearance_), parameters_, highlight);
 }
 
 bool AnimatedModel::IsAnimationPlaying(int animation) const
@@ -359,11 +358,7 @@ bool AnimatedModel::Load(plat::File& file)
 
 // ---- faces
 
-MorphModel::MorphModel(Object* owner) : owner_(owner)
-{
-    geometry_.model = &model_;
-    geometry_.morph = &model_.Morph();
-}
+MorphModel::MorphModel(Object* owner) : owner_(owner) {}
 
 void MorphModel::SetAppearance(int index)
 {

@@ -6,6 +6,7 @@
 #include "Display/FXResource.h"
 #include "Display/RenderableGeometry.h"
 #include "Game/Objects/ComponentLinks.h"
+#include "Models/ModelGeometry.h"
 #include "Models/MorphModel.h"
 #include "Models/TexturedModel.h"
 #include "Platform/Math/Matrix.h"
@@ -26,8 +27,8 @@ plat::Matrix WorldMatrix(const Vector3& position, const Quaternion& orientation)
 // Three rows of a render-space transform in column form, turned into game axes.
 BoneMatrix RenderToGame(const float m[3][4]);
 
-// What the scene queue draws for one instance: the shared draw walk over its resource.
-class ModelGeometry : public RenderableGeometry
+// What the scene queue draws for a villager's shadow: its own meshes in the body's pose.
+class FollowerGeometry : public RenderableGeometry
 {
 public:
     void Bind(bool, int) override {}
@@ -36,7 +37,6 @@ public:
 
     zr::TexturedModel* model = nullptr;
     zr::ModelSkeleton* skeleton = nullptr;
-    zr::MorphData* morph = nullptr;
 };
 
 // Kinds 27 to 30: a textured model. Draws at the pose it is given.
@@ -63,7 +63,7 @@ protected:
     int appearance_ = 0;
     zr::TexturedModel model_;
     std::vector<zr::EffectParameter> parameters_;
-    ModelGeometry geometry_;
+    zr::ModelGeometry geometry_{&model_};
 };
 
 // Kinds 28 to 30: seen from outside, so not while the view is inside the owner.
@@ -123,7 +123,8 @@ private:
     int appearance_ = 0;
     zr::AnimatedModel model_;
     std::vector<zr::EffectParameter> parameters_;
-    ModelGeometry geometry_;
+    zr::ModelGeometry geometry_{&model_};
+    FollowerGeometry followerGeometry_;
     AnimatedModel* follows_ = nullptr;
     float lastPose_ = 0.0f;
     zr::FrameStamp poseStamp_;
@@ -150,7 +151,7 @@ private:
     int appearance_ = 0;
     zr::MorphModel model_;
     std::vector<zr::EffectParameter> parameters_;
-    ModelGeometry geometry_;
+    zr::ModelGeometry geometry_{&model_};
 };
 
 // Hands the model kinds' creators to the data-kind table, in place of any stand-ins; after the
