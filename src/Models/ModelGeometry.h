@@ -4,6 +4,7 @@
 // (or one handle) owned elsewhere. Bind and Unbind have nothing to do: each container binds its
 // own mesh when a subset draws.
 #include "Display/RenderableGeometry.h"
+#include "Models/ModelDraw.h"
 #include "Models/TexturedModel.h"
 #include "Models/TexturedModelHandle.h"
 
@@ -28,6 +29,9 @@ public:
         handle_ = handle;
         model_ = nullptr;
     }
+    // The instance draws in another's pose: a shadow twin follows its body's skeleton (the two
+    // frame trees have one shape). Null: the instance's own pose, if it has one.
+    void SetPoseFrom(ModelSkeleton* skeleton) { poseFrom_ = skeleton; }
     TexturedModel* GetModel() const { return model_; }
     TexturedModelHandle* GetHandle() const { return handle_; }
 
@@ -36,6 +40,13 @@ public:
     {
         if (handle_ != nullptr)
             handle_->Draw(passFlags);
+        else if (model_ != nullptr && poseFrom_ != nullptr && model_->GetResource() != nullptr)
+        {
+            ModelDrawArgs args;
+            args.textures = &model_->Textures();
+            args.skeleton = poseFrom_;
+            DrawModel(args, *model_->GetResource(), passFlags);
+        }
         else if (model_ != nullptr)
             model_->Draw(passFlags);
     }
@@ -44,6 +55,7 @@ public:
 private:
     TexturedModel* model_ = nullptr;
     TexturedModelHandle* handle_ = nullptr;
+    ModelSkeleton* poseFrom_ = nullptr;
 };
 
 } // namespace zr

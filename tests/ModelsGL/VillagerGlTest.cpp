@@ -12,35 +12,10 @@ namespace
 const std::filesystem::path kGolden = std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden";
 constexpr int kTolerance = 6;
 
-int FindAnimation(const AnimationCommandBuffer& buffer, const std::string& name)
-{
-    const std::vector<SkeletonAnimation>& all = buffer.GetAnimations();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].name == name)
-            return static_cast<int>(i);
-    return -1;
-}
-
 class VillagerGlTest : public ModelSceneTest
 {
 protected:
     void ReleaseModels() override { villager_ = AnimatedModel(); }
-
-    // Plays the named animation from clock 0 and poses it at `seconds`.
-    void PoseAt(const std::string& animation, float seconds)
-    {
-        AnimationCommandBuffer& buffer = villager_.Animation();
-        const int id = FindAnimation(buffer, animation);
-        ASSERT_GE(id, 0) << animation;
-        AnimationCommand command;
-        command.flush = true;
-        buffer.Queue(command, id);
-        RenderMgr::Instance()->SetFrameCounter(++frame_);
-        buffer.Update(0.0f);
-        RenderMgr::Instance()->SetFrameCounter(++frame_);
-        buffer.Update(seconds);
-        ASSERT_EQ(buffer.GetCurrentAnimation(), id);
-    }
 
     AnimatedModel villager_;
 };
@@ -49,7 +24,7 @@ TEST_F(VillagerGlTest, WalkingVillagerMatchesItsPicture)
 {
     villager_ = ModelMgr::Instance()->CreateAnimatedModel("Animated\\Human.x");
     ASSERT_NE(villager_.GetResource(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(PoseAt("Walk", 0.3f));
+    ASSERT_NO_FATAL_FAILURE(PoseAt(villager_.Animation(), "Walk", 0.3f));
     ModelGeometry geometry(&villager_);
     Camera camera;
     camera.SetPosition({0.7f, 0.85f, -1.45f});
