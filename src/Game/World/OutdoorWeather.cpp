@@ -228,7 +228,8 @@ void OutdoorWeather::PublishLighting() const
         render->SetSharedParameter(index,
                                    zr::EffectParameter(zr::kSharedParameterNames[index], value, bytes));
     };
-    set(zr::kSharedLightDirection, &lightDirection, sizeof lightDirection);
+    // Our effects take the way the light travels, the weather keeps the way to the light.
+    set(zr::kSharedLightDirection, &light, sizeof light);
     set(zr::kSharedLightColor, &lightColor, sizeof lightColor);
     set(zr::kSharedAmbientLightColor, &ambientLightColor, sizeof ambientLightColor);
     set(zr::kSharedShadowAmount, &shadowAmount, sizeof shadowAmount);
