@@ -80,6 +80,8 @@ public:
     void UnpauseGame();
     void ForceUnpauseGame();
     int GetPauseCount() const { return pauseCount_; }
+    // The music cue of the last step; none chosen yet until the music choice is built.
+    int GetMusicCue() const { return musicCue_; }
 
     // Save slots are not kept yet: nothing is written, and a load always fails.
     void SaveCurrentSlot();
@@ -176,6 +178,7 @@ private:
     float newVillagerAttribute_ = 0.5f;
     plat::Viewport sceneViewport_;
     plat::Viewport screenViewport_;
+    // The save slots themselves come with saving.
     int currentSlot_ = 0;
     bool closeInteractMenu_ = false;
     bool interactMenuOpen_ = false;
