@@ -111,11 +111,18 @@ public:
         if (zr::InputMgr* input = zr::InputMgr::Instance(); pressed && input != nullptr)
             input->Update();
     }
+    // Read at once, so that a window that does not read its keys (headless) lets go as well.
     void AfterStep(std::uint32_t step)
     {
+        bool released = false;
         for (const Press& press : presses_)
             if (press.last == step)
+            {
                 plat::InjectKey(press.code, false);
+                released = true;
+            }
+        if (zr::InputMgr* input = zr::InputMgr::Instance(); released && input != nullptr)
+            input->Update();
     }
 
     static constexpr const char* kVariable = "GLIMRA_TEST_KEYS";
