@@ -4,7 +4,6 @@
 // (or one handle) owned elsewhere. Bind and Unbind have nothing to do: each container binds its
 // own mesh when a subset draws.
 #include "Display/RenderableGeometry.h"
-#include "Models/ModelDraw.h"
 #include "Models/TexturedModel.h"
 #include "Models/TexturedModelHandle.h"
 
@@ -40,13 +39,8 @@ public:
     {
         if (handle_ != nullptr)
             handle_->Draw(passFlags);
-        else if (model_ != nullptr && poseFrom_ != nullptr && model_->GetResource() != nullptr)
-        {
-            ModelDrawArgs args;
-            args.textures = &model_->Textures();
-            args.skeleton = poseFrom_;
-            DrawModel(args, *model_->GetResource(), passFlags);
-        }
+        else if (model_ != nullptr && poseFrom_ != nullptr)
+            model_->DrawPosed(passFlags, poseFrom_);
         else if (model_ != nullptr)
             model_->Draw(passFlags);
     }

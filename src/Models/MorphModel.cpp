@@ -1,7 +1,6 @@
 #include "Models/MorphModel.h"
 
 #include "Foundation/Log.h"
-#include "Models/ModelDraw.h"
 
 #include <cstring>
 
@@ -144,12 +143,7 @@ void MorphModel::Assign(const MorphModel& other)
 
 void MorphModel::Draw(int passFlags)
 {
-    if (resource_ == nullptr)
-        return;
-    ModelDrawArgs args;
-    args.textures = &textures_;
-    args.morph = &morph_;
-    DrawModel(args, *resource_, passFlags);
+    DrawPosed(passFlags, nullptr, &morph_);
 }
 
 } // namespace zr

@@ -61,10 +61,17 @@ std::size_t TexturedModel::TextureSlot(std::size_t container, std::size_t materi
 
 void TexturedModel::Draw(int passFlags)
 {
+    DrawPosed(passFlags, nullptr);
+}
+
+void TexturedModel::DrawPosed(int passFlags, ModelSkeleton* skeleton, MorphData* morph)
+{
     if (resource_ == nullptr)
         return;
     ModelDrawArgs args;
     args.textures = &textures_;
+    args.skeleton = skeleton;
+    args.morph = morph;
     DrawModel(args, *resource_, passFlags);
 }
 
@@ -112,12 +119,7 @@ void AnimatedModel::Assign(const AnimatedModel& other)
 
 void AnimatedModel::Draw(int passFlags)
 {
-    if (resource_ == nullptr)
-        return;
-    ModelDrawArgs args;
-    args.textures = &textures_;
-    args.skeleton = &animation_;
-    DrawModel(args, *resource_, passFlags);
+    DrawPosed(passFlags, &animation_);
 }
 
 } // namespace zr

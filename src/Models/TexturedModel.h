@@ -11,6 +11,8 @@
 namespace zr
 {
 
+class MorphData;
+
 // The count of HandleRef is the handles' (TexturedModelHandle), not the resource's.
 class TexturedModel : public HandleRef<TexturedModel>
 {
@@ -33,6 +35,9 @@ public:
     // Inside the pass the scene queue opened, under the render manager's world matrix. The
     // animation clock is the owner's to advance first; an empty instance draws nothing.
     virtual void Draw(int passFlags);
+    // Draws the resource with these textures in the pose of a skeleton (null: the frames' own
+    // pose) or blended by morph data: the body of every instance's and handle's Draw.
+    void DrawPosed(int passFlags, ModelSkeleton* skeleton, MorphData* morph = nullptr);
 
 protected:
     void SetResource(ModelResource* resource);

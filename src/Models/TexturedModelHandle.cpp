@@ -1,7 +1,5 @@
 #include "Models/TexturedModelHandle.h"
 
-#include "Models/ModelDraw.h"
-
 namespace zr
 {
 
@@ -43,13 +41,8 @@ void AnimatedTexturedModelHandle::Refer(TexturedModel* model)
 
 void AnimatedTexturedModelHandle::Draw(int passFlags)
 {
-    TexturedModel* model = Get();
-    if (model == nullptr || model->GetResource() == nullptr)
-        return;
-    ModelDrawArgs args;
-    args.textures = &model->Textures();
-    args.skeleton = &animation_;
-    DrawModel(args, *model->GetResource(), passFlags);
+    if (TexturedModel* model = Get())
+        model->DrawPosed(passFlags, &animation_);
 }
 
 void AnimatedTexturedModelHandle::DropAnimation()

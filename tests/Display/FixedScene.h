@@ -182,6 +182,31 @@ struct Box
     }
 };
 
+// The weather's shared values for a frame.
+struct SceneLight
+{
+    plat::Vec3 direction; // normalised when set
+    float colour[4];
+    float ambient[4];
+    float shadow;
+    float fogStart, fogEnd, fogDensity;
+    float fogColour[4];
+};
+
+inline void SetSceneLight(const SceneLight& l)
+{
+    RenderMgr* render = RenderMgr::Instance();
+    const plat::Vec3 light = plat::Normalize(l.direction);
+    render->SetSharedParameter(kSharedLightDirection, EffectParameter("", &light, 12));
+    render->SetSharedParameter(kSharedLightColor, EffectParameter("", l.colour, 16));
+    render->SetSharedParameter(kSharedAmbientLightColor, EffectParameter("", l.ambient, 16));
+    render->SetSharedParameter(kSharedShadowAmount, EffectParameter("", &l.shadow, 4));
+    render->SetSharedParameter(kSharedFogStart, EffectParameter("", &l.fogStart, 4));
+    render->SetSharedParameter(kSharedFogEnd, EffectParameter("", &l.fogEnd, 4));
+    render->SetSharedParameter(kSharedFogDensity, EffectParameter("", &l.fogDensity, 4));
+    render->SetSharedParameter(kSharedFogColor, EffectParameter("", l.fogColour, 16));
+}
+
 // Which parts of the composition run.
 struct SceneFeatures
 {
@@ -308,20 +333,14 @@ public:
 private:
     void SetLighting()
     {
-        RenderMgr* render = RenderMgr::Instance();
-        const plat::Vec3 light = plat::Normalize(kLight);
-        const float lightColour[4] = {0.8f, 0.8f, 0.75f, 1};
-        const float ambient[4] = {0.35f, 0.35f, 0.4f, 1};
-        const float shadow = 0.45f, start = 6.0f, end = 26.0f, density = 1.0f;
-        const float fogColour[4] = {0.85f, 0.88f, 0.95f, 1};
-        render->SetSharedParameter(kSharedLightDirection, EffectParameter("", &light, 12));
-        render->SetSharedParameter(kSharedLightColor, EffectParameter("", lightColour, 16));
-        render->SetSharedParameter(kSharedAmbientLightColor, EffectParameter("", ambient, 16));
-        render->SetSharedParameter(kSharedShadowAmount, EffectParameter("", &shadow, 4));
-        render->SetSharedParameter(kSharedFogStart, EffectParameter("", &start, 4));
-        render->SetSharedParameter(kSharedFogEnd, EffectParameter("", &end, 4));
-        render->SetSharedParameter(kSharedFogDensity, EffectParameter("", &density, 4));
-        render->SetSharedParameter(kSharedFogColor, EffectParameter("", fogColour, 16));
+        SetSceneLight({kLight,
+                       {0.8f, 0.8f, 0.75f, 1},
+                       {0.35f, 0.35f, 0.4f, 1},
+                       0.45f,
+                       6.0f,
+                       26.0f,
+                       1.0f,
+                       {0.85f, 0.88f, 0.95f, 1}});
     }
 
     Camera camera_;

@@ -1,9 +1,8 @@
 // The whole frame on the GL device: the fixed scene through reflection, shadows, fog and the
 // filter against its stored picture, each feature changing only its own part of it, and the
 // screenshot formats read back to the frame's pixels.
-#include "Display/FixedScene.h"
-#include "Platform/GraphicsGL/GlTestSupport.h"
-#include "Support/TempDir.h"
+#include "DisplayGL/RenderDeviceTest.h"
+#include "Support/Picture.h"
 
 #include "Display/DisplayDevice.h"
 #include "Display/SurfaceResourceMgr.h"
@@ -30,81 +29,15 @@ constexpr unsigned kWidth = 320;
 constexpr unsigned kHeight = 240;
 const std::filesystem::path kGolden = std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden";
 
-struct Picture
-{
-    unsigned width = 0, height = 0;
-    std::vector<std::uint32_t> argb;
-    bool ok = false;
-};
+using ::test::ChannelDifference;
+using ::test::DecodePicture;
+using ::test::Picture;
+using ::test::WritePng;
 
-Picture Decode(const std::string& path)
-{
-    Picture p;
-    std::string bytes;
-    if (!plat::File::ReadAll(path, bytes, false))
-        return p;
-    plat::ImageData image;
-    if (!plat::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &image))
-        return p;
-    p.width = image.info.width;
-    p.height = image.info.height;
-    p.ok = plat::ToArgb(image.info.format, image.Level(0, 0).data(), p.width, p.height,
-                        plat::RowPitch(image.info.format, p.width), &p.argb);
-    return p;
-}
-
-bool WritePng(const std::filesystem::path& path, const Picture& p)
-{
-    plat::ImageData image;
-    image.info.width = p.width;
-    image.info.height = p.height;
-    image.info.format = plat::Format::A8R8G8B8;
-    image.levels.emplace_back(p.argb.size() * 4);
-    std::memcpy(image.levels[0].data(), p.argb.data(), image.levels[0].size());
-    std::vector<std::uint8_t> out;
-    if (!plat::EncodeImage(plat::ImageFileFormat::Png, image, &out))
-        return false;
-    return plat::File::WriteAllAtomic(path.string(), std::string(out.begin(), out.end()));
-}
-
-int ChannelDifference(std::uint32_t a, std::uint32_t b)
-{
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        most = std::max(
-            most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    return most;
-}
-
-class RenderGlTest : public ::test::TempDirTest
+class RenderGlTest : public zr::test::RenderDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        ::test::TempDirTest::SetUp();
-        std::filesystem::create_directories("Resources/FX Files");
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files"))
-            std::filesystem::copy_file(entry.path(), "Resources/FX Files" / entry.path().filename());
-        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
-        SetDisplayDevice(device_);
-        zr::test::StartRenderManagers();
-        RenderMgr::Instance()->screenShotWindow = window_;
-    }
-    void TearDown() override
-    {
-        scene_.reset();
-        if (SceneMgr::Instance() != nullptr)
-            zr::test::StopRenderManagers();
-        SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
-        }
-        system_.reset();
-        CloseGlWindow();
-        ::test::TempDirTest::TearDown();
-    }
+    void ReleaseDrawables() override { scene_.reset(); }
 
     // The frame just presented, read from the front buffer where the window shows it; the
     // screenshot files are checked against this, not against our own encoders.
@@ -148,12 +81,9 @@ protected:
             scene_ = std::make_unique<zr::test::FixedScene>();
         RenderMgr::Instance()->RequestScreenShot(name);
         scene_->Frame(kWidth, kHeight, features);
-        return Decode(name);
+        return DecodePicture(name);
     }
 
-    WindowHandle window_ = WindowHandle::None;
-    std::unique_ptr<GraphicsSystem> system_;
-    GraphicsDevice* device_ = nullptr;
     std::unique_ptr<zr::test::FixedScene> scene_;
 };
 
@@ -170,7 +100,7 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
     {
         ASSERT_TRUE(WritePng(kGolden / "FixedScene.png", full));
     }
-    const Picture golden = Decode((kGolden / "FixedScene.png").string());
+    const Picture golden = DecodePicture((kGolden / "FixedScene.png").string());
     ASSERT_TRUE(golden.ok);
     int worst = 0;
     for (std::size_t i = 0; i < full.argb.size(); ++i)
@@ -212,7 +142,7 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
             ASSERT_TRUE(WritePng(maskPath, mask));
             ASSERT_TRUE(WritePng(kGolden / (std::string(c.name) + ".png"), off));
         }
-        const Picture mask = Decode(maskPath.string());
+        const Picture mask = DecodePicture(maskPath.string());
         ASSERT_TRUE(mask.ok) << c.name;
         std::size_t outside = 0, inside = 0, maskArea = 0;
         for (std::size_t i = 0; i < off.argb.size(); ++i)

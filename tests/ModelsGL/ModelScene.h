@@ -2,12 +2,9 @@
 // Models on the GL device as the game draws them: the render managers and the model manager on a
 // GL window, the compiled effects and the generated models of the game folder reachable under
 // "Resources\\", and one frame that submits model instances to the scene queue and composes it.
-#include "Display/FixedScene.h"
-#include "Platform/GraphicsGL/GlTestSupport.h"
+#include "DisplayGL/RenderDeviceTest.h"
 #include "Support/Picture.h"
-#include "Support/TempDir.h"
 
-#include "Display/DisplayDevice.h"
 #include "Foundation/LogMgr.h"
 #include "Models/ModelGeometry.h"
 #include "Models/ModelMgr.h"
@@ -60,7 +57,7 @@ inline Camera FramingCamera(const ModelResource& model, float distanceFactor, fl
     return camera;
 }
 
-class ModelSceneTest : public ::test::TempDirTest
+class ModelSceneTest : public zr::test::RenderDeviceTest
 {
 protected:
     static constexpr unsigned kWidth = 320;
@@ -68,44 +65,25 @@ protected:
 
     void SetUp() override
     {
-        ::test::TempDirTest::SetUp();
-        namespace fs = std::filesystem;
-        const fs::path game = GLIMRA_GAME_DIR;
-        fs::create_directories("Resources/FX Files");
-        for (const auto& entry : fs::directory_iterator(game / "Resources/FX Files"))
-            fs::copy_file(entry.path(), "Resources/FX Files" / entry.path().filename());
-        // The models and their textures are read where the build made them.
-        fs::create_directory_symlink(game / "Resources/Models", "Resources/Models");
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(256);
-        ASSERT_NO_FATAL_FAILURE(gltest::OpenGlDevice(Width(), Height(), &window_, &system_, &device_));
-        SetDisplayDevice(device_);
-        zr::test::StartRenderManagers();
+        zr::test::RenderDeviceTest::SetUp();
+        // The models and their textures are read where the build made them.
+        std::filesystem::create_directory_symlink(std::filesystem::path(GLIMRA_GAME_DIR) / "Resources/Models",
+                                                  "Resources/Models");
         ModelMgr::AddRef();
-        RenderMgr::Instance()->screenShotWindow = window_;
     }
     void TearDown() override
+    {
+        zr::test::RenderDeviceTest::TearDown();
+        if (LogMgr::Instance() != nullptr)
+            LogMgr::Release();
+    }
+    void ReleaseDrawables() override
     {
         ReleaseModels();
         if (ModelMgr::Instance() != nullptr)
             ModelMgr::Release();
-        if (SceneMgr::Instance() != nullptr)
-            zr::test::StopRenderManagers();
-        SetDisplayDevice(nullptr);
-        if (device_ != nullptr)
-        {
-            EXPECT_EQ(device_->Release(), 0u) << "objects still held when the device went";
-        }
-        system_.reset();
-        gltest::CloseGlWindow();
-        if (LogMgr::Instance() != nullptr)
-            LogMgr::Release();
-        ::test::TempDirTest::TearDown();
     }
-
-    // Back-buffer size; a test may want a larger one.
-    virtual unsigned Width() const { return kWidth; }
-    virtual unsigned Height() const { return kHeight; }
     // Instances the test made go before the managers do.
     virtual void ReleaseModels() {}
 
@@ -133,23 +111,17 @@ protected:
         return FXResourceMgr::Instance()->LoadFX("Resources\\FX Files\\" + name);
     }
 
-    // The sun from the front left and above, a sky-blue clear colour; no fog unless asked.
+    // The sun from the front left and above; fog from 2 to 12 units.
     void SetLighting()
     {
-        RenderMgr* render = RenderMgr::Instance();
-        const plat::Vec3 light = plat::Normalize(plat::Vec3{0.5f, -0.7f, 0.6f});
-        const float lightColour[4] = {0.85f, 0.82f, 0.75f, 1};
-        const float ambient[4] = {0.35f, 0.37f, 0.42f, 1};
-        const float start = 2.0f, end = 12.0f, density = 0.6f, shadow = 0.45f;
-        const float fogColour[4] = {0.85f, 0.88f, 0.95f, 1};
-        render->SetSharedParameter(kSharedLightDirection, EffectParameter("", &light, 12));
-        render->SetSharedParameter(kSharedLightColor, EffectParameter("", lightColour, 16));
-        render->SetSharedParameter(kSharedAmbientLightColor, EffectParameter("", ambient, 16));
-        render->SetSharedParameter(kSharedShadowAmount, EffectParameter("", &shadow, 4));
-        render->SetSharedParameter(kSharedFogStart, EffectParameter("", &start, 4));
-        render->SetSharedParameter(kSharedFogEnd, EffectParameter("", &end, 4));
-        render->SetSharedParameter(kSharedFogDensity, EffectParameter("", &density, 4));
-        render->SetSharedParameter(kSharedFogColor, EffectParameter("", fogColour, 16));
+        zr::test::SetSceneLight({{0.5f, -0.7f, 0.6f},
+                                 {0.85f, 0.82f, 0.75f, 1},
+                                 {0.35f, 0.37f, 0.42f, 1},
+                                 0.45f,
+                                 2.0f,
+                                 12.0f,
+                                 0.6f,
+                                 {0.85f, 0.88f, 0.95f, 1}});
     }
 
     // One frame of the items seen by the camera, as the screenshot writes it. Overlays are drawn
@@ -197,9 +169,6 @@ protected:
     }
 
     std::uint32_t frame_ = 0;
-    gltest::WindowHandle window_ = gltest::WindowHandle::None;
-    std::unique_ptr<gltest::GraphicsSystem> system_;
-    gltest::GraphicsDevice* device_ = nullptr;
 };
 
 } // namespace zr::modeltest

@@ -5,7 +5,6 @@
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/RecordIO.h"
-#include "Models/ModelDraw.h"
 
 #include <cstdint>
 
@@ -17,8 +16,6 @@ namespace
 const char* const kRightHand = "Vondri_R_Finger0";
 const char* const kLeftHand = "Vondri_L_Finger0";
 const char* const kHead = "Vondri_Head";
-
-const AppearanceMgr::EffectList kNoEffects;
 
 Quaternion Conjugate(const Quaternion& q)
 {
@@ -105,16 +102,6 @@ BoneMatrix RenderToGame(const float m[3][4])
     return out;
 }
 
-void FollowerGeometry::Draw(float, int passFlags)
-{
-    if (model == nullptr || model->GetResource() == nullptr)
-        return;
-    zr::ModelDrawArgs args;
-    args.textures = &model->Textures();
-    args.skeleton = skeleton;
-    zr::DrawModel(args, *model->GetResource(), passFlags);
-}
-
 // ---- static models
 
 StaticModel::StaticModel(Object* owner) : owner_(owner) {}
@@ -198,10 +185,7 @@ void InteriorModel::Draw(float, const Vector3& parentPosition, const Quaternion&
 
 // ---- animated models
 
-AnimatedModel::AnimatedModel(Object* owner) : owner_(owner)
-{
-    followerGeometry_.model = &model_;
-}
+AnimatedModel::AnimatedModel(Object* owner) : owner_(owner) {}
 
 void AnimatedModel::SetAppearance(int index)
 {
@@ -264,15 +248,13 @@ void AnimatedModel::Draw(float t, const Vector3& parentPosition, const Quaternio
     plat::Matrix world = WorldMatrix(position, orientation);
     ScaleRotation(world, kModelScale);
     PoseAt(t * kVisualTimeScale);
-    followerGeometry_.skeleton = GetSkeleton();
+    geometry_.SetPoseFrom(follows_ != nullptr ? GetSkeleton() : nullptr);
     zr::FXHandle highlight;
     const Data* shadow =
         owner_->GetComponent(ObjectTypeTable::KindSlot(owner_->GetType(), kDataVillagerShadowModel));
     if (IsHovered(owner_) && shadow != this)
         highlight = looks->GetAnimatedPassEffect(AppearanceMgr::kAnimatedGlow);
-    RenderableGeometry& geometry = follows_ != nullptr ? static_cast<RenderableGeometry&>(followerGeometry_)
-                                                       : static_cast<RenderableGeometry&>(geometry_);
-    Submit(geometry, world, looks->GetAnimatedEffects(appearance_), parameters_, highlight);
+    Submit(geometry_, world, looks->GetAnimatedEffects(appearance_), parameters_, highlight);
 }
 
 bool AnimatedModel::IsAnimationPlaying(int animation) const
@@ -309,35 +291,39 @@ void AnimatedModel::SetFirstTexture(const zr::TextureFileHandle& texture)
         textures.front() = texture;
 }
 
-void AnimatedModel::PlayAnimation(int animation, float delay, float blend, float speed)
+zr::AnimationCommandBuffer* AnimatedModel::QueueFor(int animation, float speed)
 {
     if (model_.GetResource() == nullptr)
-        return;
+        return nullptr;
     zr::AnimationCommandBuffer& a = model_.Animation();
     a.speed = speed;
-    if (a.IsPlaying(animation))
-        return;
-    zr::AnimationCommand command;
-    command.delayConstant = delay;
-    command.blendConstant = blend;
-    a.Queue(command, animation);
+    // Asked again every step while it runs: an animation on its way is not queued twice.
+    return a.IsPlaying(animation) ? nullptr : &a;
+}
+
+void AnimatedModel::PlayAnimation(int animation, float delay, float blend, float speed)
+{
+    if (zr::AnimationCommandBuffer* a = QueueFor(animation, speed))
+    {
+        zr::AnimationCommand command;
+        command.delayConstant = delay;
+        command.blendConstant = blend;
+        a->Queue(command, animation);
+    }
 }
 
 void AnimatedModel::PlayAnimationThen(int first, int then, float firstBlend, float overlap, float speed)
 {
-    if (model_.GetResource() == nullptr)
-        return;
-    zr::AnimationCommandBuffer& a = model_.Animation();
-    a.speed = speed;
-    if (a.IsPlaying(then))
-        return;
-    zr::AnimationCommand lead;
-    lead.targetBlendFactor = firstBlend;
-    a.Queue(lead, first);
-    zr::AnimationCommand follow;
-    follow.sourceDelayFactor = 1.0f - overlap;
-    follow.sourceBlendFactor = overlap;
-    a.Queue(follow, then);
+    if (zr::AnimationCommandBuffer* a = QueueFor(then, speed))
+    {
+        zr::AnimationCommand lead;
+        lead.targetBlendFactor = firstBlend;
+        a->Queue(lead, first);
+        zr::AnimationCommand follow;
+        follow.sourceDelayFactor = 1.0f - overlap;
+        follow.sourceBlendFactor = overlap;
+        a->Queue(follow, then);
+    }
 }
 
 float AnimatedModel::GetAnimationProgress() const

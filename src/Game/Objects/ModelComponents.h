@@ -27,18 +27,6 @@ plat::Matrix WorldMatrix(const Vector3& position, const Quaternion& orientation)
 // Three rows of a render-space transform in column form, turned into game axes.
 BoneMatrix RenderToGame(const float m[3][4]);
 
-// What the scene queue draws for a villager's shadow: its own meshes in the body's pose.
-class FollowerGeometry : public RenderableGeometry
-{
-public:
-    void Bind(bool, int) override {}
-    void Draw(float sinceLastStep, int passFlags) override;
-    void Unbind() override {}
-
-    zr::TexturedModel* model = nullptr;
-    zr::ModelSkeleton* skeleton = nullptr;
-};
-
 // Kinds 27 to 30: a textured model. Draws at the pose it is given.
 class StaticModel : public ModelLink, public ModelPickLink
 {
@@ -118,13 +106,15 @@ public:
 
 private:
     void HandMatrix(const char* bone, BoneMatrix& out, float visualTime);
+    // The queue to put the animation on, its speed set; null without a model or while the
+    // animation is current, blending or queued already.
+    zr::AnimationCommandBuffer* QueueFor(int animation, float speed);
 
     Object* owner_;
     int appearance_ = 0;
     zr::AnimatedModel model_;
     std::vector<zr::EffectParameter> parameters_;
     zr::ModelGeometry geometry_{&model_};
-    FollowerGeometry followerGeometry_;
     AnimatedModel* follows_ = nullptr;
     float lastPose_ = 0.0f;
     zr::FrameStamp poseStamp_;

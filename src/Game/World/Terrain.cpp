@@ -216,6 +216,10 @@ void Terrain::Update(float dt)
     in.extent = e - v.z;
     in.centreHeight = e - in.extent / 2.0f;
     const float q = std::fabs(in.extent / 2.0f);
+    // An eye level with the viewed villager leaves no height to fill: the rates would be
+    // infinite and the accumulators would never come back from it.
+    if (!(q > 0.0f))
+        return;
     const float a = weather->GetWindDirection();
     in.windSpeed = weather->GetWindSpeed();
     in.wind = {std::cos(a), 0.0f, std::sin(a)};

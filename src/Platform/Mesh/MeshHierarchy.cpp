@@ -4,9 +4,9 @@
 #include "Platform/System/File.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 namespace plat
 {
@@ -58,39 +58,72 @@ using xfile::XDocument;
 using xfile::XFrame;
 using xfile::XMesh;
 
+// The vertices made from each position, in the order they were made: a chain through the
+// vertices. A position has a vertex per normal it meets, rarely more than three, so walking its
+// chain beats any map, and the lists need no allocation of their own.
+struct VertexChains
+{
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    explicit VertexChains(std::size_t positions) : head(positions, kNone), tail(positions, kNone) {}
+    void Append(std::uint32_t position, std::uint32_t vertex)
+    {
+        next.push_back(kNone);
+        if (head[position] == kNone)
+            head[position] = vertex;
+        else
+            next[tail[position]] = vertex;
+        tail[position] = vertex;
+    }
+    std::vector<std::uint32_t> head, tail, next; // next: per vertex
+};
+
 // Faces across each edge, by the positions the corners came from, so that split vertices
-// (another normal at the same point) still join their faces.
-std::vector<std::uint32_t> Adjacency(const Mesh& mesh, const std::vector<std::uint32_t>& pointOf)
+// (another normal at the same point) still join their faces. Across an edge lies the first face
+// that has it, or for that face itself the next one that does. The edges are grouped by their
+// lower position (a counting sort) and matched inside their group.
+std::vector<std::uint32_t> Adjacency(const Mesh& mesh, const std::vector<std::uint32_t>& pointOf,
+                                     std::size_t positions)
 {
     const std::uint32_t faces = mesh.GetNumFaces();
-    std::vector<std::uint32_t> adjacency(std::size_t(faces) * 3, kNoBone);
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> edges;
-    auto key = [&](std::uint32_t a, std::uint32_t b)
+    const std::size_t edges = std::size_t(faces) * 3;
+    std::vector<std::uint32_t> adjacency(edges, kNoBone);
+    std::vector<std::uint32_t> low(edges), high(edges);
+    std::vector<std::uint32_t> start(positions + 1, 0);
+    for (std::size_t i = 0; i < edges; ++i)
     {
-        a = pointOf[a];
-        b = pointOf[b];
+        const std::uint32_t f = static_cast<std::uint32_t>(i / 3);
+        std::uint32_t a = pointOf[mesh.GetIndex(static_cast<std::uint32_t>(i))];
+        std::uint32_t b = pointOf[mesh.GetIndex(f * 3 + static_cast<std::uint32_t>(i % 3 + 1) % 3)];
         if (a > b)
             std::swap(a, b);
-        return std::uint64_t(a) << 32 | b;
-    };
-    for (std::uint32_t f = 0; f < faces; ++f)
-    {
-        for (int e = 0; e < 3; ++e)
-            edges[key(mesh.GetIndex(f * 3 + e), mesh.GetIndex(f * 3 + (e + 1) % 3))].push_back(f);
+        low[i] = a;
+        high[i] = b;
+        ++start[a + 1];
     }
-    for (std::uint32_t f = 0; f < faces; ++f)
+    for (std::size_t p = 0; p < positions; ++p)
+        start[p + 1] += start[p];
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> grouped(edges); // edge numbers, by lower position, in face order
+    for (std::size_t i = 0; i < edges; ++i)
+        grouped[fill[low[i]]++] = static_cast<std::uint32_t>(i);
+    // Inside a group, the edges to one higher position form a run in face order (a fan around
+    // one point makes a large group, so the group is sorted rather than searched pairwise).
+    for (std::size_t p = 0; p < positions; ++p)
     {
-        for (int e = 0; e < 3; ++e)
+        const auto first = grouped.begin() + start[p], last = grouped.begin() + start[p + 1];
+        std::sort(first, last,
+                  [&](std::uint32_t x, std::uint32_t y)
+                  { return high[x] != high[y] ? high[x] < high[y] : x < y; });
+        for (auto run = first; run != last;)
         {
-            for (std::uint32_t other :
-                 edges[key(mesh.GetIndex(f * 3 + e), mesh.GetIndex(f * 3 + (e + 1) % 3))])
-            {
-                if (other != f)
-                {
-                    adjacency[f * 3 + e] = other;
-                    break;
-                }
-            }
+            auto end = run;
+            std::uint32_t firstFace = *run / 3, secondFace = kNoBone;
+            for (; end != last && high[*end] == high[*run]; ++end)
+                if (secondFace == kNoBone && *end / 3 != firstFace)
+                    secondFace = *end / 3;
+            for (auto e = run; e != end; ++e)
+                adjacency[*e] = *e / 3 != firstFace ? firstFace : secondFace;
+            run = end;
         }
     }
     return adjacency;
@@ -108,30 +141,41 @@ bool BuildMesh(const XMesh& x, std::uint32_t options, GraphicsDevice* device, Bu
 {
     // Vertices are split where one position has two normals.
     const bool normals = !x.normals.empty();
-    std::unordered_map<std::uint64_t, std::uint32_t> vertexOf;
+    std::size_t corners = 0;
+    for (const std::vector<std::uint32_t>& polygon : x.polygons)
+        corners += polygon.size();
+    VertexChains made(x.positions.size());
     std::vector<std::uint32_t> pointOf;
     std::vector<std::uint32_t> normalOf;
     std::vector<std::uint32_t> triangles;
     std::vector<std::uint32_t> triangleMaterial;
+    std::vector<std::uint32_t> cornerVertex;
+    pointOf.reserve(x.positions.size());
+    normalOf.reserve(x.positions.size());
+    triangles.reserve(corners * 3);
+    triangleMaterial.reserve(corners);
     for (std::size_t p = 0; p < x.polygons.size(); ++p)
     {
         const std::vector<std::uint32_t>& polygon = x.polygons[p];
-        std::vector<std::uint32_t> corners(polygon.size());
+        cornerVertex.resize(polygon.size());
         for (std::size_t c = 0; c < polygon.size(); ++c)
         {
             const std::uint32_t normal = normals ? x.polygonNormals[p][c] : 0;
-            const std::uint64_t key = std::uint64_t(polygon[c]) << 32 | normal;
-            auto [at, added] = vertexOf.emplace(key, static_cast<std::uint32_t>(pointOf.size()));
-            if (added)
+            std::uint32_t vertex = made.head[polygon[c]];
+            while (vertex != VertexChains::kNone && normalOf[vertex] != normal)
+                vertex = made.next[vertex];
+            if (vertex == VertexChains::kNone)
             {
+                vertex = static_cast<std::uint32_t>(pointOf.size());
+                made.Append(polygon[c], vertex);
                 pointOf.push_back(polygon[c]);
                 normalOf.push_back(normal);
             }
-            corners[c] = at->second;
+            cornerVertex[c] = vertex;
         }
-        for (std::size_t c = 1; c + 1 < corners.size(); ++c)
+        for (std::size_t c = 1; c + 1 < cornerVertex.size(); ++c)
         {
-            triangles.insert(triangles.end(), {corners[0], corners[c], corners[c + 1]});
+            triangles.insert(triangles.end(), {cornerVertex[0], cornerVertex[c], cornerVertex[c + 1]});
             triangleMaterial.push_back(x.polygonMaterials.empty() ? 0 : x.polygonMaterials[p]);
         }
     }
@@ -175,14 +219,11 @@ bool BuildMesh(const XMesh& x, std::uint32_t options, GraphicsDevice* device, Bu
         mesh->SetIndex(static_cast<std::uint32_t>(i), triangles[i]);
     std::copy(triangleMaterial.begin(), triangleMaterial.end(), mesh->Attributes());
     mesh->SortByAttribute();
-    out->adjacency = Adjacency(*mesh, pointOf);
+    out->adjacency = Adjacency(*mesh, pointOf, x.positions.size());
 
     if (!x.bones.empty())
     {
         // The file's vertex numbers are positions; every vertex made from a position follows it.
-        std::vector<std::vector<std::uint32_t>> madeFrom(x.positions.size());
-        for (std::uint32_t v = 0; v < pointOf.size(); ++v)
-            madeFrom[pointOf[v]].push_back(v);
         std::vector<SkinInfo::Bone> bones;
         for (const SkinInfo::Bone& b : x.bones)
         {
@@ -191,7 +232,7 @@ bool BuildMesh(const XMesh& x, std::uint32_t options, GraphicsDevice* device, Bu
             bone.offset = b.offset;
             for (std::size_t i = 0; i < b.vertices.size(); ++i)
             {
-                for (std::uint32_t v : madeFrom[b.vertices[i]])
+                for (std::uint32_t v = made.head[b.vertices[i]]; v != VertexChains::kNone; v = made.next[v])
                 {
                     bone.vertices.push_back(v);
                     bone.weights.push_back(b.weights[i]);

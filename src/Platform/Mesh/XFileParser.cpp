@@ -77,10 +77,72 @@ public:
         return next_;
     }
     std::uint32_t Line() { return Peek().line; }
+
+    // Skips commas and semicolons with the blanks and comments around them; one already peeked
+    // counts too.
+    void SkipSeparators()
+    {
+        if (peeked_)
+        {
+            if (next_.kind != Tok::Comma && next_.kind != Tok::Semicolon)
+                return;
+            peeked_ = false;
+        }
+        for (;;)
+        {
+            SkipBlanks();
+            if (p_ >= end_ || (*p_ != ',' && *p_ != ';'))
+                return;
+            ++p_;
+        }
+    }
+    // When a number comes next (and nothing is peeked), its token read in place: the arrays of
+    // numbers are nearly all of a model file, and they need no token kept for a later look.
+    // A whole number read as it is scanned: false when the next token is not a number (or one is
+    // peeked); *whole false when the number is not a plain unsigned 32-bit one.
+    bool NextUnsigned(Token* t, std::uint32_t* value, bool* whole)
+    {
+        if (peeked_ || p_ >= end_ || !IsNumberStart(*p_))
+            return false;
+        const char* start = p_;
+        std::uint64_t v = 0;
+        while (p_ < end_ && *p_ >= '0' && *p_ <= '9' && v <= 0xFFFFFFFFu)
+            v = v * 10 + static_cast<std::uint64_t>(*p_++ - '0');
+        *whole = p_ > start && v <= 0xFFFFFFFFu;
+        if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E' || (*p_ >= '0' && *p_ <= '9') ||
+                          ((*p_ == '-' || *p_ == '+') && p_ == start)))
+        {
+            // Not a plain whole number after all: the rest of its characters go with it.
+            *whole = false;
+            p_ = start;
+            ScanNumberText();
+        }
+        *value = static_cast<std::uint32_t>(v);
+        NumberFrom(start, t);
+        return true;
+    }
+    bool NextNumber(Token* t)
+    {
+        if (peeked_ || p_ >= end_ || !IsNumberStart(*p_))
+            return false;
+        const char* start = p_;
+        ScanNumberText();
+        NumberFrom(start, t);
+        return true;
+    }
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_); }
 
 private:
-    Token Scan()
+    // The number token from `start` to here.
+    void NumberFrom(const char* start, Token* t) const
+    {
+        t->kind = Tok::Number;
+        t->text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        t->line = line_;
+        CheckLength(*t);
+    }
+
+    void SkipBlanks()
     {
         for (;;)
         {
@@ -98,6 +160,20 @@ private:
             }
             break;
         }
+    }
+
+    // The characters of a number from here on (the first one is already known to start one).
+    void ScanNumberText()
+    {
+        ++p_;
+        while (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '.' || *p_ == 'e' || *p_ == 'E' ||
+                             ((*p_ == '-' || *p_ == '+') && (p_[-1] == 'e' || p_[-1] == 'E'))))
+            ++p_;
+    }
+
+    Token Scan()
+    {
+        SkipBlanks();
         Token t;
         t.line = line_;
         if (p_ >= end_)
@@ -166,10 +242,7 @@ private:
         }
         else if (IsNumberStart(c))
         {
-            ++p_;
-            while (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '.' || *p_ == 'e' || *p_ == 'E' ||
-                                 ((*p_ == '-' || *p_ == '+') && (p_[-1] == 'e' || p_[-1] == 'E'))))
-                ++p_;
+            ScanNumberText();
             t.kind = Tok::Number;
         }
         else
@@ -412,16 +485,20 @@ private:
         --depth_;
     }
 
-    void SkipSeparators()
+    void SkipSeparators() { lex_.SkipSeparators(); }
+
+    Token NumberToken()
     {
-        while (lex_.Peek().kind == Tok::Comma || lex_.Peek().kind == Tok::Semicolon)
-            lex_.Next();
+        SkipSeparators();
+        Token t;
+        if (!lex_.NextNumber(&t))
+            t = lex_.Next();
+        return t;
     }
 
     float Float()
     {
-        SkipSeparators();
-        Token t = lex_.Next();
+        Token t = NumberToken();
         if (t.kind != Tok::Number)
             Fail(t, "a number was expected");
         const char* first = t.text.data();
@@ -440,10 +517,17 @@ private:
     std::uint32_t Unsigned()
     {
         SkipSeparators();
-        Token t = lex_.Next();
+        Token t;
         std::uint32_t value = 0;
-        auto [ptr, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
-        if (t.kind != Tok::Number || ec != std::errc() || ptr != t.text.data() + t.text.size())
+        bool whole = false;
+        if (!lex_.NextUnsigned(&t, &value, &whole))
+        {
+            // A token already looked at (a count whose line was taken first).
+            t = lex_.Next();
+            auto [ptr, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
+            whole = t.kind == Tok::Number && ec == std::errc() && ptr == t.text.data() + t.text.size();
+        }
+        if (!whole)
             Fail(t, "a whole number was expected");
         return value;
     }

@@ -109,8 +109,6 @@ protected:
             const zr::TexturedModel* model = nullptr;
             if (const auto* own = dynamic_cast<const zr::ModelGeometry*>(geometry))
                 model = own->GetModel();
-            else if (const auto* follower = dynamic_cast<const FollowerGeometry*>(geometry))
-                model = follower->model;
             names.push_back(
                 model != nullptr && model->GetResource() != nullptr ? model->GetResource()->GetName() : "?");
         }

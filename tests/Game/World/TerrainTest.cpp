@@ -285,6 +285,23 @@ TEST_F(TerrainTest, ASectionComingIntoViewIsEmptiedAndFilledAtOnce)
     EXPECT_GT(pair.pointSprites->particleCount, primed / 2);
 }
 
+TEST_F(TerrainTest, AnEyeLevelWithTheViewerLetsNoSnowFall)
+{
+    PlaceViewer(10.0f, 10.0f, 12.0f);
+    weather_->snowfall = 1.0f;
+    terrain_->Draw(0.0f, {}, {});
+    terrain_->Update(192.0f / 30.0f);
+    const auto& pair = terrain_->GetSnowSystems()[0];
+    EXPECT_EQ(pair.pointSprites->particleCount, 0);
+    EXPECT_EQ(pair.pointSprites->parameters[4], 0.0f);
+    // Once the eye rises again the snow comes, from sound accumulators.
+    culling_.eye.y = 20.0f;
+    terrain_->Draw(0.0f, {}, {});
+    terrain_->Update(192.0f / 30.0f);
+    EXPECT_GT(pair.pointSprites->particleCount, 0);
+    EXPECT_TRUE(std::isfinite(pair.pointSprites->parameters[4]));
+}
+
 TEST_F(TerrainTest, EmissionFollowsSnowfallIntensityAndWind)
 {
     const auto& pair = terrain_->GetSnowSystems()[0];

@@ -86,6 +86,26 @@ TEST(XReader, BuildsFramesMeshesAndMaterials)
     EXPECT_EQ(allocator.liveContainers, 0);
 }
 
+// Across an edge lies the first face that has it, or for that face the next: a fan around one
+// corner joins each face to its neighbours, and an edge of three faces joins the later two to
+// the first and the first to the second.
+TEST(XReader, FacesMeetAcrossSharedEdgesInFaceOrder)
+{
+    const std::string text = std::string(kHeader) +
+                             "Mesh Fan { 5; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, 0;0;1;;\n"
+                             " 5; 3;0,1,2;, 3;0,2,3;, 3;0,3,1;, 3;1,0,4;, 3;0,1,4;; }\n";
+    CountingAllocator allocator;
+    Loaded loaded = Load(text, allocator);
+    ASSERT_EQ(loaded.result, plat::kOk) << loaded.error;
+    const plat::MeshContainer* fan = loaded.root->meshContainer;
+    ASSERT_NE(fan, nullptr);
+    const std::uint32_t none = plat::kNoBone;
+    // Edges in corner order: (a,b), (b,c), (c,a). Edge 0-1 is held by faces 0, 2, 3 and 4.
+    EXPECT_EQ(fan->adjacency,
+              (std::vector<std::uint32_t>{2, none, 1, 0, none, 2, 1, none, 0, 0, 4, 4, 0, 3, 3}));
+    plat::FrameDestroy(loaded.root, &allocator);
+}
+
 TEST(XReader, SplitsVerticesByNormalAndKeepsColoursAndMaterialsPerFace)
 {
     // Two triangles sharing an edge but with a normal each: the shared corners are split.
