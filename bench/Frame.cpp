@@ -12,6 +12,7 @@
 #include "Application/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
+#include "Display/RenderMgr.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ObjectMgr.h"
@@ -545,6 +546,8 @@ public:
         // A logic step every second frame, as at 60 frames a second.
         if (frame_ % 2 == 0)
             game_->Update(1.0f / 30.0f);
+        // The main loop stamps every frame, so each model animates once in it.
+        zr::RenderMgr::Instance()->SetFrameCounter(static_cast<std::uint32_t>(frame_));
         game_->Render(0.0f);
     }
 
