@@ -119,12 +119,7 @@ GameMgr::GameMgr()
     gameState_->Enter();
     changingState_ = false;
     // A change the intro asked for on its way in.
-    if (!pendingStates_.empty())
-    {
-        std::unique_ptr<GameState> next = std::move(pendingStates_.front());
-        pendingStates_.erase(pendingStates_.begin());
-        ChangeGameState(std::move(next));
-    }
+    RunPendingChanges();
 }
 
 GameMgr::~GameMgr()
@@ -311,6 +306,11 @@ void GameMgr::ChangeGameState(std::unique_ptr<GameState> next)
         return;
     }
     ApplyStateChange(std::move(next));
+    RunPendingChanges();
+}
+
+void GameMgr::RunPendingChanges()
+{
     while (!pendingStates_.empty())
     {
         std::unique_ptr<GameState> queued = std::move(pendingStates_.front());

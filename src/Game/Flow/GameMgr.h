@@ -148,6 +148,8 @@ private:
     static bool TakePress(bool down, bool* held);
     void RunStateMachine(float dt);
     void ApplyStateChange(std::unique_ptr<GameState> next);
+    // The changes asked for while one ran, in the order they were asked for.
+    void RunPendingChanges();
     // False when the device cannot draw this frame.
     bool TestDevice();
     void RenderReflection(float t, const VQ::OBJ::Object& village);
