@@ -887,6 +887,14 @@ void RenderMgr::SetEffectParameters(const std::vector<EffectParameter>& paramete
         if (h < 0 || p.value == nullptr)
             continue;
         const plat::ParameterDescription* desc = fx->GetParameterDesc(h);
+        // A texture parameter's value is where its texture pointer lives (as the terrain's bump
+        // maps give theirs); textures have no bytes to copy.
+        if (desc != nullptr && plat::IsTextureType(desc->type))
+        {
+            fx->SetTexture(h, *static_cast<plat::Texture* const*>(p.value));
+            changed = true;
+            continue;
+        }
         const std::uint32_t bytes =
             p.byteCount < 0 && desc != nullptr ? desc->ByteSize() : static_cast<std::uint32_t>(p.byteCount);
         fx->SetValue(h, p.value, bytes);
@@ -956,6 +964,5 @@ void RenderMgr::SetPixelShaderLevel(int level)
     if (FXResourceMgr* effects = FXResourceMgr::Instance())
         effects->SetPixelShaderLevel(level);
 }
-
 
 } // namespace zr

@@ -37,6 +37,18 @@ void ScaleRotation(plat::Matrix& m, float s)
             m.m[r][c] *= s;
 }
 
+// The owner's composed pose as a world matrix at the models' scale.
+plat::Matrix ModelWorld(const Object& owner, float t, const Vector3& parentPosition,
+                        const Quaternion& parentOrientation)
+{
+    Vector3 position;
+    Quaternion orientation;
+    ComposedPose(owner, t, parentPosition, parentOrientation, position, orientation);
+    plat::Matrix world = WorldMatrix(position, orientation);
+    ScaleRotation(world, kModelScale);
+    return world;
+}
+
 bool IsHovered(const Object* owner)
 {
     return owner != nullptr && GetHoverTarget().Get() == owner;
@@ -242,11 +254,7 @@ void AnimatedModel::Draw(float t, const Vector3& parentPosition, const Quaternio
     // A follower takes its whole pose from the body: without the body's model it has none.
     if (follows_ != nullptr && follows_->model_.GetResource() == nullptr)
         return;
-    Vector3 position;
-    Quaternion orientation;
-    ComposedPose(*owner_, t, parentPosition, parentOrientation, position, orientation);
-    plat::Matrix world = WorldMatrix(position, orientation);
-    ScaleRotation(world, kModelScale);
+    plat::Matrix world = ModelWorld(*owner_, t, parentPosition, parentOrientation);
     PoseAt(t * kVisualTimeScale);
     geometry_.SetPoseFrom(follows_ != nullptr ? GetSkeleton() : nullptr);
     zr::FXHandle highlight;
@@ -364,11 +372,7 @@ void MorphModel::Draw(float t, const Vector3& parentPosition, const Quaternion& 
     if (model_.GetResource() == nullptr || looks == nullptr || body == nullptr ||
         body->GetModel().GetResource() == nullptr)
         return;
-    Vector3 position;
-    Quaternion orientation;
-    ComposedPose(*owner_, t, parentPosition, parentOrientation, position, orientation);
-    plat::Matrix world = WorldMatrix(position, orientation);
-    ScaleRotation(world, kModelScale);
+    plat::Matrix world = ModelWorld(*owner_, t, parentPosition, parentOrientation);
     body->PoseAt(t * kVisualTimeScale);
     world = world * body->GetSkeleton()->GetFrameMatrix(kHead);
     zr::FXHandle highlight;

@@ -42,7 +42,7 @@ inline void AnswerBoxes()
         });
 }
 
-// The game folder's models and effects. The game does not ship every effect yet; the missing
+// The game folder's models, effects and textures. The game does not ship every effect yet; the missing
 // ones (named by the boxes of a first load) get a working effect under their own name, so the
 // copy has every file the appearances ask for.
 inline const std::filesystem::path& AppearanceFolder()
@@ -56,6 +56,8 @@ inline const std::filesystem::path& AppearanceFolder()
         fs::create_directories(resources);
         fs::copy(game / "Resources" / "Models", resources / "Models", fs::copy_options::recursive);
         fs::copy(game / "Resources" / "FX Files", resources / "FX Files", fs::copy_options::recursive);
+        // Only read, and large: the textures stay where the build made them.
+        fs::create_directory_symlink(game / "Resources" / "Textures", resources / "Textures");
         return true;
     }();
     (void)filled;

@@ -15,6 +15,7 @@
 #include "Game/World/WorldComponents.h"
 #include "Particles/ParticleLinks.h"
 #include "Particles/ParticleMgr.h"
+#include "Platform/Effects/Effect.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,30 @@ TEST_F(TerrainTest, TheDetailSettingPicksTheSurfaceButReflectionsUseTheFirst)
     EXPECT_EQ(Queued(), std::vector<int>{-1});
     EXPECT_EQ(FiledUnder("Lake.fxo"), 1u);
     EXPECT_EQ(FiledUnder("LakeAmbient.fxo"), 0u);
+}
+
+TEST_F(TerrainTest, EachSectionDrawsWithItsOwnBumpMaps)
+{
+    villages_->SetVillageLOD(0);
+    culling_.Cull({{1, 0, 0, -(kS - 1.0f)}, {0, 1, 0, -(kS - 1.0f)}}); // section 0 alone
+    terrain_->Draw(0.0f, {}, {});
+    ASSERT_EQ(terrain_->GetVisibleSections(), std::vector<int>{0});
+    zr::RenderMgr* render = zr::RenderMgr::Instance();
+    render->BeginScene();
+    scene_->Render(0.0f);
+    render->EndFrame();
+    const zr::VillageSection& section = terrain_->GetSections()[0];
+    const plat::Effect* fx = Effect("VillageSurfaceLOD0.fxo").Get()->GetEffect();
+    ASSERT_NE(fx, nullptr);
+    for (int slot = 0; slot < zr::VillageSection::kNoiseMapCount; ++slot)
+    {
+        const zr::TextureFileResource* map = section.GetNoiseMap(slot).Get();
+        ASSERT_NE(map, nullptr) << slot;
+        ASSERT_NE(*map->GetTextureAddress(), nullptr) << slot;
+        EXPECT_EQ(fx->GetTexture(fx->GetParameterByName("BumpMapTexture" + std::to_string(slot + 1))),
+                  *map->GetTextureAddress())
+            << slot;
+    }
 }
 
 TEST_F(TerrainTest, SnowFallsOnlyOverDrawnSectionsNearTheViewer)

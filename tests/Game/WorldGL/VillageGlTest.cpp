@@ -15,6 +15,7 @@
 #include "Particles/ParticleMgr.h"
 #include "Platform/System/MessageBox.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -24,6 +25,10 @@ namespace
 {
 
 using namespace VQ::OBJ;
+
+const std::filesystem::path kGolden =
+    std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden" / "SmallVillage.png";
+constexpr int kTolerance = 6;
 
 class VillageGlTest : public ModelSceneTest
 {
@@ -98,11 +103,15 @@ protected:
         render->SetUntimedFilter(FXHandle());
         render->clearColor = 0xFF9DB4CCu;
         render->SetFrameCounter(++frame_);
-        SetLighting();
-        const float start = 25.0f, end = 60.0f, density = 0.5f;
-        render->SetSharedParameter(kSharedFogStart, EffectParameter("", &start, 4));
-        render->SetSharedParameter(kSharedFogEnd, EffectParameter("", &end, 4));
-        render->SetSharedParameter(kSharedFogDensity, EffectParameter("", &density, 4));
+        // ModelSceneTest's sun, with the fog starting well away.
+        zr::test::SetSceneLight({{0.5f, -0.7f, 0.6f},
+                                 {0.85f, 0.82f, 0.75f, 1},
+                                 {0.35f, 0.37f, 0.42f, 1},
+                                 0.45f,
+                                 25.0f,
+                                 60.0f,
+                                 0.5f,
+                                 {0.85f, 0.88f, 0.95f, 1}});
         Camera camera;
         camera.SetPosition({75.0f, 9.0f, 50.0f});
         camera.SetLookAt({75.0f, 0.0f, 72.0f});
@@ -130,10 +139,18 @@ TEST_F(VillageGlTest, ASmallVillageShowsItsGroundItsLakeAndItsObjects)
     const ::test::Picture frame = DrawVillage("Glimra");
     ASSERT_TRUE(frame.ok);
     ASSERT_EQ(frame.width, Width());
-    if (const char* keep = std::getenv("GLIMRA_KEEP_PICTURE"))
+    if (std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr)
     {
-        ASSERT_TRUE(::test::WritePng(keep, frame));
+        ASSERT_TRUE(::test::WritePng(kGolden, frame));
     }
+    // The same village name makes the same picture.
+    const ::test::Picture golden = ::test::DecodePicture(kGolden.string());
+    ASSERT_TRUE(golden.ok);
+    ASSERT_EQ(golden.argb.size(), frame.argb.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < frame.argb.size(); ++i)
+        worst = std::max(worst, ::test::ChannelDifference(frame.argb[i], golden.argb[i]));
+    EXPECT_LE(worst, kTolerance);
     // Sky above the horizon, ground below it, bright igloos on the ground, many shades.
     std::set<std::uint32_t> colours;
     std::size_t covered = 0, snow = 0;
