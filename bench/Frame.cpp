@@ -6,7 +6,20 @@
 // is held against our last one (pixels_off_pct: the share of pixels off by more than a little);
 // cpu_ms is what every thread spent, llvmpipe's included. Run with GLIMRA_VIDEO=offscreen for
 // llvmpipe without a display, ours first (the default order) for the image check.
+//
+// The village case runs the whole program in process on a generated village while the free
+// camera circles it: once on the null device (our code alone) and once on GL, so the ratio of
+// the two is our share of the frame and the rest is the driver's.
 #include "GlBenchDevice.h"
+
+#include "Application/ApplicationMgr.h"
+#include "Application/CommandMgr.h"
+#include "Application/Frame/ApplicationFrame.h"
+#include "Display/RenderMgr.h"
+#include "Game/Flow/GameMgr.h"
+#include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/World/MovementGrid.h"
 
 #include "Display/DisplayDevice.h"
 #include "Platform/Effects/EffectParser.h"
@@ -26,9 +39,12 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -511,5 +527,149 @@ void BM_FrameBareGl(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FrameBareGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The village: the game manager's frame over a generated village, the camera circling it.
+
+// The program in a scratch copy of the game folder, with the viewed villager outdoors so that the
+// village is what is drawn.
+class VillageRun
+{
+public:
+    explicit VillageRun(const char* video)
+    {
+        kept_ = std::filesystem::current_path();
+        const char* previous = std::getenv("GLIMRA_VIDEO");
+        previousVideo_ = previous != nullptr ? previous : "";
+        ::setenv("GLIMRA_VIDEO", video, 1);
+        folder_ = std::filesystem::temp_directory_path() / ("glimra-bench-" + std::string(video));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::copy(GLIMRA_GAME_DIR, folder_, std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(folder_);
+        std::ofstream("Config/Default.ini") << "[Display]\nScreen Width=800\nScreen Height=600\n";
+        app_ = ApplicationMgr::AddRef();
+        if (!InitializeApplication(*app_, plat::kSwShowNormal, nullptr))
+            return;
+        game_ = VQ::GameMgr::Instance();
+        zr::CommandMgr::Instance()->ExecuteLine(QF::String("Game_SetState NewGame"));
+        ready_ = MoveViewedOutdoors();
+        game_->SetDebugLock(false);
+        game_->SetCameraMode(1);
+        for (int i = 0; i < 3; ++i)
+            game_->Update(1.0f / 30.0f);
+    }
+    ~VillageRun()
+    {
+        ShutdownApplication();
+        ApplicationMgr::Release();
+        plat::ShutdownWindowSystem();
+        std::filesystem::current_path(kept_);
+        std::filesystem::remove_all(folder_);
+        ::setenv("GLIMRA_VIDEO", previousVideo_.c_str(), 1);
+    }
+    VillageRun(const VillageRun&) = delete;
+    VillageRun& operator=(const VillageRun&) = delete;
+
+    bool IsReady() const { return ready_; }
+
+    // One frame from the next point of the circle: a turn every 240 frames around the player's
+    // igloo, looking at it.
+    void Frame()
+    {
+        const float angle = static_cast<float>(frame_++) * (6.2831855f / 240.0f);
+        zr::Camera& camera = game_->GetMainCamera();
+        camera.SetPosition({centre_.x + std::cos(angle) * kRadius, centre_.y + kHeight,
+                            centre_.z + std::sin(angle) * kRadius});
+        camera.SetLookAt(centre_);
+        // A logic step every second frame, as at 60 frames a second.
+        if (frame_ % 2 == 0)
+            game_->Update(1.0f / 30.0f);
+        // The main loop stamps every frame, so each model animates once in it.
+        zr::RenderMgr::Instance()->SetFrameCounter(static_cast<std::uint32_t>(frame_));
+        game_->Render(0.0f);
+    }
+
+private:
+    bool MoveViewedOutdoors()
+    {
+        VQ::OBJ::ObjectMgr& objects = *VQ::OBJ::ObjectMgr::Instance();
+        const VQ::OBJ::ObjectHandle viewed = objects.GetViewVondri();
+        const VQ::OBJ::ObjectHandle village = objects.GetVillage();
+        auto* grid = VQ::OBJ::FindComponent<VQ::OBJ::MovementGrid>(village.Get(), VQ::OBJ::kDataMovementGrid);
+        if (grid == nullptr || viewed.Get() == nullptr || viewed->container == nullptr)
+            return false;
+        auto* igloo =
+            VQ::OBJ::FindComponent<VQ::OBJ::GridLink>(viewed->container, VQ::OBJ::kDataMovementGrid);
+        if (igloo == nullptr)
+            return false;
+        const VQ::OBJ::Vector3 door = viewed->container->position;
+        igloo->RemoveObject(viewed);
+        grid->PlaceObject(viewed, {door.x, door.y - 4.0f, door.z}, {});
+        centre_ = {door.x, door.z, door.y};
+        return true;
+    }
+
+    std::filesystem::path kept_;
+    std::filesystem::path folder_;
+    std::string previousVideo_;
+    ApplicationMgr* app_ = nullptr;
+    VQ::GameMgr* game_ = nullptr;
+    bool ready_ = false;
+    int frame_ = 0;
+    plat::Vec3 centre_; // render frame
+    // Near enough for the fog of the hour to leave the village in sight.
+    static constexpr float kRadius = 12.0f;
+    static constexpr float kHeight = 9.0f;
+};
+
+double g_oursMilliseconds = 0.0; // the null device's frame, for the GL case's share
+
+void BM_FrameVillageOursOnly(benchmark::State& state)
+{
+    VillageRun run("headless");
+    if (!run.IsReady())
+    {
+        state.SkipWithError("no village to draw");
+        return;
+    }
+    run.Frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        run.Frame();
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    g_oursMilliseconds = spent.count() / static_cast<double>(state.iterations());
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameVillageOursOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameVillage(benchmark::State& state)
+{
+    if (plat::ChosenVideoBackend() == plat::VideoBackend::Headless)
+    {
+        state.SkipWithError("no GL device (set GLIMRA_VIDEO=offscreen)");
+        return;
+    }
+    VillageRun run(plat::ChosenVideoBackend() == plat::VideoBackend::Offscreen ? "offscreen" : "sdl");
+    if (!run.IsReady())
+    {
+        state.SkipWithError("no village to draw");
+        return;
+    }
+    run.Frame(); // the programs are built on first use
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        run.Frame();
+        glFinish(); // the rasteriser's work belongs to the frame
+    }
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const double frame = spent.count() / static_cast<double>(state.iterations());
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (g_oursMilliseconds > 0.0 && frame > 0.0)
+        state.counters["ours_share"] = g_oursMilliseconds / frame;
+}
+BENCHMARK(BM_FrameVillage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

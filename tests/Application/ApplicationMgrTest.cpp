@@ -282,9 +282,12 @@ protected:
     {
         TempDirTest::SetUp();
         plat::SetMessageBoxResponder(
-            [this](std::string_view, std::string_view text, plat::MessageBoxButtons)
+            [this](std::string_view title, std::string_view text, plat::MessageBoxButtons)
             {
-                boxes_.emplace_back(text);
+                // This folder holds no content: the appearances name each missing file in a box
+                // of their own, which these tests do not count.
+                if (title != "File Not Found Error")
+                    boxes_.emplace_back(text);
                 return static_cast<int>(plat::kIdOk);
             });
     }

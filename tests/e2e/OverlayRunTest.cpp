@@ -39,7 +39,7 @@ std::optional<unsigned> InkOfTopRight(const GameRun& run, const std::string& nam
 }
 
 // Waits for the game manager to draw the 2D overlay in its frame.
-TEST(OverlayRun, DISABLED_ToggledMemoryTextIsInTheScreenshotUntilToggledAgain)
+TEST(OverlayRun, ToggledMemoryTextIsInTheScreenshotUntilToggledAgain)
 {
     GameRun run("Wait 0.5\n"
                 "Gfx_SaveScreenShot before.png\n"

@@ -22,15 +22,34 @@ const std::vector<std::string> kStartupToDisplay = {
 
 // Everything after a working device.
 const std::vector<std::string> kStartupAfterDisplay = {
-    "Initialized AudioMgr",      "Initialized IBResourceMgr",
-    "Initialized VBResourceMgr", "Initialized TextureResourceMgr",
-    "Initialized FXResourceMgr", "Initialized SurfaceResourceMgr",
-    "Initialized RenderMgr",     "Initialized TwoDimensionalMgr",
-    "Initialized QuadMgr",       "Initialized TextMgr",
-    "Initialized ParticleMgr",   "Initialized ModelMgr",
-    "Initialized SceneMgr",      "Initialized SoundFXMgr",
-    "Initialized MusicMgr",      "Initialized DebugMgr",
+    "Initialized AudioMgr",
+    "Initialized IBResourceMgr",
+    "Initialized VBResourceMgr",
+    "Initialized TextureResourceMgr",
+    "Initialized FXResourceMgr",
+    "Initialized SurfaceResourceMgr",
+    "Initialized RenderMgr",
+    "Initialized TwoDimensionalMgr",
+    "Initialized QuadMgr",
+    "Initialized TextMgr",
+    "Initialized ParticleMgr",
+    "Initialized ModelMgr",
+    "Initialized SceneMgr",
+    "Initialized SoundFXMgr",
+    "Initialized MusicMgr",
+    "Initialized DebugMgr",
+    // The game manager's own, before the frame's line for it.
+    "Initialized AppearanceMgr",
+    "Initialized Village Mgr",
+    "Initialized ObjectMgr",
     "Initialized GameMgr",
+};
+
+// The game manager lets its managers go before the frame's line for it.
+const std::vector<std::string> kGameShutdown = {
+    "Uninitialized ObjectMgr",
+    "Uninitialized VillageMgr",
+    "Uninitialized AppearanceMgr",
 };
 
 const std::vector<std::string> kShutdown = {
@@ -107,11 +126,12 @@ TEST(ProgramRun, StatsThenQuitLogsTheWholeLifeInOrder)
         "Shutting down application from console.",
         "Executed 1 Logic Frames and 1 Rendering Frames.",
     };
-    EXPECT_EQ(CheckInOrder(entries, Concat({&kStartupToDisplay, &kStartupAfterDisplay, &loop, &kShutdown})),
+    EXPECT_EQ(CheckInOrder(entries, Concat({&kStartupToDisplay, &kStartupAfterDisplay, &loop, &kGameShutdown,
+                                            &kShutdown})),
               "");
     // Every manager is made and let go exactly once.
     EXPECT_EQ(WithPrefix(entries, "Initialized "), Concat({&kStartupToDisplay, &kStartupAfterDisplay}));
-    EXPECT_EQ(WithPrefix(entries, "Uninitialized "), kShutdown);
+    EXPECT_EQ(WithPrefix(entries, "Uninitialized "), Concat({&kGameShutdown, &kShutdown}));
     ExpectLogFooter(run);
 
     const std::string dump = run.ReadFile("Final_Mem_Dump.txt").value_or("");

@@ -26,6 +26,7 @@
 #include "Game/Objects/GameLinks.h"
 #include "Models/ModelMgr.h"
 #include "Particles/ParticleMgr.h"
+#include "Platform/Input/Keyboard.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Environment.h"
 #include "Platform/System/File.h"
@@ -44,6 +45,8 @@
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +75,67 @@ template <typename T> void Release(const char* name)
 // The effect manager's window lives as long as the effect manager. The tools sit above the display,
 // so the frame, which knows both, keeps it beside the manager rather than inside it.
 std::unique_ptr<zr::FXMgrWindow> g_fxWindow;
+
+// Unattended runs press keys by script: GLIMRA_TEST_KEYS lists "step:scan code" or
+// "step:scan code:steps held" entries, comma separated; the key goes down just before that logic
+// step and up after the last step it is held for (one by default). Anything unreadable in the
+// list is ignored.
+class ScriptedKeys
+{
+public:
+    ScriptedKeys()
+    {
+        std::istringstream list(plat::GetEnv(kVariable));
+        std::string entry;
+        while (std::getline(list, entry, ','))
+        {
+            unsigned step = 0, code = 0, held = 1;
+            char colon = 0;
+            std::istringstream fields(entry);
+            if (!(fields >> step >> colon >> code) || colon != ':' || code > 255)
+                continue;
+            if (fields >> colon && (colon != ':' || !(fields >> held) || held == 0))
+                continue;
+            presses_.push_back({step, step + held - 1, static_cast<std::uint8_t>(code)});
+        }
+    }
+    void BeforeStep(std::uint32_t step)
+    {
+        bool pressed = false;
+        for (const Press& press : presses_)
+            if (press.first == step)
+            {
+                plat::InjectKey(press.code, true);
+                pressed = true;
+            }
+        if (zr::InputMgr* input = zr::InputMgr::Instance(); pressed && input != nullptr)
+            input->Update();
+    }
+    // Read at once, so that a window that does not read its keys (headless) lets go as well.
+    void AfterStep(std::uint32_t step)
+    {
+        bool released = false;
+        for (const Press& press : presses_)
+            if (press.last == step)
+            {
+                plat::InjectKey(press.code, false);
+                released = true;
+            }
+        if (zr::InputMgr* input = zr::InputMgr::Instance(); released && input != nullptr)
+            input->Update();
+    }
+
+    static constexpr const char* kVariable = "GLIMRA_TEST_KEYS";
+
+private:
+    struct Press
+    {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::uint8_t code;
+    };
+    std::vector<Press> presses_;
+};
 
 class DefaultLoopHost final : public MainLoopHost
 {
@@ -106,8 +170,11 @@ public:
     }
     void Update(float step) override
     {
+        const std::uint32_t number = app_.GetLogicFrames() + 1;
+        keys_.BeforeStep(number);
         if (VQ::GameMgr* game = VQ::GameMgr::Instance())
             game->Update(step);
+        keys_.AfterStep(number);
     }
     void Render(float interpolation) override
     {
@@ -117,6 +184,7 @@ public:
 
 private:
     ApplicationMgr& app_;
+    ScriptedKeys keys_;
 };
 
 void StampFrame(const ApplicationMgr& app)

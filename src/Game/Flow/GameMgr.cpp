@@ -1,67 +1,665 @@
 #include "Game/Flow/GameMgr.h"
 
+#include "Application/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
+#include "Application/ConfigurationMgr.h"
 #include "Application/InputMgr.h"
+#include "Display/DisplayMgr.h"
+#include "Display/QuadMgr.h"
+#include "Display/RenderMgr.h"
+#include "Display/SceneMgr.h"
+#include "Display/TextMgr.h"
+#include "Display/TwoDimensionalMgr.h"
+#include "Foundation/Log.h"
+#include "Game/Flow/GameCamera.h"
+#include "Game/Flow/GameState.h"
+#include "Game/Objects/AppearanceMgr.h"
+#include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
 #include "Game/Villagers/VondriController.h"
+#include "Game/World/MovementGrid.h"
+#include "Game/World/Terrain.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
 #include "Particles/ParticleMgr.h"
+#include "Platform/Input/ScanCodes.h"
+#include "Platform/System/Clock.h"
 #include "Tools/DebugMgr.h"
+
+#include <string>
 
 namespace VQ
 {
 
+namespace
+{
+
+using VQ::OBJ::ObjectMgr;
+
+void LogGame(const char* prefix, const char* name)
+{
+    QF::LogLine(QF::kLogApplication, QF::kLogInfo) << prefix << name;
+}
+
+QF::LogLine ConsoleLog()
+{
+    return QF::LogLine(QF::kLogConsole, QF::kLogCommand);
+}
+
+// The overlay's texts go through the text manager; the quads wait for the quad manager.
+class OverlayPainter final : public zr::LayerPainter
+{
+public:
+    explicit OverlayPainter(zr::TextMgr& texts) : texts_(texts) {}
+    void DrawWorldTexts() override { texts_.DrawWorldTexts(); }
+    void DrawQuads(int) override {}
+    void DrawTexts(int layer) override { texts_.DrawLayer(layer); }
+
+private:
+    zr::TextMgr& texts_;
+};
+
+bool IsVillage(const VQ::OBJ::Object* env)
+{
+    return env != nullptr && env->GetType() == VQ::OBJ::kTypeVillage;
+}
+
+VQ::OBJ::Terrain* TerrainOf(const VQ::OBJ::Object& village)
+{
+    return VQ::OBJ::FindComponent<VQ::OBJ::Terrain>(&village, VQ::OBJ::kDataTerrain);
+}
+
+// World (x, y on the ground, z up) to render (x, up, depth).
+plat::Vec3 ToRender(const VQ::OBJ::Vector3& p)
+{
+    return {p.x, p.z, p.y};
+}
+
+VQ::OBJ::Vector3 BoxCentre(const VQ::OBJ::Object& object)
+{
+    return (object.bounds.min + object.bounds.max) * 0.5f;
+}
+
+} // namespace
+
 GameMgr::GameMgr()
 {
     VQ::OBJ::SetGameLink(this);
+    if (TimeFactory* times = TimeFactory::Instance())
+        timer_ = times->CreateTimer();
+    else
+        timer_ = CreateMultimediaTimer();
+
+    // The menu manager and the village decal manager are not part of the game yet: they are
+    // skipped here and at release, without their lines.
+    AppearanceMgr::AddRef();
+    LogGame("Initialized ", "AppearanceMgr");
     zr::VillageMgr::AddRef();
-    VQ::OBJ::ObjectMgr::AddRef();
+    LogGame("Initialized ", "Village Mgr");
+    ObjectMgr::AddRef();
+    LogGame("Initialized ", "ObjectMgr");
     // The object manager has just filled the data-kind table: the world's components go in, and
     // the kinds no part of the game builds yet get their stand-ins, so a village can be made.
     VQ::OBJ::InstallWorldComponents();
     zr::VillageMgr::InstallComponents();
     VQ::OBJ::InstallVillagerComponents();
     VQ::OBJ::InstallStandIns();
+
+    RegisterGameCommands();
+    if (zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance())
+        showFrameRate_ = config->FPS().value;
     // Blended particles need the far ones drawn first.
     if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
         particles->SetSortedDrawing(true);
+    SetFullScreenViewports();
+
+    gameState_ = std::make_unique<IntroState>();
+    changingState_ = true;
+    gameState_->Enter();
+    changingState_ = false;
+    // A change the intro asked for on its way in.
+    RunPendingChanges();
 }
 
-// The objects may still ask about the tutorial while they go.
 GameMgr::~GameMgr()
 {
-    VQ::OBJ::ObjectMgr::Release();
+    hoverTarget_ = VQ::OBJ::ObjectHandle();
+    // Nothing may queue a state now: the manager is on its way out.
+    changingState_ = true;
+    if (gameState_)
+        gameState_->Exit();
+    gameState_.reset();
+    pendingStates_.clear();
+
+    // The objects may still ask about the tutorial while they go.
+    ObjectMgr::Release();
+    LogGame("Uninitialized ", "ObjectMgr");
     zr::VillageMgr::Release();
+    LogGame("Uninitialized ", "VillageMgr");
+    AppearanceMgr::Release();
+    LogGame("Uninitialized ", "AppearanceMgr");
     VQ::OBJ::SetGameLink(nullptr);
+}
+
+// ---- the console ----
+
+void GameMgr::RegisterGameCommands()
+{
+    zr::CommandMgr* commands = zr::CommandMgr::Instance();
+    if (commands == nullptr)
+        return;
+    commands->RegisterCommand("Game_SetState", &GameMgr::CmdSetState);
+    commands->RegisterCommand("Game_SetNewVillageName", &GameMgr::CmdSetNewVillageName);
+    commands->RegisterCommand("Game_Pause", &GameMgr::CmdPause);
+    commands->RegisterCommand("Game_Unpause", &GameMgr::CmdUnpause);
+    commands->RegisterCommand("Tsk_Oprafe", &GameMgr::CmdOprafe);
+    commands->RegisterCommand("Dbg_Lock", &GameMgr::CmdLock);
+    commands->RegisterCommand("Game_FinishTutorial", &GameMgr::CmdFinishTutorial);
+}
+
+void GameMgr::CmdFinishTutorial(const ArgumentList&)
+{
+    // The tutorial's panel follows once the tutorial is built.
+    if (GameMgr* game = Instance())
+    {
+        game->tutorialStep_ = kTutorialFinished;
+        game->tutorialStepEnterPending_ = true;
+    }
+}
+
+void GameMgr::CmdSetNewVillageName(const ArgumentList& args)
+{
+    if (args.size() != 1)
+    {
+        ConsoleLog() << "Game_SetVillageName [Village Name]";
+        return;
+    }
+    ConsoleLog() << "Setting Village Name to " << args.front().CStr();
+    if (GameMgr* game = Instance())
+        game->newVillageName_ = args.front();
+}
+
+void GameMgr::CmdOprafe(const ArgumentList&)
+{
+    if (GameMgr* game = Instance())
+        game->debugLock_ = false;
+}
+
+void GameMgr::CmdLock(const ArgumentList&)
+{
+    if (GameMgr* game = Instance())
+        game->debugLock_ = true;
+}
+
+void GameMgr::CmdSetState(const ArgumentList& args)
+{
+    GameMgr* game = Instance();
+    if (args.size() != 1)
+    {
+        ConsoleLog() << "Game_SetState\t[stateName]";
+        ConsoleLog() << "stateName - Intro, Menu, LoadGame, NewGame";
+        return;
+    }
+    const QF::String& name = args.front();
+    std::unique_ptr<GameState> state = MakeGameState(std::string_view(name.CStr(), name.GetLength()));
+    if (!state)
+    {
+        ConsoleLog() << name.CStr() << " is not a known state!";
+        return;
+    }
+    if (game != nullptr)
+        game->ChangeGameState(std::move(state));
+}
+
+void GameMgr::CmdPause(const ArgumentList&)
+{
+    if (GameMgr* game = Instance())
+        game->PauseGame();
+    QueueMenuLine("UI_SetMenu InGame_Options");
+}
+
+void GameMgr::CmdUnpause(const ArgumentList&)
+{
+    if (GameMgr* game = Instance())
+        game->UnpauseGame();
+    QueueMenuLine("UI_SetMenu InGame");
+}
+
+namespace
+{
+// The menu lines all start with the menu manager's command; it is registered when the menu
+// manager is made.
+bool MenusAnswer(const zr::CommandMgr& commands, const char* line)
+{
+    const std::string_view text(line);
+    return commands.FindHandler(text.substr(0, text.find(' '))) != nullptr;
+}
+} // namespace
+
+void GameMgr::ExecuteMenuLine(const char* line)
+{
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance();
+        commands != nullptr && MenusAnswer(*commands, line))
+        commands->ExecuteLine(QF::String(line));
+}
+
+void GameMgr::QueueMenuLine(const char* line)
+{
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance();
+        commands != nullptr && MenusAnswer(*commands, line))
+        commands->QueueCommand(QF::String(line));
+}
+
+// ---- pausing ----
+
+void GameMgr::PauseGame()
+{
+    QF::LogLine(QF::kLogApplication, QF::kLogInfo) << "Pausing game. m_pauseCount = " << pauseCount_;
+    if (pauseCount_ == 0)
+        if (ObjectMgr* objects = ObjectMgr::Instance())
+            objects->SetVillageTimeScale(0.0f);
+    ++pauseCount_;
+}
+
+void GameMgr::UnpauseGame()
+{
+    QF::LogLine(QF::kLogApplication, QF::kLogInfo) << "Unpausing game. m_pauseCount = " << pauseCount_;
+    if (pauseCount_ == 1)
+        if (ObjectMgr* objects = ObjectMgr::Instance())
+            objects->SetVillageTimeScale(kRunningTimeScale);
+    if (pauseCount_ > 0)
+        --pauseCount_;
+}
+
+void GameMgr::ForceUnpauseGame()
+{
+    QF::LogLine(QF::kLogApplication, QF::kLogInfo)
+        << "Forcing game to unpause game. m_pauseCount = " << pauseCount_;
+    if (pauseCount_ > 0)
+    {
+        pauseCount_ = 1;
+        UnpauseGame();
+    }
+}
+
+// ---- save slots ----
+
+void GameMgr::SaveCurrentSlot() {}
+
+bool GameMgr::LoadCurrentSlot()
+{
+    QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+        << "Save slot " << currentSlot_ << " cannot be loaded: saving is not available yet";
+    return false;
+}
+
+// ---- states ----
+
+void GameMgr::ChangeGameState(std::unique_ptr<GameState> next)
+{
+    if (!next)
+        return;
+    if (changingState_)
+    {
+        pendingStates_.push_back(std::move(next));
+        return;
+    }
+    ApplyStateChange(std::move(next));
+    RunPendingChanges();
+}
+
+void GameMgr::RunPendingChanges()
+{
+    while (!pendingStates_.empty())
+    {
+        std::unique_ptr<GameState> queued = std::move(pendingStates_.front());
+        pendingStates_.erase(pendingStates_.begin());
+        ApplyStateChange(std::move(queued));
+    }
+}
+
+void GameMgr::ApplyStateChange(std::unique_ptr<GameState> next)
+{
+    changingState_ = true;
+    gameState_->Exit();
+    if (next->Enter())
+        gameState_ = std::move(next);
+    else
+        gameState_->Enter();
+    changingState_ = false;
+}
+
+void GameMgr::RunStateMachine(float dt)
+{
+    std::unique_ptr<GameState> next = gameState_->Update(dt);
+    if (next)
+        ChangeGameState(std::move(next));
+}
+
+// ---- the viewports ----
+
+void GameMgr::GetScreenSize(unsigned* width, unsigned* height)
+{
+    zr::RenderMgr::GetScreenSize(width, height);
+}
+
+void GameMgr::SetFullScreenViewports()
+{
+    unsigned w = 0, h = 0;
+    GetScreenSize(&w, &h);
+    sceneViewport_ = {0, 0, w, h, 0.0f, 1.0f};
+    screenViewport_ = sceneViewport_;
+}
+
+// ---- one logic step ----
+
+bool GameMgr::TakePress(bool down, bool* held)
+{
+    if (!down)
+    {
+        *held = false;
+        return false;
+    }
+    if (*held)
+        return false;
+    *held = true;
+    return true;
+}
+
+void GameMgr::Update(float dt)
+{
+    ++logicStepsThisSecond_;
+    mainCamera_.Update();
+    if (closeInteractMenu_)
+    {
+        // The interact menu is not built yet: nothing is open to close.
+        interactMenuOpen_ = false;
+        closeInteractMenu_ = false;
+    }
+
+    zr::InputMgr* input = zr::InputMgr::Instance();
+    if (input != nullptr && input->IsInputEnabled())
+        input->SnapshotState();
+    const bool cameraKey = input != nullptr && input->IsKeyDown(plat::scan::C);
+    if (TakePress(cameraKey, &cameraKeyHeld_))
+    {
+        cameraMode_ = (cameraMode_ + 1) % 3;
+        if (cameraMode_ == 2)
+            frozenCamera_ = mainCamera_;
+    }
+    if (debugLock_)
+        cameraMode_ = 0;
+    const bool screenShotKey = input != nullptr && input->IsKeyDown(plat::scan::F2);
+    if (TakePress(screenShotKey, &screenShotKeyHeld_))
+    {
+        // Past every picture already in the folder, so none is written over.
+        const std::string name = zr::RenderMgr::NextScreenShotName(&screenShotCounter_);
+        if (zr::RenderMgr* render = zr::RenderMgr::Instance())
+            render->RequestScreenShot(name);
+    }
+
+    // The listener and the music follow once they are built.
+    UpdateCamera(dt);
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
+        commands->Update(dt);
+    // The menus and the village decals step here once they exist.
+    if (zr::RenderMgr* render = zr::RenderMgr::Instance())
+        render->AdvanceTime(dt);
+    if (DebugMgr* debug = DebugMgr::Instance())
+        debug->Update();
+    RunStateMachine(dt);
+    if (ObjectMgr* objects = ObjectMgr::Instance())
+        objects->Update(dt);
+    // After the objects, which mark and emit into their systems.
+    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
+        particles->UpdateAll(dt);
+    // Each typed key is offered to the menus and the console in one step only.
+    if (input != nullptr)
+        input->ClearQueue();
+}
+
+// ---- the cameras ----
+
+void GameMgr::UpdateCamera(float dt)
+{
+    ObjectMgr* objects = ObjectMgr::Instance();
+    const VQ::OBJ::ObjectHandle viewed =
+        objects != nullptr ? objects->GetViewVondri() : VQ::OBJ::ObjectHandle();
+    const VQ::OBJ::ObjectHandle env =
+        objects != nullptr ? objects->GetActiveEnvironment() : VQ::OBJ::ObjectHandle();
+    if (cameraMode_ == 0 && !viewed)
+        return;
+    const CameraInput input = CameraInput::Read(zr::InputMgr::Instance());
+    if (cameraMode_ != 0)
+    {
+        UpdateDebugCamera(mainCamera_, input, dt);
+        return;
+    }
+    plat::Vec3 target;
+    if (IsVillage(env.Get()))
+    {
+        UpdateZoomAndYaw(input, &zoom_, &yaw_);
+        followOffset_ = OutdoorFollowOffset(zoom_, yaw_);
+        target = ToRender(viewed->position + BoxCentre(*viewed.Get()));
+    }
+    else
+    {
+        followOffset_ = kIndoorOffset;
+        const auto* grid =
+            VQ::OBJ::FindComponent<VQ::OBJ::MovementGrid>(env.Get(), VQ::OBJ::kDataMovementGrid);
+        const float g = grid != nullptr ? grid->GetSize() : 0.0f;
+        target = {g / 2.0f, 0.0f, g / 2.0f};
+    }
+    PlaceFollowCamera(mainCamera_, target, followOffset_);
+}
+
+void GameMgr::FollowViewedVillager(float t)
+{
+    ObjectMgr* objects = ObjectMgr::Instance();
+    if (objects == nullptr)
+        return;
+    const VQ::OBJ::ObjectHandle viewed = objects->GetViewVondri();
+    if (!viewed || !IsVillage(viewed->container))
+        return;
+    const auto* body = VQ::OBJ::FindComponent<VQ::OBJ::PhysicsLink>(viewed.Get(), VQ::OBJ::kDataPhysics);
+    if (body == nullptr)
+        return;
+    const ApplicationMgr* app = ApplicationMgr::Instance();
+    const float rate = app != nullptr ? app->GetLogicRate() : ApplicationMgr::kDefaultLogicRate;
+    const float alpha = FollowAlpha(t, objects->GetStepScale() * objects->GetVillageTimeScale(), rate);
+    const VQ::OBJ::Vector3 previous = body->GetStartPosition();
+    const VQ::OBJ::Vector3 p = previous + (viewed->position - previous) * alpha;
+    PlaceFollowCamera(mainCamera_, ToRender(p + BoxCentre(*viewed.Get())), followOffset_);
+}
+
+VQ::OBJ::CullingView GameMgr::GetCullingView() const
+{
+    const zr::Camera& active = cameraMode_ == 2 ? frozenCamera_ : mainCamera_;
+    VQ::OBJ::CullingView view;
+    view.frustum = &active.frustum;
+    view.eye = {active.eye.x, active.eye.y, active.eye.z};
+    if (const zr::RenderMgr* render = zr::RenderMgr::Instance())
+        view.light = {render->sceneLightDirection.x, render->sceneLightDirection.y,
+                      render->sceneLightDirection.z};
+    return view;
 }
 
 bool GameMgr::IsRewardLogging() const
 {
-    const VQ::DebugMgr* debug = VQ::DebugMgr::Instance();
+    const DebugMgr* debug = DebugMgr::Instance();
     return debug != nullptr && debug->RewardLogging;
 }
 
-void GameMgr::Update(float step)
+// ---- one rendered frame ----
+
+bool GameMgr::TestDevice()
 {
-    if (zr::InputMgr* input = zr::InputMgr::Instance(); input != nullptr && input->IsInputEnabled())
-        input->Snapshot();
-    if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
-        commands->Update(step);
-    if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
-        objects->Update(step);
-    // After the objects, which mark and emit into their systems.
-    if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
-        particles->UpdateAll(step);
+    zr::DisplayMgr* display = zr::DisplayMgr::Instance();
+    plat::GraphicsDevice* device = display != nullptr ? display->GetDevice() : nullptr;
+    if (device == nullptr)
+        return false;
+    const plat::Result level = device->TestCooperativeLevel();
+    if (level == plat::kOk)
+        return true;
+    if (level == plat::kDeviceLost)
+    {
+        plat::Sleep(kLostDeviceSleep);
+        return false;
+    }
+    if (level == plat::kDeviceNotReset)
+        return plat::Succeeded(display->Reset(nullptr));
+    return false;
 }
 
-void GameMgr::Render(float interpolation)
+void GameMgr::DrawFrameRate()
 {
-    if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
-        objects->Draw(interpolation);
+    if (!showFrameRate_)
+        return;
+    const std::uint32_t now = timer_ ? timer_->GetElapsedMilliseconds() : 0;
+    if (now - lastSampleTime_ > kFrameRateSample)
+    {
+        framesPerSecond_ = framesThisSecond_;
+        logicStepsPerSecond_ = logicStepsThisSecond_;
+        framesThisSecond_ = 0;
+        logicStepsThisSecond_ = 0;
+        lastSampleTime_ = now;
+    }
+    const zr::TwoDimensionalMgr* layers = zr::TwoDimensionalMgr::Instance();
+    const int top = layers != nullptr ? layers->GetLastLayer() : zr::TwoDimensionalMgr::kNoLayer;
+    zr::Text(zr::IMPACT, 1.0f, 1.0f, std::to_string(framesPerSecond_), 24, 0xFFFF6464u, 0.21875f, 0.0f, 0, 1,
+             0, top)
+        .Submit();
+    zr::Text(zr::IMPACT, 1.0f, 1.0f, std::to_string(logicStepsPerSecond_), 24, 0xFF64FF64u, 0.21875f, 0.05f,
+             0, 1, 0, top)
+        .Submit();
+}
+
+void GameMgr::RefreshQuads()
+{
+    zr::QuadMgr* quads = zr::QuadMgr::Instance();
+    if (quads == nullptr)
+        return;
+    // Past two layers one rewrite of the whole buffer is cheaper than layer by layer.
+    if (quads->GetDirtyLayerCount() >= 3)
+        quads->RequestRebuild();
+    if (quads->IsRebuildRequested())
+        quads->Rebuild();
+    else if (quads->GetDirtyLayerCount() > 0)
+        quads->UpdateDirtyLayers();
+}
+
+void GameMgr::RenderReflection(float t, const VQ::OBJ::Object& village)
+{
+    zr::RenderMgr* render = zr::RenderMgr::Instance();
+    const VQ::OBJ::Terrain* terrain = TerrainOf(village);
+    if (render == nullptr || terrain == nullptr || !terrain->IsInView() || !render->GetReflections())
+        return;
+    unsigned w = 0, h = 0;
+    GetScreenSize(&w, &h);
+    plat::Viewport half = sceneViewport_;
+    half.x = static_cast<std::uint32_t>(static_cast<float>(w) * 0.2f) / 2;
+    half.width = w / 2 - half.x;
+    half.height = sceneViewport_.height / 2;
+    render->SetViewport(half);
+    zr::Camera& active = GetActiveCamera();
+    active.UpdateReflected({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    render->BeginReflection();
+    render->SetCamera(active);
+    render->BeginScene();
+    if (ObjectMgr* objects = ObjectMgr::Instance())
+        objects->Draw(t);
+    if (zr::SceneMgr* scene = zr::SceneMgr::Instance())
+    {
+        scene->Render(t);
+        scene->Clear();
+    }
+    render->SetViewport(screenViewport_);
+    render->ComposeScene();
+    render->EndReflection();
+}
+
+void GameMgr::RenderTerrain(float t, const VQ::OBJ::Object& village)
+{
+    if (VQ::OBJ::Terrain* terrain = TerrainOf(village))
+        terrain->Submit();
+    if (zr::RenderMgr* render = zr::RenderMgr::Instance())
+        render->SetViewport(sceneViewport_);
+    if (zr::SceneMgr* scene = zr::SceneMgr::Instance())
+    {
+        scene->Render(t);
+        scene->Clear();
+    }
+}
+
+void GameMgr::Render(float t)
+{
+    ++framesThisSecond_;
+    if (cameraMode_ == 0)
+        FollowViewedVillager(t);
+    if (!TestDevice())
+        return;
+    zr::RenderMgr* render = zr::RenderMgr::Instance();
+    if (render == nullptr)
+        return;
+    zr::Camera& active = GetActiveCamera();
+    render->SetCamera(mainCamera_);
+    active.Update();
+    DrawFrameRate();
+    RefreshQuads();
+
+    render->BeginScene();
+    active.Update();
+    ObjectMgr* objects = ObjectMgr::Instance();
+    const VQ::OBJ::ObjectHandle env =
+        objects != nullptr ? objects->GetActiveEnvironment() : VQ::OBJ::ObjectHandle();
+    const bool outdoors = IsVillage(env.Get());
+    if (outdoors)
+        RenderReflection(t, *env.Get());
+    render->SetCamera(active);
+    active.Update();
+    if (outdoors)
+        RenderTerrain(t, *env.Get());
+    render->SetCamera(mainCamera_);
+    active.Update();
+
+    if (objects != nullptr)
+        objects->Draw(t);
+    if (DebugMgr* debug = DebugMgr::Instance())
+        debug->Draw();
+    zr::SceneMgr* scene = zr::SceneMgr::Instance();
+    render->SetViewport(sceneViewport_);
+    if (scene != nullptr)
+    {
+        scene->Render(t);
+        scene->Clear();
+    }
+    render->SetViewport(screenViewport_);
+    render->ComposeScene();
+
+    render->SetViewport(sceneViewport_);
+    plat::GraphicsDevice* device = zr::DisplayMgr::Instance()->GetDevice();
+    device->SetViewport(sceneViewport_);
     if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
-        particles->DrawAll(interpolation);
+        particles->DrawAll(t);
+    device->SetViewport(screenViewport_);
+
+    render->SetCamera(active);
+    active.Update();
+    render->SetViewport(screenViewport_);
+    // The menus draw here once they exist.
+    DrawOverlay();
+    render->EndFrame();
+}
+
+void GameMgr::DrawOverlay()
+{
+    zr::TwoDimensionalMgr* layers = zr::TwoDimensionalMgr::Instance();
+    zr::TextMgr* texts = zr::TextMgr::Instance();
+    if (layers == nullptr || texts == nullptr)
+        return;
+    OverlayPainter painter(*texts);
+    layers->Draw(painter);
 }
 
 } // namespace VQ

@@ -1,6 +1,7 @@
 #include "Game/World/OutdoorWeather.h"
 
 #include "Audio/SoundEffectId.h"
+#include "Display/RenderMgr.h"
 #include "Foundation/String.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/ObjectMgr.h"
@@ -212,6 +213,30 @@ void OutdoorWeather::Update(float dt)
     {
         LightIndoors(f);
     }
+    PublishLighting();
+}
+
+void OutdoorWeather::PublishLighting() const
+{
+    zr::RenderMgr* render = zr::RenderMgr::Instance();
+    if (render == nullptr)
+        return;
+    render->clearColor = clearColor;
+    const RenderVector light = GetLightVector();
+    render->sceneLightDirection = {light.x, light.y, light.z};
+    const auto set = [render](int index, const void* value, int bytes) {
+        render->SetSharedParameter(index,
+                                   zr::EffectParameter(zr::kSharedParameterNames[index], value, bytes));
+    };
+    // Our effects take the way the light travels, the weather keeps the way to the light.
+    set(zr::kSharedLightDirection, &light, sizeof light);
+    set(zr::kSharedLightColor, &lightColor, sizeof lightColor);
+    set(zr::kSharedAmbientLightColor, &ambientLightColor, sizeof ambientLightColor);
+    set(zr::kSharedShadowAmount, &shadowAmount, sizeof shadowAmount);
+    set(zr::kSharedFogDensity, &fogDensity, sizeof fogDensity);
+    set(zr::kSharedFogStart, &fogStart, sizeof fogStart);
+    set(zr::kSharedFogEnd, &fogEnd, sizeof fogEnd);
+    set(zr::kSharedFogColor, fogColor, sizeof fogColor);
 }
 
 void OutdoorWeather::Draw(float, const Vector3&, const Quaternion&)

@@ -91,6 +91,9 @@ public:
     void LightOutdoors(float dayFraction);
     // f: the intensity of the igloo's fire, 0 without one.
     void LightIndoors(float f);
+    // The light of this step goes to every effect, the render manager's clear colour and the
+    // light vector the culling extends shadows along.
+    void PublishLighting() const;
     RenderVector FlickerDirection(float f);
 
     float windSpeed = 0.0f;
