@@ -169,11 +169,6 @@ protected:
     TextureFileHandle noise_;
 };
 
-int Luma(std::uint32_t c)
-{
-    return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
-}
-
 TEST_F(DecalEffectsGlTest, EachDecalChangesOnlyItsSquareOfGroundAsItsKindShould)
 {
     enum class Change
@@ -244,8 +239,8 @@ TEST_F(DecalEffectsGlTest, EachDecalChangesOnlyItsSquareOfGroundAsItsKindShould)
                 if (::test::ChannelDifference(a, b) <= kTolerance)
                     continue;
                 ++changed;
-                brighter += Luma(a) > Luma(b) + kTolerance;
-                darker += Luma(a) + kTolerance < Luma(b);
+                brighter += ::test::Luma(a) > ::test::Luma(b) + kTolerance;
+                darker += ::test::Luma(a) + kTolerance < ::test::Luma(b);
                 outside += !inSquare[y * kWidth + x];
             }
         EXPECT_EQ(outside, 0u) << "past the texture's square the ground stays as it was";
