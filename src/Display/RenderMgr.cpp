@@ -385,7 +385,12 @@ void RenderMgr::EndReflection()
     if (!device)
         return;
     device->SetRenderState(plat::RenderState::CullMode, plat::kCullCcw);
-    device->Clear(plat::kClearZBuffer | plat::kClearStencil, 0, 1.0f, 0);
+    // The reflected scene's depths are in the surface buffer's depth surface, which the stack
+    // leaves bound or not depending on earlier pushes: clear it through the surface buffer, or
+    // the first frame's ground is hidden behind the reflected boxes.
+    if (plat::Succeeded(PushTarget(buffers_[kBufferSurface])))
+        device->Clear(plat::kClearZBuffer | plat::kClearStencil, 0, 1.0f, 0);
+    stack_.Pop();
 }
 
 void RenderMgr::ComposeScene()

@@ -10,11 +10,13 @@
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
 #include "DisplayTestFixture.h"
+#include "FixedScene.h"
 #include "Platform/Graphics/NullDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace zr
@@ -165,6 +167,33 @@ TEST_F(DisplayMgrTest, ResetRebuildsEveryDeviceResource)
     EXPECT_NE(vertices->GetBuffer(false), nullptr);
     EXPECT_NE(depth->GetSurface(), nullptr);
     EXPECT_TRUE(record->violations.empty()) << record->DescribeViolations();
+}
+
+// A fully composed frame leaves nothing of the device held: the reset that follows it works, and
+// the frame after it draws the same sequence again.
+TEST_F(DisplayMgrTest, ResetAfterAComposedFrameWorksAndTheNextFrameDrawsAgain)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(GLIMRA_GAME_DIR);
+    ASSERT_EQ(Start(), 0);
+    SceneMgr::AddRef();
+    {
+        std::vector<test::DrawRecord> first, second;
+        test::FixedScene scene;
+        scene.Record(&first);
+        scene.Frame(640, 480, {});
+        ASSERT_EQ(Display().Reset(nullptr), plat::kOk);
+        const std::shared_ptr<plat::NullDeviceRecord> record = Device().GetRecord();
+        EXPECT_EQ(record->resets, 1u);
+        EXPECT_TRUE(record->violations.empty()) << record->DescribeViolations();
+        scene.Record(&second);
+        scene.Frame(640, 480, {});
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(first, second);
+        EXPECT_TRUE(record->violations.empty()) << record->DescribeViolations();
+    }
+    SceneMgr::Release();
+    std::filesystem::current_path(previous);
 }
 
 TEST_F(DisplayMgrTest, SixteenBitResetsTakeTheAdaptersSixteenBitFormat)

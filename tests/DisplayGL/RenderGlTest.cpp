@@ -5,6 +5,8 @@
 #include "GoldenPicture.h"
 
 #include "Display/DisplayDevice.h"
+#include "Display/FXResourceMgr.h"
+#include "Display/IBResourceMgr.h"
 #include "Display/SurfaceResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
@@ -154,6 +156,50 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
         EXPECT_GT(inside * 3, maskArea) << c.name;
         EXPECT_GT(inside, 200u) << c.name;
     }
+}
+
+// The first frame draws what every later one does (no target is read before it is written), and
+// a device reset between frames, with every manager told as the display manager tells them,
+// changes nothing either.
+TEST_F(RenderGlTest, TheFirstFrameAndTheFrameAfterAResetMatchTheNext)
+{
+    auto reset = [&]
+    {
+        TextureResourceMgr::Instance()->OnLostDevice();
+        FXResourceMgr::Instance()->OnLostDevice();
+        VBResourceMgr::Instance()->OnLostDevice();
+        IBResourceMgr::Instance()->OnLostDevice();
+        SurfaceResourceMgr::Instance()->OnLostDevice();
+        RenderMgr::Instance()->OnLostDevice();
+        PresentParameters pp = TestPresentParameters(window_);
+        pp.backBufferWidth = kWidth;
+        pp.backBufferHeight = kHeight;
+        ASSERT_EQ(device_->Reset(&pp), kOk);
+        TextureResourceMgr::Instance()->OnResetDevice();
+        FXResourceMgr::Instance()->OnResetDevice();
+        ASSERT_TRUE(VBResourceMgr::Instance()->OnResetDevice());
+        ASSERT_TRUE(IBResourceMgr::Instance()->OnResetDevice());
+        ASSERT_TRUE(SurfaceResourceMgr::Instance()->OnResetDevice());
+        RenderMgr::Instance()->OnResetDevice();
+    };
+    auto worst = [](const Picture& a, const Picture& b)
+    {
+        int w = 0;
+        for (std::size_t i = 0; i < a.argb.size() && i < b.argb.size(); ++i)
+            w = std::max(w, ChannelDifference(a.argb[i], b.argb[i]));
+        return w;
+    };
+    // Without the filter, whose circle would hide the horizon where a stale depth shows.
+    const SceneFeatures unfiltered{true, true, true, false};
+    const Picture first = Render(unfiltered, "first.png");
+    const Picture second = Render(unfiltered, "second.png");
+    ASSERT_TRUE(first.ok);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(worst(first, second), 0) << "frame 1 against frame 2";
+    ASSERT_NO_FATAL_FAILURE(reset());
+    const Picture afterReset = Render(unfiltered, "reset.png");
+    ASSERT_TRUE(afterReset.ok);
+    EXPECT_EQ(worst(afterReset, second), 0) << "the frame after the reset against the one before";
 }
 
 TEST_F(RenderGlTest, TheHeadlessDeviceDrawsTheSceneInTheSameSequence)

@@ -29,11 +29,6 @@ struct Case
 constexpr std::uint32_t kSky = 0xFF9DB4CCu;
 constexpr std::uint32_t kFogColour = 0xFFD8E0F2u;
 
-int Luma(std::uint32_t c)
-{
-    return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
-}
-
 int Distance(std::uint32_t a, std::uint32_t b)
 {
     int sum = 0;
@@ -150,8 +145,8 @@ TEST_F(EffectsGlTest, EachObjectEffectDoesItsPartToAModel)
             if (::test::ChannelDifference(a, b) <= 3)
                 continue;
             ++changed;
-            brighter += Luma(a) > Luma(b);
-            darker += Luma(a) < Luma(b);
+            brighter += ::test::Luma(a) > ::test::Luma(b);
+            darker += ::test::Luma(a) < ::test::Luma(b);
             fogged += Distance(a, kFogColour) < Distance(b, kFogColour);
             unfogged += Distance(a, kFogColour) > Distance(b, kFogColour);
         }

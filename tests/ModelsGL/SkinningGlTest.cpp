@@ -104,8 +104,8 @@ std::string RigFile(contentgen::XMesh* tube)
 }
 
 // The skinned vertex of SkinVertex, set at the pixel of its index in a kTargetWidth-wide target,
-// with its source vertex (texture u) in w. Points at the pixel centres, as the device counts them;
-// the pass names its point size, as a point-list draw would take it from the device's state.
+// with its source vertex (texture u) in w. Points at the pixel centres, as the device counts them,
+// of the device's own point size: the pass does not name one.
 const char* const kReadBack = R"(
 vertex SkinnedPositionVS
 {
@@ -134,7 +134,7 @@ technique SkinnedPositions
     pass P0
     {
         VertexProgram = SkinnedPositionVS; FragmentProgram = SkinnedPositionPS;
-        FillMode = Point; PointSize = 1.0; CullMode = None; ZEnable = false; ZWriteEnable = false; AlphaBlendEnable = false;
+        FillMode = Point; CullMode = None; ZEnable = false; ZWriteEnable = false; AlphaBlendEnable = false;
     }
 }
 )";

@@ -65,6 +65,12 @@ inline int ChannelDifference(std::uint32_t a, std::uint32_t b)
     return most;
 }
 
+// Red, green and blue added up: enough to tell brighter from darker.
+inline int Luma(std::uint32_t c)
+{
+    return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+}
+
 // GLIMRA_UPDATE_GOLDEN set: the stored pictures are written anew from the run.
 inline bool UpdatingGoldens()
 {

@@ -899,7 +899,19 @@ Result Effect::FillTexture(std::string_view function, BaseTexture* texture, std:
 
 Result Effect::OnLostDevice()
 {
-    return kOk; // programs and values live through a reset
+    // Programs and values live through a reset, but a texture of the default pool bound to a
+    // parameter (a render target handed in for a pass) would keep the device from resetting.
+    // Whoever bound it binds its remade texture again before drawing with it.
+    for (const std::unique_ptr<Param>& p : params_)
+    {
+        BaseTexture*& slot = p->shared != nullptr ? p->shared->texture : p->texture;
+        if (slot != nullptr && slot->GetPool() == Pool::Default)
+        {
+            slot->Release();
+            slot = nullptr;
+        }
+    }
+    return kOk;
 }
 
 Result Effect::OnResetDevice()

@@ -174,6 +174,42 @@ TEST_F(HeadlessEffectTest, SharedParametersAreOneValueInThePool)
     EXPECT_EQ(pool.Size(), 0u);
 }
 
+// A render target bound to a parameter, own or shared, would keep the device from resetting: a
+// lost device takes it off. Textures that live through a reset stay bound.
+TEST_F(HeadlessEffectTest, LostDeviceLetsGoOfRenderTargetsOnly)
+{
+    EffectPool pool;
+    auto effect = Make("texture Target; texture Picture; shared texture SharedTarget;", &pool);
+    ASSERT_TRUE(effect);
+    GraphicsRef<Texture> target, shared, picture;
+    ASSERT_EQ(
+        device_->CreateTexture(8, 8, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, target.Out()),
+        kOk);
+    ASSERT_EQ(
+        device_->CreateTexture(8, 8, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, shared.Out()),
+        kOk);
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, picture.Out()), kOk);
+    const int targetParameter = effect->GetParameterByName("Target");
+    const int pictureParameter = effect->GetParameterByName("Picture");
+    const int sharedParameter = effect->GetParameterByName("SharedTarget");
+    ASSERT_EQ(effect->SetTexture(targetParameter, target.Get()), kOk);
+    ASSERT_EQ(effect->SetTexture(pictureParameter, picture.Get()), kOk);
+    ASSERT_EQ(effect->SetTexture(sharedParameter, shared.Get()), kOk);
+
+    ASSERT_EQ(effect->OnLostDevice(), kOk);
+    EXPECT_EQ(effect->GetTexture(targetParameter), nullptr);
+    EXPECT_EQ(effect->GetTexture(sharedParameter), nullptr);
+    EXPECT_EQ(effect->GetTexture(pictureParameter), picture.Get());
+    target.Reset();
+    shared.Reset();
+    PresentParameters params;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = Format::D24S8;
+    EXPECT_EQ(device_->Reset(&params), kOk) << "nothing of the default pool is held any more";
+    ASSERT_EQ(effect->OnResetDevice(), kOk);
+    EXPECT_EQ(effect->GetTexture(pictureParameter), picture.Get());
+}
+
 TEST_F(HeadlessEffectTest, TechniquesValidateAgainstTheDeviceCaps)
 {
     system_.Script().caps.pixelShaderVersion = PixelShaderVersion(1, 4);

@@ -7,6 +7,8 @@
 #include "Platform/Image/ImageData.h"
 #include "Platform/System/File.h"
 
+#include <cstring>
+
 using namespace gltest;
 using namespace plat;
 
@@ -242,6 +244,53 @@ technique
     EXPECT_EQ(At(pixels, 20, 4), 0xFF00FF00u);
     EXPECT_EQ(At(pixels, 4, 28), 0xFF0000FFu);
     EXPECT_TRUE(Near(At(pixels, 28, 28), 0xFF808080u, 1)) << std::hex << At(pixels, 28, 28);
+}
+
+// A pass that fills with points draws the corners of its triangles at the device's point size,
+// whether or not it names the size itself, through its own program or the fixed function.
+TEST_F(EffectGlTest, PointFillDrawsAtTheDevicePointSize)
+{
+    struct Case
+    {
+        const char* name;
+        const char* states;
+    };
+    const Case cases[] = {
+        {"program, default size", "VertexProgram = VS; FragmentProgram = PS;"},
+        {"program, size named", "VertexProgram = VS; FragmentProgram = PS; PointSize = 1.0;"},
+        {"program, size 3", "VertexProgram = VS; FragmentProgram = PS; PointSize = 3.0;"},
+        {"fixed function, default size", "Lighting = false;"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto effect = Make(std::string(R"(
+vertex VS
+{
+    layout(location = GLIMRA_POSITION) in vec4 position;
+    void main() { gl_Position = vec4(position.xy, 0.5, 1.0); }
+}
+fragment PS { void main() { glimra_Color = vec4(1.0, 1.0, 1.0, 1.0); } }
+technique { pass { ZEnable = false; CullMode = None; FillMode = Point; )") +
+                           c.states + " } }\n");
+        ASSERT_TRUE(effect);
+        ASSERT_EQ(device_->Clear(kClearTarget, 0xFF000000u, 1.0f, 0), kOk);
+        ASSERT_EQ(effect->Begin(nullptr, 0), kOk);
+        ASSERT_EQ(effect->BeginPass(0), kOk);
+        // One triangle with its corners well inside the target.
+        ProgramVertex v[3] = {{-0.5f, 0.5f, 0.5f, 0xFFFFFFFFu, 0, 0},
+                              {0.5f, 0.5f, 0.5f, 0xFFFFFFFFu, 0, 0},
+                              {-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0}};
+        ASSERT_EQ(device_->SetVertexDeclaration(declaration_.Get()), kOk);
+        ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, v, sizeof(ProgramVertex)), kOk);
+        effect->EndPass();
+        effect->End();
+        std::size_t lit = 0;
+        for (Color p : ReadBack())
+            lit += (p & 0xFFFFFFu) != 0;
+        const std::size_t side = std::strstr(c.states, "3.0") != nullptr ? 3 : 1;
+        EXPECT_EQ(lit, 3 * side * side) << "three corners, each a square point of the pass's size";
+    }
 }
 
 TEST_F(EffectGlTest, GlslFaultsPointIntoTheEffectFile)

@@ -1,6 +1,6 @@
 // The village ground: the terrain vertex (position, normal, texture coordinates, tangent) lit by
 // the sun, its normal bent by the four noise normal maps each section sets.
-#include "Shared.fxh"
+#include "VillageLight.fxh"
 
 texture BumpMapTexture1;
 texture BumpMapTexture2;
@@ -10,7 +10,6 @@ sampler2D BumpMap1 = sampler_state { Texture = <BumpMapTexture1>; MinFilter = Li
 sampler2D BumpMap2 = sampler_state { Texture = <BumpMapTexture2>; MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 sampler2D BumpMap3 = sampler_state { Texture = <BumpMapTexture3>; MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
 sampler2D BumpMap4 = sampler_state { Texture = <BumpMapTexture4>; MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap; };
-float4 snowColor = {0.92, 0.95, 1.0, 1.0};
 
 vertex VillageSurfaceVS
 {
@@ -27,21 +26,5 @@ vertex VillageSurfaceVS
         vUv = uv;
         vNormal = normal;
         vTangent = tangent;
-    }
-}
-
-code VillageSurfaceLight
-{
-    // A noise map's texel as a bend of the normal in the tangent frame.
-    vec3 Bend(vec4 texel) { return texel.xyz * 2.0 - 1.0; }
-    vec4 Lit(vec3 n)
-    {
-        float sun = max(dot(normalize(n), -gs_lightDirection), 0.0);
-        return vec4(snowColor.rgb * (gs_lightColor.rgb * sun), 1.0);
-    }
-    vec3 Frame(vec3 n, vec3 t, vec3 bend)
-    {
-        vec3 b = cross(n, t);
-        return normalize(t * bend.x + b * bend.y + n * max(bend.z, 0.1));
     }
 }
