@@ -15,6 +15,7 @@
 #include "Game/Flow/GameState.h"
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
 #include "Game/Villagers/VondriController.h"
@@ -104,6 +105,8 @@ GameMgr::GameMgr()
     VQ::OBJ::InstallWorldComponents();
     zr::VillageMgr::InstallComponents();
     VQ::OBJ::InstallVillagerComponents();
+    // Without them every igloo, tree, rock and villager would be a stand-in that draws nothing.
+    VQ::OBJ::InstallModelComponents();
     VQ::OBJ::InstallStandIns();
 
     RegisterGameCommands();
