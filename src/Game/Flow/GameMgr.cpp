@@ -598,6 +598,11 @@ void GameMgr::RenderTerrain(float t, const VQ::OBJ::Object& village)
 void GameMgr::Render(float t)
 {
     ++framesThisSecond_;
+    // A picture shows the world as the step that asked for it left it, not wherever the clock
+    // happened to have got between two steps: the same game makes the same picture.
+    if (const zr::RenderMgr* pending = zr::RenderMgr::Instance();
+        pending != nullptr && pending->IsScreenShotPending())
+        t = 0.0f;
     if (cameraMode_ == 0)
         FollowViewedVillager(t);
     if (!TestDevice())
