@@ -14,6 +14,7 @@
 #include "Game/Flow/GameCamera.h"
 #include "Game/Flow/GameState.h"
 #include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/World/MovementGrid.h"
 #include "Particles/ParticleMgr.h"
@@ -331,6 +332,15 @@ TEST_F(GameFlowTest, NewGameStartsTheTutorialAndLeavingItDestroysTheVillage)
     EXPECT_TRUE(game_->GetTutorialEnterPending());
     ASSERT_NE(ObjectMgr::Instance()->GetVillage().Get(), nullptr);
     ASSERT_NE(ObjectMgr::Instance()->GetViewVondri().Get(), nullptr);
+    // The new village's objects draw themselves: they have models, not stand-ins that draw nothing.
+    {
+        using namespace VQ::OBJ;
+        const Object* villager = ObjectMgr::Instance()->GetViewVondri().Get();
+        ASSERT_NE(villager->container, nullptr) << "a new villager starts in its igloo";
+        EXPECT_NE(FindComponent<AnimatedModel>(villager, kDataBodyModel), nullptr);
+        EXPECT_NE(FindComponent<InteriorModel>(villager->container, kDataInteriorModel), nullptr);
+        EXPECT_NE(FindComponent<ExteriorModel>(villager->container, kDataExteriorModel), nullptr);
+    }
 
     Step();
     EXPECT_EQ(zr::RenderMgr::Instance()->clearColor, 0xFF000000u) << "the weather lights the igloo";
