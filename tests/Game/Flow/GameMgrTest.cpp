@@ -471,6 +471,37 @@ TEST_F(GameFlowTest, PausedFollowCameraSitsExactlyOnTheVillager)
     EXPECT_EQ(view.eye.x, camera.eye.x);
 }
 
+// Between steps the camera rides along the villager's last move; the frame that takes a picture
+// shows the step's own start, so the picture does not hang on how late the frame came.
+TEST_F(GameFlowTest, TheFollowCameraInterpolatesExceptInTheFrameThatTakesAPicture)
+{
+    Run("Game_SetState NewGame");
+    ASSERT_NE(MoveViewedInto(VQ::OBJ::kTypeVillage).Get(), nullptr);
+    Step(3);
+    VQ::OBJ::Object& v = *ObjectMgr::Instance()->GetViewVondri().Get();
+    const auto* body = VQ::OBJ::FindComponent<VQ::OBJ::PhysicsLink>(&v, VQ::OBJ::kDataPhysics);
+    ASSERT_NE(body, nullptr);
+    const ApplicationMgr* app = ApplicationMgr::Instance();
+    const float rate = app != nullptr ? app->GetLogicRate() : ApplicationMgr::kDefaultLogicRate;
+    const float halfStep = 0.5f / rate;
+    v.position = body->GetStartPosition() + VQ::OBJ::Vector3{1.0f, 0.0f, 0.0f};
+    const float centre = (v.bounds.min.x + v.bounds.max.x) * 0.5f;
+    const float start = body->GetStartPosition().x + centre;
+    struct Case
+    {
+        bool picture;
+        float lookAtX;
+    };
+    for (const Case& c : {Case{false, start + 0.5f}, Case{true, start}, Case{false, start + 0.5f}})
+    {
+        if (c.picture)
+            zr::RenderMgr::Instance()->RequestScreenShot("Shot.png");
+        game_->Render(halfStep);
+        EXPECT_NEAR(game_->GetMainCamera().lookAt.x, c.lookAtX, 1e-4f) << (c.picture ? "picture" : "frame");
+        EXPECT_FALSE(zr::RenderMgr::Instance()->IsScreenShotPending());
+    }
+}
+
 TEST_F(GameFlowTest, IndoorsTheCameraLooksAtTheFloorsMiddleWhateverTheZoom)
 {
     Run("Game_SetState NewGame");
