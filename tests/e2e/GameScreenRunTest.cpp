@@ -1,7 +1,11 @@
 // The game as a player starts it, offscreen: from the menu into a new game, one screenshot by the
-// console command and one by the screenshot key, each the screen's size and not one flat colour;
-// a village of one name gives the same pictures in every run. The frame-rate overlay is on, so
-// the 2D layers are in the picture too; its two counters are the one part a run may change.
+// console command and one by the screenshot key, each the screen's size and showing more than one
+// colour besides the frame-rate counters; a village of one name gives the same pictures in every
+// run, however busy the machine, since a picture is drawn at the time of the step that asked for
+// it. A new villager wakes in its igloo, so both show its inside: the floor, the walls, the bed,
+// the fire, the shelf with its three items and the villager standing in the middle. The
+// frame-rate overlay is on, so the 2D layers are in the picture too; its two counters are the one
+// part a run may change.
 #include "GameRun.h"
 #include "Platform/Image/ImageData.h"
 
@@ -83,6 +87,7 @@ bool SamePicture(const Shot& a, const Shot& b)
     return true;
 }
 
+// One colour outside the counters: a black scene with the counters on it is still an empty one.
 bool IsOneColour(const Shot& shot)
 {
     const std::size_t count = std::size_t(shot.width) * shot.height;
@@ -92,9 +97,16 @@ bool IsOneColour(const Shot& shot)
         return std::uint32_t(shot.pixels[4 * i]) | std::uint32_t(shot.pixels[4 * i + 1]) << 8 |
                std::uint32_t(shot.pixels[4 * i + 2]) << 16;
     };
-    for (std::size_t i = 1; i < count; ++i)
-        if (rgb(i) != rgb(0))
+    std::optional<std::uint32_t> first;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (InCounters(i))
+            continue;
+        if (!first)
+            first = rgb(i);
+        else if (rgb(i) != *first)
             return false;
+    }
     return true;
 }
 

@@ -197,18 +197,21 @@ void Igloo(XMesh& m)
 
 void Interior(XMesh& m)
 {
-    // The dome seen from inside: an ellipsoid turned inside out over a floor of packed snow.
+    // The dome seen from inside: an ellipsoid turned inside out over a floor of packed snow. The
+    // interior sits at the origin of its own area, 7.13 across, so the dome stands on its middle
+    // and reaches the walls, the door on the near one, where the exit is.
+    constexpr float kHalf = 3.565f;
     Shape snow{&m, 0, {}};
     const std::size_t first = m.indices.size();
-    snow.Ellipsoid({0, 0, 0}, {2.4f, 2.0f, 2.4f}, 24, 8, 0.0f, 1.5707964f);
+    snow.Ellipsoid({kHalf, 0, kHalf}, {kHalf, 2.6f, kHalf}, 24, 8, 0.0f, 1.5707964f);
     for (std::size_t i = first; i < m.indices.size(); i += 3)
         std::swap(m.indices[i + 1], m.indices[i + 2]);
     for (std::uint32_t v = 0; v < m.normals.size(); ++v)
         m.normals[v] = m.normals[v] * -1.0f;
     Shape floor{&m, 1, {}};
-    floor.Cylinder({0, -0.05f, 0}, 2.4f, 2.4f, 0.05f, 24);
+    floor.Cylinder({kHalf, -0.05f, kHalf}, kHalf, kHalf, 0.05f, 24);
     Shape door{&m, 2, {}};
-    door.Box({0, 0.45f, -2.38f}, {0.38f, 0.42f, 0.02f});
+    door.Box({kHalf, 0.45f, 0.02f}, {0.38f, 0.42f, 0.02f});
 }
 
 void Fireplace(XMesh& m, int level)

@@ -15,6 +15,7 @@
 #include "Game/Flow/GameState.h"
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
 #include "Game/Villagers/VondriController.h"
@@ -104,6 +105,8 @@ GameMgr::GameMgr()
     VQ::OBJ::InstallWorldComponents();
     zr::VillageMgr::InstallComponents();
     VQ::OBJ::InstallVillagerComponents();
+    // Without them every igloo, tree, rock and villager would be a stand-in that draws nothing.
+    VQ::OBJ::InstallModelComponents();
     VQ::OBJ::InstallStandIns();
 
     RegisterGameCommands();
@@ -595,6 +598,11 @@ void GameMgr::RenderTerrain(float t, const VQ::OBJ::Object& village)
 void GameMgr::Render(float t)
 {
     ++framesThisSecond_;
+    // A picture shows the world as the step that asked for it left it, not wherever the clock
+    // happened to have got between two steps: the same game makes the same picture.
+    if (const zr::RenderMgr* pending = zr::RenderMgr::Instance();
+        pending != nullptr && pending->IsScreenShotPending())
+        t = 0.0f;
     if (cameraMode_ == 0)
         FollowViewedVillager(t);
     if (!TestDevice())

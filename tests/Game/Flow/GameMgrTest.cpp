@@ -14,6 +14,7 @@
 #include "Game/Flow/GameCamera.h"
 #include "Game/Flow/GameState.h"
 #include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/World/MovementGrid.h"
 #include "Particles/ParticleMgr.h"
@@ -331,6 +332,15 @@ TEST_F(GameFlowTest, NewGameStartsTheTutorialAndLeavingItDestroysTheVillage)
     EXPECT_TRUE(game_->GetTutorialEnterPending());
     ASSERT_NE(ObjectMgr::Instance()->GetVillage().Get(), nullptr);
     ASSERT_NE(ObjectMgr::Instance()->GetViewVondri().Get(), nullptr);
+    // The new village's objects draw themselves: they have models, not stand-ins that draw nothing.
+    {
+        using namespace VQ::OBJ;
+        const Object* villager = ObjectMgr::Instance()->GetViewVondri().Get();
+        ASSERT_NE(villager->container, nullptr) << "a new villager starts in its igloo";
+        EXPECT_NE(FindComponent<AnimatedModel>(villager, kDataBodyModel), nullptr);
+        EXPECT_NE(FindComponent<InteriorModel>(villager->container, kDataInteriorModel), nullptr);
+        EXPECT_NE(FindComponent<ExteriorModel>(villager->container, kDataExteriorModel), nullptr);
+    }
 
     Step();
     EXPECT_EQ(zr::RenderMgr::Instance()->clearColor, 0xFF000000u) << "the weather lights the igloo";
@@ -459,6 +469,37 @@ TEST_F(GameFlowTest, PausedFollowCameraSitsExactlyOnTheVillager)
     const VQ::OBJ::CullingView view = game_->GetCullingView();
     EXPECT_EQ(view.frustum, &camera.frustum);
     EXPECT_EQ(view.eye.x, camera.eye.x);
+}
+
+// Between steps the camera rides along the villager's last move; the frame that takes a picture
+// shows the step's own start, so the picture does not hang on how late the frame came.
+TEST_F(GameFlowTest, TheFollowCameraInterpolatesExceptInTheFrameThatTakesAPicture)
+{
+    Run("Game_SetState NewGame");
+    ASSERT_NE(MoveViewedInto(VQ::OBJ::kTypeVillage).Get(), nullptr);
+    Step(3);
+    VQ::OBJ::Object& v = *ObjectMgr::Instance()->GetViewVondri().Get();
+    const auto* body = VQ::OBJ::FindComponent<VQ::OBJ::PhysicsLink>(&v, VQ::OBJ::kDataPhysics);
+    ASSERT_NE(body, nullptr);
+    const ApplicationMgr* app = ApplicationMgr::Instance();
+    const float rate = app != nullptr ? app->GetLogicRate() : ApplicationMgr::kDefaultLogicRate;
+    const float halfStep = 0.5f / rate;
+    v.position = body->GetStartPosition() + VQ::OBJ::Vector3{1.0f, 0.0f, 0.0f};
+    const float centre = (v.bounds.min.x + v.bounds.max.x) * 0.5f;
+    const float start = body->GetStartPosition().x + centre;
+    struct Case
+    {
+        bool picture;
+        float lookAtX;
+    };
+    for (const Case& c : {Case{false, start + 0.5f}, Case{true, start}, Case{false, start + 0.5f}})
+    {
+        if (c.picture)
+            zr::RenderMgr::Instance()->RequestScreenShot("Shot.png");
+        game_->Render(halfStep);
+        EXPECT_NEAR(game_->GetMainCamera().lookAt.x, c.lookAtX, 1e-4f) << (c.picture ? "picture" : "frame");
+        EXPECT_FALSE(zr::RenderMgr::Instance()->IsScreenShotPending());
+    }
 }
 
 TEST_F(GameFlowTest, IndoorsTheCameraLooksAtTheFloorsMiddleWhateverTheZoom)
