@@ -163,16 +163,16 @@ void XDesktop::Click(int x, int y)
     Sync();
 }
 
-void XDesktop::PressKey(const char* keyName, bool control)
+void XDesktop::PressKey(const char* keyName, const char* modifier)
 {
     const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(keyName));
-    const KeyCode ctrl = XKeysymToKeycode(display_, XK_Control_L);
-    if (control)
-        XTestFakeKeyEvent(display_, ctrl, True, CurrentTime);
+    const KeyCode held = modifier ? XKeysymToKeycode(display_, XStringToKeysym(modifier)) : 0;
+    if (held != 0)
+        XTestFakeKeyEvent(display_, held, True, CurrentTime);
     XTestFakeKeyEvent(display_, key, True, CurrentTime);
     XTestFakeKeyEvent(display_, key, False, CurrentTime);
-    if (control)
-        XTestFakeKeyEvent(display_, ctrl, False, CurrentTime);
+    if (held != 0)
+        XTestFakeKeyEvent(display_, held, False, CurrentTime);
     Sync();
 }
 
@@ -251,6 +251,18 @@ test::Picture Crop(const test::Picture& picture, const ScreenRect& rect)
             part.argb.push_back(picture.At(static_cast<unsigned>(x), static_cast<unsigned>(y)));
     part.ok = picture.ok;
     return part;
+}
+
+bool ShowsText(const test::Picture& picture, const ScreenRect& rect)
+{
+    const test::Picture part = Crop(picture, rect);
+    std::size_t light = 0, dark = 0;
+    for (std::uint32_t pixel : part.argb)
+    {
+        light += test::ChannelDifference(pixel, 0xFFFFFFFFu) < 40 ? 1 : 0;
+        dark += test::ChannelDifference(pixel, 0xFF000000u) < 80 ? 1 : 0;
+    }
+    return light > part.argb.size() / 2 && dark > 50;
 }
 
 double ChangedShare(const test::Picture& a, const test::Picture& b)

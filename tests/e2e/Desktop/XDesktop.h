@@ -43,8 +43,8 @@ public:
     void Focus(XWindow window);
     void Click(int x, int y);
     void MovePointer(int x, int y);
-    // A key by its X name ("F10", "BackSpace"), with Control held when asked.
-    void PressKey(const char* keyName, bool control = false);
+    // A key by its X name ("F10", "BackSpace"), with a modifier ("Control_L", "Alt_L") held when asked.
+    void PressKey(const char* keyName, const char* modifier = nullptr);
     void TypeText(const std::string& text);
 
     test::Picture Screenshot();
@@ -61,6 +61,8 @@ bool PollUntil(const std::function<bool()>& done,
 
 // The part of the picture inside the rectangle (clipped to the picture).
 test::Picture Crop(const test::Picture& picture, const ScreenRect& rect);
+// Dark writing on a light ground fills the rectangle of the picture: a window has drawn its text.
+bool ShowsText(const test::Picture& picture, const ScreenRect& rect);
 // The share of the pixels (0..1) that differ between two pictures of one size by more than a
 // small tolerance.
 double ChangedShare(const test::Picture& a, const test::Picture& b);
