@@ -246,16 +246,25 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
     ASSERT_TRUE(manager.has_value());
     const auto effects = TickRow(*manager, kSelectFxRow, kSelectFxTitle);
     ASSERT_TRUE(effects.has_value());
-    // Every row's "Edit" in turn, until the editor comes up with the one source there is.
-    desktop_.Focus(*effects);
+    // Every row's "Edit" in turn, until the editor comes up with the one source there is. The
+    // buttons come with the list's first drawing, and a busy game may take its time over both:
+    // the rounds go on until the editor shows.
     std::optional<e2e::XWindow> editor;
-    for (int row = 0; row < 200 && !editor; ++row)
-    {
-        desktop_.PressKey("Tab");
-        desktop_.PressKey("space");
-        editor = desktop_.FindWindow(kEditorTitle);
-    }
-    ASSERT_TRUE(e2e::PollUntil([&] { return (editor = desktop_.FindWindow(kEditorTitle)).has_value(); }));
+    ASSERT_TRUE(e2e::PollUntil(
+        [&]
+        {
+            desktop_.Focus(*effects);
+            for (int row = 0; row < 100 && !editor; ++row)
+            {
+                desktop_.PressKey("Tab");
+                desktop_.PressKey("space");
+                editor = desktop_.FindWindow(kEditorTitle);
+            }
+            return editor.has_value() ||
+                   e2e::PollUntil([&] { return (editor = desktop_.FindWindow(kEditorTitle)).has_value(); },
+                                  1s);
+        },
+        60s));
     std::optional<e2e::ScreenRect> editorRect;
     ASSERT_TRUE(e2e::PollUntil([&] { return (editorRect = desktop_.Geometry(*editor)).has_value(); }));
 
@@ -288,7 +297,7 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
         desktop_.PressKey("BackSpace");
     desktop_.PressKey("F7");
     ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": No Errors.", 30s));
-    EXPECT_EQ(run.ReadFile(std::string(kFireSource) + ".temp").value_or(""), fire);
+    EXPECT_TRUE(e2e::PollUntil([&] { return run.ReadFile(std::string(kFireSource) + ".temp") == fire; }));
     const test::Picture built = desktop_.Screenshot();
     KeepPicture(built, "effect-built.png");
     // The editor holds changed text, so an ordinary end would ask about it: the run is killed.
