@@ -77,6 +77,9 @@ protected:
     {
         run.SetEnv("GLIMRA_TOOLKIT", toolkit);
         run.SetEnv("GLIMRA_AUDIO", "null");
+        // The GL driver is unloaded before a sanitizer build's leak check, which then cannot tell
+        // the blocks Mesa keeps from ours.
+        run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(e2e::PollUntil([&] { return (game_ = desktop_.FindWindow(kGameTitle)).has_value(); }))
             << run.StandardError();
