@@ -170,8 +170,10 @@ TEST_F(DesktopRun, TheMenuShowsTheWindowManagerWhoseBoxOpensALogWindowAndExitEnd
         [&]
         {
             placed = desktop_.Geometry(*log);
-            return placed && placed->x == 560 && placed->y == 140 && placed->width == 420 &&
-                   placed->height == 300;
+            // Without a window manager nobody draws the frame: the native window is the saved
+            // outer rectangle or the client area inside it.
+            return placed && placed->x == 560 && placed->y == 140 && placed->width <= 420 &&
+                   placed->width >= 400 && placed->height <= 300 && placed->height >= 260;
         },
         10s))
         << (placed ? std::to_string(placed->x) + "," + std::to_string(placed->y) + " " +
