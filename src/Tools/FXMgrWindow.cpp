@@ -258,12 +258,18 @@ int FXMgrWindow::OnNotify(Subject*)
         return 0;
     }
     std::string errors;
+    // The graphics log keeps every build's outcome after the editor has moved on.
     if (!mgr->Recompile(effect, text, &errors))
     {
-        editor_.SetMessages(errors.empty() ? std::string("The effect could not be built.\n") : errors);
+        const std::string messages =
+            errors.empty() ? std::string("The effect could not be built.\n") : errors;
+        editor_.SetMessages(messages);
+        QF::LogLine(QF::kLogGraphics, QF::kLogWarning) << "Building " << sourceName_ << ": " << messages;
         return 0;
     }
     editor_.SetMessages(std::nullopt);
+    QF::LogLine(QF::kLogGraphics, QF::kLogInfo)
+        << "Building " << sourceName_ << ": " << TextEditWindow::kNoErrors;
     std::string why;
     if (!plat::File::WriteAllAtomic(sourceName_ + kTempSuffix, text, &why))
         QF::LogLine(QF::kLogGraphics, QF::kLogError)

@@ -7,6 +7,7 @@
 
 #include "Platform/Window/SdlKeyTable.h"
 #include "Platform/Window/SdlWindow.h"
+#include "Platform/Window/Window.h"
 
 namespace plat
 {
@@ -97,6 +98,7 @@ void ListenToSdl()
         return;
     input.listening = true;
     sdl::AddEventListener(&OnSdlEvent, nullptr);
+    SetMenuLoopListener(&ApplyPointerGrab);
 }
 
 std::uint32_t NowMilliseconds()
@@ -109,7 +111,7 @@ std::uint32_t NowMilliseconds()
 void ApplyPointerGrab()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_SetRelativeMouseMode(Input().grabs > 0 ? SDL_TRUE : SDL_FALSE);
+        SDL_SetRelativeMouseMode(Input().grabs > 0 && !InMenuLoop() ? SDL_TRUE : SDL_FALSE);
 }
 
 } // namespace detail

@@ -37,6 +37,7 @@ void FakeToolkit::WindowDestroyed(WindowHandle window)
 void FakeToolkit::PopupMenu(WindowHandle owner, const MenuItem& popup, Point screen)
 {
     popups.push_back({owner, popup, screen});
+    NullToolkit::PopupMenu(owner, popup, screen);
 }
 
 std::optional<std::string> FakeToolkit::FileDialog(WindowHandle, FileDialogKind kind,

@@ -554,12 +554,23 @@ public:
                                             anchor);
                                         if (g_self)
                                             g_self->openPopup_ = nullptr;
+                                        SetMenuLoop(false);
                                     }),
                          anchor);
         openPopup_ = menu;
         gtk_widget_show_all(menu);
         gtk_menu_popup_at_widget(GTK_MENU(menu), anchor, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
                                  nullptr);
+        // GTK gives up without a word when another client holds the pointer: the menu then never
+        // shows, and neither it nor its anchor may stay behind.
+        if (!gtk_widget_get_visible(gtk_widget_get_toplevel(menu)))
+        {
+            g_signal_handlers_disconnect_by_data(menu, anchor);
+            openPopup_ = nullptr;
+            gtk_widget_destroy(menu);
+            gtk_widget_destroy(anchor);
+            SetMenuLoop(false);
+        }
     }
 
     std::optional<std::string> FileDialog(WindowHandle owner, FileDialogKind kind,

@@ -60,7 +60,7 @@ public:
     void FocusControl(WindowHandle) override {}
 
     // Without a display nobody can choose: menus and dialogs answer as if cancelled.
-    void PopupMenu(WindowHandle, const MenuItem&, Point) override {}
+    void PopupMenu(WindowHandle, const MenuItem&, Point) override { SetMenuLoop(false); }
     std::optional<std::string> FileDialog(WindowHandle, FileDialogKind,
                                           const std::vector<FileFilter>&) override
     {

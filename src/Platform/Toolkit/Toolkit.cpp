@@ -32,6 +32,7 @@ void PopupWindowMenu(WindowHandle window)
         return;
     MenuItem bar;
     bar.items = menu->popups;
+    SetMenuLoop(true);
     Current()->PopupMenu(window, bar, ClientOrigin(window));
 }
 

@@ -172,7 +172,8 @@ public:
     virtual void Paste(WindowHandle control) = 0;
     virtual void FocusControl(WindowHandle control) = 0;
 
-    // Pops the popup up at a screen point; a chosen item posts kMsgCommand to the owner.
+    // Pops the popup up at a screen point; a chosen item posts kMsgCommand to the owner. The menu
+    // loop (SetMenuLoop) ends when the popup closes or could not open.
     virtual void PopupMenu(WindowHandle owner, const MenuItem& popup, Point screen) = 0;
     // Modal; nullopt when cancelled. The answer is the full path.
     virtual std::optional<std::string> FileDialog(WindowHandle owner, FileDialogKind kind,

@@ -841,6 +841,41 @@ void SetMenuPopupHandler(MenuPopupHandler handler)
     State().menuPopup = handler;
 }
 
+namespace
+{
+// Outside the window state: the input layer listens once, across restarts of the window system.
+struct MenuLoop
+{
+    bool active = false;
+    MenuLoopListener listener = nullptr;
+};
+MenuLoop& TheMenuLoop()
+{
+    static MenuLoop loop;
+    return loop;
+}
+} // namespace
+
+void SetMenuLoop(bool active)
+{
+    MenuLoop& loop = TheMenuLoop();
+    if (loop.active == active)
+        return;
+    loop.active = active;
+    if (loop.listener)
+        loop.listener();
+}
+
+bool InMenuLoop()
+{
+    return TheMenuLoop().active;
+}
+
+void SetMenuLoopListener(MenuLoopListener listener)
+{
+    TheMenuLoop().listener = listener;
+}
+
 void SetWindowObserver(WindowObserver* observer)
 {
     State().observer = observer;

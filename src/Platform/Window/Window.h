@@ -174,6 +174,12 @@ bool PostMenuCommand(WindowHandle window, std::uint32_t id);
 // Called by the default procedure on F10, so a toolkit can pop the menu up at the window.
 using MenuPopupHandler = void (*)(WindowHandle window);
 void SetMenuPopupHandler(MenuPopupHandler handler);
+// While one of our menus is up it owns the pointer: whoever grabs the pointer (the input layer)
+// hears when the menu comes and goes and lets the grab go meanwhile, or the menu could not take it.
+void SetMenuLoop(bool active);
+bool InMenuLoop();
+using MenuLoopListener = void (*)();
+void SetMenuLoopListener(MenuLoopListener listener);
 
 // Someone who shows the windows natively (the tool-window toolkit) hears of every change to a
 // window that has no SDL window of its own, after the record has changed.

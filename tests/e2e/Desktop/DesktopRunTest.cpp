@@ -1,0 +1,309 @@
+// The real program on an X server with its GTK tool windows, driven by real key presses and clicks:
+// F10 pops the main window's menu up, "Open Window Mgr" shows the window manager once the debug
+// lock is off, its box opens a log window at its saved place, and "Exit" ends the run as closing
+// the window would. The screen is kept as a picture beside the test.
+#include "GameRun.h"
+#include "XDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <memory>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+
+// The debug windows' titles and the section of the application log's placement.
+constexpr const char* kGameTitle = "Glimra";
+constexpr const char* kManagerTitle = "Debug Window Mgr";
+constexpr const char* kAppLogTitle = "Application Log";
+constexpr const char* kAppLogSection = "[Application Log Log Window0]";
+constexpr const char* kSelectFxTitle = "Select FX";
+constexpr int kSelectFxRow = 8;
+constexpr const char* kEditorTitle = "FXEditWindow";
+constexpr const char* kFireSource = "FireBillboard.fx";
+// The console's command that lifts the debug lock.
+constexpr const char* kUnlock = "Tsk_Oprafe\nEcho unlocked\n";
+
+void KeepPicture(const test::Picture& picture, const std::string& name)
+{
+    EXPECT_TRUE(test::WritePng(name, picture)) << name;
+}
+
+class DesktopRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!desktop_.IsOpen())
+            GTEST_SKIP() << "no X server with XTest";
+    }
+    // A failed run keeps the screen as it was when the test gave up, the game still on it.
+    void TearDown() override
+    {
+        if (HasFailure() && desktop_.IsOpen())
+            KeepPicture(desktop_.Screenshot(),
+                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                            "-failed.png");
+        if (HasFailure() && run_)
+        {
+            const auto entries = run_->LogEntries();
+            std::cerr << run_->StandardError() << "The log's last entries:\n";
+            for (std::size_t i = entries.size() > 20 ? entries.size() - 20 : 0; i < entries.size(); ++i)
+                std::cerr << entries[i] << "\n";
+        }
+        run_.reset();
+    }
+
+    e2e::GameRun& NewRun(const std::string& script)
+    {
+        run_ = std::make_unique<e2e::GameRun>(script);
+        return *run_;
+    }
+
+    // Starts the game and waits until its window is up and its first logic step (which runs the
+    // start-up script) is behind it.
+    void StartGame(e2e::GameRun& run, const char* toolkit)
+    {
+        run.SetEnv("GLIMRA_TOOLKIT", toolkit);
+        run.SetEnv("GLIMRA_AUDIO", "null");
+        // The GL driver is unloaded before a sanitizer build's leak check, which then cannot tell
+        // the blocks Mesa keeps from ours.
+        run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(e2e::PollUntil([&] { return (game_ = desktop_.FindWindow(kGameTitle)).has_value(); }))
+            << run.StandardError();
+        ASSERT_TRUE(run.WaitForLogText("unlocked", 30s));
+    }
+
+    // F10 at the game's window: the menu's bar comes up as a pop-up menu. Pressed once: a second
+    // F10 would reach the menu, not the game.
+    std::optional<e2e::XWindow> PopUpMainMenu()
+    {
+        desktop_.Focus(*game_);
+        desktop_.PressKey("F10");
+        if (!e2e::PollUntil([&] { return !desktop_.PopupMenus().empty(); }))
+            return std::nullopt;
+        return desktop_.PopupMenus().back();
+    }
+
+    // Opens the bar's entry (0 "File", 1 "&Window") and clicks the single item of its submenu.
+    bool ChooseFromMainMenu(e2e::XWindow bar, int entry)
+    {
+        const auto rect = desktop_.Geometry(bar);
+        if (!rect)
+            return false;
+        // Two entries of one height fill the bar.
+        desktop_.Click(rect->x + rect->width / 2, rect->y + rect->height * (1 + 2 * entry) / 4);
+        std::optional<e2e::ScreenRect> submenu;
+        if (!e2e::PollUntil(
+                [&]
+                {
+                    const auto menus = desktop_.PopupMenus();
+                    if (menus.size() < 2)
+                        return false;
+                    submenu = desktop_.Geometry(menus.back() == bar ? menus.front() : menus.back());
+                    return submenu.has_value();
+                }))
+            return false;
+        desktop_.Click(submenu->x + submenu->width / 2, submenu->y + submenu->height / 2);
+        return true;
+    }
+
+    // "&Window" / "&Open Window Mgr": the manager's window.
+    std::optional<e2e::XWindow> OpenWindowManager()
+    {
+        const auto bar = PopUpMainMenu();
+        if (!bar || !ChooseFromMainMenu(*bar, 1))
+            return std::nullopt;
+        std::optional<e2e::XWindow> manager;
+        e2e::PollUntil([&] { return (manager = desktop_.FindWindow(kManagerTitle)).has_value(); });
+        return manager;
+    }
+
+    // Ticks the manager's box of the row (the debug windows in the order they were made) with the
+    // keyboard: the boxes are its stops from the top down. The window with that title comes up.
+    std::optional<e2e::XWindow> TickRow(e2e::XWindow manager, int row, const char* title)
+    {
+        desktop_.Focus(manager);
+        for (int stop = 0; stop <= row; ++stop)
+            desktop_.PressKey("Tab");
+        desktop_.PressKey("space");
+        std::optional<e2e::XWindow> window;
+        e2e::PollUntil([&] { return (window = desktop_.FindWindow(title)).has_value(); });
+        return window;
+    }
+
+    e2e::XDesktop desktop_;
+    std::optional<e2e::XWindow> game_;
+    std::unique_ptr<e2e::GameRun> run_;
+};
+
+} // namespace
+
+TEST_F(DesktopRun, TheMenuShowsTheWindowManagerWhoseBoxOpensALogWindowAndExitEndsTheGame)
+{
+    // A log window shows what is logged while it is open: the game logs its pauses twice a second.
+    e2e::GameRun& run = NewRun(std::string(kUnlock) + "Exec heartbeat.txt\n");
+    run.WriteFile("heartbeat.txt", "Wait 0.5\nGame_Pause\nGame_Unpause\nExec heartbeat.txt\n");
+    run.WriteFile("Debug Windows Settings.txt",
+                  std::string(kAppLogSection) + "\nON=0\nPOS_X=560\nPOS_Y=140\nWIDTH=420\nHEIGHT=300\n");
+    ASSERT_NO_FATAL_FAILURE(StartGame(run, "gtk"));
+
+    const auto manager = OpenWindowManager();
+    ASSERT_TRUE(manager.has_value()) << run.StandardError();
+    EXPECT_TRUE(desktop_.PopupMenus().empty());
+    const auto log = TickRow(*manager, 0, kAppLogTitle);
+    ASSERT_TRUE(log.has_value());
+    std::optional<e2e::ScreenRect> placed;
+    ASSERT_TRUE(e2e::PollUntil(
+        [&]
+        {
+            placed = desktop_.Geometry(*log);
+            // Without a window manager nobody draws the frame: the native window is the saved
+            // outer rectangle or the client area inside it.
+            return placed && placed->x == 560 && placed->y == 140 && placed->width <= 420 &&
+                   placed->width >= 400 && placed->height <= 300 && placed->height >= 260;
+        },
+        10s))
+        << (placed ? std::to_string(placed->x) + "," + std::to_string(placed->y) + " " +
+                         std::to_string(placed->width) + "x" + std::to_string(placed->height)
+                   : "gone");
+
+    // The channel's lines are drawn: dark text on the list's light ground.
+    test::Picture shown;
+    const bool drawn = e2e::PollUntil(
+        [&]
+        {
+            shown = desktop_.Screenshot();
+            // Well inside the list, away from the window's edges.
+            return e2e::ShowsText(shown,
+                                  {placed->x + 10, placed->y + 10, placed->width - 40, placed->height - 60});
+        },
+        10s);
+    KeepPicture(shown, "desktop-windows.png");
+    ASSERT_TRUE(drawn) << "the log window shows no lines";
+
+    const auto again = PopUpMainMenu();
+    ASSERT_TRUE(again.has_value());
+    ASSERT_TRUE(ChooseFromMainMenu(*again, 0));
+    ASSERT_TRUE(run.Wait(60s));
+    EXPECT_EQ(run.ExitCode(), 0);
+    const auto entries = run.LogEntries();
+    EXPECT_EQ(e2e::CheckInOrder(entries, {"Uninitialized GameMgr", "Uninitialized Mediator"}), "");
+    EXPECT_TRUE(run.ReadFile("Final_Mem_Dump.txt").has_value());
+    // The log window's placement was kept with it switched on.
+    const std::string settings = run.ReadFile("Debug Windows Settings.txt").value_or("");
+    const auto section = settings.find(kAppLogSection);
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(settings.find("ON=1", section), std::string::npos) << settings;
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
+{
+    // A new village: its hearth's flames are drawn with the fire effect.
+    e2e::GameRun run(
+        std::string(kUnlock) +
+        "Game_SetState Menu\nGame_SetNewVillageName Glimmersby\nWait 0.5\nGame_SetState NewGame\n"
+        "Wait 1\nEcho village\n");
+    // "Edit" opens the editor only as its settings say: it was left open last time.
+    run.WriteFile("Debug Windows Settings.txt",
+                  "[Select FX FXMgrWindow]\nON=0\nPOS_X=0\nPOS_Y=0\nWIDTH=300\nHEIGHT=760\n"
+                  "[FXEditWindow Text Edit Window]\nON=1\nPOS_X=650\nPOS_Y=0\nWIDTH=370\nHEIGHT=760\n");
+    // The sources sit beside the game folder, as in the developer's tree. Only the fire's is there,
+    // with the headers it includes: every other effect's "Edit" finds no file and opens nothing.
+    const std::filesystem::path sources =
+        run.Folder().parent_path() / "src" / "Display" / "Source" / "FX Files";
+    std::filesystem::create_directories(sources);
+    for (const auto& entry : std::filesystem::directory_iterator(GLIMRA_FX_SOURCE_DIR))
+        if (entry.path().extension() == ".fxh")
+            std::filesystem::copy_file(entry.path(), sources / entry.path().filename());
+    std::string fire = ReadText(std::filesystem::path(GLIMRA_FX_SOURCE_DIR) / kFireSource);
+    const std::string flame = "glimra_Color = vec4(texel.rgb,";
+    ASSERT_NE(fire.find(flame), std::string::npos);
+    fire.replace(fire.find(flame), flame.size(), "glimra_Color = vec4(0.0, 1.0, 0.0,");
+    run.WriteFile("../src/Display/Source/FX Files/" + std::string(kFireSource), fire);
+
+    ASSERT_NO_FATAL_FAILURE(StartGame(run, "gtk"));
+    ASSERT_TRUE(run.WaitForLogText("village", 60s));
+    const auto gameRect = desktop_.Geometry(*game_);
+    ASSERT_TRUE(gameRect.has_value());
+
+    const auto manager = OpenWindowManager();
+    ASSERT_TRUE(manager.has_value());
+    const auto effects = TickRow(*manager, kSelectFxRow, kSelectFxTitle);
+    ASSERT_TRUE(effects.has_value());
+    // Every row's "Edit" in turn, until the editor comes up with the one source there is. The
+    // buttons come with the list's first drawing, and a busy game may take its time over both:
+    // the rounds go on until the editor shows.
+    std::optional<e2e::XWindow> editor;
+    ASSERT_TRUE(e2e::PollUntil(
+        [&]
+        {
+            desktop_.Focus(*effects);
+            for (int row = 0; row < 100 && !editor; ++row)
+            {
+                desktop_.PressKey("Tab");
+                desktop_.PressKey("space");
+                editor = desktop_.FindWindow(kEditorTitle);
+            }
+            return editor.has_value() ||
+                   e2e::PollUntil([&] { return (editor = desktop_.FindWindow(kEditorTitle)).has_value(); },
+                                  1s);
+        },
+        60s));
+    std::optional<e2e::ScreenRect> editorRect;
+    ASSERT_TRUE(e2e::PollUntil([&] { return (editorRect = desktop_.Geometry(*editor)).has_value(); }));
+
+    // A word too many after the last brace: the build lists where, and the game draws on. The
+    // editor takes the keys once it shows the source.
+    ASSERT_TRUE(e2e::PollUntil(
+        [&] {
+            return e2e::ShowsText(desktop_.Screenshot(), {editorRect->x, editorRect->y + 30, 300, 300});
+        }));
+    desktop_.Focus(*editor);
+    desktop_.Click(editorRect->x + editorRect->width / 2, editorRect->y + 60);
+    desktop_.PressKey("End", "Control_L");
+    desktop_.TypeText("oops");
+    desktop_.PressKey("F7");
+    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": ", 30s));
+    const auto entries = run.LogEntries();
+    const auto failed = std::find_if(entries.begin(), entries.end(),
+                                     [](const std::string& e) { return e.rfind("Building ", 0) == 0; });
+    ASSERT_NE(failed, entries.end());
+    EXPECT_TRUE(std::regex_search(*failed, std::regex(R"(\(\d+,\d+\): )"))) << *failed;
+    const test::Picture before = e2e::Crop(desktop_.Screenshot(), *gameRect);
+    EXPECT_TRUE(e2e::PollUntil(
+        [&] { return e2e::ChangedShare(before, e2e::Crop(desktop_.Screenshot(), *gameRect)) > 0; }))
+        << "the game stopped drawing";
+    KeepPicture(desktop_.Screenshot(), "effect-errors.png");
+
+    // The word taken out again: built with "No Errors.", and what was built is kept beside the
+    // game as the editor had it.
+    for (int i = 0; i < 4; ++i)
+        desktop_.PressKey("BackSpace");
+    desktop_.PressKey("F7");
+    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": No Errors.", 30s));
+    EXPECT_TRUE(e2e::PollUntil([&] { return run.ReadFile(std::string(kFireSource) + ".temp") == fire; }));
+    const test::Picture built = desktop_.Screenshot();
+    KeepPicture(built, "effect-built.png");
+    // The editor holds changed text, so an ordinary end would ask about it: the run is killed.
+}
