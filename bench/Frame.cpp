@@ -53,6 +53,8 @@ namespace
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 constexpr int kBoxes = 1000;
+// The village cases run a whole turn of the camera's circle each, so both draw the same views.
+constexpr int kCircleFrames = 240;
 const std::string kEffects = std::string(GLIMRA_GAME_DIR) + "/Resources/FX Files/";
 
 // What the whole process spent over the timed frames, every llvmpipe thread included, next to
@@ -545,6 +547,7 @@ public:
         std::filesystem::remove_all(folder_);
         std::filesystem::copy(GLIMRA_GAME_DIR, folder_, std::filesystem::copy_options::recursive);
         std::filesystem::current_path(folder_);
+        std::filesystem::create_directories("Config");
         std::ofstream("Config/Default.ini") << "[Display]\nScreen Width=800\nScreen Height=600\n";
         app_ = ApplicationMgr::AddRef();
         if (!InitializeApplication(*app_, plat::kSwShowNormal, nullptr))
@@ -571,11 +574,11 @@ public:
 
     bool IsReady() const { return ready_; }
 
-    // One frame from the next point of the circle: a turn every 240 frames around the player's
+    // One frame from the next point of the circle: a turn every kCircleFrames frames around the player's
     // igloo, looking at it.
     void Frame()
     {
-        const float angle = static_cast<float>(frame_++) * (6.2831855f / 240.0f);
+        const float angle = static_cast<float>(frame_++) * (6.2831855f / static_cast<float>(kCircleFrames));
         zr::Camera& camera = game_->GetMainCamera();
         camera.SetPosition({centre_.x + std::cos(angle) * kRadius, centre_.y + kHeight,
                             centre_.z + std::sin(angle) * kRadius});
@@ -632,15 +635,17 @@ void BM_FrameVillageOursOnly(benchmark::State& state)
         return;
     }
     run.Frame();
+    const ProcessCost cost;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         run.Frame();
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    cost.Report(state);
     g_oursMilliseconds = spent.count() / static_cast<double>(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FrameVillageOursOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameVillageOursOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kCircleFrames);
 
 void BM_FrameVillage(benchmark::State& state)
 {
@@ -657,6 +662,7 @@ void BM_FrameVillage(benchmark::State& state)
     }
     run.Frame(); // the programs are built on first use
     glFinish();
+    const ProcessCost cost;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -664,12 +670,13 @@ void BM_FrameVillage(benchmark::State& state)
         glFinish(); // the rasteriser's work belongs to the frame
     }
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    cost.Report(state);
     const double frame = spent.count() / static_cast<double>(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     if (g_oursMilliseconds > 0.0 && frame > 0.0)
         state.counters["ours_share"] = g_oursMilliseconds / frame;
 }
-BENCHMARK(BM_FrameVillage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameVillage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kCircleFrames);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Platform/Graphics/PixelFormat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat
 {
@@ -264,12 +265,27 @@ Result NullDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_
         {
             StoredImage& image = dynamic_cast<NullSurface&>(*s.depth).GetImage();
             Box box = part(image);
-            std::uint32_t bytes = GetFormatInfo(image.format).blockBytes;
-            for (std::uint32_t y = box.top; y < box.bottom; ++y)
-                for (std::uint32_t x = box.left; x < box.right; ++x)
-                    EncodeDepthStencil(
-                        image.format, z, stencil, (flags & kClearZBuffer) != 0, (flags & kClearStencil) != 0,
-                        image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + x * bytes);
+            const std::uint32_t bytes = GetFormatInfo(image.format).blockBytes;
+            const bool depth = (flags & kClearZBuffer) != 0, stencilToo = (flags & kClearStencil) != 0;
+            // Mostly both parts are cleared, and then no pixel's new value hangs on its old one:
+            // encoded over two unlike old values alike, one pixel serves the whole box.
+            std::uint8_t zeros[16] = {}, ones[16];
+            std::memset(ones, 0xFF, sizeof ones);
+            if (bytes <= sizeof zeros &&
+                EncodeDepthStencil(image.format, z, stencil, depth, stencilToo, zeros) &&
+                EncodeDepthStencil(image.format, z, stencil, depth, stencilToo, ones) &&
+                std::memcmp(zeros, ones, bytes) == 0)
+            {
+                FillImageBytes(image, box, zeros);
+            }
+            else
+            {
+                for (std::uint32_t y = box.top; y < box.bottom; ++y)
+                    for (std::uint32_t x = box.left; x < box.right; ++x)
+                        EncodeDepthStencil(image.format, z, stencil, depth, stencilToo,
+                                           image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch +
+                                               x * bytes);
+            }
         }
     }
     s.Log("Clear", {flags, color, FloatBits(z), stencil}, r);

@@ -317,18 +317,27 @@ Result NullVolumeTexture::UnlockBox(std::uint32_t level)
     return UnlockLevel("VolumeTexture::UnlockBox", {level}, images_.Find(level));
 }
 
+void FillImageBytes(StoredImage& image, const Box& box, const std::uint8_t* pixel)
+{
+    const std::uint32_t bytes = GetFormatInfo(image.format).blockBytes;
+    if (box.top >= box.bottom || box.left >= box.right)
+        return;
+    // One row pixel by pixel, the rest copied from it.
+    const std::size_t start = std::size_t{box.left} * bytes,
+                      length = std::size_t{box.right - box.left} * bytes;
+    std::uint8_t* first = image.bytes.data() + static_cast<std::size_t>(box.top) * image.rowPitch;
+    for (std::uint32_t x = box.left; x < box.right; ++x)
+        std::memcpy(first + x * bytes, pixel, bytes);
+    for (std::uint32_t y = box.top + 1; y < box.bottom; ++y)
+        std::memcpy(image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + start, first + start,
+                    length);
+}
+
 void FillImage(StoredImage& image, const Box& box, Color color)
 {
     std::uint8_t pixel[16] = {};
-    if (!EncodeColor(image.format, color, pixel))
-        return;
-    std::uint32_t bytes = GetFormatInfo(image.format).blockBytes;
-    for (std::uint32_t y = box.top; y < box.bottom; ++y)
-    {
-        std::uint8_t* row = image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch;
-        for (std::uint32_t x = box.left; x < box.right; ++x)
-            std::memcpy(row + x * bytes, pixel, bytes);
-    }
+    if (EncodeColor(image.format, color, pixel))
+        FillImageBytes(image, box, pixel);
 }
 
 // ---------------------------------------------------------------- descriptions

@@ -180,6 +180,8 @@ public:
 
 using NullVertexDeclaration = StoredDeclaration<DeviceState>;
 
+// Every pixel of the box set to one already encoded pixel of the image's format.
+void FillImageBytes(StoredImage& image, const Box& box, const std::uint8_t* pixel);
 // Writes a colour into a box of an image; nothing for formats without a colour encoding.
 void FillImage(StoredImage& image, const Box& box, Color color);
 

@@ -326,6 +326,20 @@ TEST_F(NullDeviceTest, ClearsFillsAndReadBack)
     std::uint32_t d;
     std::memcpy(&d, depthBytes.data(), 4);
     EXPECT_EQ(d, 0xFFFFFF07u); // 24-bit depth 1.0 over stencil 7
+    // Within the viewport still: depth alone keeps the stencil, both parts replace the pixel.
+    auto depthAt = [&](int x, int y)
+    {
+        depthBytes = NullDevice::ReadBytes(depth);
+        std::memcpy(&d, &depthBytes[static_cast<std::size_t>(y * 16 + x * 4)], 4);
+        return d;
+    };
+    ASSERT_EQ(device_->Clear(kClearZBuffer, 0, 0.0f, 0), kOk);
+    EXPECT_EQ(depthAt(2, 2), 0x00000007u);
+    EXPECT_EQ(depthAt(3, 3), 0x00000007u);
+    EXPECT_EQ(depthAt(1, 2), 0xFFFFFF07u);
+    ASSERT_EQ(device_->Clear(kClearZBuffer | kClearStencil, 0, 1.0f, 3), kOk);
+    EXPECT_EQ(depthAt(3, 2), 0xFFFFFF03u);
+    EXPECT_EQ(depthAt(2, 1), 0xFFFFFF07u);
 
     // Colour fills need a device-pool surface; read-back needs matching sizes.
     EXPECT_EQ(device_->ColorFill(copy, nullptr, 0), kInvalidCall);
