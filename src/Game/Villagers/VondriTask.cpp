@@ -245,6 +245,18 @@ float StoreDesire(View& v, int task)
     const bool shelfNearlyFull = v.shelf->GetCapacity() - int(v.shelf->GetCount()) <= 1;
     const float energyBody = v.e != nullptr ? v.e->energy.body : 0.0f;
     float r = (energyBody * 0.5f) * (energyBody * 0.5f);
+    // Near the place the goods come from, outdoors and at home all weigh in the same way for
+    // every kind of store.
+    auto placed = [&](int place)
+    {
+        if (ObjectDistanceSquared(v.self, VillagePlace(place)) < 225.0f)
+            r += 0.5f;
+        if (!v.Outdoors())
+            r *= 0.5f;
+        else if (atHome)
+            r += H;
+        return r;
+    };
     if (task == kTaskStoreWood)
     {
         if (v.Carries(kTypeWood))
@@ -257,13 +269,7 @@ float StoreDesire(View& v, int task)
         }
         if ((handsFull && shelfNearlyFull) || k > w || k > f)
             return 0.0f;
-        if (ObjectDistanceSquared(v.self, VillagePlace(0)) < 225.0f)
-            r += 0.5f;
-        if (!v.Outdoors())
-            r *= 0.5f;
-        else if (atHome)
-            r += H;
-        return r;
+        return placed(0);
     }
     const bool food = task == kTaskStoreFood;
     const float E = v.c->TaskDesire(food ? kTaskEatFood : kTaskDrinkWater);
@@ -288,13 +294,7 @@ float StoreDesire(View& v, int task)
         if (food)
             return r;
     }
-    if (ObjectDistanceSquared(v.self, VillagePlace(food ? 2 : 1)) < 225.0f)
-        r += 0.5f;
-    if (!v.Outdoors())
-        r *= 0.5f;
-    else if (atHome)
-        r += H;
-    return r;
+    return placed(food ? 2 : 1);
 }
 
 float Feeling(const Object* from, const Object* toward, bool sameGender)
