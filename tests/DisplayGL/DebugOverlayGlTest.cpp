@@ -51,7 +51,7 @@ protected:
                           QuadMgr::Instance()->Rebuild();
                           TwoDimensionalMgr::Instance()->Draw();
                       });
-        Picture p = Decode(name);
+        Picture p = DecodePicture(name);
         Keep(p, name);
         return p;
     }

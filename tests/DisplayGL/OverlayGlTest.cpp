@@ -71,11 +71,11 @@ protected:
             for (unsigned x = left; x < left + width; ++x)
                 crop.argb.push_back(full.argb[y * kWidth + x]);
         Keep(crop, name);
-        if (UpdatingGolden())
+        if (UpdatingGoldens())
         {
             ASSERT_TRUE(WritePng(kGolden / name, crop));
         }
-        const Picture golden = Decode((kGolden / name).string());
+        const Picture golden = DecodePicture((kGolden / name).string());
         ASSERT_TRUE(golden.ok) << name;
         ASSERT_EQ(golden.width, width);
         ASSERT_EQ(golden.height, height);

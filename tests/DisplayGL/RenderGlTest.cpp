@@ -30,7 +30,6 @@ using namespace gltest;
 constexpr unsigned kWidth = 320;
 constexpr unsigned kHeight = 240;
 using namespace zr::test;
-using ::test::DecodePicture;
 
 class RenderGlTest : public zr::test::RenderDeviceTest
 {
@@ -93,7 +92,7 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
     ASSERT_TRUE(full.ok);
     ASSERT_EQ(full.width, kWidth);
     ASSERT_EQ(full.height, kHeight);
-    const bool update = UpdatingGolden();
+    const bool update = UpdatingGoldens();
     if (update)
     {
         ASSERT_TRUE(WritePng(kGolden / "FixedScene.png", full));

@@ -5,7 +5,6 @@
 #include "ContentNames.h"
 #include "ModelScene.h"
 
-#include <cstdlib>
 #include <fstream>
 
 namespace zr::modeltest
@@ -124,7 +123,7 @@ TEST_F(ContactSheetGlTest, EveryContentModelShowsInItsCell)
         std::filesystem::path(GLIMRA_TEST_BINARY_DIR) / "models-contact-sheet.png";
     ASSERT_TRUE(::test::WritePng(out, sheet));
     index.close();
-    if (std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr)
+    if (::test::UpdatingGoldens())
     {
         const std::filesystem::path docs = GLIMRA_DOCS_DIR;
         std::filesystem::copy_file(out, docs / "models-contact-sheet.png",

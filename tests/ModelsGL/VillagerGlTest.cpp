@@ -2,8 +2,6 @@
 // middle of its walk, against its stored picture.
 #include "ModelScene.h"
 
-#include <cstdlib>
-
 namespace zr::modeltest
 {
 namespace
@@ -37,7 +35,7 @@ TEST_F(VillagerGlTest, WalkingVillagerMatchesItsPicture)
                         {Effect("Skinning.fxo"), Effect("SkinningAmbient.fxo"), Effect("SkinningFog.fxo")}}});
     ASSERT_TRUE(frame.ok);
     ASSERT_EQ(frame.width, kWidth);
-    if (std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr)
+    if (::test::UpdatingGoldens())
     {
         ASSERT_TRUE(::test::WritePng(kGolden / "WalkingVillager.png", frame));
     }

@@ -16,7 +16,6 @@
 #include "Platform/System/MessageBox.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 
 namespace zr::modeltest
@@ -139,7 +138,7 @@ TEST_F(VillageGlTest, ASmallVillageShowsItsGroundItsLakeAndItsObjects)
     const ::test::Picture frame = DrawVillage("Glimra");
     ASSERT_TRUE(frame.ok);
     ASSERT_EQ(frame.width, Width());
-    if (std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr)
+    if (::test::UpdatingGoldens())
     {
         ASSERT_TRUE(::test::WritePng(kGolden, frame));
     }
