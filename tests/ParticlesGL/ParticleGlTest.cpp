@@ -1,13 +1,10 @@
 // Particles on the GL device through the render manager's frame: a fire's flames and smoke after
 // two seconds, the noon snowfall, each against its stored picture, and a batch past 16-bit
 // indices drawing its last quads where they belong.
-#include "Display/FixedScene.h"
-#include "Platform/GraphicsGL/GlTestSupport.h"
+#include "DisplayGL/RenderDeviceTest.h"
 #include "Support/Picture.h"
-#include "Support/TempDir.h"
 
 #include "Display/DisplayDevice.h"
-#include "Display/IBResourceMgr.h"
 #include "Particles/ParticleCallbacks.h"
 #include "Particles/ParticleMgr.h"
 #include "Particles/ParticlePresets.h"
@@ -43,42 +40,29 @@ struct Random
     }
 };
 
-class ParticleGlTest : public ::test::TempDirTest
+class ParticleGlTest : public zr::test::RenderDeviceTest
 {
 protected:
     void SetUp() override
     {
-        ::test::TempDirTest::SetUp();
+        RenderDeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const std::string game = GLIMRA_GAME_DIR;
-        std::filesystem::create_directories("Resources/FX Files");
         std::filesystem::create_directories("Resources/Textures");
-        for (const auto& entry : std::filesystem::directory_iterator(game + "/Resources/FX Files"))
-            std::filesystem::copy_file(entry.path(), "Resources/FX Files" / entry.path().filename());
         for (const char* file : {"Particles.dds", "Flame.dds", "PointSprite.dds", "gossip_icons.tga"})
             std::filesystem::copy_file(game + "/Resources/Textures/" + file,
                                        std::string("Resources/Textures/") + file);
-        ASSERT_NO_FATAL_FAILURE(OpenGlDevice(kWidth, kHeight, &window_, &system_, &device_));
-        SetDisplayDevice(device_);
-        IBResourceMgr::AddRef();
-        zr::test::StartRenderManagers();
-        RenderMgr::Instance()->screenShotWindow = window_;
         effects_ = std::make_unique<TestEffects>();
         SetParticleEffectSource(effects_.get());
         mgr_ = ParticleMgr::AddRef();
     }
-    void TearDown() override
+    void ReleaseDrawables() override
     {
         if (mgr_ != nullptr)
             ParticleMgr::Release();
         SetParticleEffectSource(nullptr);
         effects_.reset();
-        if (SceneMgr::Instance() != nullptr)
-            zr::test::StopRenderManagers();
-        if (IBResourceMgr::Instance() != nullptr)
-            IBResourceMgr::Release();
-        SetDisplayDevice(nullptr);
-        CloseGlDevice(&device_, &system_);
-        ::test::TempDirTest::TearDown();
     }
 
     void LookFrom(const plat::Vec3& eye, const plat::Vec3& at)
@@ -140,9 +124,6 @@ protected:
                                          { return ::test::ChannelDifference(p, clear) > kTolerance; }));
     }
 
-    WindowHandle window_ = WindowHandle::None;
-    std::unique_ptr<GraphicsSystem> system_;
-    GraphicsDevice* device_ = nullptr;
     std::unique_ptr<TestEffects> effects_;
     ParticleMgr* mgr_ = nullptr;
     Camera camera_;
