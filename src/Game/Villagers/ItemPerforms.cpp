@@ -21,17 +21,6 @@ namespace VQ::OBJ
 namespace
 {
 
-// clang-format off
-const ItemRow kFoodRows[kItemRowCount] = {
-    {"Scraps (worst)", 0.1f, 1.0f, 34, 39}, {"Leftovers (poor)", 0.3f, 2.0f, 35, 40},
-    {"Cooked Fish (fair)", 0.6f, 3.0f, 36, 40}, {"Fancy Fish (good)", 0.8f, 5.0f, 37, 40},
-    {"Perfect Fish (best)", 1.0f, 7.0f, 38, 40}};
-const ItemRow kWaterRows[kItemRowCount] = {
-    {"Toxic Waste (worst)", 0.1f, 1.0f, 47, 52}, {"Muddy Liquid (poor)", 0.3f, 2.0f, 48, 52},
-    {"Murky Water (fair)", 0.6f, 3.0f, 49, 52}, {"Clean Water (good)", 0.8f, 5.0f, 50, 52},
-    {"Enriched Water (best)", 1.0f, 7.0f, 51, 52}};
-// clang-format on
-
 const BoundingBox kMadeItemBounds{{-0.25f, -0.25f, 0.0f}, {0.25f, 0.25f, 0.5f}};
 
 enum : int
@@ -168,15 +157,16 @@ ActionHandler ErrandHandlerFor(int action)
     }
 }
 
-const ItemRow& FoodRow(int row)
-{
-    return kFoodRows[std::clamp(row, 0, kItemRowCount - 1)];
-}
-
-const ItemRow& WaterRow(int row)
-{
-    return kWaterRows[std::clamp(row, 0, kItemRowCount - 1)];
-}
+// clang-format off
+const ItemRow kFoodRows[kItemRowCount] = {
+    {"Scraps (worst)", 0.1f, 1.0f, 34, 39}, {"Leftovers (poor)", 0.3f, 2.0f, 35, 40},
+    {"Cooked Fish (fair)", 0.6f, 3.0f, 36, 40}, {"Fancy Fish (good)", 0.8f, 5.0f, 37, 40},
+    {"Perfect Fish (best)", 1.0f, 7.0f, 38, 40}};
+const ItemRow kWaterRows[kItemRowCount] = {
+    {"Toxic Waste (worst)", 0.1f, 1.0f, 47, 52}, {"Muddy Liquid (poor)", 0.3f, 2.0f, 48, 52},
+    {"Murky Water (fair)", 0.6f, 3.0f, 49, 52}, {"Clean Water (good)", 0.8f, 5.0f, 50, 52},
+    {"Enriched Water (best)", 1.0f, 7.0f, 51, 52}};
+// clang-format on
 
 int NearestQualityRow(const ItemRow (&rows)[kItemRowCount], float q)
 {

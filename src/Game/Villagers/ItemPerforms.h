@@ -122,8 +122,8 @@ protected:
 };
 
 // The grades of cooked fish and melted snow, worst to best.
-const ItemRow& FoodRow(int row);
-const ItemRow& WaterRow(int row);
+extern const ItemRow kFoodRows[kItemRowCount];
+extern const ItemRow kWaterRows[kItemRowCount];
 // The row whose quality is nearest to q; a q exactly between two rows takes the higher one.
 int NearestQualityRow(const ItemRow (&rows)[kItemRowCount], float q);
 
