@@ -21,8 +21,6 @@ namespace VQ::OBJ
 namespace
 {
 
-const BoundingBox kMadeItemBounds{{-0.25f, -0.25f, 0.0f}, {0.25f, 0.25f, 0.5f}};
-
 enum : int
 {
     kSoundDrinkMale = 20,
@@ -79,43 +77,20 @@ void Consume(Object& villager, Object* item, bool food, int qualityKind, int mal
         SayAtVillager(villager, c->isMale ? maleSound : maleSound + 1);
 }
 
-// A new cooked or melted item of the row, fresh, into the hands.
-void MakeFromRow(Object& villager, int type, int qualityKind, const ItemRow& row, int rowIndex)
-{
-    ObjectHandle made(Object::Create(type));
-    Inventory* hands = HandsOf(&villager);
-    if (!made || hands == nullptr)
-        return;
-    made->bounds = kMadeItemBounds;
-    if (QF::String* name = made->GetDataAs<QF::String>(kDataName))
-        *name = row.name;
-    if (unsigned* tableRow = made->GetDataAs<unsigned>(kDataTableRow))
-        *tableRow = unsigned(rowIndex);
-    if (PhysicsLink* body = FindComponent<PhysicsLink>(made.Get(), kDataPhysics))
-        body->ActivateWithMass(row.mass);
-    if (float* quality = made->GetDataAs<float>(qualityKind))
-        *quality = row.value;
-    if (ModelLink* model = FindComponent<ModelLink>(made.Get(), kDataExteriorModel))
-        model->SetAppearance(row.model);
-    if (ModelLink* shadow = FindComponent<ModelLink>(made.Get(), kDataShadowModel))
-        shadow->SetAppearance(row.shadow);
-    hands->AddItem(made, Quaternion{0.0f, 0.0f, 0.0f, 1.0f}, Vector3{});
-}
-
 // Cooking and melting: the raw item goes, and the made one's grade follows the mean of the
 // fire, the fire place's factor and the raw item's quality.
 void Transform(Object& villager, Object& firePlace, const ObjectHandle& raw, int rawQualityKind,
-               int factorKind, int madeType, int madeQualityKind, const ItemRow (&rows)[kItemRowCount],
-               int sound)
+               int factorKind, int table, ObjectHandle (*create)(int), int sound)
 {
-    if (!raw)
+    Inventory* hands = HandsOf(&villager);
+    if (!raw || hands == nullptr)
         return;
     const FireLink* fire = FindComponent<FireLink>(&firePlace, kDataFire);
     const float intensity = fire != nullptr ? fire->GetIntensity() : 0.0f;
     const float q =
         (intensity + FloatOf(&firePlace, factorKind) + FloatOf(raw.Get(), rawQualityKind)) * 0.33333334f;
-    const int row = NearestQualityRow(rows, q);
-    MakeFromRow(villager, madeType, madeQualityKind, rows[row], row);
+    if (const ObjectHandle made = create(NearestQualityRow(table, q)))
+        hands->AddItem(made, Quaternion{0.0f, 0.0f, 0.0f, 1.0f}, Vector3{});
     if (IsAudible(villager))
         SayAtVillager(villager, sound);
 }
@@ -157,24 +132,15 @@ ActionHandler ErrandHandlerFor(int action)
     }
 }
 
-// clang-format off
-const ItemRow kFoodRows[kItemRowCount] = {
-    {"Scraps (worst)", 0.1f, 1.0f, 34, 39}, {"Leftovers (poor)", 0.3f, 2.0f, 35, 40},
-    {"Cooked Fish (fair)", 0.6f, 3.0f, 36, 40}, {"Fancy Fish (good)", 0.8f, 5.0f, 37, 40},
-    {"Perfect Fish (best)", 1.0f, 7.0f, 38, 40}};
-const ItemRow kWaterRows[kItemRowCount] = {
-    {"Toxic Waste (worst)", 0.1f, 1.0f, 47, 52}, {"Muddy Liquid (poor)", 0.3f, 2.0f, 48, 52},
-    {"Murky Water (fair)", 0.6f, 3.0f, 49, 52}, {"Clean Water (good)", 0.8f, 5.0f, 50, 52},
-    {"Enriched Water (best)", 1.0f, 7.0f, 51, 52}};
-// clang-format on
-
-int NearestQualityRow(const ItemRow (&rows)[kItemRowCount], float q)
+int NearestQualityRow(int table, float q)
 {
     // The midpoints of the float qualities are compared in double, so a q that is the float
     // nearest a midpoint falls to the side it really lies on.
+    if (GetItemRow(table, 0) == nullptr)
+        return 0;
     int r = kItemRowCount - 1;
-    while (r > 0 && q < rows[r].value &&
-           double(q) < (double(rows[r - 1].value) + double(rows[r].value)) * 0.5)
+    while (r > 0 && q < GetItemRow(table, r)->value &&
+           double(q) < (double(GetItemRow(table, r - 1)->value) + double(GetItemRow(table, r)->value)) * 0.5)
         --r;
     return r;
 }
@@ -315,7 +281,7 @@ void VondriPerformBurn::HalfWay(Object* firePlace)
 void VondriPerformCook::MakeFood(VondriPerformCook& perform, Object& firePlace)
 {
     Transform(*perform.owner, firePlace, perform.TakeFromHands(), kDataFishQuality, kDataCookingFactor,
-              kTypeFood, kDataFoodQuality, kFoodRows, kSoundCook);
+              kTableFood, &CreateFood, kSoundCook);
 }
 
 void VondriPerformCook::HalfWay(Object* firePlace)
@@ -327,7 +293,7 @@ void VondriPerformCook::HalfWay(Object* firePlace)
 void VondriPerformMelt::MakeWater(VondriPerformMelt& perform, Object& firePlace)
 {
     Transform(*perform.owner, firePlace, perform.TakeFromHands(), kDataSnowQuality, kDataMeltingFactor,
-              kTypeWater, kDataWaterQuality, kWaterRows, kSoundMelt);
+              kTableWater, &CreateWater, kSoundMelt);
 }
 
 void VondriPerformMelt::HalfWay(Object* firePlace)

@@ -121,11 +121,9 @@ protected:
     void HalfWay(Object* firePlace) override;
 };
 
-// The grades of cooked fish and melted snow, worst to best.
-extern const ItemRow kFoodRows[kItemRowCount];
-extern const ItemRow kWaterRows[kItemRowCount];
-// The row whose quality is nearest to q; a q exactly between two rows takes the higher one.
-int NearestQualityRow(const ItemRow (&rows)[kItemRowCount], float q);
+// The row of the food or water table whose quality is nearest to q; a q exactly between two
+// rows takes the higher one.
+int NearestQualityRow(int table, float q);
 
 // The handlers of the item, fire and gathering actions: each starts its perform on the target;
 // null for the other actions.
