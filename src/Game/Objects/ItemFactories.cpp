@@ -34,6 +34,12 @@ const ItemRow kRows[kItemTableCount][kItemRowCount] = {
     {{"Tiny Shelf", 3.0f, 0.0f, 87, 92}, {"Small Shelf", 4.0f, 0.0f, 88, 93},
      {"Medium Shelf", 5.0f, 0.0f, 89, 94}, {"Large Shelf", 6.0f, 0.0f, 90, 95},
      {"Huge Shelf", 7.0f, 0.0f, 91, 96}},
+    {{"Scraps (worst)", 0.1f, 1.0f, 34, 39}, {"Leftovers (poor)", 0.3f, 2.0f, 35, 40},
+     {"Cooked Fish (fair)", 0.6f, 3.0f, 36, 40}, {"Fancy Fish (good)", 0.8f, 5.0f, 37, 40},
+     {"Perfect Fish (best)", 1.0f, 7.0f, 38, 40}},
+    {{"Toxic Waste (worst)", 0.1f, 1.0f, 47, 52}, {"Muddy Liquid (poor)", 0.3f, 2.0f, 48, 52},
+     {"Murky Water (fair)", 0.6f, 3.0f, 49, 52}, {"Clean Water (good)", 0.8f, 5.0f, 50, 52},
+     {"Enriched Water (best)", 1.0f, 7.0f, 51, 52}},
 };
 
 const BoundingBox kBounds[kItemTableCount] = {
@@ -43,11 +49,13 @@ const BoundingBox kBounds[kItemTableCount] = {
     {{-1.0f, -1.5f, 0.0f}, {1.0f, 1.5f, 3.0f}},
     {{-1.0f, -1.5f, 0.0f}, {1.0f, 1.5f, 2.0f}},
     {{-1.0f, -0.4f, 0.0f}, {1.0f, 0.4f, 3.0f}},
+    {{-0.25f, -0.25f, 0.0f}, {0.25f, 0.25f, 0.5f}},
+    {{-0.25f, -0.25f, 0.0f}, {0.25f, 0.25f, 0.5f}},
 };
 // clang-format on
 
-constexpr int kTableTypes[kItemTableCount] = {kTypeWood,      kTypeFish,    kTypeSnow,
-                                              kTypeFirePlace, kTypeBedding, kTypeItemShelf};
+constexpr int kTableTypes[kItemTableCount] = {kTypeWood,    kTypeFish,      kTypeSnow, kTypeFirePlace,
+                                              kTypeBedding, kTypeItemShelf, kTypeFood, kTypeWater};
 
 // The interior's side, as the new-village set-up lays it out.
 constexpr float kInteriorSize = 7.13f;
@@ -154,6 +162,16 @@ ObjectHandle CreateFish(int row)
 ObjectHandle CreateSnow(int row)
 {
     return CreateItem(kTableSnow, kDataSnowQuality, row);
+}
+
+ObjectHandle CreateFood(int row)
+{
+    return CreateItem(kTableFood, kDataFoodQuality, row);
+}
+
+ObjectHandle CreateWater(int row)
+{
+    return CreateItem(kTableWater, kDataWaterQuality, row);
 }
 
 ObjectHandle CreateBedding(int row)

@@ -1,5 +1,6 @@
 #pragma once
-// Items (wood, fish, snow) and furniture (bed, fireplace, shelf) in five grades each, 0 the
+// Items (wood, fish, snow, and the food and water made of them) and furniture (bed, fireplace,
+// shelf) in five grades each, 0 the
 // worst and 4 the best: one factory per kind builds an unplaced object from its grade's row,
 // and three placements furnish an igloo with a new bed, fireplace or shelf.
 #include "Game/Objects/ObjectHandle.h"
@@ -29,6 +30,8 @@ enum ItemTable : int
     kTableFirePlace,
     kTableBedding,
     kTableItemShelf,
+    kTableFood,  // fish cooked at a fire
+    kTableWater, // snow melted at a fire
     kItemTableCount
 };
 
@@ -40,6 +43,8 @@ BoundingBox GetItemBounds(int table);
 ObjectHandle CreateWood(int row);
 ObjectHandle CreateFish(int row);
 ObjectHandle CreateSnow(int row);
+ObjectHandle CreateFood(int row);
+ObjectHandle CreateWater(int row);
 ObjectHandle CreateBedding(int row);
 ObjectHandle CreateFirePlace(int row);
 ObjectHandle CreateItemShelf(int row);

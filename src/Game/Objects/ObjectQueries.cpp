@@ -200,11 +200,9 @@ bool FindDropPlacement(Object& item, const Object& actor, GridLink& grid, Quater
         p.x += spanX * kOffsets[d][0];
         p.y += spanY * kOffsets[d][1];
         p = p - itemCentre;
+        position = p;
         if (!grid.IsFootprintBlocked(p, item))
-        {
-            position = p;
             return true;
-        }
     }
     return false;
 }

@@ -33,7 +33,7 @@ bool IsSameGender(const Object* a, const Object* b);
 bool MayTakeItem(const Object* taker, const Object* item);
 // Where beside the actor on the grid the item goes down: ahead first, then alternately left and
 // right, behind last; the orientation is the item's turned with the actor. False when all eight
-// places are blocked.
+// places are blocked; the position is then the last one tried, behind the actor.
 bool FindDropPlacement(Object& item, const Object& actor, GridLink& grid, Quaternion& orientation,
                        Vector3& position);
 // The carrier holds the item, stands on an area with a grid and finds a free place beside it.

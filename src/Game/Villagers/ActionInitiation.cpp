@@ -1,4 +1,5 @@
 #include "Game/Villagers/ActionInitiation.h"
+#include "Game/Villagers/ItemPerforms.h"
 
 #include "Audio/SoundFXMgr.h"
 #include "Foundation/Log.h"
@@ -227,6 +228,8 @@ SocialEffect SocialEffectOf(int action, float t)
 
 ActionHandler HandlerFor(int action)
 {
+    if (ActionHandler errand = ErrandHandlerFor(action))
+        return errand;
     switch (action)
     {
     case kActionSit:

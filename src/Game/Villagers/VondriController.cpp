@@ -235,6 +235,10 @@ VondriTask* VondriController::GetTask(int task)
 
 VondriPerform* VondriController::PerformAt(int perform)
 {
+    if (VondriPerform* item = items.At(perform))
+        return item;
+    if (VondriPerform* gather = gathering.At(perform))
+        return gather;
     switch (perform)
     {
     case kPerformIndexGetIntoBed:

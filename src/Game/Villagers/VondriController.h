@@ -5,6 +5,8 @@
 // request (not for the player's villager, whose requests come from the interact menu), walks
 // to the front request's target and starts the action.
 #include "Game/Objects/ComponentLinks.h"
+#include "Game/Villagers/GatheringPerforms.h"
+#include "Game/Villagers/ItemPerforms.h"
 #include "Game/Villagers/Relationships.h"
 #include "Game/Villagers/VondriPerform.h"
 #include "Game/Villagers/VondriState.h"
@@ -123,6 +125,8 @@ public:
     std::array<float, kTaskCount> desireCache{};
     std::array<bool, kTaskCount> desireCached{};
     zr::RewardSparkle rewardSparkle;
+    ItemPerforms items{owner};
+    GatheringPerforms gathering{owner};
     VondriPerformGetIntoBed getIntoBed;
     VondriPerformGetOutOfBed getOutOfBed;
     VondriPerformEnterIgloo enterIgloo;

@@ -85,6 +85,9 @@ TEST_F(FactoryTest, EachGradeGivesItsRowAndGradesOutsideTheTablesAreRefused)
         {&CreateWood, 0, "Rotten Wood (worst)", kDataFuelValue, 0.1f, 2.0f, 9, 14},
         {&CreateFish, 4, "Rainbow Trout (best)", kDataFishQuality, 1.0f, 7.0f, 28, 33},
         {&CreateSnow, 1, "Acid Snow (poor)", kDataSnowQuality, 0.3f, 2.0f, 42, 46},
+        {&CreateFood, 0, "Scraps (worst)", kDataFoodQuality, 0.1f, 1.0f, 34, 39}, // the one shadow of its own
+        {&CreateFood, 3, "Fancy Fish (good)", kDataFoodQuality, 0.8f, 5.0f, 37, 40},
+        {&CreateWater, 4, "Enriched Water (best)", kDataWaterQuality, 1.0f, 7.0f, 51, 52},
         {&CreateFirePlace, 0, "Spit", kDataCookingFactor, 0.2f, 0.0f, 65, 70},
         {&CreateFirePlace, 4, "Stove", kDataMeltingFactor, 1.0f, 0.0f, 69, 74},
         {&CreateBedding, 0, "Old Bed", kDataBedQuality, 0.0f, 0.0f, 77, 82},

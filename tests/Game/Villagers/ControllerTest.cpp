@@ -1,4 +1,5 @@
 // The request queue, refusals and what happens to a villager when its village goes.
+#include "Game/Objects/ObjectQueries.h"
 #include "Game/Villagers/ActionInitiation.h"
 #include "Game/Villagers/StandInPathFinder.h"
 #include "MindsWorld.h"
@@ -45,48 +46,66 @@ TEST_F(ControllerTest, RefusedRequestLogsOneLineAndTakesItsDependentsAlong)
     EXPECT_EQ(log[0], "Tried to initiate \"Pick Up\" but failed due to \"You shouldn't steal.\"");
 }
 
-TEST_F(ControllerTest, APrerequisiteWithoutItsPerformTakesItsDependentsAlong)
+TEST_F(ControllerTest, EatingFoodOnTheGroundPicksItUpFirstAndEatsWithoutAskingAgain)
 {
-    // Food on the ground: the pick-up put in front of Eat cannot run in this build, and Eat goes
-    // with it instead of queueing the pick-up again at every step.
     PutOutside(alpha_, {20.0f, 20.0f, 0.0f});
     const ObjectHandle food = Make(kTypeFood);
+    *food->GetDataAs<float>(kDataFoodQuality) = 0.6f; // sated for three game hours
     PutOutside(food, {20.6f, 20.0f, 0.0f});
     objects_->SetHumanVondri(alpha_);
+    Body(alpha_).needs.food = 0.7f;
     VondriController& c = Mind(alpha_);
     c.RequestAction(kActionEat, food);
     TakeObjectLog();
-    for (int step = 0; step < 4 && !c.requestQueue.empty(); ++step)
-        alpha_->Update(1.0f), SetLogicFrame(CurrentLogicFrame() + 1);
-    EXPECT_TRUE(c.requestQueue.empty());
-    EXPECT_EQ(TakeObjectLog(),
-              std::vector<std::string>{"Tried to initiate an unimplemented action: \"Pick Up\""});
+    // Once it stands beside the food, the villager takes it in hand before it eats.
+    bool pickUpBeforeEat = false;
+    std::vector<int> performs;
+    for (int step = 0; step < 60 && (!c.requestQueue.empty() || c.currentPerform != kPerformIndexNone);
+         ++step)
+    {
+        alpha_->Update(16.0f), SetLogicFrame(CurrentLogicFrame() + 1);
+        pickUpBeforeEat = pickUpBeforeEat ||
+                          (c.requestQueue.size() == 2 && c.requestQueue.front().action == kActionPickUp &&
+                           c.requestQueue.back().action == kActionEat);
+        if (c.currentPerform != kPerformIndexNone &&
+            (performs.empty() || performs.back() != c.currentPerform))
+            performs.push_back(c.currentPerform);
+        EXPECT_LE(c.requestQueue.size(), 2u);
+    }
+    EXPECT_TRUE(pickUpBeforeEat);
+    EXPECT_EQ(performs, (std::vector<int>{kPerformIndexPickUp, kPerformIndexEat}));
+    EXPECT_EQ(Body(alpha_).needs.food, 0.0f);
+    EXPECT_EQ(food->container, nullptr); // eaten, gone from the world
+    EXPECT_TRUE(IsContainerEmpty(alpha_.Get()));
+    EXPECT_TRUE(TakeObjectLog().empty());
 }
 
-TEST_F(ControllerTest, ActionWithoutItsPerformYetIsRefusedByNameAndCostsNothing)
+TEST_F(ControllerTest, GatheringStartsTheVisitAndSpendsTheRowsEnergy)
 {
     PutOutside(alpha_, {20.0f, 20.0f, 0.0f});
     const ObjectHandle forest = Make(kTypeForest);
     PutOutside(forest, {20.2f, 20.0f, 0.0f});
     const float body = Body(alpha_).energy.body;
+    const float mind = Body(alpha_).energy.mind;
     TakeObjectLog();
-    InitiateAction(forest.Get(), kActionGatherWood, *alpha_.Get());
-    EXPECT_EQ(TakeObjectLog(),
-              std::vector<std::string>{"Tried to initiate an unimplemented action: \"Gather Wood\""});
-    EXPECT_FLOAT_EQ(Body(alpha_).energy.body, body);
+    EXPECT_TRUE(InitiateAction(forest.Get(), kActionGatherWood, *alpha_.Get()));
+    EXPECT_EQ(Mind(alpha_).currentPerform, kPerformIndexGatherWood);
+    EXPECT_FALSE(Part<StandInPhysics>(alpha_, kDataPhysics).active);
+    // Spent by the attribute factor: 0.5 + 0.5 leaves the row's costs as they stand.
+    EXPECT_FLOAT_EQ(Body(alpha_).energy.body, body - 0.1f);
+    EXPECT_FLOAT_EQ(Body(alpha_).energy.mind, mind - 0.05f);
+    EXPECT_TRUE(TakeObjectLog().empty());
 }
 
 TEST_F(ControllerTest, AGoalAskingForWhatCannotHappenIsRefusedOncePerHold)
 {
-    // Hungry at home with food on the shelf, eating wins; taking the food has no perform yet.
-    // Asked for at every step, that would be a refusal per step.
-    const ObjectHandle food = Make(kTypeFood);
-    Object* shelf = Home(igloo_).shelf;
-    Inventory& onShelf = Part<Inventory>(ObjectHandle(shelf), kDataFurnitureInventory);
-    while (onShelf.GetCount() > 0)
-        onShelf.RemoveItem(*onShelf.GetContents().begin());
-    onShelf.AddItem(food, {}, {});
-    Body(alpha_).needs.food = 0.8f;
+    // Tired at bedtime in its own igloo, but something else takes up the bed: asked for at
+    // every decision, that would be a refusal per step.
+    Part<Inventory>(ObjectHandle(Home(igloo_).bed), kDataFurnitureInventory).AddItem(Make(kTypeWood), {}, {});
+    SetHour(21);
+    Body(alpha_).energy.body = 0.3f;
+    Body(alpha_).energy.mind = 0.3f;
+    Body(alpha_).needs.food = 0.0f;
     Body(alpha_).needs.water = 0.0f;
     const int steps = 300;
     const float dt = 6.4f; // game seconds of one logic step at the play time scale
@@ -96,7 +115,7 @@ TEST_F(ControllerTest, AGoalAskingForWhatCannotHappenIsRefusedOncePerHold)
         objects_->Update(1.0f / 30.0f);
     const std::vector<std::string> log = TakeObjectLog();
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0], "Tried to initiate an unimplemented action: \"Pick Up\"");
+    EXPECT_EQ(log[0], "Tried to initiate \"Sleep On\" but failed due to \"There is no room left.\"");
     EXPECT_LE(log.size(), std::size_t(steps * dt / VondriController::kRefusalCooldown) + 1);
 }
 

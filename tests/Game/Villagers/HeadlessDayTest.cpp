@@ -186,6 +186,14 @@ TEST_F(HeadlessDay, StaysSoundAndTwoRunsFromOneSeedAgree)
     const DayRecord first = Live();
     EXPECT_TRUE(first.faults.empty()) << ::testing::PrintToString(first.faults);
     EXPECT_EQ(first.errors, 0);
+    // Everyone works, tires, goes home and sleeps the night away, and is out again by morning.
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE("villager " + std::to_string(i));
+        EXPECT_TRUE(first.villagers[i].sleptAtNight);
+        EXPECT_TRUE(first.villagers[i].wentIn);
+        EXPECT_TRUE(first.villagers[i].cameOut);
+    }
     // Refusals are rare events, not the villagers' way of life.
     EXPECT_LT(first.objectLog.size(), 4000u);
     const DayRecord second = Live();

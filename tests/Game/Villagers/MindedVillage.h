@@ -6,6 +6,7 @@
 #include "Foundation/String.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
+#include "Game/Villagers/GatheringPerforms.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
@@ -32,6 +33,7 @@ public:
         VQ::OBJ::InstallVillagerComponents();
         VQ::OBJ::InstallStandIns();
         plat::SRand(1234);
+        VQ::OBJ::ResetGatheringDraws();
         objects_->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
         objects_->SetHumanVondri({});
     }
