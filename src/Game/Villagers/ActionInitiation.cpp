@@ -361,8 +361,20 @@ bool ApplyActionEffects(int action, Object& actor, Object& target)
     return !rejected;
 }
 
+namespace
+{
+ObjectSoundListener g_soundListener = nullptr;
+}
+
+void SetObjectSoundListener(ObjectSoundListener listener)
+{
+    g_soundListener = listener;
+}
+
 void PlayObjectSound(int index, const Vector3& position, short volume)
 {
+    if (g_soundListener != nullptr)
+        g_soundListener(index, position);
     zr::SoundFXMgr* effects = zr::SoundFXMgr::Instance();
     if (effects == nullptr)
         return;
