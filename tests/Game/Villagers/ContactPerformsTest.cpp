@@ -182,5 +182,49 @@ TEST_F(ContactPerformsTest, AHugWaitsForTheTargetsWaveButAWaveWaitsForNoHug)
     b.PerformAt(kPerformIndexHug)->Cancel();
 }
 
+TEST_F(ContactPerformsTest, TwoVillagersKissAndHugStepByStep)
+{
+    // The player's Alpha asks for a hug and then a kiss from Beta, who thinks well of him: the
+    // newest request goes first, the hug waits for Beta to be done waiting, and both are welcome.
+    objects_->SetHumanVondri(alpha_);
+    PutOutside(beta_, {21.6f, 20.0f, 0.0f});
+    EnergySystem& her = Body(beta_);
+    her.needs.food = her.needs.water = her.needs.shelter = 0.0f;
+    Mind(beta_).attraction[0] = {1.0f, 0.75f};
+    VondriController& a = Mind(alpha_);
+    a.RequestAction(kActionHug, beta_);
+    a.RequestAction(kActionKiss, beta_);
+    objects_->SetVillageTimeScale(192.0f);
+    TakeObjectLog();
+    std::vector<int> alphaDid, betaDid;
+    const auto note = [](std::vector<int>& did, int perform)
+    {
+        if (perform != kPerformIndexNone && (did.empty() || did.back() != perform))
+            did.push_back(perform);
+    };
+    for (int step = 0;
+         step < 600 && (step < 10 || a.currentPerform != kPerformIndexNone || !a.requestQueue.empty());
+         ++step)
+    {
+        objects_->Update(1.0f / 30.0f);
+        note(alphaDid, a.currentPerform);
+        note(betaDid, Mind(beta_).currentPerform);
+    }
+    EXPECT_EQ(alphaDid, (std::vector<int>{kPerformIndexKiss, kPerformIndexHug}));
+    EXPECT_EQ(betaDid, (std::vector<int>{kPerformIndexWait}));
+    EXPECT_TRUE(a.requestQueue.empty());
+    EXPECT_TRUE(a.social.kiss.accepted);
+    EXPECT_TRUE(a.social.hug.accepted);
+    EXPECT_NEAR(Mind(beta_).attraction[0].emotional, 0.95f, 1e-4f);
+    EXPECT_TRUE(Physics(alpha_).active);
+    EXPECT_NEAR(GroundDistance(alpha_, beta_), 0.8f, 1e-3f);
+    // The kiss, Beta's happy word about it a notice's interval later, and the hug.
+    ASSERT_EQ(Sounds().size(), 3u);
+    EXPECT_EQ(Sounds()[0], 78);
+    EXPECT_TRUE(Sounds()[1] >= 64 && Sounds()[1] <= 66) << Sounds()[1];
+    EXPECT_EQ(Sounds()[2], 69);
+    EXPECT_TRUE(TakeObjectLog().empty());
+}
+
 } // namespace
 } // namespace minds
