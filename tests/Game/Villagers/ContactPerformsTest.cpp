@@ -137,6 +137,21 @@ TEST_F(ContactPerformsTest, AVondriKissTakesBothHeartsFromEveryoneElse)
     }
 }
 
+TEST_F(ContactPerformsTest, AHugOnTheVerySpotOfTheTargetStaysPut)
+{
+    // Two bodies never share a place in play; if they did, the actor would stay where it is
+    // instead of being sent to a point divided by nothing.
+    PutOutside(beta_, alpha_->position);
+    Mind(beta_).attraction[0] = {0.675f, 0.675f};
+    Mind(alpha_).SetPerform(kPerformIndexHug, beta_);
+    ASSERT_TRUE(Mind(alpha_).social.hug.accepted);
+    RunPerform(alpha_, kTenth);
+    EXPECT_FLOAT_EQ(alpha_->position.x, 20.0f);
+    EXPECT_FLOAT_EQ(alpha_->position.y, 20.0f);
+    EXPECT_TRUE(std::isfinite(alpha_->orientation.w));
+    EXPECT_TRUE(Physics(alpha_).active);
+}
+
 TEST_F(ContactPerformsTest, ACutShortHugPutsTheBodyBackInThePhysicsStep)
 {
     Mind(beta_).attraction[0] = {0.675f, 0.675f};
