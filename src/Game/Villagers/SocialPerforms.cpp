@@ -68,6 +68,28 @@ bool IsMale(const Object& villager)
     return c == nullptr || c->isMale;
 }
 
+// How a wave or a blown kiss begins: the actor stops, the effects apply, it gestures and turns
+// to the target, which waits for it.
+void BeginGesture(VondriPerform& perform, Object* target, int action, int gesture)
+{
+    perform.progress = 0.0f;
+    StopWalking(*perform.owner);
+    Effects(action, *perform.owner, target);
+    PlayGesture(*perform.owner, gesture);
+    Face(*perform.owner, target);
+    MakeTargetWait(*perform.owner, target);
+}
+
+// Still facing the target, the progress moves on; true in the update that carries it over the
+// share.
+bool Advance(VondriPerform& perform, float dt, float duration, Object* target, float share)
+{
+    Face(*perform.owner, target);
+    const float before = perform.progress;
+    perform.progress += dt * (1.0f / duration);
+    return CrossesThreshold(before, perform.progress, share);
+}
+
 } // namespace
 
 void StopWalking(Object& villager)
@@ -108,20 +130,12 @@ bool FinishWithCooldown(const VondriPerform& perform, float cooldown)
 
 void VondriPerformWave::Begin(ObjectHandle target)
 {
-    progress = 0.0f;
-    StopWalking(*owner);
-    Effects(kActionWave, *owner, target.Get());
-    PlayGesture(*owner, kAnimWave);
-    Face(*owner, target.Get());
-    MakeTargetWait(*owner, target.Get());
+    BeginGesture(*this, target.Get(), kActionWave, kAnimWave);
 }
 
 bool VondriPerformWave::Update(float dt, ObjectHandle target)
 {
-    Face(*owner, target.Get());
-    const float before = progress;
-    progress += dt * (1.0f / kDuration);
-    if (CrossesThreshold(before, progress, kVoiceAt))
+    if (Advance(*this, dt, kDuration, target.Get(), kVoiceAt))
     {
         RaiseTalk(*owner, kWordTime);
         if (IsAudible(*owner))
@@ -135,12 +149,7 @@ bool VondriPerformWave::Update(float dt, ObjectHandle target)
 
 void VondriPerformBlowKiss::Begin(ObjectHandle target)
 {
-    progress = 0.0f;
-    StopWalking(*owner);
-    Effects(kActionBlowKiss, *owner, target.Get());
-    PlayGesture(*owner, kAnimBlowKiss);
-    Face(*owner, target.Get());
-    MakeTargetWait(*owner, target.Get());
+    BeginGesture(*this, target.Get(), kActionBlowKiss, kAnimBlowKiss);
     VondriController* c = ControllerOf(owner);
     if (c != nullptr && target)
         c->emotes.EmitBlownKiss(KissPoint(*owner), KissPoint(*target.Get()));
@@ -148,10 +157,7 @@ void VondriPerformBlowKiss::Begin(ObjectHandle target)
 
 bool VondriPerformBlowKiss::Update(float dt, ObjectHandle target)
 {
-    Face(*owner, target.Get());
-    const float before = progress;
-    progress += dt * (1.0f / kDuration);
-    if (CrossesThreshold(before, progress, kVoiceAt))
+    if (Advance(*this, dt, kDuration, target.Get(), kVoiceAt))
     {
         RaiseTalk(*owner, kWordTime);
         if (IsAudible(*owner))
@@ -179,11 +185,8 @@ void VondriPerformShove::Begin(ObjectHandle target)
 
 bool VondriPerformShove::Update(float dt, ObjectHandle target)
 {
-    Face(*owner, target.Get());
-    const float before = progress;
-    progress += dt * (1.0f / kDuration);
     Object* victim = target.Get();
-    if (CrossesThreshold(before, progress, kPushAt) && victim != nullptr)
+    if (Advance(*this, dt, kDuration, victim, kPushAt) && victim != nullptr)
     {
         if (IsAudible(*owner))
             Voice(*owner, IsMale(*owner) ? kSoundShoveMale : kSoundShoveFemale);
