@@ -188,6 +188,26 @@ TEST_F(EmotesTest, ABlinkIsBriefAndComesEveryTwoToFiveSeconds)
     EXPECT_FLOAT_EQ(e.face[0] + e.face[2], 1.0f); // shut for the last 28.8 game seconds
 }
 
+TEST_F(EmotesTest, WhileTheWorldRunsFastForASleeperItsFaceKeepsTheOrdinaryPace)
+{
+    // Alpha, watched, sleeps past his minimum stay: 15 sub-steps of 2.5 times the game step.
+    objects_->SetVillageTimeScale(192.0f);
+    Mind(alpha_).SwitchState(kStateSleeping);
+    Mind(alpha_).sleeping.stayTimer = 0.0f;
+    ASSERT_EQ(objects_->GetStepCount(), 15);
+    const float f = 192.0f / (15.0f * 2.5f * 192.0f);
+    for (const ObjectHandle& v : {alpha_, beta_})
+    {
+        VondriEmotes& e = Mind(v).emotes;
+        float talk = 500.0f;
+        e.blinkTimer = 500.0f;
+        e.UpdateFace(75.0f, talk, 1.0f, false);
+        const float expected = v == alpha_ ? 75.0f * f : 75.0f;
+        EXPECT_NEAR(500.0f - talk, expected, 1e-3f);
+        EXPECT_NEAR(500.0f - e.blinkTimer, expected, 1e-3f);
+    }
+}
+
 TEST_F(EmotesTest, ABlownKissFliesFromTheActorToTheTarget)
 {
     Mind(beta_).attraction[0] = {0.775f, 0.775f};
