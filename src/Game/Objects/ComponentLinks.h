@@ -32,6 +32,8 @@ public:
     virtual void SetStartPosition(const Vector3& position) = 0;
     // A push from outside the physics step ("Obj_BumpObjects").
     virtual void AddVelocity(const Vector3& velocity) = 0;
+    // A push that the next physics step turns into motion (a shove).
+    virtual void AddForce(const Vector3& force) = 0;
     // A new item or villager: simulated from now on with that mass (and its inverse), its
     // motion cleared at the owner's position.
     virtual void ActivateWithMass(float mass) = 0;

@@ -328,7 +328,9 @@ void AnimatedModel::PlayAnimation(int animation, float delay, float blend, float
 
 void AnimatedModel::PlayAnimationThen(int first, int then, float firstBlend, float overlap, float speed)
 {
-    if (zr::AnimationCommandBuffer* a = QueueFor(then, speed))
+    // A gesture from idle returns to that same idle: only the gesture itself being on its way
+    // already makes a repeat.
+    if (zr::AnimationCommandBuffer* a = QueueFor(first, speed))
     {
         zr::AnimationCommand lead;
         lead.targetBlendFactor = firstBlend;

@@ -92,7 +92,7 @@ public:
     // Queued unless the animation is already current, blending or queued; the speed always set.
     void PlayAnimation(int animation, float delay, float blend, float speed) override;
     // `then` takes over during the last `overlap` share of `first`, which blends in over
-    // firstBlend of its own length; skipped when `then` is already current, blending or queued.
+    // firstBlend of its own length; skipped when `first` is already current, blending or queued.
     void PlayAnimationThen(int first, int then, float firstBlend, float overlap, float speed) override;
     float GetAnimationProgress() const override;
 

@@ -18,6 +18,9 @@ public:
     virtual Vector3 GetTargetOffset() const = 0;
     // The heading follows a pose set by hand (a villager placed out of its bed).
     virtual void SyncHeading(const Quaternion& orientation) = 0;
+    // The walker stops steering toward its destination until it is given a new one (pushed
+    // aside, it does not walk straight back). A walker that keeps no destination ignores it.
+    virtual void Deactivate() {}
 };
 
 } // namespace VQ::OBJ

@@ -39,6 +39,7 @@ public:
     Vector3 GetStartPosition() const override { return startPosition; }
     void SetStartPosition(const Vector3& position) override { startPosition = position; }
     void AddVelocity(const Vector3& push) override { velocity = velocity + push; }
+    void AddForce(const Vector3& force) override { appliedForce = appliedForce + force; }
     void ActivateWithMass(float newMass) override;
 
     float mass = 0.0f;
@@ -46,6 +47,7 @@ public:
     bool active = true;
     Vector3 startPosition;
     Vector3 velocity;
+    Vector3 appliedForce;
     int resets = 0;
 
 private:

@@ -94,8 +94,9 @@ void Say(const VondriController& c, int sound)
 
 // The words of Compliment, Flirt and Insult: facing the target, talking, then waiting for its
 // answer; an idle target turns to listen.
-void Speak(VondriController& actor, Object& target, int sound)
+void Speak(VondriController& actor, Object& target, int sound, int bubble)
 {
+    actor.emotes.ShowSpeechBubble(bubble);
     actor.FaceObject(target);
     actor.PlayAnimationThenAtSpeed(kAnimTalk, actor.IdleAnimation(), 0.1f, 0.1f, 1.0f);
     actor.SetPerform(kPerformIndexWait, ObjectHandle(&target));
@@ -131,14 +132,14 @@ void Compliment(Object& actor, Object& target)
                 theirs->GetMaxEnergy());
     }
     if (VondriController* c = ControllerOf(&actor))
-        Speak(*c, target, SpokenSound(actor, kSoundCompliment, 2, kSoundCompliment + 2));
+        Speak(*c, target, SpokenSound(actor, kSoundCompliment, 2, kSoundCompliment + 2), kOutcomeCompliment);
 }
 
 void Flirt(Object& actor, Object& target)
 {
     ApplyActionEffects(kActionFlirt, actor, target);
     if (VondriController* c = ControllerOf(&actor))
-        Speak(*c, target, SpokenSound(actor, kSoundFlirt, 1, kSoundFlirt + 1));
+        Speak(*c, target, SpokenSound(actor, kSoundFlirt, 1, kSoundFlirt + 1), kOutcomeFlirt);
 }
 
 void Insult(Object& actor, Object& target)
@@ -151,7 +152,7 @@ void Insult(Object& actor, Object& target)
             theirs->SpendMindEnergy(0.6f * (mine != nullptr ? mine->mindAttribute : 0.0f) + 0.01f);
         }
     if (VondriController* c = ControllerOf(&actor))
-        Speak(*c, target, SpokenSound(actor, kSoundInsult, 2, kSoundInsult + 2));
+        Speak(*c, target, SpokenSound(actor, kSoundInsult, 2, kSoundInsult + 2), kOutcomeInsult);
 }
 
 void GiveItem(Object& actor, Object& target)
@@ -252,8 +253,22 @@ ActionHandler HandlerFor(int action)
         return &GiveItem;
     case kActionFlirt:
         return &Flirt;
+    case kActionShove:
+        return &StartPerform<kPerformIndexShove>;
+    case kActionGossip:
+        return &StartPerform<kPerformIndexGossip>;
+    case kActionWave:
+        return &StartPerform<kPerformIndexWave>;
+    case kActionHug:
+        return &StartPerform<kPerformIndexHug>;
+    case kActionBlowKiss:
+        return &StartPerform<kPerformIndexBlowKiss>;
+    case kActionKiss:
+        return &StartPerform<kPerformIndexKiss>;
+    case kActionVondriKiss:
+        return &StartPerform<kPerformIndexVondriKiss>;
     default:
-        return nullptr; // items, fire, gathering and the social actions come with their performs
+        return nullptr; // a row no handler serves: refused with its log line
     }
 }
 
@@ -349,8 +364,20 @@ bool ApplyActionEffects(int action, Object& actor, Object& target)
     return !rejected;
 }
 
+namespace
+{
+ObjectSoundListener g_soundListener = nullptr;
+}
+
+void SetObjectSoundListener(ObjectSoundListener listener)
+{
+    g_soundListener = listener;
+}
+
 void PlayObjectSound(int index, const Vector3& position, short volume)
 {
+    if (g_soundListener != nullptr)
+        g_soundListener(index, position);
     zr::SoundFXMgr* effects = zr::SoundFXMgr::Instance();
     if (effects == nullptr)
         return;

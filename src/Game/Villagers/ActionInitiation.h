@@ -26,6 +26,10 @@ float OpinionBell(float a, float b, float c, float t);
 // Plays the effect at the position (x, up, ground y); an index the sound manager holds no sound
 // for is logged. Nothing without a sound manager.
 void PlayObjectSound(int index, const Vector3& position, short volume = -1);
+// Told of every sound the villagers ask for, heard or not (tests and tools listen here); null
+// stops listening.
+using ObjectSoundListener = void (*)(int index, const Vector3& position);
+void SetObjectSoundListener(ObjectSoundListener listener);
 
 // Within 25 of the viewed villager, or sharing its igloo.
 bool IsAudible(const Object& villager);

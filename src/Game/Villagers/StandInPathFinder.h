@@ -24,6 +24,8 @@ public:
     Vector3 GetHeading() const override;
     Vector3 GetTargetOffset() const override;
     void SyncHeading(const Quaternion&) override {}
+    void Deactivate() override { hasDestination_ = false; }
+    bool IsSteering() const { return hasDestination_; }
 
     const Vector3& GetDestination() const { return destination_; }
 

@@ -13,6 +13,7 @@
 #include "Game/Villagers/ActionInitiation.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Villagers/StandInPathFinder.h"
+#include "Game/World/WorldParticles.h"
 #include "Platform/System/File.h"
 #include "Platform/System/Random.h"
 
@@ -67,8 +68,8 @@ void InstallVillagerComponents()
 }
 
 VondriController::VondriController(Object* owner)
-    : owner(owner), standing(owner), sitting(owner), sleeping(owner), getIntoBed(owner), getOutOfBed(owner),
-      enterIgloo(owner), exitIgloo(owner), wait(owner)
+    : owner(owner), standing(owner), sitting(owner), sleeping(owner), emotes(owner), getIntoBed(owner),
+      getOutOfBed(owner), enterIgloo(owner), exitIgloo(owner), wait(owner), social(owner)
 {
     for (int t = 0; t < kTaskCount; ++t)
         tasks[std::size_t(t)] = std::make_unique<VondriTask>(owner, t);
@@ -239,6 +240,8 @@ VondriPerform* VondriController::PerformAt(int perform)
         return item;
     if (VondriPerform* gather = gathering.At(perform))
         return gather;
+    if (VondriPerform* p = social.At(perform))
+        return p;
     switch (perform)
     {
     case kPerformIndexGetIntoBed:
@@ -252,7 +255,7 @@ VondriPerform* VondriController::PerformAt(int perform)
     case kPerformIndexWait:
         return &wait;
     default:
-        return nullptr; // the others come with their own performs
+        return nullptr;
     }
 }
 
@@ -516,7 +519,7 @@ void VondriController::UpdateNotices(float dt)
     noticeTimer = kNoticeInterval;
     const RelationshipChange notice = noticeQueue.front();
     noticeQueue.pop_front();
-    // The feeling's icons are drawn with the villager's emotes; its voice is heard now.
+    emotes.ShowRelationshipChange(notice.villager, notice.change);
     if (!notice.audible || !IsAudible(*owner))
         return;
     const int r = plat::Rand();
@@ -787,8 +790,6 @@ void VondriController::Update(float dt)
     const bool human = IsHuman();
     if (actionCooldown > 0.0f)
         actionCooldown -= dt;
-    if (talkTimer > 0.0f)
-        talkTimer -= dt;
     UpdateFeelings(dt, timeFlows);
 
     if (currentPerform != kPerformIndexNone)
@@ -826,6 +827,10 @@ void VondriController::Update(float dt)
     if (VondriState* state = StateAt(stateIndex))
         SwitchState(state->Update(dt));
     UpdateNotices(dt);
+    emotes.UpdateFace(dt, talkTimer, animationSpeed, stateIndex == kStateSleeping);
+    if (!emotes.WasOnScreen())
+        zr::DropParticles(rewardSparkle.GetSystem());
+    emotes.UpdateParticles(dt, stateIndex == kStateSleeping);
 }
 
 } // namespace VQ::OBJ

@@ -5,9 +5,11 @@
 // request (not for the player's villager, whose requests come from the interact menu), walks
 // to the front request's target and starts the action.
 #include "Game/Objects/ComponentLinks.h"
+#include "Game/Villagers/ContactPerforms.h"
 #include "Game/Villagers/GatheringPerforms.h"
 #include "Game/Villagers/ItemPerforms.h"
 #include "Game/Villagers/Relationships.h"
+#include "Game/Villagers/VondriEmotes.h"
 #include "Game/Villagers/VondriPerform.h"
 #include "Game/Villagers/VondriState.h"
 #include "Game/Villagers/VondriTask.h"
@@ -46,7 +48,11 @@ public:
 
     void Update(float dt) override;
     // Drawn with its villager, the reward sparkle may show.
-    void Draw(float, const Vector3&, const Quaternion&) override { rewardSparkle.MarkDrawn(); }
+    void Draw(float, const Vector3&, const Quaternion&) override
+    {
+        emotes.MarkDrawn();
+        rewardSparkle.MarkDrawn();
+    }
     bool WasRewardSparkleDrawn() const override { return rewardSparkle.WasDrawn(); }
     void EmitRewardSparkle(const Vector3& at) override { rewardSparkle.Emit({at.x, at.y, at.z}); }
     // The villager's own record: who it is, its lovers, its body, its feelings and its news.
@@ -124,6 +130,7 @@ public:
     int currentTask = kTaskNone;
     std::array<float, kTaskCount> desireCache{};
     std::array<bool, kTaskCount> desireCached{};
+    VondriEmotes emotes;
     zr::RewardSparkle rewardSparkle;
     ItemPerforms items{owner};
     GatheringPerforms gathering{owner};
@@ -132,6 +139,7 @@ public:
     VondriPerformEnterIgloo enterIgloo;
     VondriPerformExitIgloo exitIgloo;
     VondriPerformWait wait;
+    SocialPerformSet social;
     int currentPerform = kPerformIndexNone;
     ObjectHandle performTarget;
     Attraction attraction[kVillagerCount];

@@ -122,25 +122,35 @@ void VondriMovingPerform::EndMoving()
 {
     if (VondriController* c = ControllerOf(owner))
         c->Stop();
-    if (PhysicsLink* body = FindComponent<PhysicsLink>(owner, kDataPhysics))
+    ResumePhysics(*owner);
+}
+
+void VondriMovingPerform::MoveTo(Vector3 position, const Quaternion& orientation)
+{
+    PlaceBodyByHand(*owner, position, orientation);
+}
+
+void PlaceBodyByHand(Object& villager, const Vector3& position, const Quaternion& orientation)
+{
+    MovementGrid* grid = GridOf(villager.container);
+    const ObjectHandle self(&villager);
+    if (grid != nullptr)
+        grid->RemoveFootprint(self);
+    villager.position = position;
+    villager.orientation = orientation;
+    if (grid != nullptr)
+        grid->AddFootprint(self);
+}
+
+void ResumePhysics(Object& villager)
+{
+    if (PhysicsLink* body = FindComponent<PhysicsLink>(&villager, kDataPhysics))
     {
         const bool wasInactive = !body->IsActive();
         body->SetActive(true);
         if (wasInactive)
             body->Reset();
     }
-}
-
-void VondriMovingPerform::MoveTo(Vector3 position, const Quaternion& orientation)
-{
-    MovementGrid* grid = GridOf(owner->container);
-    const ObjectHandle self(owner);
-    if (grid != nullptr)
-        grid->RemoveFootprint(self);
-    owner->position = position;
-    owner->orientation = orientation;
-    if (grid != nullptr)
-        grid->AddFootprint(self);
 }
 
 void VondriPerformWait::FaceTarget(const ObjectHandle& target)

@@ -105,6 +105,11 @@ private:
     void FaceTarget(const ObjectHandle& target);
 };
 
+// The pose written by hand, the footprint kept registered in the grid of the villager's area.
+void PlaceBodyByHand(Object& villager, const Vector3& position, const Quaternion& orientation);
+// The body back in the physics step, started afresh when it was out of it.
+void ResumePhysics(Object& villager);
+
 void MoveIntoIgloo(Object& villager, Object& igloo);
 void MoveOutOfIgloo(Object& villager);
 // A reward for the lovers gathered, queued at the home igloo; the lovers are forgotten.

@@ -51,6 +51,7 @@ public:
     // The heading the owner's orientation faces.
     void SyncHeading();
     void SyncHeading(const Quaternion& orientation) override;
+    void Deactivate() override { active = false; }
 
     void Update(float dt) override;
     // No draw list carries the path finder.

@@ -39,6 +39,7 @@ public:
     Vector3 GetStartPosition() const override { return StartPosition; }
     void SetStartPosition(const Vector3& position) override { StartPosition = position; }
     void AddVelocity(const Vector3& velocity) override { Velocity = Velocity + velocity; }
+    void AddForce(const Vector3& force) override { AppliedForce = AppliedForce + force; }
     void ActivateWithMass(float mass) override;
     // A mass that is not a positive number is refused and the body keeps the one it had.
     void SetMass(float mass);

@@ -324,6 +324,19 @@ TEST_F(ModelTest, PlayingOneAnimationThenAnotherQueuesTheOverlap)
     EXPECT_TRUE(buffer.GetQueue().empty());
 }
 
+TEST_F(ModelTest, AGestureFromIdleBackToIdleIsPlayed)
+{
+    // A wave while standing idle returns to that same idle: the idle playing must not stop it.
+    const ObjectHandle villager = MakeVillager(true, {2, 2, 0});
+    auto& body = Part<AnimatedModel>(villager, kDataBodyModel);
+    body.PlayAnimation(8, 0.0f, 0.0f, 1.0f);
+    body.Update(1.0f);
+    ASSERT_TRUE(body.IsAnimationPlaying(8));
+    body.PlayAnimationThen(13, 8, 0.1f, 0.1f, 1.0f);
+    EXPECT_TRUE(body.IsAnimationPlaying(13));
+    EXPECT_EQ(body.GetModel().Animation().GetQueue().size(), 2u);
+}
+
 TEST_F(ModelTest, VillagersAnimateApartAndTheirShadowsFollowTheirBodies)
 {
     const ObjectHandle a = MakeVillager(true, {2, 2, 0});
