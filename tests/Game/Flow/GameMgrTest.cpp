@@ -318,7 +318,7 @@ TEST_F(GameFlowTest, ARefusedLoadLeavesTheMenuEnteredAgainWithNewSnow)
     ASSERT_NE(menu, nullptr) << "the menu stays current";
     ASSERT_NE(menu->GetSnow().Get(), nullptr);
     EXPECT_NE(menu->GetSnow().Get(), before) << "entered again: new snow";
-    EXPECT_TRUE(WasLogged("Save slot 0 cannot be loaded: saving is not available yet"));
+    EXPECT_TRUE(WasLogged("Save slot 0 holds no saved game."));
     EXPECT_EQ(ObjectMgr::Instance()->GetVillage().Get(), nullptr);
 }
 
