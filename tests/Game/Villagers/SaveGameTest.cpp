@@ -256,6 +256,23 @@ TEST_F(SaveGameTest, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
         << "no temporary file is left beside the save";
 }
 
+TEST_F(SaveGameTest, OnlyThePlayersVillagerFallingAsleepSavesTheGame)
+{
+    struct CountingSaves : GameLink
+    {
+        std::uint32_t GetTutorialStep() const override { return kLastTutorialStep + 1; }
+        bool SaveCurrentSlot() override { return ++saves > 0; }
+        int saves = 0;
+    } game;
+    SetGameLink(&game);
+    world_.Objects().SetHumanVondri(world_.Objects().GetVillager(0));
+    Mind(3).SwitchState(kStateSleeping);
+    EXPECT_EQ(game.saves, 0);
+    Mind(0).SwitchState(kStateSleeping);
+    EXPECT_EQ(game.saves, 1);
+    SetGameLink(nullptr);
+}
+
 TEST_F(SaveGameTest, TheHeaderHoldsNamesDateAndTimeAsTheSlotListShowsThem)
 {
     const std::string bytes = SaveBytes("Saves/header.sav");
