@@ -301,12 +301,17 @@ bool ObjectMgr::WriteVillage(plat::File& file)
 
 bool ObjectMgr::SaveVillageFile(const QF::String& fileName)
 {
+    // Put together in full first: the old file is replaced only by a whole new one.
     const std::unique_ptr<plat::File> scratch = plat::File::OpenScratch();
     std::string bytes;
-    std::string why = "it could not be put together";
-    // Put together in full first: the old file is replaced only by a whole new one.
-    const bool built = scratch != nullptr && WriteVillage(*scratch) && TakeContents(*scratch, bytes);
-    if (!built || !plat::File::WriteAllAtomic(fileName.CStr(), bytes, &why))
+    if (scratch == nullptr || !WriteVillage(*scratch) || !TakeContents(*scratch, bytes))
+    {
+        FileLog(QF::kLogError) << "Nothing was saved to \"" << fileName.CStr()
+                               << "\"; the file is as it was.";
+        return false;
+    }
+    std::string why;
+    if (!plat::File::WriteAllAtomic(fileName.CStr(), bytes, &why))
     {
         FileLog(QF::kLogError) << "Could not open file \"" << fileName.CStr() << "\" for writing!";
         FileLog(QF::kLogError) << "The save was not written (" << why.c_str() << "); the file is as it was.";
