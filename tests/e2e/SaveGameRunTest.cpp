@@ -16,6 +16,14 @@ using e2e::Between;
 using e2e::CheckInOrder;
 using e2e::GameRun;
 
+// Headless and silent, with time for a village to be generated.
+bool RunQuietly(GameRun& run)
+{
+    run.SetEnv("GLIMRA_VIDEO", "headless");
+    run.SetEnv("GLIMRA_AUDIO", "null");
+    return run.Run(std::chrono::seconds(60));
+}
+
 TEST(SaveGameRun, AGameSavedOnQuittingIsLoadedAfterTheNextStart)
 {
     GameRun first("Game_SetNewVillageName Glimmersby\n"
@@ -25,9 +33,7 @@ TEST(SaveGameRun, AGameSavedOnQuittingIsLoadedAfterTheNextStart)
                   "Obj_ListVondris\n"
                   "Echo listed\n"
                   "App_Quit\n");
-    first.SetEnv("GLIMRA_VIDEO", "headless");
-    first.SetEnv("GLIMRA_AUDIO", "null");
-    ASSERT_TRUE(first.Run(std::chrono::seconds(60)));
+    ASSERT_TRUE(RunQuietly(first));
     EXPECT_EQ(first.ExitCode(), 0);
     EXPECT_EQ(CheckInOrder(first.LogEntries(), {"Village saved."}), "");
     const std::vector<std::string> villagers = Between(first.LogEntries(), "villagers", "listed");
@@ -43,10 +49,8 @@ TEST(SaveGameRun, AGameSavedOnQuittingIsLoadedAfterTheNextStart)
                    "Obj_ListVondris\n"
                    "Echo listed\n"
                    "App_Quit\n");
-    second.SetEnv("GLIMRA_VIDEO", "headless");
-    second.SetEnv("GLIMRA_AUDIO", "null");
     second.WriteFile("Saves/VQSave00.sav", *save);
-    ASSERT_TRUE(second.Run(std::chrono::seconds(60)));
+    ASSERT_TRUE(RunQuietly(second));
     EXPECT_EQ(second.ExitCode(), 0);
     EXPECT_EQ(CheckInOrder(second.LogEntries(), {"VQSave00.sav successfully loaded.", "Village saved."}), "");
     EXPECT_EQ(Between(second.LogEntries(), "villagers", "listed"), villagers);

@@ -3,14 +3,10 @@
 // again to the same bytes.
 #include "FuzzSupport.h"
 
-#include "Foundation/LogMgr.h"
 #include "Foundation/String.h"
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
-#include "Game/Villagers/VondriController.h"
-#include "Game/World/VillageMgr.h"
-#include "Game/World/WorldComponents.h"
+#include "Game/Villagers/MindedVillage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,19 +20,13 @@ struct Setup
 {
     Setup()
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6);
-        zr::VillageMgr::AddRef();
-        objects = VQ::OBJ::ObjectMgr::AddRef();
-        VQ::OBJ::InstallWorldComponents();
-        zr::VillageMgr::InstallComponents();
-        VQ::OBJ::InstallVillagerComponents();
         // The models keep their appearance in the file, as in the game that wrote the corpus.
         VQ::OBJ::InstallModelComponents();
-        VQ::OBJ::InstallStandIns();
         // A path holding "Saves" is read as it stands.
         std::filesystem::create_directories(fuzz::TempPath("Saves"));
     }
-    VQ::OBJ::ObjectMgr* objects = nullptr;
+    minds::MindedVillage world;
+    VQ::OBJ::ObjectMgr* objects = &world.Objects();
 };
 
 } // namespace

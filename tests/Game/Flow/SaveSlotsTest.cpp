@@ -1,9 +1,7 @@
 // The save slots and the music inside the whole program, started in process on the headless back
 // ends: the slot list read from the headers in "Saves", choosing a slot, saving when a game is
 // left and loading it back through the load-game state; the music cue by place and hour.
-#include "Application/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
-#include "Application/Frame/ApplicationFrame.h"
 #include "Application/InputMgr.h"
 #include "Audio/MusicCueId.h"
 #include "Audio/MusicMgr.h"
@@ -15,8 +13,7 @@
 #include "Game/Objects/EnergySystem.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/Time.h"
-#include "Platform/Window/Window.h"
-#include "Support/TempDir.h"
+#include "InProcessGame.h"
 
 #include <gtest/gtest.h>
 
@@ -54,15 +51,13 @@ void RecordMenu(const std::list<QF::String>& args)
     MenuLines().emplace_back(args.empty() ? "" : args.front().CStr());
 }
 
-class SaveSlotsTest : public test::TempDirTest
+class SaveSlotsTest : public test::InProcessGameTest
 {
 protected:
     void SetUp() override
     {
-        TempDirTest::SetUp();
-        Put("Resources/2D Layering/2DLayers.txt", "ENUM_TAG(LAYER_MENU)\nENUM_TAG(LAYER_TOP)\n");
-        app_ = ApplicationMgr::AddRef();
-        ASSERT_TRUE(InitializeApplication(*app_, plat::kSwShowNoActivate, nullptr));
+        InProcessGameTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         game_ = GameMgr::Instance();
         commands_ = zr::CommandMgr::Instance();
         ASSERT_NE(game_, nullptr);
@@ -74,10 +69,7 @@ protected:
     void TearDown() override
     {
         QF::SetLogWindowSink(nullptr);
-        ShutdownApplication();
-        ApplicationMgr::Release();
-        plat::ClearMessageQueue();
-        TempDirTest::TearDown();
+        InProcessGameTest::TearDown();
     }
 
     void Step(int count = 1)
@@ -103,7 +95,6 @@ protected:
         ASSERT_NE(StateAs<VQ::NewGameState>(), nullptr);
     }
 
-    ApplicationMgr* app_ = nullptr;
     GameMgr* game_ = nullptr;
     zr::CommandMgr* commands_ = nullptr;
 };
