@@ -1,5 +1,6 @@
 // Saves in the running program: a new game is saved to its slot when the program ends, and the
-// next start lists the slot and loads the same village with the same villagers from it.
+// next start lists the slot and loads the same village with the same villagers from it, through
+// the load-game state and through the console.
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,15 @@ TEST(SaveGameRun, AGameSavedOnQuittingIsLoadedAfterTheNextStart)
                    "Echo villagers\n"
                    "Obj_ListVondris\n"
                    "Echo listed\n"
+                   "Obj_LoadVillage VQSave00.sav\n"
+                   "Wait 1\n"
                    "App_Quit\n");
     second.WriteFile("Saves/VQSave00.sav", *save);
     ASSERT_TRUE(RunQuietly(second));
     EXPECT_EQ(second.ExitCode(), 0);
-    EXPECT_EQ(CheckInOrder(second.LogEntries(), {"VQSave00.sav successfully loaded.", "Village saved."}), "");
+    EXPECT_EQ(CheckInOrder(second.LogEntries(), {"VQSave00.sav successfully loaded.",
+                                                 "VQSave00.sav successfully loaded.", "Village saved."}),
+              "");
     EXPECT_EQ(Between(second.LogEntries(), "villagers", "listed"), villagers);
     const std::optional<std::string> again = second.ReadFile("Saves/VQSave00.sav");
     ASSERT_TRUE(again.has_value());
