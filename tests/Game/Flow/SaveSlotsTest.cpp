@@ -207,6 +207,12 @@ TEST_F(SaveSlotsTest, LeavingTheGameSavesItsSlotAndLoadingBringsTheGameBack)
     Run("Game_SetState LoadGame");
     EXPECT_NE(StateAs<VQ::MenuState>(), nullptr);
     EXPECT_TRUE(WasLogged("Save slot 3 holds no saved game."));
+    Step();
+    MenuLines().clear();
+    Run("Game_DeleteCurrentSave");
+    Step();
+    EXPECT_EQ(MenuLines(), std::vector<std::string>{"Options_Play"})
+        << "no file to delete: the slots all the same";
 }
 
 TEST_F(SaveSlotsTest, TheMusicFollowsThePlaceAndTheHourAndFadesOnlyOnAChange)
