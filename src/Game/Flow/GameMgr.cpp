@@ -165,6 +165,7 @@ void GameMgr::RegisterGameCommands()
     commands->RegisterCommand("Tsk_Oprafe", &GameMgr::CmdOprafe);
     commands->RegisterCommand("Dbg_Lock", &GameMgr::CmdLock);
     commands->RegisterCommand("Game_FinishTutorial", &GameMgr::CmdFinishTutorial);
+    RegisterSaveSlotCommands(*commands);
 }
 
 void GameMgr::CmdFinishTutorial(const ArgumentList&)
@@ -292,17 +293,6 @@ void GameMgr::ForceUnpauseGame()
     }
 }
 
-// ---- save slots ----
-
-void GameMgr::SaveCurrentSlot() {}
-
-bool GameMgr::LoadCurrentSlot()
-{
-    QF::LogLine(QF::kLogApplication, QF::kLogWarning)
-        << "Save slot " << currentSlot_ << " cannot be loaded: saving is not available yet";
-    return false;
-}
-
 // ---- states ----
 
 void GameMgr::ChangeGameState(std::unique_ptr<GameState> next)
@@ -408,7 +398,7 @@ void GameMgr::Update(float dt)
             render->RequestScreenShot(name);
     }
 
-    // The listener and the music follow once they are built.
+    UpdateListenerAndMusic(dt);
     UpdateCamera(dt);
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->Update(dt);

@@ -10,6 +10,7 @@
 #include "Foundation/Singleton.h"
 #include "Foundation/String.h"
 #include "Foundation/TimeFactory.h"
+#include "Game/Flow/SaveSlots.h"
 #include "Game/Objects/GameLinks.h"
 #include "Platform/Graphics/GraphicsTypes.h"
 
@@ -80,12 +81,29 @@ public:
     void UnpauseGame();
     void ForceUnpauseGame();
     int GetPauseCount() const { return pauseCount_; }
-    // The music cue of the last step; none chosen yet until the music choice is built.
+    // The music cue of the last step; kNoMusicCue before the first.
     int GetMusicCue() const { return musicCue_; }
 
-    // Save slots are not kept yet: nothing is written, and a load always fails.
-    void SaveCurrentSlot();
+    // The save slots, as the folder "Saves" held them at the last FillSaveSlots (index = slot).
+    void FillSaveSlots();
+    // The header of one found file into its record; false (the record left alone) when the file
+    // cannot be read or is refused.
+    bool ReadSaveHeader(SaveSlot& slot, const char* path);
+    // The slot the next save and load use; an empty one opens the new-character menu.
+    void ChooseSaveSlot(int slot);
+    const std::vector<SaveSlot>& GetSaveSlots() const { return saveSlots_; }
+    int GetCurrentSlot() const { return currentSlot_; }
+    // Writes the game in play to the current slot, making the folder "Saves" when needed.
+    bool SaveCurrentSlot() override;
+    // Reads the current slot; false when it holds no readable save.
     bool LoadCurrentSlot();
+    void RestoreTutorialStep(std::uint32_t step) override;
+    void BeforeConsoleLoad() override;
+    void AfterConsoleLoad() override;
+
+    // The listener on the active camera, the fades, and the music cue of the viewed villager's
+    // place and hour.
+    void UpdateListenerAndMusic(float dt);
 
     // Lines for the parts not built yet (the menus, the save slots) run only once their command
     // is registered: until then a state that shows a menu shows none, and the log stays free of
@@ -141,6 +159,8 @@ public:
     static void CmdOprafe(const ArgumentList& args);
     static void CmdLock(const ArgumentList& args);
     static void CmdFinishTutorial(const ArgumentList& args);
+    static void CmdFillSaveSlots(const ArgumentList& args);
+    static void CmdDeleteCurrentSave(const ArgumentList& args);
 
 private:
     void RegisterGameCommands();
@@ -180,7 +200,7 @@ private:
     float newVillagerAttribute_ = 0.5f;
     plat::Viewport sceneViewport_;
     plat::Viewport screenViewport_;
-    // The save slots themselves come with saving.
+    std::vector<SaveSlot> saveSlots_;
     int currentSlot_ = 0;
     bool closeInteractMenu_ = false;
     bool interactMenuOpen_ = false;

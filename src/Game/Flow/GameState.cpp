@@ -4,6 +4,7 @@
 #include "Application/InputMgr.h"
 #include "Display/RenderMgr.h"
 #include "Game/Flow/GameMgr.h"
+#include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Particles/ParticleCallbacks.h"
 #include "Particles/ParticleMgr.h"
@@ -220,8 +221,8 @@ std::unique_ptr<GameState> InGameState::Update(float)
 
 void InGameState::Exit()
 {
-    if (GameMgr* game = Game())
-        game->SaveCurrentSlot();
+    // Through the game link, which outlives the manager's instance: leaving the program saves too.
+    VQ::OBJ::SaveCurrentSlot();
     GameMgr::ExecuteMenuLine("UI_ClearMenus");
     if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
         objects->DestroyVillage();

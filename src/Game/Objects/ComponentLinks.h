@@ -125,6 +125,10 @@ public:
     // in is never left: a fresh controller is in no state at all), its body's animation afresh
     // at speed 1 and no negative action cooldown.
     virtual void SetUpNewVillager(int index, Object* home, bool isMale) = 0;
+    // A loaded villager's home: the igloo its record was read with.
+    virtual void SetHome(Object* igloo) = 0;
+    // Takes up a perform again after a load (getting into or out of bed) with its target.
+    virtual void ResumePerform(int perform, const ObjectHandle& target) = 0;
     // Before the village goes: drops every request, leaves the body state and the task and
     // ends the perform, so nothing the villager started outlives it.
     virtual void StopForVillageEnd() = 0;

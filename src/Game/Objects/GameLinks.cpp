@@ -44,6 +44,16 @@ ObjectHandle GetHoverTarget()
     return g_game != nullptr ? g_game->GetHoverTarget() : ObjectHandle();
 }
 
+GameLink* GetGameLink()
+{
+    return g_game;
+}
+
+bool SaveCurrentSlot()
+{
+    return g_game != nullptr && g_game->SaveCurrentSlot();
+}
+
 bool IsTimeFlowing(const Object* object)
 {
     if (GetTutorialStep() > kLastTutorialStep)

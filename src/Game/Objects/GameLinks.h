@@ -44,10 +44,20 @@ public:
     virtual bool IsRewardLogging() const { return false; }
     // The object under the game cursor that offers an action; the model components mark it.
     virtual ObjectHandle GetHoverTarget() const; // empty
+    // Writes the game to the slot in play; false when nothing was written.
+    virtual bool SaveCurrentSlot() { return false; }
+    // A loaded game goes on at the tutorial step it was saved in, entering that step afresh.
+    virtual void RestoreTutorialStep(std::uint32_t) {}
+    // Around a load typed at the console: the menus close before it, the camera finds the viewed
+    // villager after it.
+    virtual void BeforeConsoleLoad() {}
+    virtual void AfterConsoleLoad() {}
 };
 
 // Null removes the link.
 void SetGameLink(GameLink* link);
+// Null without a game manager.
+GameLink* GetGameLink();
 
 // The game manager's step; 25 (finished) without a game manager.
 std::uint32_t GetTutorialStep();
@@ -57,6 +67,8 @@ CullingView GetCullingView();
 bool IsRewardLogging();
 // Empty without a game manager.
 ObjectHandle GetHoverTarget();
+// False without a game manager.
+bool SaveCurrentSlot();
 
 // Whether the world's clocks run for the object (null: for the village clock). Always after the
 // tutorial; during it only while the player's villager sleeps, and then only for that villager
@@ -67,6 +79,12 @@ inline bool IsVillageTimeFlowing()
     return IsTimeFlowing(nullptr);
 }
 
+// Makes the villager of an igloo slot while the village is generated and hands it back through
+// the first argument: a new one for a new village, the saved one for a load (the last argument
+// is then what the loader needs to read it).
+using VillagerCallback = ObjectHandle& (*)(ObjectHandle& villager, ObjectHandle igloo, int slot,
+                                           const QF::String& name, bool isMale, float attribute, void* file);
+
 // What a new village is made from.
 struct NewVillageRequest
 {
@@ -74,6 +92,9 @@ struct NewVillageRequest
     QF::String villagerName; // the player's villager
     float attribute = 0.5f;  // the player's villager's attribute, 0 to 1
     bool isMale = true;
+    // Null: the villagers of a new game.
+    VillagerCallback callback = nullptr;
+    void* file = nullptr;
 };
 
 // Implemented by the village world.

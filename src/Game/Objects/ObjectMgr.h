@@ -12,10 +12,16 @@
 #include <cstdint>
 #include <list>
 
+namespace plat
+{
+class File;
+}
+
 namespace VQ::OBJ
 {
 
 class Object;
+struct SaveHeader;
 
 class ObjectMgr : public QF::Singleton<ObjectMgr>, public QF::PoolObject
 {
@@ -79,6 +85,18 @@ public:
     // terrain and decals; the objects go with their last handles.
     void DestroyVillage();
 
+    // The whole game into the file, put together in full before it replaces the old file in one
+    // step, so a failed save leaves the old one whole. False, with its lines, when there is no
+    // village to save or the file cannot be written.
+    bool SaveVillageFile(const QF::String& fileName);
+    // A saved game, read from the folder "Saves" unless the name holds "Saves" itself. A file
+    // that cannot be opened or is refused leaves the game in play as it was.
+    bool LoadVillageFile(const QF::String& fileName);
+    // The header and body of the save file.
+    bool WriteVillage(plat::File& file);
+    // Destroys the village in play and reads the saved one in its place.
+    bool ReadVillage(plat::File& file);
+
     // Where an object stands for drawing at render interpolation t (game seconds since the last
     // step): a body is drawn between where the step began and where it ended.
     static Vector3 InterpolatedPosition(const Object& object, float t);
@@ -99,6 +117,9 @@ public:
 
 private:
     void RegisterCommands();
+    // Everything after the header: the village generated again with the saved villagers and
+    // igloos, the village's own record, the places and the bed performs.
+    bool ReadVillageBody(plat::File& file, const SaveHeader& header, bool restoreTutorial);
     // Condition of the time acceleration: the resting state's index, or -1.
     int RestingState() const;
 

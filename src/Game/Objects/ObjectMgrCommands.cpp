@@ -4,6 +4,7 @@
 #include "Foundation/Log.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
+#include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Platform/System/Text.h"
 
@@ -364,7 +365,6 @@ void ObjectMgr::CmdGiveReward(const ArgumentList& args)
     home->QueueReward(type, int(level));
 }
 
-// Save files come with their own code; until then both commands say so and touch nothing.
 void ObjectMgr::CmdSaveVillage(const ArgumentList& args)
 {
     if (args.size() != 1)
@@ -372,7 +372,8 @@ void ObjectMgr::CmdSaveVillage(const ArgumentList& args)
         Reply() << "Obj_SaveVillage [fileName]";
         return;
     }
-    Reply() << "Saving villages is not available yet: \"" << args.front().CStr() << "\" was not written.";
+    if (ObjectMgr* objects = Instance())
+        objects->SaveVillageFile(args.front());
 }
 
 void ObjectMgr::CmdLoadVillage(const ArgumentList& args)
@@ -382,8 +383,13 @@ void ObjectMgr::CmdLoadVillage(const ArgumentList& args)
         Reply() << "Obj_LoadVillage [fileName]";
         return;
     }
-    Reply() << "Loading villages is not available yet: \"" << args.front().CStr()
-            << "\" was not read and the village is unchanged.";
+    GameLink* game = GetGameLink();
+    if (game != nullptr)
+        game->BeforeConsoleLoad();
+    if (ObjectMgr* objects = Instance())
+        objects->LoadVillageFile(args.front());
+    if (game != nullptr)
+        game->AfterConsoleLoad();
 }
 
 } // namespace VQ::OBJ

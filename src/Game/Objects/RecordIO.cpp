@@ -3,6 +3,7 @@
 #include "Platform/System/File.h"
 
 #include <bit>
+#include <cstdio>
 
 namespace VQ::OBJ
 {
@@ -37,6 +38,16 @@ bool ReadF32(plat::File& file, float& value)
         return false;
     value = std::bit_cast<float>(bits);
     return true;
+}
+
+std::uint64_t BytesLeft(plat::File& file)
+{
+    const std::int64_t here = file.Tell();
+    if (here < 0 || !file.Seek(0, SEEK_END))
+        return 0;
+    const std::int64_t end = file.Tell();
+    file.Seek(here, SEEK_SET);
+    return end > here ? std::uint64_t(end - here) : 0;
 }
 
 } // namespace VQ::OBJ

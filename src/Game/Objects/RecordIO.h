@@ -15,5 +15,8 @@ bool WriteU32(plat::File& file, std::uint32_t value);
 bool WriteF32(plat::File& file, float value);
 bool ReadU32(plat::File& file, std::uint32_t& value);
 bool ReadF32(plat::File& file, float& value);
+// Bytes from the read position to the end of the file, so a count can be checked against what
+// the file can hold before it is believed; 0 when the file cannot say.
+std::uint64_t BytesLeft(plat::File& file);
 
 } // namespace VQ::OBJ

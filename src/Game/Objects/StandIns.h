@@ -121,6 +121,8 @@ public:
     bool IsMale() const override { return isMale; }
     int GetCurrentPerform() const override { return perform; }
     void SetUpNewVillager(int slot, Object* homeIgloo, bool male) override;
+    void SetHome(Object* igloo) override { home = igloo; }
+    void ResumePerform(int newPerform, const ObjectHandle&) override { perform = newPerform; }
     void StopForVillageEnd() override;
     bool WasRewardSparkleDrawn() const override { return sparkleDrawn; }
     void EmitRewardSparkle(const Vector3& at) override { sparkles.push_back(at); }

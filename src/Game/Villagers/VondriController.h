@@ -73,6 +73,8 @@ public:
     bool IsMale() const override { return isMale; }
     int GetCurrentPerform() const override { return currentPerform; }
     void SetUpNewVillager(int slot, Object* homeIgloo, bool male) override;
+    void SetHome(Object* igloo) override { home = igloo; }
+    void ResumePerform(int perform, const ObjectHandle& target) override { SetPerform(perform, target); }
     void StopForVillageEnd() override;
 
     void RequestAction(int action, const ObjectHandle& target);

@@ -348,11 +348,9 @@ void VondriStateSleeping::Enter(int)
     }
     savedBounds = owner->bounds;
     const VondriController* c = ControllerOf(owner);
+    // Falling asleep is where the player's game is kept; a failed save has logged why.
     if (c != nullptr && c->IsHuman())
-    {
-        // The save-game file is not part of this build yet: the save is only noted.
-        QF::LogLine(QF::kLogObject, QF::kLogInfo) << "The game would be saved to the current slot now.";
-    }
+        SaveCurrentSlot();
     stayTimer = 500.0f;
     if (owner->container != nullptr && owner->container->GetType() == kTypeBedding)
         owner->bounds = kBedBox;

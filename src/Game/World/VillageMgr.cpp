@@ -147,7 +147,8 @@ TerrainParams VillageMgr::GetTerrainParams() const
 VQ::OBJ::ObjectHandle VillageMgr::GenerateVillage(const VQ::OBJ::NewVillageRequest& request)
 {
     return GenerateVillage(request.villageName, request.villagerName, request.attribute, request.isMale,
-                           &VQ::OBJ::CreateNewVillageObjects, nullptr);
+                           request.callback != nullptr ? request.callback : &VQ::OBJ::CreateNewVillageObjects,
+                           request.file);
 }
 
 VQ::OBJ::ObjectHandle VillageMgr::GenerateVillage(const QF::String& villageName,

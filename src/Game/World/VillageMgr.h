@@ -31,10 +31,7 @@ public:
     using ArgumentList = std::list<QF::String>;
     // Creates the villager of an igloo and returns it through the first argument: a new one for
     // a new village, the saved one when a game is loaded (the file is the open save file).
-    using ObjectCallback = VQ::OBJ::ObjectHandle& (*)(VQ::OBJ::ObjectHandle& villager,
-                                                      VQ::OBJ::ObjectHandle igloo, int slot,
-                                                      const QF::String& name, bool isMale, float attribute,
-                                                      void* file);
+    using ObjectCallback = VQ::OBJ::VillagerCallback;
 
     static constexpr int kCellExponent = 7;
     static constexpr int kObjectCellExponent = 4;
@@ -58,7 +55,8 @@ public:
     // village object cannot be built.
     VQ::OBJ::ObjectHandle GenerateVillage(const QF::String& villageName, const QF::String& villagerName,
                                           float attribute, bool isMale, ObjectCallback callback, void* file);
-    // The village link: a new village, its villagers made by the new-village set-up.
+    // The village link: its villagers made by the request's callback, by default the new-village
+    // set-up.
     VQ::OBJ::ObjectHandle GenerateVillage(const VQ::OBJ::NewVillageRequest& request) override;
     // Lets go of the village, its sections and terrain normals, and every decal. Harmless when
     // there is no village.

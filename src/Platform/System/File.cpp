@@ -79,6 +79,14 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode)
     return std::unique_ptr<File>(new File(f, !binary));
 }
 
+std::unique_ptr<File> File::OpenScratch()
+{
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr)
+        return nullptr;
+    return std::unique_ptr<File>(new File(f, false));
+}
+
 std::size_t File::Read(void* data, std::size_t size)
 {
     std::FILE* f = Handle(handle_);

@@ -17,6 +17,9 @@ class File
 public:
     // Null when the file cannot be opened. Writing modes create the file, not its folder.
     static std::unique_ptr<File> Open(std::string_view path, std::string_view mode);
+    // A nameless binary file open for reading and writing, gone when it is closed: a record can
+    // be put together in full before it replaces anything on disk. Null when none can be made.
+    static std::unique_ptr<File> OpenScratch();
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;

@@ -26,6 +26,17 @@ inline bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// Whether the needle occurs anywhere in the text, letters compared without regard to case.
+inline bool ContainsNoCase(std::string_view text, std::string_view needle)
+{
+    if (needle.size() > text.size())
+        return false;
+    for (std::size_t at = 0; at + needle.size() <= text.size(); ++at)
+        if (EqualNoCase(text.substr(at, needle.size()), needle))
+            return true;
+    return false;
+}
+
 // strtod in the C locale: "0.5" is one half even under a decimal-comma locale.
 double ParseDoubleC(const char* text, char** end = nullptr);
 

@@ -18,13 +18,13 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/UI/MenuMgr.h"
 #include "Game/World/MovementGrid.h"
+#include "InProcessGame.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/Input/Keyboard.h"
 #include "Platform/Input/ScanCodes.h"
 #include "Platform/System/Clock.h"
 #include "Platform/Window/Window.h"
-#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -69,15 +69,13 @@ public:
     std::vector<std::uint32_t> slept;
 };
 
-class GameFlowTest : public test::TempDirTest
+class GameFlowTest : public test::InProcessGameTest
 {
 protected:
     void SetUp() override
     {
-        TempDirTest::SetUp();
-        Put("Resources/2D Layering/2DLayers.txt", "ENUM_TAG(LAYER_MENU)\nENUM_TAG(LAYER_TOP)\n");
-        app_ = ApplicationMgr::AddRef();
-        ASSERT_TRUE(InitializeApplication(*app_, plat::kSwShowNoActivate, nullptr));
+        InProcessGameTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         game_ = GameMgr::Instance();
         input_ = zr::InputMgr::Instance();
         commands_ = zr::CommandMgr::Instance();
@@ -94,10 +92,7 @@ protected:
     {
         QF::SetLogWindowSink(nullptr);
         plat::SetClock(nullptr);
-        ShutdownApplication();
-        ApplicationMgr::Release();
-        plat::ClearMessageQueue();
-        TempDirTest::TearDown();
+        InProcessGameTest::TearDown();
     }
 
     // A key goes down or up before the next step, as the keyboard delivers it.
@@ -154,7 +149,6 @@ protected:
     }
     template <typename T> T* StateAs() const { return dynamic_cast<T*>(&game_->GetGameState()); }
 
-    ApplicationMgr* app_ = nullptr;
     GameMgr* game_ = nullptr;
     zr::InputMgr* input_ = nullptr;
     zr::CommandMgr* commands_ = nullptr;
@@ -319,7 +313,7 @@ TEST_F(GameFlowTest, ARefusedLoadLeavesTheMenuEnteredAgainWithNewSnow)
     ASSERT_NE(menu, nullptr) << "the menu stays current";
     ASSERT_NE(menu->GetSnow().Get(), nullptr);
     EXPECT_NE(menu->GetSnow().Get(), before) << "entered again: new snow";
-    EXPECT_TRUE(WasLogged("Save slot 0 cannot be loaded: saving is not available yet"));
+    EXPECT_TRUE(WasLogged("Save slot 0 holds no saved game."));
     EXPECT_EQ(ObjectMgr::Instance()->GetVillage().Get(), nullptr);
 }
 

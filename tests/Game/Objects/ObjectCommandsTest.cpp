@@ -215,20 +215,17 @@ TEST_F(ObjectCommandsTest, GiveRewardQueuesForTheHomeIgloo)
     EXPECT_EQ(Run("Obj_GiveReward Hotel bed 1"), Lines{"Hotel has no home igloo to receive the reward."});
 }
 
-TEST_F(ObjectCommandsTest, SaveAndLoadWaitForTheSaveFile)
+TEST_F(ObjectCommandsTest, SaveAndLoadTakeOneFileNameAndKeepTheVillageOnFailure)
 {
     EXPECT_EQ(Run("Obj_SaveVillage"), Lines{"Obj_SaveVillage [fileName]"});
     EXPECT_EQ(Run("Obj_SaveVillage a b"), Lines{"Obj_SaveVillage [fileName]"});
     EXPECT_EQ(Run("Obj_LoadVillage"), Lines{"Obj_LoadVillage [fileName]"});
     EXPECT_EQ(Run("Obj_LoadVillage a b"), Lines{"Obj_LoadVillage [fileName]"});
 
-    EXPECT_EQ(Run("Obj_SaveVillage objects_test.sav"),
-              Lines{"Saving villages is not available yet: \"objects_test.sav\" was not written."});
+    // Slots 1 to 7 are empty here: a village with gaps cannot be written down, so nothing is.
+    EXPECT_EQ(Run("Obj_SaveVillage objects_test.sav"), Lines{});
     EXPECT_FALSE(std::filesystem::exists("objects_test.sav"));
-    EXPECT_EQ(
-        Run("Obj_LoadVillage objects_test.sav"),
-        Lines{"Loading villages is not available yet: \"objects_test.sav\" was not read and the village "
-              "is unchanged."});
+    EXPECT_EQ(Run("Obj_LoadVillage objects_test.sav"), Lines{});
     EXPECT_TRUE(objects_->GetVillage() == village_);
     EXPECT_TRUE(objects_->GetVillager(0) == alpha_);
 }

@@ -1,0 +1,143 @@
+#include "Game/Flow/SaveSlots.h"
+
+#include "Application/CommandMgr.h"
+#include "Foundation/Log.h"
+#include "Game/Flow/GameMgr.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/SaveGame.h"
+#include "Platform/System/File.h"
+#include "Platform/System/Path.h"
+
+#include <cstdio>
+
+namespace VQ
+{
+
+int SaveSlotNumber(std::string_view fileName)
+{
+    constexpr std::string_view kEnding = ".sav";
+    if (fileName.size() < kEnding.size() + 2)
+        return -1;
+    const char tens = fileName[fileName.size() - kEnding.size() - 2];
+    const char ones = fileName[fileName.size() - kEnding.size() - 1];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9')
+        return -1;
+    return (tens - '0') * 10 + (ones - '0');
+}
+
+std::string SaveSlotPath(int slot)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Saves\\VQSave%02d.sav", slot);
+    return name;
+}
+
+void GameMgr::FillSaveSlots()
+{
+    saveSlots_.clear();
+    for (const std::string& found : plat::ListFiles("Saves\\VQSave*.sav"))
+    {
+        // A stray name that carries no slot number has no place in the list.
+        const int slot = SaveSlotNumber(found);
+        if (slot < 0)
+            continue;
+        if (std::size_t(slot) >= saveSlots_.size())
+            saveSlots_.resize(std::size_t(slot) + 1);
+        SaveSlot& record = saveSlots_[std::size_t(slot)];
+        record.fileName = QF::String(found.c_str());
+        ReadSaveHeader(record, found.c_str());
+    }
+}
+
+bool GameMgr::ReadSaveHeader(SaveSlot& slot, const char* path)
+{
+    const std::unique_ptr<plat::File> file = plat::File::Open(VQ::OBJ::SaveLoadPath(path), "rb");
+    if (file == nullptr)
+        return false;
+    VQ::OBJ::SaveHeader header;
+    if (!VQ::OBJ::ReadSaveHeader(*file, header, false))
+        return false;
+    slot.villageName = header.villageName;
+    slot.villagerName = header.playerName;
+    slot.attribute = header.attribute;
+    slot.gender = header.isMale;
+    slot.date = header.date;
+    slot.time = header.time;
+    slot.used = true;
+    return true;
+}
+
+void GameMgr::ChooseSaveSlot(int slot)
+{
+    // The slot becomes a file name: only two digits fit it.
+    if (slot < 0 || slot >= kSaveSlotCount)
+    {
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+            << "There is no save slot " << slot << ": slots run from 0 to " << kSaveSlotCount - 1 << ".";
+        return;
+    }
+    currentSlot_ = slot;
+    if (std::size_t(slot) < saveSlots_.size() && saveSlots_[std::size_t(slot)].used)
+        return;
+    QueueMenuLine("UI_SetMenu NewCharacter");
+}
+
+bool GameMgr::SaveCurrentSlot()
+{
+    if (!plat::DirectoryExists("Saves"))
+        plat::CreateDirectory("Saves");
+    VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
+    return objects != nullptr && objects->SaveVillageFile(QF::String(SaveSlotPath(currentSlot_).c_str()));
+}
+
+bool GameMgr::LoadCurrentSlot()
+{
+    if (std::size_t(currentSlot_) >= saveSlots_.size() || !saveSlots_[std::size_t(currentSlot_)].used)
+    {
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+            << "Save slot " << currentSlot_ << " holds no saved game.";
+        return false;
+    }
+    VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
+    return objects != nullptr && objects->LoadVillageFile(saveSlots_[std::size_t(currentSlot_)].fileName);
+}
+
+void GameMgr::RestoreTutorialStep(std::uint32_t step)
+{
+    tutorialStep_ = step;
+    tutorialStepEnterPending_ = true;
+}
+
+void GameMgr::BeforeConsoleLoad()
+{
+    ExecuteMenuLine("ui_clearmenus");
+}
+
+void GameMgr::AfterConsoleLoad()
+{
+    UpdateCamera(0.0f);
+}
+
+void GameMgr::CmdFillSaveSlots(const ArgumentList&)
+{
+    if (GameMgr* game = Instance())
+        game->FillSaveSlots();
+}
+
+void GameMgr::CmdDeleteCurrentSave(const ArgumentList&)
+{
+    GameMgr* game = Instance();
+    if (game == nullptr)
+        return;
+    plat::DeleteFile(SaveSlotPath(game->currentSlot_));
+    game->FillSaveSlots();
+    QueueMenuLine("UI_SetMenu Options_Play");
+}
+
+void RegisterSaveSlotCommands(zr::CommandMgr& commands)
+{
+    commands.RegisterCommand("Game_FillSaveSlots", &GameMgr::CmdFillSaveSlots);
+    commands.RegisterCommand("Game_DeleteCurrentSave", &GameMgr::CmdDeleteCurrentSave);
+}
+
+} // namespace VQ
