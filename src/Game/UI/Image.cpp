@@ -95,7 +95,8 @@ void Image::Bake(const float menuScale[2])
         texture_ = textures->LoadTexture(path);
     else
         texture_ = zr::TextureFileHandle();
-    if (texture_.Get() == nullptr)
+    // The loader hands out a resource without a texture for a file it cannot read as an image.
+    if (texture_.Get() == nullptr || texture_->GetTexture() == nullptr)
         QF::LogLine(QF::kLogConsole, QF::kLogCommand) << "Could not find: " << file.CStr();
 }
 
