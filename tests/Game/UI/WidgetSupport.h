@@ -9,6 +9,7 @@
 #include "Display/QuadSupport.h"
 #include "Game/Objects/WorldTestSupport.h"
 #include "Game/UI/GameChoices.h"
+#include "Game/UI/Image.h"
 #include "Game/UI/MenuMgr.h"
 #include "Game/UI/ObjectBase.h"
 #include "Platform/Graphics/NullDevice.h"
@@ -189,6 +190,47 @@ protected:
         input_->Update();
     }
     static void Press(bool down) { plat::InjectMouseButton(plat::kMouseLeft, down); }
+
+    // Where the pointer is and whether the left button is down during one step.
+    struct Move
+    {
+        float x, y;
+        bool pressed;
+    };
+    // One step per move; the widget's state after each.
+    std::vector<int> Drive(ObjectBase& root, ObjectBase& watched, std::initializer_list<Move> moves)
+    {
+        std::vector<int> states;
+        for (const Move& m : moves)
+        {
+            PointAt(m.x, m.y);
+            Press(m.pressed);
+            Step(root);
+            states.push_back(watched.GetState());
+        }
+        return states;
+    }
+    std::vector<int> Drive(ObjectBase& widget, std::initializer_list<Move> moves)
+    {
+        return Drive(widget, widget, moves);
+    }
+
+    // The indices of the widget's visible children.
+    static std::vector<int> VisibleChildren(const ObjectBase& widget)
+    {
+        std::vector<int> shown;
+        for (std::size_t i = 0; i < widget.GetChildren().size(); ++i)
+            if (widget.GetChildren()[i]->IsVisible())
+                shown.push_back(static_cast<int>(i));
+        return shown;
+    }
+    // Plain images as the first `count` children, named "0", "1", ...
+    template <typename T> void AddImages(T& widget, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            widget.AddChild(Make<VQ::UI::Image>({{VQ::UI::kParamName, kDigits[i]}}));
+    }
+    static constexpr const char* kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
     // One logic step of the widget's tree as the menu manager runs it.
     void Step(ObjectBase& root, int count = 1)
