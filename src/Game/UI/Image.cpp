@@ -3,23 +3,13 @@
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Game/UI/MenuMgr.h"
-#include "Game/UI/TextSearch.h"
+#include "Game/UI/TextMatch.h"
 
 #include <string>
 #include <string_view>
 
 namespace VQ::UI
 {
-
-namespace
-{
-
-std::string_view View(const QF::String& s)
-{
-    return {s.CStr(), s.GetLength()};
-}
-
-} // namespace
 
 Image::Image() : ObjectBase(true) {}
 
