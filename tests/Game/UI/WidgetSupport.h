@@ -59,7 +59,6 @@ public:
     FakeChoices() { VQ::UI::SetGameChoices(this); }
     ~FakeChoices() override { VQ::UI::SetGameChoices(nullptr); }
 
-    int GetSaveSlotCount() const override { return slotCount; }
     bool GetSaveSlot(int slot, VQ::UI::SaveSlotSummary& out) const override
     {
         const auto it = saves.find(slot);
@@ -75,7 +74,7 @@ public:
         chooses.push_back(slot);
     }
     bool IsNewVillagerMale() const override { return male; }
-    void CloseInteractMenu() override { ++closes; }
+    void RequestCloseInteractMenu() override { ++closes; }
 
     int slotCount = 0;
     std::map<int, VQ::UI::SaveSlotSummary> saves;
