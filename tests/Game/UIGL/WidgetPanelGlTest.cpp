@@ -2,13 +2,10 @@
 // overlay at 800 x 600: a nine-slice panel, a button with its caption, a clipped meter, a slider
 // with its knob, a save-game list of three items and a ticked check box, against their stored
 // picture.
-#include "DisplayGL/OverlayFixture.h"
+#include "MenuFrameFixture.h"
 
-#include "Application/CommandMgr.h"
-#include "Foundation/LogMgr.h"
 #include "Game/UI/Checkbox.h"
 #include "Game/UI/ListBox.h"
-#include "Game/UI/MenuMgr.h"
 #include "Game/UI/Meter.h"
 
 #include <gtest/gtest.h>
@@ -201,15 +198,12 @@ std::vector<std::uint32_t> Framed(unsigned size, unsigned border, std::uint32_t 
     return texels;
 }
 
-class WidgetPanelGlTest : public OverlayFixture
+class WidgetPanelGlTest : public MenuFrameFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Open(kWidth, kHeight, 4));
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        commands_ = zr::CommandMgr::AddRef();
-        menus_ = VQ::UI::MenuMgr::AddRef();
+        ASSERT_NO_FATAL_FAILURE(Start(4));
         Put("Resources/UI/Default/Panel.mnu", kPanel);
         Put("Resources/UI/Default/Bases.dsc", kBases);
         const std::string images = "Resources/UI/Default/Images/";
@@ -225,33 +219,6 @@ protected:
         ASSERT_TRUE(WriteSolidPng(images + "knob.png", kKnob));
         ASSERT_TRUE(WriteSolidPng(images + "item.png", kItem));
     }
-    void TearDown() override
-    {
-        // The widgets' quads go before the quad manager.
-        VQ::UI::MenuMgr::Release();
-        zr::CommandMgr::Release();
-        LogMgr::Release();
-        OverlayFixture::TearDown();
-    }
-
-    // One frame of the menus over white, read back from the back buffer.
-    Picture Frame()
-    {
-        EXPECT_EQ(device_->BeginScene(), gltest::kOk);
-        EXPECT_EQ(device_->Clear(gltest::kClearTarget | gltest::kClearZBuffer, 0xFFFFFFFF, 1.0f, 0),
-                  gltest::kOk);
-        menus_->Render(0.0f);
-        zr::QuadMgr::Instance()->Rebuild();
-        zr::TwoDimensionalMgr::Instance()->Draw();
-        const Picture p = BackBuffer();
-        device_->EndScene();
-        return p;
-    }
-
-    static std::uint32_t At(const Picture& p, unsigned x, unsigned y) { return p.argb[y * kWidth + x]; }
-
-    zr::CommandMgr* commands_ = nullptr;
-    VQ::UI::MenuMgr* menus_ = nullptr;
 };
 
 TEST_F(WidgetPanelGlTest, ThePanelOfEveryKindDrawsAsItsFileSays)
@@ -312,17 +279,7 @@ TEST_F(WidgetPanelGlTest, ThePanelOfEveryKindDrawsAsItsFileSays)
     EXPECT_EQ(At(frame, 480, 310), kFrame);
     EXPECT_EQ(At(frame, 464, 310), kBox);
 
-    if (UpdatingGoldens())
-    {
-        ASSERT_TRUE(WritePng(kGolden / "WidgetPanel.png", frame));
-    }
-    const Picture golden = DecodePicture((kGolden / "WidgetPanel.png").string());
-    ASSERT_TRUE(golden.ok);
-    ASSERT_EQ(golden.argb.size(), frame.argb.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < frame.argb.size(); ++i)
-        worst = std::max(worst, ChannelDifference(frame.argb[i], golden.argb[i]));
-    EXPECT_LE(worst, 8);
+    ExpectGolden(frame, "WidgetPanel.png");
 }
 
 } // namespace
