@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -249,6 +251,13 @@ protected:
         for (int i = 0; i < 10 && commands_->GetPendingCount() > 0; ++i)
             commands_->Update(kStep);
         return Recorded();
+    }
+
+    // A file of the default skin's layout folder.
+    static void Layout(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories("Resources/UI/Default");
+        std::ofstream("Resources/UI/Default/" + name, std::ios::binary) << text;
     }
 
     static const zr::QuadLayer* Layer(int layer) { return zr::QuadMgr::Instance()->GetLayer(layer); }
