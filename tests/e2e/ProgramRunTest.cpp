@@ -41,6 +41,7 @@ const std::vector<std::string> kStartupAfterDisplay = {
     // The game manager's own, before the frame's line for it.
     "Initialized AppearanceMgr",
     "Initialized Village Mgr",
+    "Initialized VillageDecal Mgr",
     "Initialized ObjectMgr",
     "Initialized GameMgr",
 };
@@ -48,6 +49,7 @@ const std::vector<std::string> kStartupAfterDisplay = {
 // The game manager lets its managers go before the frame's line for it.
 const std::vector<std::string> kGameShutdown = {
     "Uninitialized ObjectMgr",
+    "Uninitialized VillageDecalMgr",
     "Uninitialized VillageMgr",
     "Uninitialized AppearanceMgr",
 };

@@ -21,6 +21,7 @@
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/Terrain.h"
+#include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
 #include "Particles/ParticleMgr.h"
@@ -92,12 +93,14 @@ GameMgr::GameMgr()
     else
         timer_ = CreateMultimediaTimer();
 
-    // The menu manager and the village decal manager are not part of the game yet: they are
-    // skipped here and at release, without their lines.
+    // The menu manager is not part of the game yet: it is skipped here and at release, without
+    // its lines.
     AppearanceMgr::AddRef();
     LogGame("Initialized ", "AppearanceMgr");
     zr::VillageMgr::AddRef();
     LogGame("Initialized ", "Village Mgr");
+    zr::VillageDecalMgr::AddRef();
+    LogGame("Initialized ", "VillageDecal Mgr");
     ObjectMgr::AddRef();
     LogGame("Initialized ", "ObjectMgr");
     // The object manager has just filled the data-kind table: the world's components go in, and
@@ -138,6 +141,8 @@ GameMgr::~GameMgr()
     // The objects may still ask about the tutorial while they go.
     ObjectMgr::Release();
     LogGame("Uninitialized ", "ObjectMgr");
+    zr::VillageDecalMgr::Release();
+    LogGame("Uninitialized ", "VillageDecalMgr");
     zr::VillageMgr::Release();
     LogGame("Uninitialized ", "VillageMgr");
     AppearanceMgr::Release();
@@ -406,7 +411,9 @@ void GameMgr::Update(float dt)
     UpdateCamera(dt);
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->Update(dt);
-    // The menus and the village decals step here once they exist.
+    // The menus step here once they exist.
+    if (zr::VillageDecalMgr* decals = zr::VillageDecalMgr::Instance())
+        decals->UpdateDecals(dt);
     if (zr::RenderMgr* render = zr::RenderMgr::Instance())
         render->AdvanceTime(dt);
     if (DebugMgr* debug = DebugMgr::Instance())
