@@ -277,7 +277,8 @@ DecalGround VillageDecalMgr::VillageGround(const VQ::OBJ::MovementGrid* grid)
 {
     DecalGround ground;
     ground.grid = grid;
-    if (const VillageMgr* villages = VillageMgr::Instance())
+    if (const VillageMgr* villages = VillageMgr::Instance();
+        villages != nullptr && villages->GetVerticesPerSide() > 1)
     {
         ground.verticesPerSide = villages->GetVerticesPerSide();
         ground.cellSize = float(int(VillageMgr::kWorldSize)) / float(ground.verticesPerSide - 1);
