@@ -226,33 +226,25 @@ TEST(VillageDecalFade, IglooLightIsBrightAtNightAndGoneByDay)
 
 // A generated village on a headless device: the population lays its decals through the manager,
 // which keeps them in the shared buffers.
-class VillageDecalMgrTest : public objtest::VillageTest
+class VillageDecalMgrTest : public objtest::VillageDeviceTest
 {
 protected:
     void SetUp() override
     {
-        plat::PresentParameters params;
-        plat::GraphicsDevice* device = nullptr;
-        ASSERT_EQ(system_.CreateDevice(plat::DeviceType::Hal, plat::WindowHandle::None,
-                                       plat::kCreateMixedVertexProcessing, &params, &device),
-                  plat::kOk);
-        device_ = static_cast<plat::NullDevice*>(device);
-        zr::SetDisplayDevice(device_);
+        objtest::VillageDeviceTest::SetUp();
         zr::IBResourceMgr::AddRef();
         zr::VBResourceMgr::AddRef();
-        zr::TextureResourceMgr::AddRef();
-        objtest::VillageTest::SetUp();
         decals_ = zr::VillageDecalMgr::AddRef();
     }
     void TearDown() override
     {
-        objtest::VillageTest::TearDown();
+        // The sections hold index buffers: the village goes before the buffer managers.
+        objects_->DestroyVillage();
+        villages_->ReleaseVillage();
         zr::VillageDecalMgr::Release();
-        zr::TextureResourceMgr::Release();
         zr::VBResourceMgr::Release();
         zr::IBResourceMgr::Release();
-        zr::SetDisplayDevice(nullptr);
-        EXPECT_EQ(device_->Release(), 0u);
+        objtest::VillageDeviceTest::TearDown();
     }
 
     std::size_t Count(int kind) const { return decals_->GetDecals().count(kind); }
@@ -264,8 +256,6 @@ protected:
         decals_->AddDecal(zr::kDecalFootprint, s.corners, 0.0f, 0.7f);
     }
 
-    plat::NullGraphicsSystem system_;
-    plat::NullDevice* device_ = nullptr;
     zr::VillageDecalMgr* decals_ = nullptr;
 };
 
