@@ -39,8 +39,9 @@ public:
     plat::EffectPool& GetPool() { return pool_; }
     const std::map<std::string, FXResource*>& GetEffects() const { return effects_; }
 
-    // The pixel-shader level techniques are chosen for: the device's own unless a level was
-    // set (the display manager's "Gfx_SetPSVersion"); -1 goes back to the device's.
+    // The pixel-shader level whose techniques an effect keeps: the card's own unless one was set
+    // to stand for another card (tools and tests); -1 goes back to the card's. The renderer's
+    // level ("Gfx_SetPSVersion", "Gfx_SetSpecular") only chooses among the kept techniques.
     void SetPixelShaderLevel(int level) { levelOverride_ = level; }
     int GetPixelShaderLevel() const;
 

@@ -144,10 +144,7 @@ void RenderMgr::CmdSetSpecular(const CommandMgr::ArgumentList& args)
         render->SetPixelShaderLevel(1);
         return;
     }
-    int deviceLevel = 0;
-    if (FXResourceMgr* effects = FXResourceMgr::Instance())
-        deviceLevel = effects->GetPixelShaderLevel();
-    if (deviceLevel > 4)
+    if (DeviceShaderLevel() > 4)
         render->pixelShaderLevel_ = 5;
 }
 

@@ -42,18 +42,6 @@ const char* const kSharedParameterNames[kSharedParameterCount] = {
     "gs_time",
 };
 
-namespace
-{
-
-constexpr unsigned kMinBufferSide = 512;
-
-void LogGraphics(const char* text)
-{
-    QF::LogLine(QF::kLogGraphics, QF::kLogError) << text;
-}
-
-// The level the device itself offers: the display manager's reading of the card, else (tools and
-// tests without one) the effects' or the caps'.
 int DeviceShaderLevel()
 {
     if (const DisplayMgr* display = DisplayMgr::Instance(); display != nullptr && display->HasDevice())
@@ -65,6 +53,16 @@ int DeviceShaderLevel()
     if (!device || plat::Failed(device->GetDeviceCaps(&caps)))
         return 0;
     return ShaderVersionToLevel(caps.pixelShaderVersion);
+}
+
+namespace
+{
+
+constexpr unsigned kMinBufferSide = 512;
+
+void LogGraphics(const char* text)
+{
+    QF::LogLine(QF::kLogGraphics, QF::kLogError) << text;
 }
 
 bool IsSurfaceFamily(RenderBufferId mode)
@@ -964,10 +962,10 @@ void RenderMgr::SetPixelShaderLevel(int level)
 {
     if (level > DeviceShaderLevel())
         return;
+    // Only the choice among an effect's techniques changes: they are still read for the card, so
+    // an effect rebuilt later (a reset, a build from the editor) keeps the techniques the level
+    // falls back on.
     pixelShaderLevel_ = level;
-    // The effects choose their techniques by the same level.
-    if (FXResourceMgr* effects = FXResourceMgr::Instance())
-        effects->SetPixelShaderLevel(level);
 }
 
 } // namespace zr

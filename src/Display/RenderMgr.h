@@ -142,6 +142,10 @@ private:
     bool pushed_ = false;
 };
 
+// The level the device itself offers: the display manager's reading of the card, else (tools and
+// tests without one) the effects' or the caps'.
+int DeviceShaderLevel();
+
 class RenderMgr : public QF::Singleton<RenderMgr>, public QF::PoolObject
 {
 public:

@@ -233,11 +233,17 @@ void FXMgrWindow::Edit(const std::string& key)
     if (DebugWindowManager* windows = DebugWindowManager::Instance())
         windows->ApplyWindowSettings(editor_);
     // Only a source that came in is the one a build compiles: a kept or missing file leaves the
-    // editor, and what it builds, as they were.
+    // editor, and what it builds, as they were. Either way the log says which, as nothing on the
+    // screen does when the file is not there.
     if (!editor_.LoadFile(std::string(FXResourceMgr::kSourceFolder) + sourceName))
+    {
+        QF::LogLine(QF::kLogGraphics, QF::kLogInfo)
+            << "Editing " << sourceName << ": not opened from " << FXResourceMgr::kSourceFolder;
         return;
+    }
     sourceName_ = sourceName;
     editedKey_ = key;
+    QF::LogLine(QF::kLogGraphics, QF::kLogInfo) << "Editing " << sourceName;
 }
 
 int FXMgrWindow::OnNotify(Subject*)

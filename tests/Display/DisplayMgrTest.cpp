@@ -262,10 +262,10 @@ TEST_F(DisplayMgrTest, PixelShaderLevelNamesReachTheRendererUpToTheCardsLevel)
 
     Run("Gfx_SetPSVersion ps_2_0"); // above the card: nothing changes
     EXPECT_EQ(render.GetPixelShaderLevel(), 4);
-    EXPECT_EQ(FXResourceMgr::Instance()->GetPixelShaderLevel(), 4);
     Run("Gfx_SetPSVersion ffp");
     EXPECT_EQ(render.GetPixelShaderLevel(), 0);
-    EXPECT_EQ(FXResourceMgr::Instance()->GetPixelShaderLevel(), 0);
+    // The renderer chooses among the techniques the effects keep for the card.
+    EXPECT_EQ(FXResourceMgr::Instance()->GetPixelShaderLevel(), 4);
     Run("Gfx_SetPSVersion 13");
     EXPECT_EQ(render.GetPixelShaderLevel(), 3);
     Run("Gfx_SetPSVersion Ps_1_1"); // names compare with case

@@ -1,8 +1,8 @@
-#include "Support/TempDir.h"
 #include "Display/FXResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "DisplayTestFixture.h"
 #include "Platform/Image/ImageData.h"
+#include "Support/TempDir.h"
 
 #include <cstring>
 
@@ -139,7 +139,8 @@ TEST_F(FXTest, TheTechniqueIsChosenPerLevelAndKeptThroughAReset)
     EXPECT_EQ(fx->GetSortKey(), 11);
     EXPECT_EQ(fx->GetTechniques()[0].renderBuffer, 9);
 
-    // The fixed-function level: the ps_1_1 and ps_2_0 techniques are out, every level draws fixed.
+    // A card without pixel shaders: the ps_1_1 and ps_2_0 techniques are out, every level draws
+    // fixed.
     mgr_->SetPixelShaderLevel(0);
     ASSERT_EQ(LoseAndReset(textures_, mgr_), plat::kOk);
     ASSERT_EQ(fx->GetTechniques().size(), 1u);

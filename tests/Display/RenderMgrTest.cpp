@@ -157,16 +157,22 @@ TEST_F(RenderMgrTest, CommandsSetTheirFlagsAndEchoWithoutArgument)
         EXPECT_EQ((config_->*c.setting)().value, c.value) << c.line;
     }
 
+    // Off and on again on a ps_2_0 card: the renderer is back at 5, and the effects kept reading
+    // their techniques for the card all along.
     commands_->ExecuteLine("Gfx_SetSpecular 0");
     EXPECT_EQ(render_->GetPixelShaderLevel(), 1);
     EXPECT_FALSE(config_->Specular().value);
+    EXPECT_EQ(FXResourceMgr::Instance()->GetPixelShaderLevel(), 5);
+    commands_->ExecuteLine("Gfx_SetSpecular 1");
+    EXPECT_TRUE(config_->Specular().value);
+    EXPECT_EQ(render_->GetPixelShaderLevel(), 5);
+    // A ps_1_4 card stays at 1.
+    commands_->ExecuteLine("Gfx_SetSpecular 0");
     FXResourceMgr::Instance()->SetPixelShaderLevel(4);
     commands_->ExecuteLine("Gfx_SetSpecular 1");
     EXPECT_TRUE(config_->Specular().value);
     EXPECT_EQ(render_->GetPixelShaderLevel(), 1);
     FXResourceMgr::Instance()->SetPixelShaderLevel(-1);
-    commands_->ExecuteLine("Gfx_SetSpecular 1");
-    EXPECT_EQ(render_->GetPixelShaderLevel(), 5);
 }
 
 TEST_F(RenderMgrTest, CommandsEchoTheirFlagOnTheConsoleOnlyWithoutArgument)

@@ -263,7 +263,7 @@ TEST_F(DisplayGlTest, TheDeviceLevelPicksTheTechniqueAndASetLevelHoldsThroughRes
     EXPECT_EQ(fx->GetSortKey(), 11);
     EXPECT_EQ(drawn(), 0xFF00FF00u);
 
-    // The fixed-function level, as "Gfx_SetPSVersion ffp" sets it: from the next reset on.
+    // Standing for a card without pixel shaders: from the next reset on.
     effects_->SetPixelShaderLevel(0);
     ASSERT_EQ(LoseAndReset(), kOk);
     ASSERT_EQ(fx->GetTechniques().size(), 1u);

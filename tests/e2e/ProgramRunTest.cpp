@@ -42,6 +42,7 @@ const std::vector<std::string> kStartupAfterDisplay = {
     "Initialized MenuMgr",
     "Initialized AppearanceMgr",
     "Initialized Village Mgr",
+    "Initialized VillageDecal Mgr",
     "Initialized ObjectMgr",
     "Initialized GameMgr",
 };
@@ -49,6 +50,7 @@ const std::vector<std::string> kStartupAfterDisplay = {
 // The game manager lets its managers go before the frame's line for it.
 const std::vector<std::string> kGameShutdown = {
     "Uninitialized ObjectMgr",
+    "Uninitialized VillageDecalMgr",
     "Uninitialized VillageMgr",
     "Uninitialized AppearanceMgr",
 };

@@ -22,6 +22,7 @@
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/Terrain.h"
+#include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
 #include "Particles/ParticleMgr.h"
@@ -96,12 +97,12 @@ GameMgr::GameMgr()
     // The menus come first: the states ask for theirs as soon as they are entered.
     VQ::UI::MenuMgr::AddRef();
     LogGame("Initialized ", "MenuMgr");
-    // The village decal manager is not part of the game yet: it is skipped here and at release,
-    // without its lines.
     AppearanceMgr::AddRef();
     LogGame("Initialized ", "AppearanceMgr");
     zr::VillageMgr::AddRef();
     LogGame("Initialized ", "Village Mgr");
+    zr::VillageDecalMgr::AddRef();
+    LogGame("Initialized ", "VillageDecal Mgr");
     ObjectMgr::AddRef();
     LogGame("Initialized ", "ObjectMgr");
     // The object manager has just filled the data-kind table: the world's components go in, and
@@ -142,6 +143,8 @@ GameMgr::~GameMgr()
     // The objects may still ask about the tutorial while they go.
     ObjectMgr::Release();
     LogGame("Uninitialized ", "ObjectMgr");
+    zr::VillageDecalMgr::Release();
+    LogGame("Uninitialized ", "VillageDecalMgr");
     zr::VillageMgr::Release();
     LogGame("Uninitialized ", "VillageMgr");
     AppearanceMgr::Release();
@@ -404,7 +407,8 @@ void GameMgr::Update(float dt)
         commands->Update(dt);
     if (VQ::UI::MenuMgr* menus = VQ::UI::MenuMgr::Instance())
         menus->Update(dt);
-    // The village decals step here once they exist.
+    if (zr::VillageDecalMgr* decals = zr::VillageDecalMgr::Instance())
+        decals->UpdateDecals(dt);
     if (zr::RenderMgr* render = zr::RenderMgr::Instance())
         render->AdvanceTime(dt);
     if (DebugMgr* debug = DebugMgr::Instance())

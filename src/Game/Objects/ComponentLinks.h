@@ -205,6 +205,8 @@ public:
     // The hands at the visual time, translations already in game units.
     virtual void GetRightHandMatrix(BoneMatrix& out, float visualTime) = 0;
     virtual void GetLeftHandMatrix(BoneMatrix& out, float visualTime) = 0;
+    // A foot, the same way: where a step leaves its print.
+    virtual void GetFootMatrix(bool right, BoneMatrix& out, float visualTime) = 0;
     // Blends from the current animation to this one over the blend time (seconds); value is
     // the start offset. The speed scales the animation clock.
     virtual void PlayAnimation(int animation, float value, float blend, float speed) = 0;

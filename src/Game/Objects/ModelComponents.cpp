@@ -278,7 +278,7 @@ bool AnimatedModel::IsAnimationPlaying(int animation) const
     return model_.Animation().IsPlaying(animation);
 }
 
-void AnimatedModel::HandMatrix(const char* bone, BoneMatrix& out, float visualTime)
+void AnimatedModel::BoneAt(const char* bone, BoneMatrix& out, float visualTime)
 {
     if (model_.GetResource() == nullptr)
         return;
@@ -292,12 +292,17 @@ void AnimatedModel::HandMatrix(const char* bone, BoneMatrix& out, float visualTi
 
 void AnimatedModel::GetRightHandMatrix(BoneMatrix& out, float visualTime)
 {
-    HandMatrix(kRightHand, out, visualTime);
+    BoneAt(kRightHand, out, visualTime);
 }
 
 void AnimatedModel::GetLeftHandMatrix(BoneMatrix& out, float visualTime)
 {
-    HandMatrix(kLeftHand, out, visualTime);
+    BoneAt(kLeftHand, out, visualTime);
+}
+
+void AnimatedModel::GetFootMatrix(bool right, BoneMatrix& out, float visualTime)
+{
+    BoneAt(right ? "Vondri_R_Foot" : "Vondri_L_Foot", out, visualTime);
 }
 
 void AnimatedModel::SetFirstTexture(const zr::TextureFileHandle& texture)

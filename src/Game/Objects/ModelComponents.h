@@ -88,6 +88,7 @@ public:
     bool IsAnimationPlaying(int animation) const override;
     void GetRightHandMatrix(BoneMatrix& out, float visualTime) override;
     void GetLeftHandMatrix(BoneMatrix& out, float visualTime) override;
+    void GetFootMatrix(bool right, BoneMatrix& out, float visualTime) override;
     void SetFirstTexture(const zr::TextureFileHandle& texture) override;
     // Queued unless the animation is already current, blending or queued; the speed always set.
     void PlayAnimation(int animation, float delay, float blend, float speed) override;
@@ -105,7 +106,7 @@ public:
     zr::AnimatedModel& GetModel() { return model_; }
 
 private:
-    void HandMatrix(const char* bone, BoneMatrix& out, float visualTime);
+    void BoneAt(const char* bone, BoneMatrix& out, float visualTime);
     // The queue to put the animation on, its speed set; null without a model or while the
     // animation is current, blending or queued already.
     zr::AnimationCommandBuffer* QueueFor(int animation, float speed);

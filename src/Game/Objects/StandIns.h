@@ -176,6 +176,7 @@ public:
     bool IsAnimationPlaying(int animation) const override { return animation == playing; }
     void GetRightHandMatrix(BoneMatrix& out, float) override { out = rightHand; }
     void GetLeftHandMatrix(BoneMatrix& out, float) override { out = leftHand; }
+    void GetFootMatrix(bool, BoneMatrix& out, float) override { out = {}; }
     void SetFirstTexture(const zr::TextureFileHandle&) override { ++textureChanges; }
     void PlayAnimation(int animation, float, float, float speed) override
     {

@@ -14,6 +14,7 @@
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/OutdoorWeather.h"
+#include "Game/World/VillageDecalMgr.h"
 #include "Platform/System/Random.h"
 
 #include <algorithm>
@@ -204,6 +205,31 @@ bool VondriStateStanding::DetectStep(float x)
     return step;
 }
 
+// A 1 x 1 print under the foot that stepped, turned along the walk.
+static void LeaveFootprint(const Object& villager, BodyModelLink& body, bool right, const MovementGrid* grid)
+{
+    zr::VillageDecalMgr* decals = zr::VillageDecalMgr::Instance();
+    if (decals == nullptr)
+        return;
+    BoneMatrix foot;
+    body.GetFootMatrix(right, foot, 0.0f);
+    const Vector3 p = villager.position + Rotate(villager.orientation, foot.Translation());
+    Vector3 f = Rotate(villager.orientation, {0.0f, -1.0f, 0.0f});
+    const float length = std::sqrt(f.x * f.x + f.y * f.y);
+    float angle = 0.0f;
+    if (length > 1e-10f)
+    {
+        angle = std::acos(std::clamp(f.x / length, -1.0f, 1.0f));
+        if (f.y > 0.0f)
+            angle = 6.28f - angle;
+    }
+    const float corners[4][2] = {{p.x - 0.5f, p.y - 0.5f},
+                                 {p.x - 0.5f, p.y + 0.5f},
+                                 {p.x + 0.5f, p.y - 0.5f},
+                                 {p.x + 0.5f, p.y + 0.5f}};
+    decals->AddDecal(zr::kDecalFootprint, corners, angle, 0.7f, grid);
+}
+
 int VondriStateStanding::Update(float dt)
 {
     VondriController* c = ControllerOf(owner);
@@ -264,12 +290,14 @@ int VondriStateStanding::Update(float dt)
             Quaternion t = Clean(facingTarget);
             owner->orientation = Clean(TurnToward(q, t, 0.3f));
         }
-        const BodyModelLink* model = FindComponent<BodyModelLink>(owner, kDataBodyModel);
+        BodyModelLink* model = FindComponent<BodyModelLink>(owner, kDataBodyModel);
         if (model != nullptr &&
             (model->IsAnimationPlaying(kAnimWalk) || model->IsAnimationPlaying(kAnimWalkCarrying)) &&
             DetectStep(model->GetAnimationProgress()))
         {
             ++footsteps;
+            if (owner->container->GetType() == kTypeVillage)
+                LeaveFootprint(*owner, *model, stepThreshold == kFirstStep, grid);
             if (IsAudible(*owner))
             {
                 const int r = plat::Rand();

@@ -73,7 +73,7 @@ public:
     float stepThreshold = 0.0f;
     bool wrapped = false;
     float previousWalkProgress = 0.0f;
-    int footsteps = 0; // drawn as decals once those exist
+    int footsteps = 0; // each one outdoors leaves a footprint decal
 };
 
 class VondriStateSitting : public VondriState

@@ -8,6 +8,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/OutdoorWeather.h"
+#include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldParticles.h"
 #include "Models/ModelDraw.h"
@@ -176,6 +177,14 @@ void Terrain::Draw(float, const Vector3&, const Quaternion&)
         visibleSections_.push_back(int(i));
         if (scene != nullptr)
             scene->Submit(&sections_[i], kIdentity, effects, &parameters_);
+    }
+
+    // The decal batches lie on the sections, so they follow them.
+    if (zr::VillageDecalMgr* decals = zr::VillageDecalMgr::Instance())
+    {
+        int vertex = 0, index = 0;
+        for (int kind = 0; kind < zr::kDecalKindCount; ++kind)
+            decals->Draw(kind, vertex, index, &vertex, &index);
     }
 
     if (!IsCulled(lakeBounds_))

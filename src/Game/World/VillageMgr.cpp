@@ -260,6 +260,8 @@ void VillageMgr::ReleaseVillage()
 void VillageMgr::RemoveAllDecals()
 {
     decals_.clear();
+    if (VillageDecalMgr* decals = VillageDecalMgr::Instance())
+        decals->ClearAll();
 }
 
 void VillageMgr::ApplyVillageLOD(long level)

@@ -114,6 +114,19 @@ struct VillagePopulation::PlantKind
     PlaceRow oddRow; // rocks alternate their look
 };
 
+namespace
+{
+
+// Kept in the village's list and laid on its ground by the decal manager when there is one.
+void LayDecal(std::vector<GroundDecal>& list, const GroundDecal& decal, const VQ::OBJ::MovementGrid* grid)
+{
+    list.push_back(decal);
+    if (VillageDecalMgr* decals = VillageDecalMgr::Instance())
+        decals->AddDecal(decal.kind, decal.corners, decal.angle, decal.value, grid);
+}
+
+} // namespace
+
 GroundDecal SquareDecal(int kind, float x, float y, float halfSize, float angle, float value)
 {
     GroundDecal decal;
@@ -306,8 +319,9 @@ void VillagePopulation::CreateIgloosAndVillagers(int count)
             grid->SnapToGround(p);
             grid->PlaceObject(igloo, p, {});
         }
-        village_.decals_.push_back(
-            SquareDecal(kDecalIglooLight, p.x, p.y - kIglooLightAhead, kIglooLightHalfSize, kPi, 0.7f));
+        LayDecal(village_.decals_,
+                 SquareDecal(kDecalIglooLight, p.x, p.y - kIglooLightAhead, kIglooLightHalfSize, kPi, 0.7f),
+                 grid);
 
         const VillagerIdentity identity = names.DrawSlot(k, player);
         if (village_.callback_ != nullptr && igloo)
@@ -366,7 +380,8 @@ void VillagePopulation::CreatePlants(const PlantKind& kind, PlacementCandidates&
             const float a = GradientNoise((p.y + p.x) * 1.33f) * 6.28f * 0.5f;
             grid->PlaceObject(plant, p, {0.0f, 0.0f, std::sin(a), std::cos(a)});
             if (kind.dirtHalfSize > 0.0f)
-                village_.decals_.push_back(SquareDecal(kDecalDirt, p.x, p.y, kind.dirtHalfSize, 0.0f, 1.0f));
+                LayDecal(village_.decals_, SquareDecal(kDecalDirt, p.x, p.y, kind.dirtHalfSize, 0.0f, 1.0f),
+                         grid);
             break;
         }
     }

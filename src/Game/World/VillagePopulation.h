@@ -5,6 +5,7 @@
 // place, turn and choice comes from the village name, so a name always gives the same village.
 #include "Game/Objects/ObjectHandle.h"
 #include "Game/Objects/ObjectMath.h"
+#include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageNameHash.h"
 
 #include <array>
@@ -20,12 +21,6 @@ namespace zr
 {
 
 class VillageMgr;
-
-enum GroundDecalKind : int
-{
-    kDecalDirt = 1,
-    kDecalIglooLight = 2
-};
 
 // A ground decal as the decal batches take it: four corners on the ground (x, y), a turn and a
 // strength.

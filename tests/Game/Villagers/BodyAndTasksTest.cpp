@@ -2,6 +2,7 @@
 // tuned by.
 #include "Game/Objects/Clothing.h"
 #include "Game/Villagers/StandInPathFinder.h"
+#include "Game/World/VillageDecalMgr.h"
 #include "MindsWorld.h"
 #include "Platform/System/Random.h"
 
@@ -209,6 +210,49 @@ TEST_F(BodyTest, DropDesireFollowsTheWorthOfWhatIsCarried)
         EXPECT_NEAR(c.TaskDesire(kTaskDrop), r.desire, 1e-5f) << r.type;
         hands.RemoveItem(item);
     }
+}
+
+} // namespace
+} // namespace minds
+
+namespace minds
+{
+namespace
+{
+
+// A step outdoors leaves a print under the villager; a step in its igloo leaves none.
+TEST_F(BodyTest, AStepOutdoorsLeavesAFootprint)
+{
+    struct DecalsOn
+    {
+        DecalsOn() { zr::VillageDecalMgr::AddRef(); }
+        ~DecalsOn() { zr::VillageDecalMgr::Release(); }
+    } on;
+    const zr::VillageDecalMgr& decals = *zr::VillageDecalMgr::Instance();
+    // Held mid-walk: a body at rest would go back to standing idle.
+    Part<StandInPhysics>(alpha_, kDataPhysics).SetActive(false);
+    auto& body = Part<StandInBodyModel>(alpha_, kDataBodyModel);
+    body.playing = 11; // the walk
+    body.progress = 0.5f;
+    VondriStateStanding& s = Mind(alpha_).standing;
+    s.Update(1.0f / 30.0f);
+    EXPECT_EQ(s.footsteps, 1);
+    EXPECT_EQ(decals.GetDecals().count(zr::kDecalFootprint), 0u);
+
+    Part<GridLink>(igloo_, kDataMovementGrid).RemoveObject(alpha_);
+    Part<GridLink>(village_, kDataMovementGrid).PlaceObject(alpha_, {40.0f, 50.0f, 0.0f}, {});
+    s.stepThreshold = 0.0f; // the next walk's first step comes at once
+    s.Update(1.0f / 30.0f);
+    EXPECT_EQ(s.footsteps, 2);
+    ASSERT_EQ(decals.GetDecals().count(zr::kDecalFootprint), 1u);
+    const zr::VillageDecal& print = *decals.GetDecals().find(zr::kDecalFootprint)->second;
+    ASSERT_FALSE(print.vertices.empty());
+    for (const zr::DecalVertex& v : print.vertices)
+    {
+        EXPECT_NEAR(v.position[0], 40.0f, 0.5f + 1.171875f);
+        EXPECT_NEAR(v.position[2], 50.0f, 0.5f + 1.171875f);
+    }
+    EXPECT_TRUE(print.fade);
 }
 
 } // namespace

@@ -286,31 +286,9 @@ TEST_F(VillageTest, TheTweakWindowQueuesTheRowsCommandAndARecreate)
     window.QF::Win32_Window::Destroy();
 }
 
-// The village over a headless device and the texture manager, as the running game has them.
-class VillageOnDeviceTest : public VillageTest
+class VillageOnDeviceTest : public VillageDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        plat::PresentParameters params;
-        plat::GraphicsDevice* device = nullptr;
-        ASSERT_EQ(system_.CreateDevice(plat::DeviceType::Hal, plat::WindowHandle::None,
-                                       plat::kCreateMixedVertexProcessing, &params, &device),
-                  plat::kOk);
-        device_ = static_cast<plat::NullDevice*>(device);
-        zr::SetDisplayDevice(device_);
-        zr::TextureResourceMgr::AddRef();
-        VillageTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        VillageTest::TearDown();
-        zr::TextureResourceMgr::Release();
-        zr::SetDisplayDevice(nullptr);
-        EXPECT_EQ(device_->Release(), 0u);
-    }
-
     // The first colour byte of every texel, row by row, as the generation reads its masks.
     static MaskTexels FirstBytes(const std::vector<std::uint8_t>& bytes)
     {
@@ -319,9 +297,6 @@ protected:
             texels[k] = bytes[k * 4];
         return texels;
     }
-
-    plat::NullGraphicsSystem system_;
-    plat::NullDevice* device_ = nullptr;
 };
 
 // A 32-bit top-down TGA of one colour (B, G, R, A).

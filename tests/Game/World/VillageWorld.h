@@ -2,10 +2,13 @@
 // The village manager over the object manager and the stand-ins, made in the game manager's
 // order, in a folder of its own.
 #include "Application/ConfigurationMgr.h"
+#include "Display/DisplayDevice.h"
+#include "Display/TextureResourceMgr.h"
 #include "Game/Objects/ObjectsTestSupport.h"
 #include "Game/Objects/WorldTestSupport.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/VillageMgr.h"
+#include "Platform/Graphics/NullDevice.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,35 @@ protected:
 
     std::unique_ptr<test::TempDir> folder_;
     zr::VillageMgr* villages_ = nullptr;
+};
+
+// The village over a headless device and the texture manager, as the running game has them.
+class VillageDeviceTest : public VillageTest
+{
+protected:
+    void SetUp() override
+    {
+        plat::PresentParameters params;
+        plat::GraphicsDevice* device = nullptr;
+        ASSERT_EQ(system_.CreateDevice(plat::DeviceType::Hal, plat::WindowHandle::None,
+                                       plat::kCreateMixedVertexProcessing, &params, &device),
+                  plat::kOk);
+        device_ = static_cast<plat::NullDevice*>(device);
+        zr::SetDisplayDevice(device_);
+        zr::TextureResourceMgr::AddRef();
+        VillageTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        VillageTest::TearDown();
+        zr::TextureResourceMgr::Release();
+        zr::SetDisplayDevice(nullptr);
+        EXPECT_EQ(device_->Release(), 0u);
+    }
+
+    plat::NullGraphicsSystem system_;
+    plat::NullDevice* device_ = nullptr;
 };
 
 } // namespace objtest

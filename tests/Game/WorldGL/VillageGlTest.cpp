@@ -1,6 +1,7 @@
 // A small generated village drawn on the GL device the way the game draws it: the appearances
 // loaded, the village built and populated, the lake submitted first, then the object manager's
-// draw (terrain, igloos, trees, rocks, villagers) through the scene queue.
+// draw (terrain, igloos, trees, rocks, villagers) through the scene queue; and footprints on its
+// snow.
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Display/IBResourceMgr.h"
@@ -9,6 +10,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
 #include "Game/World/Terrain.h"
+#include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
 #include "ModelsGL/ModelScene.h"
@@ -16,6 +18,7 @@
 #include "Platform/System/MessageBox.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace zr::modeltest
@@ -82,6 +85,12 @@ protected:
     // draws it (the lake first, then the objects) under a fog that starts well away.
     ::test::Picture DrawVillage(const char* name)
     {
+        MakeVillage(name);
+        return DrawFrame(std::string(name) + ".png");
+    }
+
+    void MakeVillage(const char* name)
+    {
         ObjectMgr* objects = ObjectMgr::Instance();
         objects->NewVillage(QF::String(name), QF::String("Alpha"), 0.5f, true);
         const ObjectHandle village = objects->GetVillage();
@@ -93,7 +102,12 @@ protected:
         if (auto* outside = FindComponent<GridLink>(village.Get(), kDataMovementGrid))
             outside->PlaceObject(viewer, {75.0f, 62.0f, 1.0f}, {});
         EXPECT_EQ(objects->GetActiveEnvironment().Get(), village.Get());
+    }
 
+    ::test::Picture DrawFrame(const std::string& file)
+    {
+        ObjectMgr* objects = ObjectMgr::Instance();
+        const ObjectHandle village = objects->GetVillage();
         RenderMgr* render = RenderMgr::Instance();
         SceneMgr* scene = SceneMgr::Instance();
         render->SetShadows(false);
@@ -115,7 +129,6 @@ protected:
         camera.SetPosition({75.0f, 9.0f, 50.0f});
         camera.SetLookAt({75.0f, 0.0f, 72.0f});
         camera.Update();
-        const std::string file = std::string(name) + ".png";
         const plat::Viewport screen{0, 0, Width(), Height(), 0.0f, 1.0f};
         render->RequestScreenShot(file);
         render->SetCamera(camera);
@@ -169,6 +182,66 @@ TEST_F(VillageGlTest, ASmallVillageShowsItsGroundItsLakeAndItsObjects)
                   16)
             << "ground at " << x;
     }
+}
+
+// Footprints left by a walk toward the camera's view over the snow west of the village's middle:
+// fresh ones shade the snow, half-faded ones less, and faded-out ones not at all, while the
+// population's dirt and light pools are drawn with them.
+TEST_F(VillageGlTest, FootprintsShadeTheSnowAndFadeAway)
+{
+    struct DecalsOn
+    {
+        DecalsOn() { VillageDecalMgr::AddRef(); }
+        ~DecalsOn() { VillageDecalMgr::Release(); }
+    } on;
+    VillageDecalMgr* decals = VillageDecalMgr::Instance();
+    ASSERT_NE(decals, nullptr);
+    MakeVillage("Glimra");
+    ASSERT_GT(decals->GetDecals().count(kDecalIglooLight), 0u);
+    ObjectMgr::Instance()->SetVillageTimeScale(ObjectMgr::kPlayTimeScale);
+    // The light pools as bright as the village's hour makes them.
+    decals->UpdateDecals(0.0f);
+    const ::test::Picture bare = DrawFrame("bare.png");
+    ASSERT_TRUE(bare.ok);
+
+    // A walk north, the feet apart, one print every 0.7; each print's age as given.
+    const auto walk = [&](float age)
+    {
+        decals->UpdateDecals(1000.0f); // the last walk's prints are gone
+        for (int i = 0; i < 12; ++i)
+        {
+            const float x = 73.0f + (i % 2 == 0 ? -0.2f : 0.2f), y = 56.0f + 0.7f * float(i);
+            const float corners[4][2] = {
+                {x - 0.5f, y - 0.5f}, {x - 0.5f, y + 0.5f}, {x + 0.5f, y - 0.5f}, {x + 0.5f, y + 0.5f}};
+            decals->AddDecal(kDecalFootprint, corners, 6.28f - 1.5707964f, 0.7f);
+        }
+        for (auto [it, end] = decals->GetDecals().equal_range(kDecalFootprint); it != end; ++it)
+            it->second->Update(age);
+    };
+    // How much the prints change the picture: the sum of the changed pixels' differences.
+    const auto change = [&](const ::test::Picture& with)
+    {
+        long total = 0;
+        for (std::size_t i = 0; i < with.argb.size(); ++i)
+        {
+            const int d = ::test::ChannelDifference(with.argb[i], bare.argb[i]);
+            total += d > 2 ? d : 0;
+        }
+        return total;
+    };
+    walk(0.0f);
+    const ::test::Picture fresh = DrawFrame("footprints.png");
+    walk(7.5f);
+    const ::test::Picture half = DrawFrame("half.png");
+    walk(10.0f);
+    const ::test::Picture gone = DrawFrame("gone.png");
+    ASSERT_TRUE(fresh.ok && half.ok && gone.ok);
+    if (const char* dir = std::getenv("GLIMRA_SHOT_DIR"); dir != nullptr)
+        ::test::WritePng(std::string(dir) + "/Footprints on snow.png", fresh);
+    EXPECT_GT(change(fresh), 2000);
+    EXPECT_GT(change(half), 0);
+    EXPECT_LT(change(half), change(fresh));
+    EXPECT_EQ(change(gone), 0);
 }
 
 } // namespace

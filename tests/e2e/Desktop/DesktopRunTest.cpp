@@ -217,9 +217,29 @@ std::string ReadText(const std::filesystem::path& path)
     return text.str();
 }
 
-// Off until it holds under load: with every core busy the editor sometimes never shows its
-// source (two runs in five in the clang build), and the cause is not known yet.
-TEST_F(DesktopRun, DISABLED_AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
+// The editor's answer to each "Edit": which source it opened, or that there was none.
+std::vector<std::string> EditLines(const e2e::GameRun& run)
+{
+    std::vector<std::string> lines;
+    for (const std::string& entry : run.LogEntries())
+        if (entry.rfind("Editing ", 0) == 0)
+            lines.push_back(entry);
+    return lines;
+}
+
+// Green flames: pixels far greener than they are red or blue, which nothing else in the igloo is.
+std::size_t GreenPixels(const test::Picture& picture)
+{
+    std::size_t count = 0;
+    for (std::uint32_t p : picture.argb)
+    {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        count += g > r + 60 && g > b + 60;
+    }
+    return count;
+}
+
+TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
 {
     // A new village: its hearth's flames are drawn with the fire effect.
     e2e::GameRun run(
@@ -231,7 +251,8 @@ TEST_F(DesktopRun, DISABLED_AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDr
                   "[Select FX FXMgrWindow]\nON=0\nPOS_X=0\nPOS_Y=0\nWIDTH=300\nHEIGHT=760\n"
                   "[FXEditWindow Text Edit Window]\nON=1\nPOS_X=650\nPOS_Y=0\nWIDTH=370\nHEIGHT=760\n");
     // The sources sit beside the game folder, as in the developer's tree. Only the fire's is there,
-    // with the headers it includes: every other effect's "Edit" finds no file and opens nothing.
+    // with the headers it includes: every other effect's "Edit" opens the editor but no source. The
+    // fire's source on disk already paints the flames green; the game runs the built one until F7.
     const std::filesystem::path sources =
         run.Folder().parent_path() / "src" / "Display" / "Source" / "FX Files";
     std::filesystem::create_directories(sources);
@@ -253,25 +274,38 @@ TEST_F(DesktopRun, DISABLED_AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDr
     ASSERT_TRUE(manager.has_value());
     const auto effects = TickRow(*manager, kSelectFxRow, kSelectFxTitle);
     ASSERT_TRUE(effects.has_value());
-    // Every row's "Edit" in turn, until the editor comes up with the one source there is. The
-    // buttons come with the list's first drawing, and a busy game may take its time over both:
-    // the rounds go on until the editor shows.
-    std::optional<e2e::XWindow> editor;
+    // The list's names are drawn by the paint that makes its buttons: from then on the buttons
+    // take the keys. Then every row's "Edit" in turn, each answered in the log before the next is
+    // pressed, until the fire's source is the one opened: no press is left on its way to the list
+    // once the editor is used.
     ASSERT_TRUE(e2e::PollUntil(
         [&]
         {
-            desktop_.Focus(*effects);
-            for (int row = 0; row < 100 && !editor; ++row)
-            {
-                desktop_.PressKey("Tab");
-                desktop_.PressKey("space");
-                editor = desktop_.FindWindow(kEditorTitle);
-            }
-            return editor.has_value() ||
-                   e2e::PollUntil([&] { return (editor = desktop_.FindWindow(kEditorTitle)).has_value(); },
-                                  1s);
+            const auto rect = desktop_.Geometry(*effects);
+            return rect && e2e::ShowsText(desktop_.Screenshot(), {rect->x + 60, rect->y + 10, 150, 100});
         },
         60s));
+    desktop_.Focus(*effects);
+    std::size_t answered = 0;
+    bool opened = false;
+    for (int row = 0; row < 100 && !opened; ++row)
+    {
+        desktop_.PressKey("Tab");
+        desktop_.PressKey("space");
+        std::vector<std::string> edits;
+        ASSERT_TRUE(e2e::PollUntil(
+            [&]
+            {
+                edits = EditLines(run);
+                return edits.size() > answered;
+            }))
+            << "the Edit of row " << row << " got no answer";
+        answered = edits.size();
+        opened = edits.back() == "Editing " + std::string(kFireSource);
+    }
+    ASSERT_TRUE(opened);
+    const auto editor = desktop_.FindWindow(kEditorTitle);
+    ASSERT_TRUE(editor.has_value());
     std::optional<e2e::ScreenRect> editorRect;
     ASSERT_TRUE(e2e::PollUntil([&] { return (editorRect = desktop_.Geometry(*editor)).has_value(); }));
 
@@ -298,14 +332,23 @@ TEST_F(DesktopRun, DISABLED_AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDr
         << "the game stopped drawing";
     KeepPicture(desktop_.Screenshot(), "effect-errors.png");
 
-    // The word taken out again: built with "No Errors.", and what was built is kept beside the
-    // game as the editor had it.
+    EXPECT_EQ(GreenPixels(before), 0u) << "the built fire burns as it was built";
+
+    // The word taken out again: built with "No Errors.", the game draws the flames green, and what
+    // was built is kept beside the game as the editor had it.
     for (int i = 0; i < 4; ++i)
         desktop_.PressKey("BackSpace");
     desktop_.PressKey("F7");
     ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": No Errors.", 30s));
     EXPECT_TRUE(e2e::PollUntil([&] { return run.ReadFile(std::string(kFireSource) + ".temp") == fire; }));
-    const test::Picture built = desktop_.Screenshot();
+    test::Picture built;
+    EXPECT_TRUE(e2e::PollUntil(
+        [&]
+        {
+            built = desktop_.Screenshot();
+            return GreenPixels(e2e::Crop(built, *gameRect)) > 50;
+        }))
+        << "the game does not draw the new code";
     KeepPicture(built, "effect-built.png");
     // The editor holds changed text, so an ordinary end would ask about it: the run is killed.
 }

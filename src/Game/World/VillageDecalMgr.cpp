@@ -1,0 +1,410 @@
+#include "Game/World/VillageDecalMgr.h"
+
+#include "Display/DisplayDevice.h"
+#include "Display/IBResourceMgr.h"
+#include "Display/SceneMgr.h"
+#include "Display/TextureResourceMgr.h"
+#include "Display/VBResourceMgr.h"
+#include "Game/Objects/AppearanceMgr.h"
+#include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/Objects/Time.h"
+#include "Game/World/MovementGrid.h"
+#include "Game/World/VillageMgr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zr
+{
+namespace
+{
+
+constexpr const char* kTextureFiles[kDecalKindCount] = {"Resources\\Textures\\FootPrintNormalMap.dds",
+                                                        "Resources\\Textures\\Tree_Dirt.tga",
+                                                        "Resources\\Textures\\IglooLight.dds"};
+constexpr std::uint32_t kLockDiscard = 0x2000;
+constexpr std::uint32_t kLockNoOverwrite = 0x1000;
+constexpr std::uint32_t kIndexFormat16 = 101;
+// A batch addresses its vertices with 16-bit indices.
+constexpr int kBatchVertexLimit = 65536;
+// The colour of a faded decal: only the alpha byte carries the fade.
+constexpr std::uint32_t kFadeColour = 0x010101u;
+
+int Trunc(float value)
+{
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+// ---- VillageDecal ------------------------------------------------------------------------------
+
+void VillageDecal::Build(const float corners[4][2], float angle, float textureScale,
+                         const DecalGround& ground)
+{
+    vertices.clear();
+    indices.clear();
+    float minX = 3.4028235e38f, minY = 3.4028235e38f;
+    float maxX = 1.1754944e-38f, maxY = 1.1754944e-38f;
+    for (int c = 0; c < 4; ++c)
+    {
+        minX = std::min(minX, corners[c][0]);
+        minY = std::min(minY, corners[c][1]);
+        maxX = std::max(maxX, corners[c][0]);
+        maxY = std::max(maxY, corners[c][1]);
+    }
+    const int n = ground.verticesPerSide;
+    const float cs = ground.cellSize;
+    const float inverse = 1.0f / cs;
+    const int i0 = Trunc(minX * inverse), i1 = 1 - Trunc(-maxX * inverse);
+    const int j0 = Trunc(minY * inverse), j1 = 1 - Trunc(-maxY * inverse);
+    const int gridSide = ground.grid != nullptr ? ground.grid->GetVertsPerSide() : 0;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i)
+        {
+            if (i < 0 || j < 0 || i >= n || j >= n)
+            {
+                vertices.clear();
+                return;
+            }
+            DecalVertex v{};
+            v.position[0] = float(i) * cs;
+            v.position[1] = i < gridSide && j < gridSide ? ground.grid->GetHeight(i, j) : 0.0f;
+            v.position[2] = float(j) * cs;
+            const std::size_t at = std::size_t(i) + std::size_t(j) * std::size_t(n);
+            if (ground.normals != nullptr && at < ground.normals->size())
+            {
+                const TerrainNormal& normal = (*ground.normals)[at];
+                v.normal[0] = normal.x;
+                v.normal[1] = normal.y;
+                v.normal[2] = normal.z;
+            }
+            v.colour = 0xFFFFFFFFu;
+            v.u = (float(i) * cs - minX) / (maxX - minX);
+            v.v = (float(j) * cs - minY) / (maxY - minY);
+            vertices.push_back(v);
+        }
+    const float scale = 1.0f / textureScale;
+    const float c = std::cos(angle), s = std::sin(angle);
+    for (DecalVertex& v : vertices)
+    {
+        const float du = (v.u - 0.5f) * scale, dv = (v.v - 0.5f) * scale;
+        v.u = du * c - dv * s + 0.5f;
+        v.v = du * s + dv * c + 0.5f;
+    }
+    BuildIndices(j1 - j0 + 1, i1 - i0 + 1);
+    BuildTangents();
+}
+
+void VillageDecal::BuildIndices(int rows, int columns)
+{
+    if (rows < 2 || columns < 2)
+        return;
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int q = 0; q + 1 < columns; ++q)
+        {
+            const int b = r * columns + q;
+            for (int index : {b, b + columns, b + 1, b + 1, b + columns, b + columns + 1})
+                indices.push_back(static_cast<std::uint16_t>(index));
+        }
+}
+
+// The rate at which each position component changes with u over each triangle's plane, spread
+// onto its corners and normalised.
+void VillageDecal::BuildTangents()
+{
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3)
+    {
+        DecalVertex* corner[3] = {&vertices[indices[t]], &vertices[indices[t + 1]],
+                                  &vertices[indices[t + 2]]};
+        float tangent[3];
+        for (int p = 0; p < 3; ++p)
+        {
+            const float a[3] = {corner[0]->position[p], corner[0]->u, corner[0]->v};
+            const float b[3] = {corner[1]->position[p], corner[1]->u, corner[1]->v};
+            const float c[3] = {corner[2]->position[p], corner[2]->u, corner[2]->v};
+            const float e[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+            const float f[3] = {a[0] - c[0], a[1] - c[1], a[2] - c[2]};
+            const float nP = e[1] * f[2] - e[2] * f[1];
+            const float nU = e[2] * f[0] - e[0] * f[2];
+            tangent[p] = nP != 0.0f ? -nU / nP : 0.0f;
+        }
+        const float weight[3] = {0.125f, 0.25f, 0.125f};
+        for (int k = 0; k < 3; ++k)
+            for (int p = 0; p < 3; ++p)
+                corner[k]->tangent[p] += tangent[p] * weight[k];
+    }
+    for (DecalVertex& v : vertices)
+    {
+        const float length = std::sqrt(v.tangent[0] * v.tangent[0] + v.tangent[1] * v.tangent[1] +
+                                       v.tangent[2] * v.tangent[2]);
+        if (length > 0.0f)
+            for (float& component : v.tangent)
+                component /= length;
+    }
+}
+
+void VillageDecal::SetAlpha(std::uint32_t alpha)
+{
+    for (DecalVertex& v : vertices)
+        v.colour = (alpha << 24) | kFadeColour;
+}
+
+void VillageDecal::Update(float dt)
+{
+    if (!fade)
+        return;
+    age += dt;
+    const float r = age / life;
+    if (r < 0.5f)
+        return;
+    const float alpha = std::clamp(1.0f - (r - 0.5f) * 2.0f, 0.0f, 1.0f);
+    SetAlpha(static_cast<std::uint32_t>(Trunc(alpha * 255.0f)));
+}
+
+std::uint32_t IglooLightDecal::AlphaAt(float d)
+{
+    if (d <= 0.20833333f)
+        return static_cast<std::uint32_t>(Trunc(235.0f * (1.0f - 4.8f * d))) & 0xFFu;
+    if (d <= 0.7083333f)
+        return 0;
+    return static_cast<std::uint32_t>(Trunc(235.0f * ((d - 0.7083333f) * 3.4285712f))) & 0xFFu;
+}
+
+void IglooLightDecal::Update(float)
+{
+    const VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
+    const VQ::OBJ::Time* clock =
+        objects != nullptr && objects->GetVillage()
+            ? VQ::OBJ::FindComponent<VQ::OBJ::Time>(objects->GetVillage().Get(), VQ::OBJ::kDataTime)
+            : nullptr;
+    if (clock == nullptr)
+        return;
+    const float d =
+        (float(clock->hour) * 3600.0f + float(clock->minute) * 60.0f + clock->seconds) * 0.000011574074f;
+    SetAlpha(AlphaAt(d));
+}
+
+// ---- DecalRenderableGeometry -------------------------------------------------------------------
+
+void DecalRenderableGeometry::Bind(bool softwareProcessing, int)
+{
+    DeviceRef device;
+    DynamicVBResource* vb = vertexBuffer.Get();
+    DynamicIBResource* ib = indexBuffer.Get();
+    if (!device || vb == nullptr || ib == nullptr)
+        return;
+    device->SetStreamSource(0, vb->GetBuffer(softwareProcessing), 0, vb->GetStride());
+    device->SetFVF(kDecalVertexFormat);
+    device->SetIndices(ib->GetBuffer());
+    if (texture.Get() != nullptr)
+        device->SetTexture(0, texture->GetTexture2D());
+}
+
+// The scene has committed the batch's parameters when it set them.
+void DecalRenderableGeometry::Draw(float, int)
+{
+    DeviceRef device;
+    const DynamicVBResource* vb = vertexBuffer.Get();
+    if (!device || vb == nullptr || indexBuffer.Get() == nullptr || primitiveCount <= 0)
+        return;
+    device->DrawIndexedPrimitive(plat::PrimitiveType::TriangleList, 0, 0, vb->GetVertexCount(),
+                                 std::uint32_t(startIndex), std::uint32_t(primitiveCount));
+}
+
+void DecalRenderableGeometry::Unbind()
+{
+    if (DeviceRef device; device)
+        device->SetTexture(0, nullptr);
+}
+
+// ---- VillageDecalMgr ---------------------------------------------------------------------------
+
+VillageDecalMgr::VillageDecalMgr()
+{
+    TextureResourceMgr* textures = TextureResourceMgr::Instance();
+    const VQ::AppearanceMgr* looks = VQ::AppearanceMgr::Instance();
+    for (int kind = 0; kind < kDecalKindCount; ++kind)
+    {
+        if (textures != nullptr)
+            textures_[kind] = textures->LoadTexture(kTextureFiles[kind]);
+        if (textures_[kind].Get() != nullptr)
+            boundTextures_[kind] = textures_[kind]->GetTexture2D();
+        if (looks != nullptr)
+            effects_[kind] =
+                looks->GetStaticEffects(kind == kDecalFootprint ? kFootprintAppearance : kDecalAppearance);
+        parameters_[kind] = {EffectParameter("DecalTexture", &boundTextures_[kind], sizeof(plat::Texture*))};
+    }
+    GrowVertexBuffer(kFirstVertexCapacity);
+    GrowIndexBuffer(kFirstIndexCapacity);
+}
+
+VillageDecalMgr::~VillageDecalMgr()
+{
+    ClearAll();
+}
+
+int VillageDecalMgr::GetVertexCapacity() const
+{
+    return vertexBuffer_.Get() != nullptr ? int(vertexBuffer_->GetVertexCount()) : 0;
+}
+
+int VillageDecalMgr::GetIndexCapacity() const
+{
+    return indexBuffer_.Get() != nullptr ? int(indexBuffer_->GetIndexCount()) : 0;
+}
+
+void VillageDecalMgr::GrowVertexBuffer(int capacity)
+{
+    VBResourceMgr* buffers = VBResourceMgr::Instance();
+    if (buffers == nullptr || capacity <= 0)
+        return;
+    vertexBuffer_ =
+        buffers->CreateDynamicVB(unsigned(capacity), sizeof(DecalVertex), kDecalVertexFormat, false);
+}
+
+void VillageDecalMgr::GrowIndexBuffer(int capacity)
+{
+    IBResourceMgr* buffers = IBResourceMgr::Instance();
+    if (buffers == nullptr || capacity <= 0)
+        return;
+    indexBuffer_ = buffers->CreateDynamicIB(unsigned(capacity), kIndexFormat16);
+}
+
+DecalGround VillageDecalMgr::VillageGround(const VQ::OBJ::MovementGrid* grid)
+{
+    DecalGround ground;
+    ground.grid = grid;
+    if (const VillageMgr* villages = VillageMgr::Instance();
+        villages != nullptr && villages->GetVerticesPerSide() > 1)
+    {
+        ground.verticesPerSide = villages->GetVerticesPerSide();
+        ground.cellSize = float(int(VillageMgr::kWorldSize)) / float(ground.verticesPerSide - 1);
+        ground.normals = &villages->GetTerrainNormals();
+    }
+    return ground;
+}
+
+void VillageDecalMgr::AddDecal(int kind, const float corners[4][2], float angle, float textureScale,
+                               const VQ::OBJ::MovementGrid* grid)
+{
+    if (kind < 0 || kind >= kDecalKindCount)
+        return;
+    if (grid == nullptr)
+        if (const VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
+            objects && objects->GetVillage())
+            grid = VQ::OBJ::FindComponent<VQ::OBJ::MovementGrid>(objects->GetVillage().Get(),
+                                                                 VQ::OBJ::kDataMovementGrid);
+    std::unique_ptr<VillageDecal> decal =
+        kind == kDecalIglooLight ? std::make_unique<IglooLightDecal>() : std::make_unique<VillageDecal>();
+    if (kind == kDecalFootprint)
+    {
+        decal->life = kFootprintLife;
+        decal->fade = true;
+    }
+    decal->Build(corners, angle, textureScale, VillageGround(grid));
+    vertexTotal_ += int(decal->vertices.size());
+    indexTotal_ += int(decal->indices.size());
+    decals_.emplace(kind, std::move(decal));
+    // Doubled until the totals fit: one doubling for any decal the game lays.
+    int vertices = GetVertexCapacity(), indices = GetIndexCapacity();
+    if (vertices > 0 && vertexTotal_ >= vertices)
+    {
+        while (vertexTotal_ >= vertices)
+            vertices *= 2;
+        GrowVertexBuffer(vertices);
+    }
+    if (indices > 0 && indexTotal_ >= indices)
+    {
+        while (indexTotal_ >= indices)
+            indices *= 2;
+        GrowIndexBuffer(indices);
+    }
+}
+
+void VillageDecalMgr::UpdateDecals(float dt)
+{
+    const VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
+    if (objects == nullptr || !objects->GetVillage())
+        return;
+    const float e = dt * objects->GetVillageTimeScale() * 0.0052083335f * float(objects->GetStepCount()) *
+                    objects->GetStepScale();
+    for (auto& [kind, decal] : decals_)
+        decal->Update(e);
+    for (auto it = decals_.begin(); it != decals_.end();)
+    {
+        if (it->second->fade && it->second->age > it->second->life)
+        {
+            vertexTotal_ -= int(it->second->vertices.size());
+            indexTotal_ -= int(it->second->indices.size());
+            it = decals_.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextVertex, int* nextIndex)
+{
+    *nextVertex = vertexStart;
+    *nextIndex = indexStart;
+    if (kind < 0 || kind >= kDecalKindCount || vertexBuffer_.Get() == nullptr ||
+        indexBuffer_.Get() == nullptr)
+        return;
+    DecalRenderableGeometry& geometry = geometries_[kind];
+    geometry.vertexBuffer = vertexBuffer_;
+    geometry.indexBuffer = indexBuffer_;
+    const std::uint32_t flags = vertexStart == 0 ? kLockDiscard : kLockNoOverwrite;
+    auto* vertices = static_cast<DecalVertex*>(vertexBuffer_->Lock(0, flags, -1));
+    auto* indices =
+        vertices != nullptr ? static_cast<std::uint16_t*>(indexBuffer_->Lock(0, flags, -1)) : nullptr;
+    if (indices == nullptr)
+    {
+        // A batch that cannot be written is left out of this frame.
+        if (vertices != nullptr)
+            vertexBuffer_->Unlock();
+        return;
+    }
+    const int vertexRoom = GetVertexCapacity(), indexRoom = GetIndexCapacity();
+    int w = 0, m = 0;
+    const auto range = decals_.equal_range(kind);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        const VillageDecal& decal = *it->second;
+        const int count = int(decal.vertices.size()), indexCount = int(decal.indices.size());
+        const int first = vertexStart + w;
+        // Past what 16-bit indices or the buffers reach, a decal waits for room in a later frame.
+        if (first + count > std::min(kBatchVertexLimit, vertexRoom) ||
+            indexStart + m + indexCount > indexRoom)
+            continue;
+        if (count > 0)
+            std::memcpy(vertices + first, decal.vertices.data(), std::size_t(count) * sizeof(DecalVertex));
+        for (int k = 0; k < indexCount; ++k)
+            indices[indexStart + m + k] = static_cast<std::uint16_t>(decal.indices[std::size_t(k)] + first);
+        w += count;
+        m += indexCount;
+    }
+    indexBuffer_->Unlock();
+    vertexBuffer_->Unlock();
+    *nextVertex = vertexStart + w;
+    *nextIndex = indexStart + m;
+    if (m == 0)
+        return;
+    geometry.startIndex = indexStart;
+    geometry.primitiveCount = m / 3;
+    if (SceneMgr* scene = SceneMgr::Instance())
+        scene->Submit(&geometry, plat::Matrix(), effects_[kind], &parameters_[kind]);
+}
+
+void VillageDecalMgr::ClearAll()
+{
+    decals_.clear();
+    vertexTotal_ = 0;
+    indexTotal_ = 0;
+}
+
+} // namespace zr
