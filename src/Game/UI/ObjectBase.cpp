@@ -80,6 +80,26 @@ std::int32_t ParseInt(const char* text)
     return static_cast<std::int32_t>(v);
 }
 
+// strtoul's reading with a 32-bit unsigned long, as the files were written for: too large a value
+// gives the largest, and a minus sign negates within 32 bits.
+std::uint32_t ParseUnsigned(const char* text, int base)
+{
+    const char* at = text;
+    while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == '\v' || *at == '\f')
+        ++at;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+')
+        ++at;
+    if (*at == '-' || *at == '+')
+        return 0; // a second sign: no number
+    errno = 0;
+    const unsigned long long magnitude = std::strtoull(at, nullptr, base);
+    if (errno == ERANGE || magnitude > 0xFFFFFFFFull)
+        return 0xFFFFFFFFu;
+    const auto value = static_cast<std::uint32_t>(magnitude);
+    return negative ? static_cast<std::uint32_t>(0u - value) : value;
+}
+
 } // namespace
 
 const char* ParamKeyName(int key)
@@ -410,7 +430,7 @@ bool ObjectBase::GetParamUnsigned(int key, std::uint32_t& out, int base) const
     Param& p = params_[key];
     if (p.form != Param::kFormUnsigned)
     {
-        p.value.u = static_cast<std::uint32_t>(std::strtoul(p.text.CStr(), nullptr, base));
+        p.value.u = ParseUnsigned(p.text.CStr(), base);
         p.form = Param::kFormUnsigned;
     }
     out = p.value.u;
