@@ -1,6 +1,10 @@
 #include "Game/UI/WidgetTypes.h"
 
+#include "Game/UI/Console.h"
+#include "Game/UI/Cursor.h"
 #include "Game/UI/Header.h"
+#include "Game/UI/Radar.h"
+#include "Game/UI/TextField.h"
 
 // The kinds' headers, one group per family of kinds, as the kinds arrive:
 // images and meters, buttons, sliders and lists, text displays, check boxes, radio collections
@@ -30,6 +34,10 @@ const WidgetType kWidgetTypes[] = {
     // check boxes, radio collections, key triggers
 
     // cursors, text field, radar
+    {"Cursor", &CreateWidget<Cursor>},
+    {"GameCursor", &CreateWidget<GameCursor>},
+    {"TextField", &CreateWidget<TextField>},
+    {"Radar", &CreateWidget<Radar>},
 };
 
 } // namespace
@@ -42,7 +50,7 @@ const WidgetType* GetWidgetTypes(std::size_t* count)
 
 ObjectBase* CreateConsole()
 {
-    return nullptr;
+    return new Console();
 }
 
 bool SetListScrollPos(ObjectBase&, int)
