@@ -146,28 +146,38 @@ protected:
         Key(code, true);
         Key(code, false);
     }
-    // Letters, digits, blanks and the few marks the tests type; capitals with the left shift.
+    // As typed on a US keyboard: capitals and the upper marks with the left shift.
     static void Type(const std::string& text)
     {
         for (char c : text)
         {
-            const bool upper = c >= 'A' && c <= 'Z';
-            if (upper)
+            bool shifted = false;
+            const std::uint8_t code = CodeOf(c, &shifted);
+            if (shifted)
                 Key(plat::scan::LeftShift, true);
-            Tap(CodeOf(upper ? static_cast<char>(c - 'A' + 'a') : c));
-            if (upper)
+            Tap(code);
+            if (shifted)
                 Key(plat::scan::LeftShift, false);
         }
     }
-    static std::uint8_t CodeOf(char c)
+    static std::uint8_t CodeOf(char c, bool* shifted)
     {
-        static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+        static const std::string plain[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+        static const std::string upper[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
         static const std::uint8_t starts[] = {plat::scan::D1, plat::scan::Q, plat::scan::A, plat::scan::Z};
+        *shifted = false;
         if (c == ' ')
             return plat::scan::Space;
         for (int row = 0; row < 4; ++row)
-            if (const auto at = rows[row].find(c); at != std::string::npos)
+        {
+            if (const auto at = plain[row].find(c); at != std::string::npos)
                 return static_cast<std::uint8_t>(starts[row] + at);
+            if (const auto at = upper[row].find(c); at != std::string::npos)
+            {
+                *shifted = true;
+                return static_cast<std::uint8_t>(starts[row] + at);
+            }
+        }
         ADD_FAILURE() << "no key for " << c;
         return 0;
     }
