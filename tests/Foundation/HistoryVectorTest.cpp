@@ -56,10 +56,7 @@ TEST(HistoryVectorTest, ANewCapacityKeepsTheNewestThatFit)
         EXPECT_EQ(h.GetHead(), c.head);
         EXPECT_EQ(Back(h, c.newestFirst.size()), c.newestFirst);
         h.Push("f");
-        if (c.capacity > 0)
-        {
-            EXPECT_EQ(h.Back(1), "f");
-        }
+        EXPECT_EQ(h.Back(1), c.capacity > 0 ? "f" : "") << "a ring without room keeps nothing";
     }
 }
 
