@@ -194,8 +194,6 @@ void GameMgr::ForceUnpauseGame()
 
 // ---- save slots ----
 
-void GameMgr::FillSaveSlots() {}
-
 void GameMgr::SaveCurrentSlot() {}
 
 bool GameMgr::LoadCurrentSlot()
