@@ -45,24 +45,6 @@ void LogGame(const char* prefix, const char* name)
     QF::LogLine(QF::kLogApplication, QF::kLogInfo) << prefix << name;
 }
 
-QF::LogLine ConsoleLog()
-{
-    return QF::LogLine(QF::kLogConsole, QF::kLogCommand);
-}
-
-// The overlay's texts go through the text manager; the quads wait for the quad manager.
-class OverlayPainter final : public zr::LayerPainter
-{
-public:
-    explicit OverlayPainter(zr::TextMgr& texts) : texts_(texts) {}
-    void DrawWorldTexts() override { texts_.DrawWorldTexts(); }
-    void DrawQuads(int) override {}
-    void DrawTexts(int layer) override { texts_.DrawLayer(layer); }
-
-private:
-    zr::TextMgr& texts_;
-};
-
 bool IsVillage(const VQ::OBJ::Object* env)
 {
     return env != nullptr && env->GetType() == VQ::OBJ::kTypeVillage;
@@ -89,6 +71,7 @@ VQ::OBJ::Vector3 BoxCentre(const VQ::OBJ::Object& object)
 GameMgr::GameMgr()
 {
     VQ::OBJ::SetGameLink(this);
+    VQ::UI::SetGameView(this);
     if (TimeFactory* times = TimeFactory::Instance())
         timer_ = times->CreateTimer();
     else
@@ -152,91 +135,7 @@ GameMgr::~GameMgr()
     // Last, so that everything before it may still close its menus.
     VQ::UI::MenuMgr::Release();
     VQ::OBJ::SetGameLink(nullptr);
-}
-
-// ---- the console ----
-
-void GameMgr::RegisterGameCommands()
-{
-    zr::CommandMgr* commands = zr::CommandMgr::Instance();
-    if (commands == nullptr)
-        return;
-    commands->RegisterCommand("Game_SetState", &GameMgr::CmdSetState);
-    commands->RegisterCommand("Game_SetNewVillageName", &GameMgr::CmdSetNewVillageName);
-    commands->RegisterCommand("Game_Pause", &GameMgr::CmdPause);
-    commands->RegisterCommand("Game_Unpause", &GameMgr::CmdUnpause);
-    commands->RegisterCommand("Tsk_Oprafe", &GameMgr::CmdOprafe);
-    commands->RegisterCommand("Dbg_Lock", &GameMgr::CmdLock);
-    commands->RegisterCommand("Game_FinishTutorial", &GameMgr::CmdFinishTutorial);
-    RegisterSaveSlotCommands(*commands);
-}
-
-void GameMgr::CmdFinishTutorial(const ArgumentList&)
-{
-    // The tutorial's panel follows once the tutorial is built.
-    if (GameMgr* game = Instance())
-    {
-        game->tutorialStep_ = kTutorialFinished;
-        game->tutorialStepEnterPending_ = true;
-    }
-}
-
-void GameMgr::CmdSetNewVillageName(const ArgumentList& args)
-{
-    if (args.size() != 1)
-    {
-        ConsoleLog() << "Game_SetVillageName [Village Name]";
-        return;
-    }
-    ConsoleLog() << "Setting Village Name to " << args.front().CStr();
-    if (GameMgr* game = Instance())
-        game->newVillageName_ = args.front();
-}
-
-void GameMgr::CmdOprafe(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->debugLock_ = false;
-}
-
-void GameMgr::CmdLock(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->debugLock_ = true;
-}
-
-void GameMgr::CmdSetState(const ArgumentList& args)
-{
-    GameMgr* game = Instance();
-    if (args.size() != 1)
-    {
-        ConsoleLog() << "Game_SetState\t[stateName]";
-        ConsoleLog() << "stateName - Intro, Menu, LoadGame, NewGame";
-        return;
-    }
-    const QF::String& name = args.front();
-    std::unique_ptr<GameState> state = MakeGameState(std::string_view(name.CStr(), name.GetLength()));
-    if (!state)
-    {
-        ConsoleLog() << name.CStr() << " is not a known state!";
-        return;
-    }
-    if (game != nullptr)
-        game->ChangeGameState(std::move(state));
-}
-
-void GameMgr::CmdPause(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->PauseGame();
-    QueueMenuLine("UI_SetMenu InGame_Options");
-}
-
-void GameMgr::CmdUnpause(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->UnpauseGame();
-    QueueMenuLine("UI_SetMenu InGame");
+    VQ::UI::SetGameView(nullptr);
 }
 
 namespace
@@ -665,12 +564,9 @@ void GameMgr::Render(float t)
 
 void GameMgr::DrawOverlay()
 {
-    zr::TwoDimensionalMgr* layers = zr::TwoDimensionalMgr::Instance();
-    zr::TextMgr* texts = zr::TextMgr::Instance();
-    if (layers == nullptr || texts == nullptr)
-        return;
-    OverlayPainter painter(*texts);
-    layers->Draw(painter);
+    // Each layer's screen quads (the menus' images, the console's panel), then its texts.
+    if (const zr::TwoDimensionalMgr* layers = zr::TwoDimensionalMgr::Instance())
+        layers->Draw();
 }
 
 } // namespace VQ

@@ -2,18 +2,19 @@
 
 #include "Game/UI/Button.h"
 #include "Game/UI/Checkbox.h"
+#include "Game/UI/Console.h"
+#include "Game/UI/Cursor.h"
 #include "Game/UI/Header.h"
 #include "Game/UI/Image.h"
 #include "Game/UI/KeyTrigger.h"
 #include "Game/UI/ListBox.h"
 #include "Game/UI/Meter.h"
+#include "Game/UI/Radar.h"
 #include "Game/UI/RadioCollection.h"
 #include "Game/UI/SaveSlotDataDisplay.h"
 #include "Game/UI/SliderBar.h"
 #include "Game/UI/TextDisplay.h"
-
-// Still to come: cursors, the text field, the radar and the console (Cursor.h, TextField.h,
-// Radar.h, Console.h).
+#include "Game/UI/TextField.h"
 
 namespace VQ::UI
 {
@@ -59,6 +60,10 @@ const WidgetType kWidgetTypes[] = {
     {"ScreenResButton", &CreateWidget<ScreenResButton>},
 
     // cursors, text field, radar
+    {"Cursor", &CreateWidget<Cursor>},
+    {"GameCursor", &CreateWidget<GameCursor>},
+    {"TextField", &CreateWidget<TextField>},
+    {"Radar", &CreateWidget<Radar>},
 };
 
 } // namespace
@@ -71,7 +76,7 @@ const WidgetType* GetWidgetTypes(std::size_t* count)
 
 ObjectBase* CreateConsole()
 {
-    return nullptr;
+    return new Console();
 }
 
 bool SetListScrollPos(ObjectBase& widget, int position)
