@@ -14,6 +14,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/Time.h"
 #include "InProcessGame.h"
+#include "Support/ConsoleLog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +29,32 @@ namespace
 using VQ::GameMgr;
 using VQ::OBJ::ObjectMgr;
 
+constexpr unsigned kConsoleRing = 256;
+
 std::vector<std::string>& Logged()
 {
     static std::vector<std::string> lines;
     return lines;
 }
 
-void Sink(const QF::LogEntry& entry)
-{
-    Logged().emplace_back(entry.GetCStr());
-}
-
-// The menu lines the game queues, as the menu manager would receive them.
+// The menus the game asked for since the last clear, as the menu manager answered them on the
+// console: the test folder holds no menu files, so every request gets a line naming its menu.
 std::vector<std::string>& MenuLines()
 {
     static std::vector<std::string> lines;
+    for (const std::string& line : test::TakeConsoleLines(kConsoleRing))
+        for (const char* answer : {"Unable to load menu \"", "Loaded menu \""})
+            if (line.rfind(answer, 0) == 0)
+            {
+                const std::size_t from = std::string(answer).size();
+                lines.push_back(line.substr(from, line.rfind('"') - from));
+            }
     return lines;
 }
 
-void RecordMenu(const std::list<QF::String>& args)
+void Sink(const QF::LogEntry& entry)
 {
-    MenuLines().emplace_back(args.empty() ? "" : args.front().CStr());
+    Logged().emplace_back(entry.GetCStr());
 }
 
 class SaveSlotsTest : public test::InProcessGameTest
@@ -61,7 +67,6 @@ protected:
         game_ = GameMgr::Instance();
         commands_ = zr::CommandMgr::Instance();
         ASSERT_NE(game_, nullptr);
-        commands_->RegisterCommand("UI_SetMenu", &RecordMenu);
         Logged().clear();
         MenuLines().clear();
         QF::SetLogWindowSink(&Sink);
