@@ -13,6 +13,7 @@
 #include "Foundation/Log.h"
 #include "Game/Flow/GameCamera.h"
 #include "Game/Flow/GameState.h"
+#include "Game/Flow/InteractMenu.h"
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ModelComponents.h"
@@ -163,11 +164,11 @@ void GameMgr::RegisterGameCommands()
 
 void GameMgr::CmdFinishTutorial(const ArgumentList&)
 {
-    // The tutorial's panel follows once the tutorial is built.
     if (GameMgr* game = Instance())
     {
         game->tutorialStep_ = kTutorialFinished;
         game->tutorialStepEnterPending_ = true;
+        game->RefreshTutorialMenu();
     }
 }
 
@@ -286,6 +287,15 @@ void GameMgr::ForceUnpauseGame()
     }
 }
 
+void GameMgr::CloseInteractMenu()
+{
+    if (!interactMenuOpen_)
+        return;
+    RemoveInteractPanels();
+    interactMenuOpen_ = false;
+    UnpauseGame();
+}
+
 // ---- save slots ----
 
 void GameMgr::SaveCurrentSlot() {}
@@ -376,8 +386,7 @@ void GameMgr::Update(float dt)
     mainCamera_.Update();
     if (closeInteractMenu_)
     {
-        // The interact menu is not built yet: nothing is open to close.
-        interactMenuOpen_ = false;
+        CloseInteractMenu();
         closeInteractMenu_ = false;
     }
 

@@ -132,6 +132,19 @@ public:
     bool IsTutorialFinished() const { return tutorialStep_ > kLastTutorialStep; }
     bool GetTutorialEnterPending() const { return tutorialStepEnterPending_; }
     void SetTutorialEnterPending(bool pending) { tutorialStepEnterPending_ = pending; }
+    // Once per step of a game in play: the step's start when it is due, then its test; at most
+    // one step completes per logic step.
+    void UpdateTutorial();
+    // The panel of the current step in the in-game menu, or none once the tutorial is over.
+    void RefreshTutorialMenu();
+
+    // The interact menu holds one pause level while it is open. A button's click only asks for
+    // it to close, which happens at the start of the next step, before anything else sees it.
+    void CloseInteractMenu();
+    void RequestCloseInteractMenu() { closeInteractMenu_ = true; }
+    bool IsCloseInteractMenuRequested() const { return closeInteractMenu_; }
+    bool IsInteractMenuOpen() const { return interactMenuOpen_; }
+    void SetInteractMenuOpen(bool open) { interactMenuOpen_ = open; }
 
     static void CmdSetState(const ArgumentList& args);
     static void CmdSetNewVillageName(const ArgumentList& args);

@@ -214,7 +214,7 @@ std::unique_ptr<GameState> InGameState::Update(float)
     const auto x = static_cast<std::uint32_t>(static_cast<float>(w) * 0.2f);
     game->SetSceneViewport({x, 0, w - x, h, 0.0f, 1.0f});
     game->SetScreenViewport({0, 0, w, h, 0.0f, 1.0f});
-    // The tutorial steps here once it is built.
+    game->UpdateTutorial();
     return nullptr;
 }
 
