@@ -44,11 +44,6 @@ void LogGame(const char* prefix, const char* name)
     QF::LogLine(QF::kLogApplication, QF::kLogInfo) << prefix << name;
 }
 
-QF::LogLine ConsoleLog()
-{
-    return QF::LogLine(QF::kLogConsole, QF::kLogCommand);
-}
-
 // The overlay's texts go through the text manager; the quads wait for the quad manager.
 class OverlayPainter final : public zr::LayerPainter
 {
@@ -88,6 +83,7 @@ VQ::OBJ::Vector3 BoxCentre(const VQ::OBJ::Object& object)
 GameMgr::GameMgr()
 {
     VQ::OBJ::SetGameLink(this);
+    VQ::UI::SetGameView(this);
     if (TimeFactory* times = TimeFactory::Instance())
         timer_ = times->CreateTimer();
     else
@@ -144,90 +140,7 @@ GameMgr::~GameMgr()
     AppearanceMgr::Release();
     LogGame("Uninitialized ", "AppearanceMgr");
     VQ::OBJ::SetGameLink(nullptr);
-}
-
-// ---- the console ----
-
-void GameMgr::RegisterGameCommands()
-{
-    zr::CommandMgr* commands = zr::CommandMgr::Instance();
-    if (commands == nullptr)
-        return;
-    commands->RegisterCommand("Game_SetState", &GameMgr::CmdSetState);
-    commands->RegisterCommand("Game_SetNewVillageName", &GameMgr::CmdSetNewVillageName);
-    commands->RegisterCommand("Game_Pause", &GameMgr::CmdPause);
-    commands->RegisterCommand("Game_Unpause", &GameMgr::CmdUnpause);
-    commands->RegisterCommand("Tsk_Oprafe", &GameMgr::CmdOprafe);
-    commands->RegisterCommand("Dbg_Lock", &GameMgr::CmdLock);
-    commands->RegisterCommand("Game_FinishTutorial", &GameMgr::CmdFinishTutorial);
-}
-
-void GameMgr::CmdFinishTutorial(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-    {
-        game->tutorialStep_ = kTutorialFinished;
-        game->tutorialStepEnterPending_ = true;
-        game->RefreshTutorialMenu();
-    }
-}
-
-void GameMgr::CmdSetNewVillageName(const ArgumentList& args)
-{
-    if (args.size() != 1)
-    {
-        ConsoleLog() << "Game_SetVillageName [Village Name]";
-        return;
-    }
-    ConsoleLog() << "Setting Village Name to " << args.front().CStr();
-    if (GameMgr* game = Instance())
-        game->newVillageName_ = args.front();
-}
-
-void GameMgr::CmdOprafe(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->debugLock_ = false;
-}
-
-void GameMgr::CmdLock(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->debugLock_ = true;
-}
-
-void GameMgr::CmdSetState(const ArgumentList& args)
-{
-    GameMgr* game = Instance();
-    if (args.size() != 1)
-    {
-        ConsoleLog() << "Game_SetState\t[stateName]";
-        ConsoleLog() << "stateName - Intro, Menu, LoadGame, NewGame";
-        return;
-    }
-    const QF::String& name = args.front();
-    std::unique_ptr<GameState> state = MakeGameState(std::string_view(name.CStr(), name.GetLength()));
-    if (!state)
-    {
-        ConsoleLog() << name.CStr() << " is not a known state!";
-        return;
-    }
-    if (game != nullptr)
-        game->ChangeGameState(std::move(state));
-}
-
-void GameMgr::CmdPause(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->PauseGame();
-    QueueMenuLine("UI_SetMenu InGame_Options");
-}
-
-void GameMgr::CmdUnpause(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->UnpauseGame();
-    QueueMenuLine("UI_SetMenu InGame");
+    VQ::UI::SetGameView(nullptr);
 }
 
 namespace
@@ -297,6 +210,8 @@ void GameMgr::CloseInteractMenu()
 }
 
 // ---- save slots ----
+
+void GameMgr::FillSaveSlots() {}
 
 void GameMgr::SaveCurrentSlot() {}
 

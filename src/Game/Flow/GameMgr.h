@@ -11,6 +11,7 @@
 #include "Foundation/String.h"
 #include "Foundation/TimeFactory.h"
 #include "Game/Objects/GameLinks.h"
+#include "Game/UI/GameView.h"
 #include "Platform/Graphics/GraphicsTypes.h"
 
 #include <cstdint>
@@ -24,7 +25,10 @@ namespace VQ
 
 class GameState;
 
-class GameMgr : public QF::Singleton<GameMgr>, public QF::PoolObject, public VQ::OBJ::GameLink
+class GameMgr : public QF::Singleton<GameMgr>,
+                public QF::PoolObject,
+                public VQ::OBJ::GameLink,
+                public VQ::UI::GameView
 {
 public:
     using ArgumentList = std::list<QF::String>;
@@ -62,6 +66,8 @@ public:
     const plat::Vec3& GetFollowOffset() const { return followOffset_; }
     float GetZoom() const { return zoom_; }
     float GetYaw() const { return yaw_; }
+    // The radar turns with the follow camera.
+    float GetCameraHeading() const override { return yaw_; }
     void SetZoom(float zoom) { zoom_ = zoom; }
     void SetYaw(float yaw) { yaw_ = yaw; }
 
@@ -83,7 +89,9 @@ public:
     // The music cue of the last step; none chosen yet until the music choice is built.
     int GetMusicCue() const { return musicCue_; }
 
-    // Save slots are not kept yet: nothing is written, and a load always fails.
+    // Save slots are not kept yet: nothing is written, a load always fails, and the menus' list of
+    // slots stays empty.
+    void FillSaveSlots();
     void SaveCurrentSlot();
     bool LoadCurrentSlot();
 
@@ -95,7 +103,7 @@ public:
 
     // While the lock is on, developer features stay shut (the window manager, debug windows,
     // camera cycling). On after construction.
-    bool IsDebugLocked() const { return debugLock_; }
+    bool IsDebugLocked() const override { return debugLock_; }
     void SetDebugLock(bool locked) { debugLock_ = locked; }
 
     bool IsShowingFrameRate() const { return showFrameRate_; }
@@ -146,8 +154,18 @@ public:
     bool IsInteractMenuOpen() const { return interactMenuOpen_; }
     void SetInteractMenuOpen(bool open) { interactMenuOpen_ = open; }
 
+    // The console commands, registered at construction in this order.
     static void CmdSetState(const ArgumentList& args);
     static void CmdSetNewVillageName(const ArgumentList& args);
+    static void CmdSetNewVillagerName(const ArgumentList& args);
+    static void CmdSetNewVillagerAttr(const ArgumentList& args);
+    static void CmdSetNewVillagerIsMale(const ArgumentList& args);
+    static void CmdToggleFPS(const ArgumentList& args);
+    // The next game's settings into the object manager; the state stays.
+    static void CmdCreateNewVillage(const ArgumentList& args);
+    static void CmdFillSaveSlots(const ArgumentList& args);
+    // The current slot's file, then the slots rescanned and the play options shown.
+    static void CmdDeleteCurrentSave(const ArgumentList& args);
     static void CmdPause(const ArgumentList& args);
     static void CmdUnpause(const ArgumentList& args);
     // The debug lock's two lines: the unlock line opens the developer features, Dbg_Lock shuts them.

@@ -4,6 +4,7 @@
 #include "Game/Flow/GameMgr.h"
 #include "Application/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
+#include "Application/ConfigurationMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
 #include "Application/InputMgr.h"
 #include "Display/DisplayMgr.h"
@@ -27,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -287,24 +290,96 @@ TEST_F(GameFlowTest, StateNamesAreReadWithoutRegardToCase)
     EXPECT_TRUE(WasLogged("stateName - Intro, Menu, LoadGame, NewGame"));
 }
 
-TEST_F(GameFlowTest, TheLockAndTheNextVillageAreSetFromTheConsole)
+TEST_F(GameFlowTest, TheLockIsOnFromTheStartAndItsTwoLinesTurnIt)
 {
+    EXPECT_TRUE(game_->IsDebugLocked());
     Run("Tsk_Oprafe");
     EXPECT_FALSE(game_->IsDebugLocked());
+    Run("Tsk_Oprafe extra words");
+    EXPECT_FALSE(game_->IsDebugLocked()) << "arguments are ignored";
     Run("Dbg_Lock");
     EXPECT_TRUE(game_->IsDebugLocked());
+    Run("Dbg_Lock");
+    EXPECT_TRUE(game_->IsDebugLocked());
+}
 
-    Run("Game_SetNewVillageName \"Snow Hollow\"");
-    EXPECT_STREQ(game_->GetNewVillageName().CStr(), "Snow Hollow");
-    EXPECT_TRUE(WasLogged("Setting Village Name to Snow Hollow"));
-    Run("Game_SetNewVillageName a b");
-    EXPECT_TRUE(WasLogged("Game_SetVillageName [Village Name]"));
-    EXPECT_STREQ(game_->GetNewVillageName().CStr(), "Snow Hollow");
-
+TEST_F(GameFlowTest, FinishingTheTutorialEntersItsLastStepAgain)
+{
     game_->SetTutorialEnterPending(false);
     Run("Game_FinishTutorial");
     EXPECT_TRUE(game_->IsTutorialFinished());
+    EXPECT_EQ(game_->GetTutorialStep(), GameMgr::kTutorialFinished);
     EXPECT_TRUE(game_->GetTutorialEnterPending());
+}
+
+TEST_F(GameFlowTest, TheNextGamesSettingsAnswerGoodAndBadArguments)
+{
+    const auto village = [this] { return std::string(game_->GetNewVillageName().CStr()); };
+    const auto villager = [this] { return std::string(game_->GetNewVillagerName().CStr()); };
+    const auto attribute = [this] { return std::to_string(game_->GetNewVillagerAttribute()); };
+    const auto male = [this] { return std::string(game_->IsNewVillagerMale() ? "male" : "female"); };
+    struct Case
+    {
+        const char* line;
+        const char* reply;
+        std::function<std::string()> read;
+        const char* value;
+    } cases[] = {
+        {"Game_SetNewVillageName \"Snow Hollow\"", "Setting Village Name to Snow Hollow", village,
+         "Snow Hollow"},
+        {"Game_SetNewVillageName a b", "Game_SetVillageName [Village Name]", village, "Snow Hollow"},
+        {"Game_SetNewVillagerName Anna", "Setting Villager Name to Anna", villager, "Anna"},
+        {"Game_SetNewVillagerName", "Game_SetNewVillagerName [Villager Name]", villager, "Anna"},
+        {"Game_SetNewVillagerAttr 0.75", "Setting Villager Attributes to 0.75", attribute, "0.750000"},
+        {"Game_SetNewVillagerAttr 1.5", "Setting Villager Attributes to 1.5", attribute, "1.500000"},
+        {"Game_SetNewVillagerAttr snow", "Setting Villager Attributes to snow", attribute, "0.000000"},
+        {"Game_SetNewVillagerAttr 1 2", "Game_SetNewVillagerAttr [float, 0-1]", attribute, "0.000000"},
+        {"Game_SetNewVillagerIsMale female", "New Human Villager will be Female", male, "female"},
+        {"Game_SetNewVillagerIsMale Male", "New Human Villager will be Male", male, "male"},
+        {"Game_SetNewVillagerIsMale yes", "New Human Villager will be Female", male, "female"},
+        {"Game_SetNewVillagerIsMale TRUE", "New Human Villager will be Male", male, "male"},
+        {"Game_SetNewVillagerIsMale", "Game_SetNewVillagerIsMale [true/false | male/female]", male, "male"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Run(c.line);
+        EXPECT_TRUE(WasLogged(c.reply));
+        EXPECT_EQ(c.read(), c.value);
+    }
+
+    // The settings make the village, and the game stays where it was.
+    Run("Game_SetNewVillageName Glimmersby");
+    Run("Game_SetState Menu");
+    Run("Game_CreateNewVillage");
+    EXPECT_NE(StateAs<VQ::MenuState>(), nullptr);
+    ASSERT_NE(ObjectMgr::Instance()->GetVillage().Get(), nullptr);
+    EXPECT_NE(ObjectMgr::Instance()->FindVondriByName(QF::String("Anna")).Get(), nullptr);
+}
+
+TEST_F(GameFlowTest, FrameRateToggleFlipsTheOverlayAndItsSetting)
+{
+    zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance();
+    ASSERT_NE(config, nullptr);
+    const bool first = game_->IsShowingFrameRate();
+    Run("Dbg_ToggleFPS ignored");
+    EXPECT_EQ(game_->IsShowingFrameRate(), !first);
+    EXPECT_EQ(config->FPS().value, !first);
+    Run("Dbg_ToggleFPS");
+    EXPECT_EQ(game_->IsShowingFrameRate(), first);
+    EXPECT_EQ(config->FPS().value, first);
+}
+
+TEST_F(GameFlowTest, DeletingTheCurrentSaveTakesOnlyItsFile)
+{
+    Put("Saves/VQSave00.sav", "slot 0");
+    Put("Saves/VQSave01.sav", "slot 1");
+    Run("Game_DeleteCurrentSave");
+    EXPECT_FALSE(std::filesystem::exists("Saves/VQSave00.sav"));
+    EXPECT_EQ(Get("Saves/VQSave01.sav"), "slot 1");
+    // Nothing left to delete: nothing else goes, nothing fails.
+    Run("Game_DeleteCurrentSave");
+    EXPECT_EQ(Get("Saves/VQSave01.sav"), "slot 1");
 }
 
 TEST_F(GameFlowTest, ARefusedLoadLeavesTheMenuEnteredAgainWithNewSnow)
