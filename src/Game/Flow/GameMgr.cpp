@@ -84,6 +84,7 @@ GameMgr::GameMgr()
 {
     VQ::OBJ::SetGameLink(this);
     VQ::UI::SetGameView(this);
+    InstallWorldPicker();
     if (TimeFactory* times = TimeFactory::Instance())
         timer_ = times->CreateTimer();
     else
@@ -141,6 +142,7 @@ GameMgr::~GameMgr()
     LogGame("Uninitialized ", "AppearanceMgr");
     VQ::OBJ::SetGameLink(nullptr);
     VQ::UI::SetGameView(nullptr);
+    RemoveWorldPicker();
 }
 
 namespace

@@ -11,6 +11,7 @@
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/Villagers/VondriPerform.h"
+#include "Game/UI/WorldPicker.h"
 
 #include <algorithm>
 #include <limits>
@@ -88,7 +89,36 @@ bool OffersAnything(const Object& object)
     return OBJ::ObjectTypeTable::ActionCount(object.GetType()) > 0;
 }
 
+// The game cursor reaches the picks through this while the game manager lives.
+class GamePicker final : public UI::WorldPicker
+{
+public:
+    void UpdateHoverTarget(float x, float y) override
+    {
+        if (GameMgr* game = GameMgr::Instance())
+            VQ::UpdateHoverTarget(*game, {x, y});
+    }
+    void HandleWorldClick(float x, float y, bool rightButton) override
+    {
+        if (GameMgr* game = GameMgr::Instance())
+            VQ::HandleWorldClick(*game, {x, y}, rightButton);
+    }
+};
+
+GamePicker g_picker;
+
 } // namespace
+
+void InstallWorldPicker()
+{
+    UI::SetWorldPicker(&g_picker);
+}
+
+void RemoveWorldPicker()
+{
+    if (UI::GetWorldPicker() == &g_picker)
+        UI::SetWorldPicker(nullptr);
+}
 
 MovementGrid::PickRay MakePickRay(const zr::Camera& camera, const plat::Vec2& point)
 {

@@ -65,6 +65,10 @@ struct InteractMenuPlan
     float itemHeight = 0.0f;
 };
 
+// The game cursor's picks go to the functions below while installed.
+void InstallWorldPicker();
+void RemoveWorldPicker();
+
 // The ray under the screen point (0..1 across and down the whole screen), in the frame of the
 // area the camera looks into.
 OBJ::MovementGrid::PickRay MakePickRay(const zr::Camera& camera, const plat::Vec2& point);
