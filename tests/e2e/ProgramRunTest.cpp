@@ -39,6 +39,7 @@ const std::vector<std::string> kStartupAfterDisplay = {
     "Initialized MusicMgr",
     "Initialized DebugMgr",
     // The game manager's own, before the frame's line for it.
+    "Initialized MenuMgr",
     "Initialized AppearanceMgr",
     "Initialized Village Mgr",
     "Initialized ObjectMgr",

@@ -19,6 +19,7 @@
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/StandIns.h"
+#include "Game/UI/MenuMgr.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/Terrain.h"
@@ -90,8 +91,11 @@ GameMgr::GameMgr()
     else
         timer_ = CreateMultimediaTimer();
 
-    // The menu manager and the village decal manager are not part of the game yet: they are
-    // skipped here and at release, without their lines.
+    // The menus come first: the states ask for theirs as soon as they are entered.
+    VQ::UI::MenuMgr::AddRef();
+    LogGame("Initialized ", "MenuMgr");
+    // The village decal manager is not part of the game yet: it is skipped here and at release,
+    // without its lines.
     AppearanceMgr::AddRef();
     LogGame("Initialized ", "AppearanceMgr");
     zr::VillageMgr::AddRef();
@@ -140,6 +144,8 @@ GameMgr::~GameMgr()
     LogGame("Uninitialized ", "VillageMgr");
     AppearanceMgr::Release();
     LogGame("Uninitialized ", "AppearanceMgr");
+    // Last, so that everything before it may still close its menus.
+    VQ::UI::MenuMgr::Release();
     VQ::OBJ::SetGameLink(nullptr);
     VQ::UI::SetGameView(nullptr);
     RemoveWorldPicker();
@@ -332,7 +338,9 @@ void GameMgr::Update(float dt)
     UpdateCamera(dt);
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->Update(dt);
-    // The menus and the village decals step here once they exist.
+    if (VQ::UI::MenuMgr* menus = VQ::UI::MenuMgr::Instance())
+        menus->Update(dt);
+    // The village decals step here once they exist.
     if (zr::RenderMgr* render = zr::RenderMgr::Instance())
         render->AdvanceTime(dt);
     if (DebugMgr* debug = DebugMgr::Instance())
@@ -581,7 +589,8 @@ void GameMgr::Render(float t)
     render->SetCamera(active);
     active.Update();
     render->SetViewport(screenViewport_);
-    // The menus draw here once they exist.
+    if (VQ::UI::MenuMgr* menus = VQ::UI::MenuMgr::Instance())
+        menus->Render(t);
     DrawOverlay();
     render->EndFrame();
 }

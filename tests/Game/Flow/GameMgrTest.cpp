@@ -17,6 +17,7 @@
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
+#include "Game/UI/MenuMgr.h"
 #include "Game/World/MovementGrid.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/Graphics/NullDevice.h"
@@ -666,6 +667,41 @@ TEST_F(GameFlowTest, ALostDeviceSleepsAndSkipsTheFrameUntilItIsReset)
     EXPECT_GE(record->CountCalls("Reset"), 1u);
     EXPECT_EQ(record->CountCalls("Present"), presents + 1);
     EXPECT_EQ(clock.slept.size(), 2u);
+}
+
+// A widget that counts the game's steps and frames it is given.
+class Tally : public VQ::UI::ObjectBase
+{
+public:
+    Tally() : ObjectBase(true) {}
+    void Update(float) override { ++updates; }
+    void Render(float) override { ++renders; }
+    void Show() override {}
+    void Hide() override {}
+    static inline int updates = 0;
+    static inline int renders = 0;
+};
+
+TEST_F(GameFlowTest, TheCurrentMenuIsSteppedOncePerStepAndDrawnOncePerFrame)
+{
+    VQ::UI::MenuMgr* menus = VQ::UI::MenuMgr::Instance();
+    ASSERT_NE(menus, nullptr) << "the game makes the menus";
+    menus->RegisterWidgetType("Tally", &VQ::UI::CreateWidget<Tally>);
+    Put("Resources/UI/Default/Tally.mnu", "<Header\nMenuScale = (800, 600)\n>\n<Tally\nName = T\n>\n");
+    Tally::updates = 0;
+    Tally::renders = 0;
+    commands_->QueueCommand(QF::String("UI_SetMenu Tally"));
+    Step();
+    EXPECT_EQ(Tally::updates, 1) << "the queued line runs before the menus step";
+    Step(2);
+    game_->Render(0.0f);
+    EXPECT_EQ(Tally::updates, 3);
+    EXPECT_EQ(Tally::renders, 1);
+    Run("UI_ClearMenus");
+    Step();
+    game_->Render(0.0f);
+    EXPECT_EQ(Tally::updates, 3);
+    EXPECT_EQ(Tally::renders, 1);
 }
 
 } // namespace
