@@ -119,6 +119,11 @@ public:
     virtual bool IsMale() const = 0;
     // The perform under way; kPerformNone when there is none.
     virtual int GetCurrentPerform() const = 0;
+    // Makes that timed action current and begins it; kPerformNone with an empty target stops
+    // the one under way.
+    virtual void SetPerform(int perform, const ObjectHandle& target) = 0;
+    // The entries of the Vondri-Kiss partner list, as many as the HUD fills hearts.
+    virtual int GetKissPartnerCount() const = 0;
     // A villager made for a new village: its slot, home and gender, standing (a state it is not
     // in is never left: a fresh controller is in no state at all), its body's animation afresh
     // at speed 1 and no negative action cooldown.

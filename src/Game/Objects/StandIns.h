@@ -118,6 +118,12 @@ public:
     void SetFamiliarity(int i, float value) override { familiarity[i] = value; }
     bool IsMale() const override { return isMale; }
     int GetCurrentPerform() const override { return perform; }
+    void SetPerform(int value, const ObjectHandle& target) override
+    {
+        perform = value;
+        performTarget = target;
+    }
+    int GetKissPartnerCount() const override { return kissPartners; }
     void SetUpNewVillager(int slot, Object* homeIgloo, bool male) override;
     void StopForVillageEnd() override;
     bool WasRewardSparkleDrawn() const override { return sparkleDrawn; }
@@ -129,6 +135,8 @@ public:
     int stateIndex = kStateStanding;
     bool canLeave = true;
     int perform = kPerformNone;
+    ObjectHandle performTarget;
+    int kissPartners = 0;
     Attraction attraction[kVillagerCount];
     float familiarity[kVillagerCount] = {};
     int stops = 0;

@@ -1,16 +1,20 @@
 #include "Game/UI/WidgetTypes.h"
 
+#include "Game/UI/Button.h"
+#include "Game/UI/Checkbox.h"
 #include "Game/UI/Console.h"
 #include "Game/UI/Cursor.h"
 #include "Game/UI/Header.h"
+#include "Game/UI/Image.h"
+#include "Game/UI/KeyTrigger.h"
+#include "Game/UI/ListBox.h"
+#include "Game/UI/Meter.h"
 #include "Game/UI/Radar.h"
+#include "Game/UI/RadioCollection.h"
+#include "Game/UI/SaveSlotDataDisplay.h"
+#include "Game/UI/SliderBar.h"
+#include "Game/UI/TextDisplay.h"
 #include "Game/UI/TextField.h"
-
-// The kinds' headers, one group per family of kinds, as the kinds arrive:
-// images and meters, buttons, sliders and lists, text displays, check boxes, radio collections
-// and key triggers (Image.h, Meter.h, Button.h, SliderBar.h, ListBox.h, TextDisplay.h,
-// Checkbox.h, RadioCollection.h, KeyTrigger.h);
-// cursors, the text field, the radar and the console (Cursor.h, TextField.h, Radar.h, Console.h).
 
 namespace VQ::UI
 {
@@ -22,16 +26,38 @@ namespace
 // manager's own and action buttons are built by the interact menu: none of them is here.
 const WidgetType kWidgetTypes[] = {
     {"Header", &CreateWidget<Header>},
-
-    // images and meters
-
-    // buttons
-
-    // sliders and lists
-
-    // text displays
-
-    // check boxes, radio collections, key triggers
+    {"Image", &CreateWidget<Image>},
+    {"Button", &CreateWidget<Button>},
+    {"DropdownBox", &CreateWidget<DropdownBox>},
+    {"SaveGameListBox", &CreateWidget<SaveGameListBox>},
+    {"SliderBar", &CreateWidget<SliderBar>},
+    {"TextDisplay", &CreateWidget<TextDisplay>},
+    {"GossipButton", &CreateWidget<GossipButton>},
+    {"PhysicalMeter", &CreateWidget<PhysicalMeter>},
+    {"MentalMeter", &CreateWidget<MentalMeter>},
+    {"FoodNeedMeter", &CreateWidget<FoodNeedMeter>},
+    {"ShelterNeedMeter", &CreateWidget<ShelterNeedMeter>},
+    {"WaterNeedMeter", &CreateWidget<WaterNeedMeter>},
+    {"HeartIcon", &CreateWidget<HeartIcon>},
+    {"VillageTimeDisplay", &CreateWidget<VillageTimeDisplay>},
+    {"VillageDateDisplay", &CreateWidget<VillageDateDisplay>},
+    {"RadioCollection", &CreateWidget<RadioCollection>},
+    {"Checkbox", &CreateWidget<Checkbox>},
+    {"KeyTrigger", &CreateWidget<KeyTrigger>},
+    {"SaveSlotButton", &CreateWidget<SaveSlotButton>},
+    {"TemperatureMeter", &CreateWidget<TemperatureMeter>},
+    {"SaveGameNameDisplay", &CreateWidget<SaveGameNameDisplay>},
+    {"SaveGameVillageDisplay", &CreateWidget<SaveGameVillageDisplay>},
+    {"SaveGameVillageDateDisplay", &CreateWidget<SaveGameVillageDateDisplay>},
+    {"SaveGameVillageTimeDisplay", &CreateWidget<SaveGameVillageTimeDisplay>},
+    {"SaveGameGenderDisplay", &CreateWidget<SaveGameGenderDisplay>},
+    {"SaveGameAttributeDisplay", &CreateWidget<SaveGameAttributeDisplay>},
+    {"FogCheckbox", &CreateWidget<FogCheckbox>},
+    {"ShadowCheckbox", &CreateWidget<ShadowCheckbox>},
+    {"ShaderCheckbox", &CreateWidget<ShaderCheckbox>},
+    {"ReflectionsCheckbox", &CreateWidget<ReflectionsCheckbox>},
+    {"ScreenResDisplay", &CreateWidget<ScreenResDisplay>},
+    {"ScreenResButton", &CreateWidget<ScreenResButton>},
 
     // cursors, text field, radar
     {"Cursor", &CreateWidget<Cursor>},
@@ -53,9 +79,13 @@ ObjectBase* CreateConsole()
     return new Console();
 }
 
-bool SetListScrollPos(ObjectBase&, int)
+bool SetListScrollPos(ObjectBase& widget, int position)
 {
-    return false;
+    ListBox* list = dynamic_cast<ListBox*>(&widget);
+    if (list == nullptr)
+        return false;
+    list->SetFirstShownItem(position);
+    return true;
 }
 
 } // namespace VQ::UI

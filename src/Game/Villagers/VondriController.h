@@ -68,7 +68,8 @@ public:
     void StopForVillageEnd() override;
 
     void RequestAction(int action, const ObjectHandle& target);
-    void SetPerform(int perform, const ObjectHandle& target);
+    void SetPerform(int perform, const ObjectHandle& target) override;
+    int GetKissPartnerCount() const override { return static_cast<int>(lovers.size()); }
     ObjectHandle GetTarget() const { return performTarget; }
     VondriTask* GetTask(int task);
     VondriPerform* PerformAt(int perform);

@@ -1,0 +1,245 @@
+#include "Game/UI/Button.h"
+
+#include "Application/CommandMgr.h"
+#include "Application/ConfigurationMgr.h"
+#include "Display/DisplayMgr.h"
+#include "Game/Objects/ComponentLinks.h"
+#include "Game/Objects/DataKind.h"
+#include "Game/Objects/ObjectMgr.h"
+#include "Game/UI/DisplayModes.h"
+#include "Game/UI/GameChoices.h"
+#include "Game/UI/Pointer.h"
+
+#include <utility>
+
+namespace VQ::UI
+{
+
+namespace
+{
+
+std::int32_t ContextInt(const ObjectBase& widget)
+{
+    std::int32_t value = 0;
+    widget.GetParamInt(kParamContext, value);
+    return value;
+}
+
+} // namespace
+
+Button::Button() : ObjectBase(true) {}
+
+Button::Button(const Button& other) : ObjectBase(other), buttonText_(other.buttonText_) {}
+
+ObjectBase* Button::Clone() const
+{
+    Button* copy = new Button(*this);
+    CloneChildrenInto(*copy);
+    return copy;
+}
+
+void Button::SetState(int state)
+{
+    if (state == kStateActive)
+        Activate();
+    ObjectBase::SetState(state);
+    RefreshStateImages();
+}
+
+void Button::Update(float)
+{
+    RunButtonMachine();
+}
+
+void Button::Render(float) {}
+
+void Button::Show()
+{
+    RefreshStateImages();
+    ShowOrdinaryChildren();
+}
+
+void Button::Hide() {}
+
+void Button::RunButtonMachine()
+{
+    if (GetState() == kStateActive)
+    {
+        SetState(kStateNormal);
+        return;
+    }
+    if (const int next = StepPointerMachine(GetState(), ReadPointer(*this)); next != GetState())
+        SetState(next);
+}
+
+void Button::RefreshStateImages()
+{
+    if (ObjectBase* previous = ChildAt(GetPreviousState());
+        previous != nullptr && previous != ChildAt(GetState()))
+        previous->HideTree();
+    // A hidden button (another menu's, or one not shown yet) keeps its images hidden: its Show
+    // brings the right one up.
+    if (ObjectBase* current = ChildAt(GetState()); current != nullptr && IsVisible())
+        current->ShowWidget();
+}
+
+void Button::ShowOrdinaryChildren()
+{
+    const Children& children = GetChildren();
+    for (std::size_t i = kStateImageCount; i < children.size(); ++i)
+        children[i]->ShowWidget();
+}
+
+ObjectBase* Button::ChildAt(int index) const
+{
+    const Children& children = GetChildren();
+    return index >= 0 && static_cast<std::size_t>(index) < children.size()
+               ? children[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+// ---- GossipButton ----
+
+void GossipButton::Bake(const float menuScale[2])
+{
+    Button::Bake(menuScale);
+    keepAction_ = true;
+    GetParamBool(kParamContext, keepAction_);
+}
+
+void GossipButton::Activate()
+{
+    if (!keepAction_)
+    {
+        const VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
+        const VQ::OBJ::ObjectHandle player =
+            objects != nullptr ? objects->GetHumanVondri() : VQ::OBJ::ObjectHandle();
+        if (auto* controller =
+                VQ::OBJ::FindComponent<VQ::OBJ::ControllerLink>(player.Get(), VQ::OBJ::kDataController))
+            controller->SetPerform(VQ::OBJ::kPerformNone, VQ::OBJ::ObjectHandle());
+    }
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
+        commands->QueueCommand("UI_SetMenu InGame");
+    CloseInteractMenu();
+}
+
+// ---- SaveSlotButton ----
+
+void SaveSlotButton::Bake(const float menuScale[2])
+{
+    Button::Bake(menuScale);
+    slot_ = ContextInt(*this);
+}
+
+bool SaveSlotButton::IsChosen() const
+{
+    SaveSlotSummary summary;
+    return slot_ == GetChosenSaveSlot() && GetSaveSlot(slot_, summary);
+}
+
+void SaveSlotButton::Update(float)
+{
+    const bool chosen = IsChosen();
+    if (GetState() == kStateActive)
+    {
+        if (!chosen)
+            SetState(kStateNormal);
+        return;
+    }
+    // The chosen slot's button lights up whatever the mouse does; the machine's own Active
+    // (a click released on it) is where another slot gets chosen.
+    if (chosen && GetState() != kStateDisabled)
+    {
+        SetState(kStateActive);
+        return;
+    }
+    RunButtonMachine();
+}
+
+void SaveSlotButton::Activate()
+{
+    ChooseSaveSlot(slot_);
+}
+
+// ---- ScreenResButton ----
+
+void ScreenResButton::Bake(const float menuScale[2])
+{
+    Button::Bake(menuScale);
+    mode_ = ContextInt(*this);
+}
+
+void ScreenResButton::Update(float)
+{
+    const std::pair<int, int>* resolution = ResolutionAt(mode_);
+    if (resolution == nullptr)
+    {
+        SetState(kStateDisabled);
+        return;
+    }
+    RunButtonMachine();
+    zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance();
+    if (config != nullptr && resolution->first == config->ScreenWidth().value &&
+        resolution->second == config->ScreenHeight().value)
+        SetState(kStateActive);
+}
+
+void ScreenResButton::Activate()
+{
+    const std::pair<int, int>* resolution = ResolutionAt(mode_);
+    if (resolution == nullptr)
+        return;
+    // As "Gfx_SetResolution" leaves it: pending until the next device reset or start.
+    zr::DisplayMgr::Instance()->GetPendingSettings().width = resolution->first;
+    zr::DisplayMgr::Instance()->GetPendingSettings().height = resolution->second;
+    if (zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance())
+    {
+        config->ScreenWidth().value = resolution->first;
+        config->ScreenHeight().value = resolution->second;
+    }
+}
+
+// ---- DropdownBox ----
+
+void DropdownBox::SetState(int state)
+{
+    if (state == GetState())
+        return;
+    ObjectBase* list = ChildAt(kListChild);
+    if (state == kStateNormal && list != nullptr)
+        list->HideTree();
+    if (state == kStateActive)
+    {
+        if (list != nullptr)
+            list->ShowWidget();
+        Activate();
+    }
+    ObjectBase::SetState(state);
+    RefreshStateImages();
+}
+
+void DropdownBox::Update(float)
+{
+    if (GetState() != kStateActive)
+    {
+        RunButtonMachine();
+        return;
+    }
+    // Clicks outside the box (on the list's items) leave the list open.
+    const PointerState pointer = ReadPointer(*this);
+    if (pointer.over && pointer.pressed)
+        SetState(kStateNormal);
+}
+
+void DropdownBox::Show()
+{
+    RefreshStateImages();
+}
+
+void DropdownBox::Hide()
+{
+    if (ObjectBase* list = ChildAt(kListChild))
+        list->HideTree();
+}
+
+} // namespace VQ::UI
