@@ -272,6 +272,9 @@ TEST_F(GameFlowTest, IntroLeavesOnAnyKeyButTheConsoleKeyAlone)
         for (std::uint8_t key : c.keys)
             Key(key, false);
         Step();
+        // The console key opened the console, whose text mode holds the keys back: Escape
+        // closes it before the next case.
+        Press(scan::Escape);
     }
 }
 
