@@ -3,6 +3,7 @@
 #include "Application/ConfigurationMgr.h"
 #include "Foundation/Log.h"
 #include "Game/UI/LayoutFile.h"
+#include "Game/UI/TextMatch.h"
 #include "Platform/System/Text.h"
 
 #include <cstdlib>
@@ -17,21 +18,6 @@ namespace
 QF::LogLine ConsoleLog()
 {
     return QF::LogLine(QF::kLogConsole, QF::kLogCommand);
-}
-
-std::string_view View(const QF::String& s)
-{
-    return {s.CStr(), s.GetLength()};
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view word)
-{
-    for (std::size_t at = 0; at + word.size() <= text.size(); ++at)
-    {
-        if (plat::EqualNoCase(text.substr(at, word.size()), word))
-            return true;
-    }
-    return false;
 }
 
 // The file of a menu or descriptor: the extension is added unless the name already holds it.

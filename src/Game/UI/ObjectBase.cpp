@@ -1,6 +1,7 @@
 #include "Game/UI/ObjectBase.h"
 
 #include "Application/CommandMgr.h"
+#include "Game/UI/TextMatch.h"
 #include "Platform/System/Text.h"
 
 #include <cerrno>
@@ -27,23 +28,6 @@ const char* const kParamKeyNames[kParamCount] = {
     "ImageEdgeSize",  "InitialText",   "ToolTip",      "Context",        "ExecOnShow",
     "ExecOnHide",     "ImageSize",
 };
-
-std::string_view View(const QF::String& s)
-{
-    return {s.CStr(), s.GetLength()};
-}
-
-bool ContainsNoCase(std::string_view text, std::string_view word)
-{
-    if (word.size() > text.size())
-        return false;
-    for (std::size_t at = 0; at + word.size() <= text.size(); ++at)
-    {
-        if (plat::EqualNoCase(text.substr(at, word.size()), word))
-            return true;
-    }
-    return false;
-}
 
 bool Valid(int key)
 {
