@@ -3,23 +3,13 @@
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Game/UI/MenuMgr.h"
-#include "Game/UI/TextSearch.h"
+#include "Game/UI/TextMatch.h"
 
 #include <string>
 #include <string_view>
 
 namespace VQ::UI
 {
-
-namespace
-{
-
-std::string_view View(const QF::String& s)
-{
-    return {s.CStr(), s.GetLength()};
-}
-
-} // namespace
 
 Image::Image() : ObjectBase(true) {}
 
@@ -95,7 +85,8 @@ void Image::Bake(const float menuScale[2])
         texture_ = textures->LoadTexture(path);
     else
         texture_ = zr::TextureFileHandle();
-    if (texture_.Get() == nullptr)
+    // The loader hands out a resource without a texture for a file it cannot read as an image.
+    if (texture_.Get() == nullptr || texture_->GetTexture() == nullptr)
         QF::LogLine(QF::kLogConsole, QF::kLogCommand) << "Could not find: " << file.CStr();
 }
 

@@ -6,7 +6,7 @@
 #include "Game/Objects/EnergySystem.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/UI/TextSearch.h"
+#include "Game/UI/TextMatch.h"
 
 #include <algorithm>
 #include <string_view>
@@ -48,8 +48,7 @@ void Meter::Bake(const float menuScale[2])
     Image::Bake(menuScale);
     if (!HasParam(kParamVerticalSlider))
         return;
-    const QF::String& text = GetParamText(kParamVerticalSlider);
-    const std::string_view words(text.CStr(), text.GetLength());
+    const std::string_view words = View(GetParamText(kParamVerticalSlider));
     const bool vertical = ContainsNoCase(words, "Vertical");
     if (ContainsNoCase(words, "Shrink"))
         style_ = vertical ? kVerticalShrink : kHorizontalShrink;

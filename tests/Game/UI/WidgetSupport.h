@@ -1,0 +1,268 @@
+#pragma once
+// What the tests of the widget kinds share: a village with Alpha standing in its igloo (over the
+// objects' stand-ins), the menu manager, a headless display with the 2D overlay of four layers,
+// the configuration, and the mouse and keyboard of a headless window, which the tests drive
+// step by step as the game manager would.
+#include "Application/ConfigurationMgr.h"
+#include "Application/InputMgr.h"
+#include "Display/DisplayMgr.h"
+#include "Display/QuadSupport.h"
+#include "Game/Objects/WorldTestSupport.h"
+#include "Game/UI/GameChoices.h"
+#include "Game/UI/Image.h"
+#include "Game/UI/MenuMgr.h"
+#include "Game/UI/ObjectBase.h"
+#include "Platform/Graphics/NullDevice.h"
+#include "Platform/Input/Keyboard.h"
+#include "Platform/Input/Mouse.h"
+#include "Platform/Window/Window.h"
+#include "Support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace uitest
+{
+
+using VQ::UI::ObjectBase;
+
+constexpr float kStep = 1.0f / 30.0f;
+const float kUnitScale[2] = {1.0f, 1.0f};
+
+// Command lines that reached a recorder: its name and arguments, joined by blanks.
+inline std::vector<std::string>& Recorded()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+template <const char* Name> void RecordLine(const zr::CommandMgr::ArgumentList& args)
+{
+    std::string line = Name;
+    for (const QF::String& arg : args)
+        line += std::string(" ") + arg.CStr();
+    Recorded().push_back(line);
+}
+
+// The widgets' own commands in these tests.
+inline constexpr char kRecord[] = "Record";
+
+// The save slots and choices the game manager would answer; each close request is counted.
+class FakeChoices : public VQ::UI::GameChoices
+{
+public:
+    FakeChoices() { VQ::UI::SetGameChoices(this); }
+    ~FakeChoices() override { VQ::UI::SetGameChoices(nullptr); }
+
+    int GetSaveSlotCount() const override { return slotCount; }
+    bool GetSaveSlot(int slot, VQ::UI::SaveSlotSummary& out) const override
+    {
+        const auto it = saves.find(slot);
+        if (slot >= slotCount || it == saves.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    int GetChosenSaveSlot() const override { return chosen; }
+    void ChooseSaveSlot(int slot) override
+    {
+        chosen = slot;
+        chooses.push_back(slot);
+    }
+    bool IsNewVillagerMale() const override { return male; }
+    void CloseInteractMenu() override { ++closes; }
+
+    int slotCount = 0;
+    std::map<int, VQ::UI::SaveSlotSummary> saves;
+    int chosen = 0;
+    std::vector<int> chooses;
+    bool male = true;
+    int closes = 0;
+};
+
+class WidgetTest : public objtest::AlphaTest
+{
+protected:
+    static constexpr int kLayers = 4;
+
+    void SetUp() override
+    {
+        AlphaTest::SetUp();
+        config_ = zr::ConfigurationMgr::AddRef();
+        menus_ = VQ::UI::MenuMgr::AddRef();
+        ASSERT_NO_FATAL_FAILURE(StartDisplay());
+        ASSERT_NO_FATAL_FAILURE(StartInput());
+        commands_->RegisterCommand(kRecord, &RecordLine<kRecord>);
+        Recorded().clear();
+        TakeConsole();
+    }
+
+    void TearDown() override
+    {
+        roots_.clear();
+        StopInput();
+        zr::test::StopOverlayManagers();
+        zr::DisplayMgr::Release();
+        VQ::UI::MenuMgr::Release();
+        zr::ConfigurationMgr::Release();
+        AlphaTest::TearDown();
+    }
+
+    // What the headless adapter offers; the tests change it before SetUp when they need to.
+    virtual plat::NullGraphicsScript Adapter() const { return {}; }
+
+    // The adapter's device at 800 x 600, with the overlay's managers on it.
+    void StartDisplay()
+    {
+        zr::test::CopyEffects(GLIMRA_GAME_DIR);
+        zr::test::WriteLayerFile("layers.txt", kLayers);
+        zr::DisplayMgr* display = zr::DisplayMgr::AddRef();
+        display->UseGraphicsSystem(std::make_unique<plat::NullGraphicsSystem>(Adapter()));
+        zr::DisplaySettings settings;
+        settings.windowed = true;
+        settings.vertexProcessing = 0;
+        ASSERT_EQ(display->Init(nullptr, nullptr, plat::WindowHandle::None, settings, nullptr), 0);
+        zr::test::StartOverlayManagers("layers.txt");
+    }
+
+    void StartInput()
+    {
+        ASSERT_TRUE(plat::InitWindowSystem(plat::VideoBackend::Headless));
+        if (!plat::IsWindowClassRegistered(kWindowClass))
+        {
+            ASSERT_TRUE(plat::RegisterWindowClass({kWindowClass, 3, &plat::DefWindowProc, {}}));
+        }
+        plat::CreateParams p;
+        p.className = kWindowClass;
+        p.style = plat::kWsCaption | plat::kWsSysMenu | plat::kWsVisible;
+        p.width = 400;
+        p.height = 300;
+        window_ = plat::CreateWindow(p);
+        ASSERT_NE(window_, plat::WindowHandle::None);
+        input_ = zr::InputMgr::Create(window_, nullptr);
+        ASSERT_NE(input_, nullptr);
+        // The first read acquires the devices.
+        input_->Update();
+    }
+
+    void StopInput()
+    {
+        zr::InputMgr::Release();
+        plat::ReleaseAllKeys();
+        for (int b = 0; b < 8; ++b)
+            plat::InjectMouseButton(b, false);
+        plat::ShutdownWindowSystem();
+        plat::UnregisterWindowClass(kWindowClass);
+    }
+
+    // A widget of the kind laid out in screen units from parameter lines; the test owns it
+    // until it is given to a parent.
+    template <typename T> T* Make(std::initializer_list<std::pair<int, const char*>> params = {})
+    {
+        T* widget = new T();
+        for (const auto& [key, text] : params)
+            widget->SetParamText(key, text);
+        widget->Bake(kUnitScale);
+        return widget;
+    }
+    // As Make, and kept until the end of the test.
+    template <typename T> T* Root(std::initializer_list<std::pair<int, const char*>> params = {})
+    {
+        T* widget = Make<T>(params);
+        roots_.emplace_back(widget);
+        return widget;
+    }
+
+    // Into the corner, then out by whole mouse counts: the pointer lands within one count of
+    // (x, y).
+    void PointAt(float x, float y)
+    {
+        plat::InjectMouseMotion(-10000, -10000);
+        input_->Update();
+        const float counts = 1.0f / zr::InputMgr::kSensitivity;
+        plat::InjectMouseMotion(static_cast<int>(std::lround(x * counts)),
+                                static_cast<int>(std::lround(y * counts)));
+        input_->Update();
+    }
+    static void Press(bool down) { plat::InjectMouseButton(plat::kMouseLeft, down); }
+
+    // Where the pointer is and whether the left button is down during one step.
+    struct Move
+    {
+        float x, y;
+        bool pressed;
+    };
+    // One step per move; the widget's state after each.
+    std::vector<int> Drive(ObjectBase& root, ObjectBase& watched, std::initializer_list<Move> moves)
+    {
+        std::vector<int> states;
+        for (const Move& m : moves)
+        {
+            PointAt(m.x, m.y);
+            Press(m.pressed);
+            Step(root);
+            states.push_back(watched.GetState());
+        }
+        return states;
+    }
+    std::vector<int> Drive(ObjectBase& widget, std::initializer_list<Move> moves)
+    {
+        return Drive(widget, widget, moves);
+    }
+
+    // The indices of the widget's visible children.
+    static std::vector<int> VisibleChildren(const ObjectBase& widget)
+    {
+        std::vector<int> shown;
+        for (std::size_t i = 0; i < widget.GetChildren().size(); ++i)
+            if (widget.GetChildren()[i]->IsVisible())
+                shown.push_back(static_cast<int>(i));
+        return shown;
+    }
+    // Plain images as the first `count` children, named "0", "1", ...
+    template <typename T> void AddImages(T& widget, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            widget.AddChild(Make<VQ::UI::Image>({{VQ::UI::kParamName, kDigits[i]}}));
+    }
+    static constexpr const char* kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+    // One logic step of the widget's tree as the menu manager runs it.
+    void Step(ObjectBase& root, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            input_->Update();
+            input_->Snapshot();
+            root.UpdateTree(kStep, false);
+        }
+    }
+
+    // Runs what the widgets queued; the lines that reached a recorder, in order.
+    std::vector<std::string> RunQueued()
+    {
+        Recorded().clear();
+        for (int i = 0; i < 10 && commands_->GetPendingCount() > 0; ++i)
+            commands_->Update(kStep);
+        return Recorded();
+    }
+
+    static const zr::QuadLayer* Layer(int layer) { return zr::QuadMgr::Instance()->GetLayer(layer); }
+    static int QuadCount() { return zr::QuadMgr::Instance()->GetQuadCount(); }
+
+    static constexpr const char* kWindowClass = "WidgetTest";
+
+    zr::ConfigurationMgr* config_ = nullptr;
+    VQ::UI::MenuMgr* menus_ = nullptr;
+    zr::InputMgr* input_ = nullptr;
+    plat::WindowHandle window_ = plat::WindowHandle::None;
+    test::TempDir folder_{"widgets", test::TempDir::kEnter};
+    std::vector<std::unique_ptr<ObjectBase>> roots_;
+};
+
+} // namespace uitest
