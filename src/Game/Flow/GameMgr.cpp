@@ -45,19 +45,6 @@ void LogGame(const char* prefix, const char* name)
     QF::LogLine(QF::kLogApplication, QF::kLogInfo) << prefix << name;
 }
 
-// The overlay's texts go through the text manager; the quads wait for the quad manager.
-class OverlayPainter final : public zr::LayerPainter
-{
-public:
-    explicit OverlayPainter(zr::TextMgr& texts) : texts_(texts) {}
-    void DrawWorldTexts() override { texts_.DrawWorldTexts(); }
-    void DrawQuads(int) override {}
-    void DrawTexts(int layer) override { texts_.DrawLayer(layer); }
-
-private:
-    zr::TextMgr& texts_;
-};
-
 bool IsVillage(const VQ::OBJ::Object* env)
 {
     return env != nullptr && env->GetType() == VQ::OBJ::kTypeVillage;
@@ -597,12 +584,9 @@ void GameMgr::Render(float t)
 
 void GameMgr::DrawOverlay()
 {
-    zr::TwoDimensionalMgr* layers = zr::TwoDimensionalMgr::Instance();
-    zr::TextMgr* texts = zr::TextMgr::Instance();
-    if (layers == nullptr || texts == nullptr)
-        return;
-    OverlayPainter painter(*texts);
-    layers->Draw(painter);
+    // Each layer's screen quads (the menus' images, the console's panel), then its texts.
+    if (const zr::TwoDimensionalMgr* layers = zr::TwoDimensionalMgr::Instance())
+        layers->Draw();
 }
 
 } // namespace VQ

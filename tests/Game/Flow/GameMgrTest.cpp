@@ -272,9 +272,13 @@ TEST_F(GameFlowTest, IntroLeavesOnAnyKeyButTheConsoleKeyAlone)
         for (std::uint8_t key : c.keys)
             Key(key, false);
         Step();
-        // The console key opened the console, whose text mode holds the keys back: Escape
-        // closes it before the next case.
-        Press(scan::Escape);
+        // The console the grave key opened takes every key that follows: shut for the next case.
+        if (input_->IsTextMode())
+        {
+            Key(scan::Escape, true);
+            Key(scan::Escape, false);
+            Step(2);
+        }
     }
 }
 
