@@ -1,6 +1,8 @@
 #include "Game/Flow/InteractMenu.h"
 
 #include "Display/Camera.h"
+#include "Display/TextureResourceMgr.h"
+#include "Game/Flow/ActionButton.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/Flow/Tutorial.h"
 #include "Game/Objects/ComponentLinks.h"
@@ -8,10 +10,14 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/PathFinderLink.h"
+#include "Game/UI/Image.h"
+#include "Game/UI/MenuMgr.h"
+#include "Game/UI/Meter.h"
+#include "Game/UI/TextDisplay.h"
+#include "Game/UI/WorldPicker.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/Villagers/VondriPerform.h"
-#include "Game/UI/WorldPicker.h"
 
 #include <algorithm>
 #include <limits>
@@ -254,9 +260,176 @@ void WalkPlayerTo(const OBJ::Vector3& point)
         walker->SetDestination(point);
 }
 
-void ShowInteractPanels(const InteractMenuPlan&) {}
+UI::Header* FindInGameMenu()
+{
+    UI::MenuMgr* menus = UI::MenuMgr::Instance();
+    if (menus == nullptr)
+        return nullptr;
+    const int index = menus->FindMenu("InGame");
+    return index < 0 ? nullptr : menus->GetMenus()[static_cast<std::size_t>(index)];
+}
 
-void RemoveInteractPanels() {}
+zr::TextureFileHandle LoadSkinImage(const char* file)
+{
+    UI::MenuMgr* menus = UI::MenuMgr::Instance();
+    zr::TextureResourceMgr* textures = zr::TextureResourceMgr::Instance();
+    if (menus == nullptr || textures == nullptr)
+        return {};
+    return textures->LoadTexture(menus->GetImageFolder() + file);
+}
+
+void AttachPanel(UI::Header& menu, UI::Image* panel)
+{
+    menu.AddChild(panel);
+    // A hidden menu's quads would draw over the menu in front of it.
+    if (menu.IsVisible())
+        panel->ShowWidget();
+}
+
+namespace
+{
+
+const char* const kStateImageNames[UI::Button::kStateImageCount] = {
+    "IM_Btn_Img_Disabled", "IM_Btn_Img_Normal", "IM_Btn_Img_MouseOver", "IM_Btn_Img_Depressed",
+    "IM_Btn_Img_Activated"};
+// Cells of the skin's button sheet, by state; Activated is MouseOver's, darkened.
+const float kButtonCells[UI::Button::kStateImageCount][2] = {
+    {0.05f, 0.05f}, {0.55f, 0.05f}, {0.05f, 0.55f}, {0.55f, 0.55f}, {0.05f, 0.55f}};
+constexpr std::uint32_t kActivatedTint = 0xFF808080u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+UI::TextDisplay* WhiteText(const char* name, const char* text, unsigned layer)
+{
+    auto* display = new UI::TextDisplay();
+    if (name != nullptr)
+        display->SetName(name);
+    display->SetText(text);
+    display->GetText().colour = kWhite;
+    display->GetText().bold = 1;
+    display->SetLayer(layer);
+    return display;
+}
+
+UI::Image* SkinImage(const char* name, const char* file, int style, float edge, unsigned layer)
+{
+    auto* image = new UI::Image();
+    if (name != nullptr)
+        image->SetName(name);
+    image->SetTexture(LoadSkinImage(file));
+    image->SetScaleStyle(style);
+    image->SetEdgeSize(edge);
+    image->SetLayer(layer);
+    return image;
+}
+
+// The target's own name, or its type's when it has none.
+std::string TitleOf(const Object& target)
+{
+    if (const auto* name = target.GetDataAs<QF::String>(OBJ::kDataName))
+        return std::string(name->CStr(), name->GetLength());
+    return OBJ::ObjectTypeTable::TypeName(target.GetType());
+}
+
+} // namespace
+
+UI::Image* CreateInteractPanel(const char* name, const plat::Vec2& size, const plat::Vec2& position,
+                               const ObjectHandle& target, float hearts)
+{
+    UI::Image* panel = SkinImage(name, "Border.tga", UI::Image::kGrid9, kPanelEdge, kPanelLayer);
+    panel->SetSize(size.x, size.y);
+    panel->SetPositionXY(position.x, position.y);
+    UI::TextDisplay* title = WhiteText(nullptr, target ? TitleOf(*target.Get()).c_str() : "", kPanelLayer);
+    title->SetPositionXY(kMargin, kMargin);
+    title->SetSize(kButtonWidth, kButtonHeight);
+    panel->AddChild(title);
+    if (hearts >= 0.0f)
+    {
+        UI::Image* background = SkinImage(nullptr, "HeartBG.tga", UI::Image::kStretch, 0.0f, kButtonLayer);
+        background->SetTint(kWhite);
+        auto* meter = new UI::Meter();
+        meter->SetTexture(LoadSkinImage("HeartFill.tga"));
+        meter->SetLayer(kHeartsLayer);
+        meter->SetStyle(UI::Meter::kVerticalClip);
+        meter->SetFill(hearts);
+        for (UI::Image* image : {background, static_cast<UI::Image*>(meter)})
+        {
+            image->SetSize(kHeartsWidth, kHeartsHeight);
+            image->SetPositionXY(kHeartsX, kHeartsY);
+            panel->AddChild(image);
+        }
+    }
+    return panel;
+}
+
+UI::ActionButton* CreateActionButton(int row, bool heartsShift)
+{
+    auto* button = new UI::ActionButton();
+    button->SetName("InteractMenu_Btn");
+    button->SetPositionXY(kMargin, static_cast<float>(row) * kRowPitch + kFirstRow +
+                                       (heartsShift ? kHeartsShift : 0.0f));
+    button->SetSize(kButtonWidth, kButtonHeight);
+    for (int state = 0; state < UI::Button::kStateImageCount; ++state)
+    {
+        UI::Image* image =
+            SkinImage(kStateImageNames[state], "Button.tga", UI::Image::kGrid9, kButtonEdge, kButtonLayer);
+        image->SetSource(kButtonCells[state][0], kButtonCells[state][1], 0.4f, 0.4f);
+        if (state == UI::kStateActive)
+            image->SetTint(kActivatedTint);
+        image->SetSize(kButtonWidth, kButtonHeight);
+        button->AddChild(image);
+    }
+    return button;
+}
+
+void AddActionButton(UI::Image& panel, int row, bool heartsShift, int action, const ObjectHandle& target)
+{
+    UI::ActionButton* button = CreateActionButton(row, heartsShift);
+    button->SetAction(action);
+    button->SetTarget(target);
+    float at[2];
+    button->GetAbsolutePosition(at);
+    UI::TextDisplay* label = WhiteText("IM_Btn_Label", OBJ::ActionName(action), kButtonLayer);
+    label->SetPositionXY(at[0] + kLabelOffsetX, at[1] + kLabelOffsetY);
+    label->SetSize(kButtonWidth, kButtonHeight);
+    panel.AddChild(button);
+    panel.AddChild(label);
+    button->SetState(UI::kStateDisabled);
+    const OBJ::ObjectMgr* objects = Objects();
+    const ObjectHandle player = objects != nullptr ? objects->GetHumanVondri() : ObjectHandle();
+    if (!player || OBJ::ControllerOf(player.Get()) == nullptr)
+        return;
+    if (const char* reason = ActionRefusal(*player.Get(), action, target.Get()))
+        button->SetParamText(UI::kParamToolTip, reason);
+    else
+        button->SetState(UI::kStateNormal);
+}
+
+void ShowInteractPanels(const InteractMenuPlan& plan)
+{
+    UI::Image* panel = CreateInteractPanel("InteractMenu_BGImg", {kPanelWidth, plan.height}, plan.position,
+                                           plan.target, plan.hearts);
+    const bool hearts = plan.hearts >= 0.0f;
+    for (std::size_t row = 0; row < plan.actions.size(); ++row)
+        AddActionButton(*panel, static_cast<int>(row), hearts, plan.actions[row], plan.target);
+    if (!plan.itemActions.empty())
+    {
+        UI::Image* items = CreateInteractPanel("InteractMenu_Inven_BGImg", {kPanelWidth, plan.itemHeight},
+                                               {kPanelWidth, 0.0f}, plan.item, kNoHearts);
+        panel->AddChild(items);
+        for (std::size_t row = 0; row < plan.itemActions.size(); ++row)
+            AddActionButton(*items, static_cast<int>(row), false, plan.itemActions[row], plan.item);
+    }
+    if (UI::Header* menu = FindInGameMenu())
+        AttachPanel(*menu, panel);
+    else
+        delete panel; // nowhere to hang: built, and let go
+}
+
+void RemoveInteractPanels()
+{
+    if (UI::Header* menu = FindInGameMenu())
+        menu->RemoveChild("InteractMenu_BGImg");
+}
 
 bool IsVillagerAwake(const Object& villager)
 {

@@ -12,12 +12,20 @@
 namespace zr
 {
 class Camera;
-}
+class TextureFileHandle;
+} // namespace zr
 
 namespace VQ
 {
 
 class GameMgr;
+
+namespace UI
+{
+class ActionButton;
+class Header;
+class Image;
+} // namespace UI
 
 namespace interact
 {
@@ -87,6 +95,25 @@ void UpdateHoverTarget(GameMgr& game, const plat::Vec2& point);
 void HandleWorldClick(GameMgr& game, const plat::Vec2& point, bool rightButton);
 // Pauses the game and shows the panel; nothing when the target offers nothing.
 void OpenInteractMenu(GameMgr& game, const plat::Vec2& point, const OBJ::ObjectHandle& target);
+// The loaded menu "InGame", which the game's own panels hang in; null when it is not loaded.
+UI::Header* FindInGameMenu();
+// A texture of the skin's image folder.
+zr::TextureFileHandle LoadSkinImage(const char* file);
+// Attaches a panel built in code to the menu and shows it with the menu: at once while the menu
+// is shown, else whenever the menu is shown next.
+void AttachPanel(UI::Header& menu, UI::Image* panel);
+
+// A bordered panel with the target's name as its title and, for hearts of 0 or more, the hearts
+// meter over its background.
+UI::Image* CreateInteractPanel(const char* name, const plat::Vec2& size, const plat::Vec2& position,
+                               const OBJ::ObjectHandle& target, float hearts);
+// A button of the row with its five state images, its action and target not set yet.
+UI::ActionButton* CreateActionButton(int row, bool heartsShift);
+// The action's button and label in the panel, enabled when the player may start it now, else
+// disabled with the reason as its tool tip.
+void AddActionButton(UI::Image& panel, int row, bool heartsShift, int action,
+                     const OBJ::ObjectHandle& target);
+
 // The plan's panels as children of the in-game menu, shown; without that menu they are built
 // but hang nowhere.
 void ShowInteractPanels(const InteractMenuPlan& plan);

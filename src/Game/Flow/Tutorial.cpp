@@ -1,6 +1,7 @@
 #include "Game/Flow/Tutorial.h"
 
 #include "Game/Flow/GameMgr.h"
+#include "Game/Flow/InteractMenu.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Descriptions.h"
 #include "Game/Objects/EnergySystem.h"
@@ -9,6 +10,9 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/PathFinderLink.h"
 #include "Game/Objects/Time.h"
+#include "Game/UI/Header.h"
+#include "Game/UI/Image.h"
+#include "Game/UI/TextDisplay.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Villagers/VondriController.h"
 
@@ -20,6 +24,12 @@ namespace
 
 using OBJ::Object;
 using OBJ::ObjectHandle;
+
+constexpr const char* kTutorialPanelName = "TutorialMenu";
+constexpr unsigned kTutorialLayer = 4;
+constexpr float kTutorialEdge = 0.0525f;
+constexpr float kTutorialInset = 0.04f;
+constexpr std::uint32_t kWordBreak = 16;
 
 // The controller's performs of the three gestures the tutorial waits for.
 constexpr int kPerformWave = 15;
@@ -509,7 +519,39 @@ void CallVillagerToIgloo(Object& villager, Object& igloo)
 
 // ---- the game manager's part ----
 
-void GameMgr::RefreshTutorialMenu() {}
+void GameMgr::RefreshTutorialMenu()
+{
+    UI::Header* menu = FindInGameMenu();
+    if (menu != nullptr)
+        menu->RemoveChild(kTutorialPanelName);
+    if (tutorialStep_ > kLastTutorialStep || menu == nullptr)
+        return;
+    const TutorialStep& step = kSteps[tutorialStep_];
+    // Over the 3D view: the pointer passes through to the objects under it.
+    auto* panel = new UI::Image();
+    panel->SetName(kTutorialPanelName);
+    panel->SetHitTestable(false);
+    panel->SetPositionXY(step.left, step.top);
+    const float w = step.right - step.left, h = step.bottom - step.top;
+    panel->SetSize(w, h);
+    panel->SetLayer(kTutorialLayer);
+    panel->SetScaleStyle(UI::Image::kGrid9);
+    panel->SetEdgeSize(kTutorialEdge);
+    panel->SetTexture(LoadSkinImage("Border.tga"));
+    auto* text = new UI::TextDisplay();
+    text->SetHitTestable(false);
+    text->SetPositionXY(kTutorialInset, kTutorialInset);
+    text->SetSize(w - 2.0f * kTutorialInset, h - 2.0f * kTutorialInset);
+    zr::Text& words = text->GetText();
+    words.text = step.text;
+    words.colour = 0xFFFFFFFFu;
+    words.size = 12;
+    words.bold = 1;
+    words.format = kWordBreak;
+    text->SetLayer(kTutorialLayer);
+    panel->AddChild(text);
+    AttachPanel(*menu, panel);
+}
 
 void GameMgr::UpdateTutorial()
 {
