@@ -140,8 +140,9 @@ private:
 };
 
 // The mouse by script, beside the keys: GLIMRA_TEST_MOUSE lists "step:move:x:y" (the pointer goes
-// to x, y in screen units, 0 to 1 from the top-left corner) and "step:left", "step:right" or
-// "step:middle" with an optional ":steps held" (one by default), comma separated. Moves and
+// to x, y in screen units, 0 to 1 from the top-left corner), "step:wheel:notches" (positive away
+// from the user) and "step:left", "step:right" or "step:middle" with an optional ":steps held"
+// (one by default), comma separated. Moves and
 // presses happen just before their step, releases after the last step held. Anything unreadable
 // is ignored.
 class ScriptedMouse
@@ -163,7 +164,14 @@ public:
             std::string a, b;
             std::getline(fields, a, ':');
             std::getline(fields, b, ':');
-            if (what == "move")
+            if (what == "wheel")
+            {
+                event.button = kWheel;
+                if (!Read(a, &event.notches))
+                    continue;
+                event.last = event.first;
+            }
+            else if (what == "move")
             {
                 event.button = -1;
                 if (!Read(a, &event.x) || !Read(b, &event.y))
@@ -192,7 +200,9 @@ public:
         {
             if (event.first != step)
                 continue;
-            if (event.button >= 0)
+            if (event.button == kWheel)
+                plat::InjectMouseWheel(event.notches * plat::kWheelDelta);
+            else if (event.button >= 0)
                 plat::InjectMouseButton(event.button, true);
             else if (input != nullptr)
             {
@@ -230,7 +240,9 @@ private:
         int button = -1; // -1: a move
         float x = 0.0f;
         float y = 0.0f;
+        int notches = 0;
     };
+    static constexpr int kWheel = -3;
     template <typename T> static bool Read(const std::string& text, T* value)
     {
         std::istringstream in(text);
