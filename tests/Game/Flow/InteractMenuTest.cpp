@@ -2,11 +2,17 @@
 // its panel goes, why a button is refused, and how the game cursor's clicks walk the villager or
 // open the menu, or are ignored.
 #include "Game/Flow/InteractMenu.h"
+#include "Game/Flow/Tutorial.h"
 #include "GameInPlay.h"
 
 #include "Display/Camera.h"
+#include "Game/Flow/ActionButton.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/PathFinderLink.h"
+#include "Game/UI/Header.h"
+#include "Game/UI/Image.h"
+#include "Game/UI/Meter.h"
+#include "Game/UI/TextDisplay.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Villagers/VondriPerform.h"
 
@@ -221,6 +227,174 @@ TEST_F(InteractMenuTest, ClicksAreIgnoredThroughDoorsAndBedsAndWhileAsleep)
     EXPECT_FALSE(game_->IsInteractMenuOpen());
     EXPECT_EQ(game_->GetPauseCount(), 0);
     EXPECT_EQ(objects_->GetVillageTimeScale(), VQ::GameMgr::kRunningTimeScale);
+}
+
+// ---- the panels in the in-game menu ----
+
+// The panels that a right click opened, as the menu holds them.
+class InteractPanelTest : public InteractMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        InteractMenuTest::SetUp();
+        ASSERT_NE(VQ::FindInGameMenu(), nullptr) << "the game's menus are read from the game folder";
+    }
+    static VQ::UI::ObjectBase* Panel(const char* name = "InteractMenu_BGImg")
+    {
+        return VQ::FindInGameMenu()->FindByName(name);
+    }
+    static std::vector<VQ::UI::ActionButton*> Buttons(VQ::UI::ObjectBase& panel)
+    {
+        std::vector<VQ::UI::ActionButton*> buttons;
+        for (VQ::UI::ObjectBase* child : panel.GetChildren())
+            if (auto* button = dynamic_cast<VQ::UI::ActionButton*>(child))
+                buttons.push_back(button);
+        return buttons;
+    }
+    void Open(const Object* target, plat::Vec2 at = {0.3f, 0.2f}) const
+    {
+        VQ::OpenInteractMenu(*game_, at, ObjectHandle(const_cast<Object*>(target)));
+    }
+};
+
+TEST_F(InteractPanelTest, ThePlayersOwnPanelHasPosturesAndItsItemsPanelBesideIt)
+{
+    Run("Game_FinishTutorial");
+    const ObjectHandle wood = TakeFromShelf(kTypeWood);
+    Open(Player());
+    ASSERT_TRUE(game_->IsInteractMenuOpen());
+    VQ::UI::ObjectBase* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_FLOAT_EQ(panel->GetPosition()[0], 0.3f);
+    EXPECT_FLOAT_EQ(panel->GetSize()[1], Height(2, false));
+    const auto postures = Buttons(*panel);
+    ASSERT_EQ(postures.size(), 2u);
+    EXPECT_EQ(postures[0]->GetAction(), kActionSit);
+    EXPECT_EQ(postures[1]->GetAction(), kActionStand);
+    // Standing: Sit is open, Stand is not, and says why.
+    EXPECT_EQ(postures[0]->GetState(), VQ::UI::kStateNormal);
+    EXPECT_EQ(postures[1]->GetState(), VQ::UI::kStateDisabled);
+    QF::String tip;
+    ASSERT_TRUE(postures[1]->FindToolTip(tip));
+    EXPECT_STREQ(tip.CStr(), "You are not sitting.");
+    EXPECT_FLOAT_EQ(postures[1]->GetPosition()[1], im::kRowPitch + im::kFirstRow);
+    // Each button's label beside it, with the action's name.
+    const auto* label = dynamic_cast<const VQ::UI::TextDisplay*>(panel->FindByName("IM_Btn_Label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText().text, "Sit");
+    EXPECT_FLOAT_EQ(label->GetPosition()[0], im::kMargin + im::kLabelOffsetX);
+
+    VQ::UI::ObjectBase* items = panel->FindByName("InteractMenu_Inven_BGImg");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->GetParent(), panel);
+    EXPECT_FLOAT_EQ(items->GetPosition()[0], im::kPanelWidth);
+    EXPECT_FLOAT_EQ(items->GetPosition()[1], 0.0f);
+    const auto itemButtons = Buttons(*items);
+    ASSERT_EQ(itemButtons.size(), 2u);
+    EXPECT_EQ(itemButtons[0]->GetAction(), kActionDrop);
+    EXPECT_EQ(itemButtons[0]->GetTarget().Get(), wood.Get());
+
+    game_->CloseInteractMenu();
+    EXPECT_EQ(Panel(), nullptr);
+    EXPECT_EQ(game_->GetPauseCount(), 0);
+}
+
+TEST_F(InteractPanelTest, HeartsShowForTheOtherGenderAndPushTheButtonsDown)
+{
+    const int me = Mind(Player()).index;
+    struct Case
+    {
+        const char* what;
+        Object* target;
+        float feeling;
+        bool hearts;
+    };
+    const Case cases[] = {
+        {"the other gender", OtherVillager(false), 0.4f, true},
+        {"the other gender, no liking", OtherVillager(false), -0.2f, false},
+        {"the same gender", OtherVillager(true), 0.4f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.target, nullptr);
+        Mind(c.target).attraction[me] = {0.0f, c.feeling};
+        Open(c.target);
+        VQ::UI::ObjectBase* panel = Panel();
+        ASSERT_NE(panel, nullptr);
+        const VQ::UI::Meter* meter = nullptr;
+        for (VQ::UI::ObjectBase* child : panel->GetChildren())
+            if (auto* m = dynamic_cast<const VQ::UI::Meter*>(child))
+                meter = m;
+        EXPECT_EQ(meter != nullptr, c.hearts);
+        if (meter != nullptr)
+        {
+            EXPECT_FLOAT_EQ(meter->GetFill(), c.feeling);
+            EXPECT_EQ(meter->GetStyle(), VQ::UI::Meter::kVerticalClip);
+        }
+        const auto buttons = Buttons(*panel);
+        ASSERT_FALSE(buttons.empty());
+        EXPECT_FLOAT_EQ(buttons[0]->GetPosition()[1], im::kFirstRow + (c.hearts ? im::kHeartsShift : 0.0f));
+        // During the tutorial every one of them is refused with its message.
+        QF::String tip;
+        ASSERT_TRUE(buttons[0]->FindToolTip(tip));
+        EXPECT_STREQ(tip.CStr(), VQ::kTutorialRefusal);
+        game_->CloseInteractMenu();
+    }
+}
+
+TEST_F(InteractPanelTest, AClickLeavesOneRequestAndTheMenuClosesAtTheNextStep)
+{
+    Run("Game_FinishTutorial");
+    Step();
+    Open(Exit());
+    ASSERT_NE(Panel(), nullptr);
+    const auto buttons = Buttons(*Panel());
+    ASSERT_EQ(buttons.size(), 1u);
+    ASSERT_EQ(buttons[0]->GetState(), VQ::UI::kStateNormal);
+    Requests().clear();
+    Requests().push_back({kActionSit, ObjectHandle(Player())});
+    Requests().push_back({kActionEnter, ObjectHandle(Igloo())});
+    buttons[0]->SetState(VQ::UI::kStateActive);
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests().front().action, kActionExit);
+    EXPECT_EQ(Requests().front().target.Get(), Exit());
+    // Still open (and paused) until the next step starts.
+    EXPECT_NE(Panel(), nullptr);
+    EXPECT_EQ(game_->GetPauseCount(), 1);
+    Step();
+    EXPECT_EQ(Panel(), nullptr);
+    EXPECT_FALSE(game_->IsInteractMenuOpen());
+    EXPECT_EQ(game_->GetPauseCount(), 0);
+}
+
+TEST_F(InteractPanelTest, EachTutorialStepShowsItsPanelAboveOrBelowAndFinishingRemovesIt)
+{
+    for (std::uint32_t step = 0; step < VQ::kTutorialStepCount; ++step)
+    {
+        SCOPED_TRACE("step " + std::to_string(step));
+        game_->SetTutorialStep(step);
+        game_->RefreshTutorialMenu();
+        const auto* panel = dynamic_cast<const VQ::UI::Image*>(Panel("TutorialMenu"));
+        ASSERT_NE(panel, nullptr);
+        const bool upper = step == 8 || step == 12 || step == 16 || step == 24;
+        EXPECT_FLOAT_EQ(panel->GetPosition()[1], upper ? 0.0f : 0.70833337f);
+        EXPECT_FLOAT_EQ(panel->GetSize()[1], upper ? 0.29166666f : 1.0f - 0.70833337f);
+        EXPECT_FALSE(panel->IsHitTestable()) << "the pointer reaches the view under it";
+        ASSERT_EQ(panel->GetChildren().size(), 1u);
+        const auto* text = dynamic_cast<const VQ::UI::TextDisplay*>(panel->GetChildren()[0]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText().text, VQ::GetTutorialStepRecord(step).text);
+        // One panel at a time.
+        int panels = 0;
+        for (const VQ::UI::ObjectBase* child : VQ::FindInGameMenu()->GetChildren())
+            panels += std::string(child->GetName().CStr()) == "TutorialMenu" ? 1 : 0;
+        EXPECT_EQ(panels, 1);
+    }
+    Run("Game_FinishTutorial");
+    EXPECT_EQ(Panel("TutorialMenu"), nullptr);
 }
 
 } // namespace
