@@ -223,6 +223,9 @@ void InGameState::Exit()
     if (GameMgr* game = Game())
         game->SaveCurrentSlot();
     GameMgr::ExecuteMenuLine("UI_ClearMenus");
+    // Its panels went with the menus; the next game starts with none open.
+    if (GameMgr* game = Game())
+        game->SetInteractMenuOpen(false);
     if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
         objects->DestroyVillage();
 }

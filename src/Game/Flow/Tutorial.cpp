@@ -483,17 +483,24 @@ ObjectHandle FindTutorialNeighbour()
     const OBJ::ControllerLink* mine = MindOf(player);
     if (objects == nullptr || mine == nullptr)
         return {};
-    ObjectHandle choice;
-    for (int slot = 0; slot < OBJ::ObjectMgr::kVillagerSlots; ++slot)
+    const auto choose = [&](bool otherGenderOnly)
     {
-        const ObjectHandle villager = objects->GetVillager(slot);
-        const auto* theirs = OBJ::ControllerOf(villager.Get());
-        if (theirs == nullptr || villager.Get() == player || theirs->IsMale() == mine->IsMale())
-            continue;
-        if (!choice || theirs->GetOpinion(mine->GetIndex()) > 0.0f)
-            choice = villager;
-    }
-    return choice;
+        ObjectHandle choice;
+        for (int slot = 0; slot < OBJ::ObjectMgr::kVillagerSlots; ++slot)
+        {
+            const ObjectHandle villager = objects->GetVillager(slot);
+            const auto* theirs = OBJ::ControllerOf(villager.Get());
+            if (theirs == nullptr || villager.Get() == player ||
+                (otherGenderOnly && theirs->IsMale() == mine->IsMale()))
+                continue;
+            if (!choice || theirs->GetOpinion(mine->GetIndex()) > 0.0f)
+                choice = villager;
+        }
+        return choice;
+    };
+    // A village of one gender still has neighbours: without one, the last steps could never end.
+    const ObjectHandle choice = choose(true);
+    return choice ? choice : choose(false);
 }
 
 void CallVillagerToIgloo(Object& villager, Object& igloo)

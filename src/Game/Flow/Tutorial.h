@@ -34,7 +34,8 @@ const TutorialStep& GetTutorialStepRecord(std::uint32_t step);
 bool TutorialPermits(std::uint32_t step, int action, const OBJ::Object* target);
 
 // The villager of the other gender the player gets to know: the first one, or the last one that
-// thinks well of the player. Empty without a player or when every villager shares its gender.
+// thinks well of the player. In a village of one gender, the same among all the others; empty
+// without a player or anyone else.
 OBJ::ObjectHandle FindTutorialNeighbour();
 
 // Walks the villager into the igloo, or, already inside, to the igloo's door.

@@ -241,8 +241,18 @@ TEST_F(TutorialTest, TheNeighbourIsOfTheOtherGenderAndTheLastOneThatLikesThePlay
     Mind(second).attraction[me] = {0.2f, 0.2f};
     EXPECT_EQ(VQ::FindTutorialNeighbour().Get(), second);
     // Liking among villagers of the player's own gender does not count.
-    Mind(OtherVillager(true)).attraction[me] = {1.0f, 1.0f};
+    Object* sameGender = OtherVillager(true);
+    Mind(sameGender).attraction[me] = {1.0f, 1.0f};
     EXPECT_EQ(VQ::FindTutorialNeighbour().Get(), second);
+
+    // A village of one gender: the steps with the neighbour still get one.
+    for (int slot = 0; slot < ObjectMgr::kVillagerSlots; ++slot)
+        if (Object* v = objects_->GetVillager(slot).Get())
+            Mind(v).isMale = Mind(Player()).isMale;
+    for (int slot = 0; slot < ObjectMgr::kVillagerSlots; ++slot)
+        if (Object* v = objects_->GetVillager(slot).Get(); v != nullptr && v != sameGender)
+            Mind(v).attraction[me] = {-0.5f, -0.5f};
+    EXPECT_EQ(VQ::FindTutorialNeighbour().Get(), sameGender);
 }
 
 TEST_F(TutorialTest, FinishingOpensEveryActionAndStopsTheSteps)
