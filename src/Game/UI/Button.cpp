@@ -120,7 +120,7 @@ void GossipButton::Activate()
     }
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->QueueCommand("UI_SetMenu InGame");
-    CloseInteractMenu();
+    RequestCloseInteractMenu();
 }
 
 // ---- SaveSlotButton ----

@@ -87,7 +87,8 @@ private:
     int mode_ = 0;
 };
 
-// A button whose child 5 is a list that opens while the box is Active.
+// A button whose child 5 is a list that opens while the box is Active. The open list is drawn by
+// the tree walk like any shown child; drawing it once more here would put its texts twice.
 class DropdownBox : public Button
 {
 public:

@@ -20,11 +20,6 @@ GameChoices* GetGameChoices()
     return g_choices;
 }
 
-int GetSaveSlotCount()
-{
-    return g_choices != nullptr ? g_choices->GetSaveSlotCount() : 0;
-}
-
 bool GetSaveSlot(int slot, SaveSlotSummary& out)
 {
     // "Context" is read unsigned, so a file's -1 comes here as a slot below 0.
@@ -47,10 +42,10 @@ bool IsNewVillagerMale()
     return g_choices == nullptr || g_choices->IsNewVillagerMale();
 }
 
-void CloseInteractMenu()
+void RequestCloseInteractMenu()
 {
     if (g_choices != nullptr)
-        g_choices->CloseInteractMenu();
+        g_choices->RequestCloseInteractMenu();
 }
 
 } // namespace VQ::UI

@@ -23,9 +23,8 @@ class GameChoices
 {
 public:
     virtual ~GameChoices() = default;
-    // Records of the last scan of the save folder, holding a save or not.
-    virtual int GetSaveSlotCount() const = 0;
-    // True, with the summary, when the slot is below the count and holds a save.
+    // True, with the summary, when the slot is one of the last scan of the save folder and holds
+    // a save.
     virtual bool GetSaveSlot(int slot, SaveSlotSummary& out) const = 0;
     // The slot the next save and load use.
     virtual int GetChosenSaveSlot() const = 0;
@@ -33,7 +32,7 @@ public:
     virtual void ChooseSaveSlot(int slot) = 0;
     virtual bool IsNewVillagerMale() const = 0;
     // Carried out at the start of the next logic step.
-    virtual void CloseInteractMenu() = 0;
+    virtual void RequestCloseInteractMenu() = 0;
 };
 
 // Null removes the link.
@@ -41,11 +40,10 @@ void SetGameChoices(GameChoices* choices);
 GameChoices* GetGameChoices();
 
 // The link's answers, or the defaults above without one.
-int GetSaveSlotCount();
 bool GetSaveSlot(int slot, SaveSlotSummary& out);
 int GetChosenSaveSlot();
 void ChooseSaveSlot(int slot);
 bool IsNewVillagerMale();
-void CloseInteractMenu();
+void RequestCloseInteractMenu();
 
 } // namespace VQ::UI

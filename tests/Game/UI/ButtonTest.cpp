@@ -2,6 +2,7 @@
 // that follow every change, and the kinds that choose a save slot, a screen size, close the
 // interact menu or open a list.
 #include "Game/UI/Button.h"
+#include "Game/UI/TextDisplay.h"
 
 #include "WidgetSupport.h"
 
@@ -226,7 +227,8 @@ TEST_F(ButtonTest, AGossipButtonClosesTheInteractMenuAndMayStopThePlayersAction)
 TEST_F(ButtonTest, ADropdownBoxOpensItsListUntilTheBoxIsClickedAgain)
 {
     auto* box = Root<DropdownBox>(kMiddle);
-    AddImages(*box, 6);
+    AddImages(*box, 5);
+    box->AddChild(Make<TextDisplay>({{kParamInitialText, "Open"}, {kParamLayer, "1"}}));
     box->ShowWidget();
     ObjectBase* list = box->GetChildren()[DropdownBox::kListChild];
     EXPECT_FALSE(list->IsVisible());
@@ -235,6 +237,9 @@ TEST_F(ButtonTest, ADropdownBoxOpensItsListUntilTheBoxIsClickedAgain)
     EXPECT_EQ(box->GetState(), kStateActive);
     EXPECT_TRUE(list->IsVisible());
     EXPECT_THAT(RunQueued(), ElementsAre("Record click"));
+    box->RenderTree(0.0f);
+    EXPECT_EQ(zr::TextMgr::Instance()->GetLayerTexts(1).size(), 1u) << "the open list is drawn once";
+    zr::TextMgr::Instance()->DrawLayer(1);
 
     EXPECT_THAT(Drive(*box, {{kOff, kOff, false}, {kOff, kOff, true}, {kOn, kOn, false}}),
                 ElementsAre(kStateActive, kStateActive, kStateActive))

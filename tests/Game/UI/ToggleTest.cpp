@@ -259,4 +259,29 @@ TEST_F(ToggleTest, AKeyTriggerFiresOnceWhenItsKeyIsReleased)
     EXPECT_FALSE(twin->IsHeld());
 }
 
+TEST_F(ToggleTest, EscapeLeavesForTheMenuItsTriggerNamesOnRelease)
+{
+    Layout("Main.mnu", "<Header\n    MenuScale = (800, 600)\n>\n"
+                       "<KeyTrigger\n    Context = 1\n"
+                       "    ExecCommand = UI_SetMenu Options\n>\n");
+    Layout("Options.mnu", "<Header\n    MenuScale = (800, 600)\n>\n");
+    commands_->ExecuteLine(QF::String("UI_SetMenu Main"));
+    ASSERT_EQ(menus_->GetCurrentMenu(), menus_->FindMenu("Main"));
+    const auto step = [&]
+    {
+        input_->Update();
+        input_->Snapshot();
+        commands_->Update(uitest::kStep);
+        menus_->Update(uitest::kStep);
+    };
+    plat::InjectKey(plat::scan::Escape, true);
+    for (int i = 0; i < 3; ++i)
+        step();
+    EXPECT_EQ(menus_->GetCurrentMenu(), menus_->FindMenu("Main")) << "not while held";
+    plat::InjectKey(plat::scan::Escape, false);
+    step();
+    step();
+    EXPECT_EQ(menus_->GetCurrentMenu(), menus_->FindMenu("Options"));
+}
+
 } // namespace

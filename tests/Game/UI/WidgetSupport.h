@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,7 +61,6 @@ public:
     FakeChoices() { VQ::UI::SetGameChoices(this); }
     ~FakeChoices() override { VQ::UI::SetGameChoices(nullptr); }
 
-    int GetSaveSlotCount() const override { return slotCount; }
     bool GetSaveSlot(int slot, VQ::UI::SaveSlotSummary& out) const override
     {
         const auto it = saves.find(slot);
@@ -75,7 +76,7 @@ public:
         chooses.push_back(slot);
     }
     bool IsNewVillagerMale() const override { return male; }
-    void CloseInteractMenu() override { ++closes; }
+    void RequestCloseInteractMenu() override { ++closes; }
 
     int slotCount = 0;
     std::map<int, VQ::UI::SaveSlotSummary> saves;
@@ -250,6 +251,13 @@ protected:
         for (int i = 0; i < 10 && commands_->GetPendingCount() > 0; ++i)
             commands_->Update(kStep);
         return Recorded();
+    }
+
+    // A file of the default skin's layout folder.
+    static void Layout(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories("Resources/UI/Default");
+        std::ofstream("Resources/UI/Default/" + name, std::ios::binary) << text;
     }
 
     static const zr::QuadLayer* Layer(int layer) { return zr::QuadMgr::Instance()->GetLayer(layer); }

@@ -1,11 +1,8 @@
 // A menu read from its layout file and drawn through the 2D overlay at 800 x 600: design units
 // land on the right pixels, children sit inside their parents, hiding a menu takes its quads
 // away, and the tooltip's words lie over their shadow in the lower right corner.
-#include "DisplayGL/OverlayFixture.h"
+#include "MenuFrameFixture.h"
 
-#include "Application/CommandMgr.h"
-#include "Foundation/LogMgr.h"
-#include "Game/UI/MenuMgr.h"
 #include "Game/UI/ObjectBase.h"
 
 #include <gtest/gtest.h>
@@ -101,47 +98,17 @@ const char kMenu[] = "A small menu: a panel, a button inside it and its caption.
                      "    >\n"
                      ">\n";
 
-class MenuGlTest : public OverlayFixture
+class MenuGlTest : public MenuFrameFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Open(kWidth, kHeight, 12));
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        commands_ = zr::CommandMgr::AddRef();
-        menus_ = VQ::UI::MenuMgr::AddRef();
+        ASSERT_NO_FATAL_FAILURE(Start(12));
         menus_->RegisterWidgetType("Swatch", &VQ::UI::CreateWidget<Swatch>);
         menus_->RegisterWidgetType("Caption", &VQ::UI::CreateWidget<Caption>);
         Put("Resources/UI/Default/Small.mnu", kMenu);
         Put("Resources/UI/Default/Empty.mnu", "<Header\nMenuScale = (800, 600)\n>\n");
     }
-    void TearDown() override
-    {
-        // The widgets' quads go before the quad manager.
-        VQ::UI::MenuMgr::Release();
-        zr::CommandMgr::Release();
-        LogMgr::Release();
-        OverlayFixture::TearDown();
-    }
-
-    // One frame of the menus over white, read back from the back buffer.
-    Picture Frame()
-    {
-        EXPECT_EQ(device_->BeginScene(), gltest::kOk);
-        EXPECT_EQ(device_->Clear(gltest::kClearTarget | gltest::kClearZBuffer, 0xFFFFFFFF, 1.0f, 0),
-                  gltest::kOk);
-        menus_->Render(0.0f);
-        zr::QuadMgr::Instance()->Rebuild();
-        zr::TwoDimensionalMgr::Instance()->Draw();
-        const Picture p = BackBuffer();
-        device_->EndScene();
-        return p;
-    }
-
-    static std::uint32_t At(const Picture& p, unsigned x, unsigned y) { return p.argb[y * kWidth + x]; }
-
-    zr::CommandMgr* commands_ = nullptr;
-    VQ::UI::MenuMgr* menus_ = nullptr;
 };
 
 TEST_F(MenuGlTest, ASmallMenuDrawsWhereItsFileSays)
@@ -183,17 +150,7 @@ TEST_F(MenuGlTest, ASmallMenuDrawsWhereItsFileSays)
     for (unsigned y = 0; y < 500; ++y)
         ASSERT_NE(At(frame, 700, y), 0xFF000000u) << "no shadow above the tooltip's box, at " << y;
 
-    if (UpdatingGoldens())
-    {
-        ASSERT_TRUE(WritePng(kGolden / "SmallMenu.png", frame));
-    }
-    const Picture golden = DecodePicture((kGolden / "SmallMenu.png").string());
-    ASSERT_TRUE(golden.ok);
-    ASSERT_EQ(golden.argb.size(), frame.argb.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < frame.argb.size(); ++i)
-        worst = std::max(worst, ChannelDifference(frame.argb[i], golden.argb[i]));
-    EXPECT_LE(worst, 8);
+    ExpectGolden(frame, "SmallMenu.png");
 
     // Another menu hides this one: its quads go, and nothing of it is drawn.
     commands_->ExecuteLine(QF::String("UI_SetMenu Empty"));
