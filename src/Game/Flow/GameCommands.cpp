@@ -27,6 +27,19 @@ bool EqualsNoCase(const QF::String& text, std::string_view word)
     return zr::CommandMgr::NoCaseLess::Compare(zr::CommandMgr::NoCaseLess::View(text), word) == 0;
 }
 
+// The next game's settings take exactly one argument: the usage line for any other count (and
+// null), else the reply with the argument and the game manager to store it in.
+GameMgr* TakeOneArgument(const GameMgr::ArgumentList& args, const char* usage, const char* reply)
+{
+    if (args.size() != 1)
+    {
+        ConsoleLog() << usage;
+        return nullptr;
+    }
+    ConsoleLog() << reply << args.front().CStr();
+    return GameMgr::Instance();
+}
+
 } // namespace
 
 void GameMgr::RegisterGameCommands()
@@ -72,39 +85,24 @@ void GameMgr::CmdSetState(const ArgumentList& args)
 
 void GameMgr::CmdSetNewVillageName(const ArgumentList& args)
 {
-    if (args.size() != 1)
-    {
-        // The usage line has always carried the command's older name.
-        ConsoleLog() << "Game_SetVillageName [Village Name]";
-        return;
-    }
-    ConsoleLog() << "Setting Village Name to " << args.front().CStr();
-    if (GameMgr* game = Instance())
+    // The usage line has always carried the command's older name.
+    if (GameMgr* game =
+            TakeOneArgument(args, "Game_SetVillageName [Village Name]", "Setting Village Name to "))
         game->newVillageName_ = args.front();
 }
 
 void GameMgr::CmdSetNewVillagerName(const ArgumentList& args)
 {
-    if (args.size() != 1)
-    {
-        ConsoleLog() << "Game_SetNewVillagerName [Villager Name]";
-        return;
-    }
-    ConsoleLog() << "Setting Villager Name to " << args.front().CStr();
-    if (GameMgr* game = Instance())
+    if (GameMgr* game =
+            TakeOneArgument(args, "Game_SetNewVillagerName [Villager Name]", "Setting Villager Name to "))
         game->newVillagerName_ = args.front();
 }
 
 void GameMgr::CmdSetNewVillagerAttr(const ArgumentList& args)
 {
-    if (args.size() != 1)
-    {
-        ConsoleLog() << "Game_SetNewVillagerAttr [float, 0-1]";
-        return;
-    }
-    ConsoleLog() << "Setting Villager Attributes to " << args.front().CStr();
     // Not clamped: the menu's slider gives 0 to 1, and a script may mean what it says.
-    if (GameMgr* game = Instance())
+    if (GameMgr* game =
+            TakeOneArgument(args, "Game_SetNewVillagerAttr [float, 0-1]", "Setting Villager Attributes to "))
         game->newVillagerAttribute_ = static_cast<float>(zr::CommandMgr::ReadNumber(args.front()));
 }
 

@@ -40,17 +40,6 @@ const std::vector<std::string> kAllTemplates = {"MaleVondri", "FemaleVondri", "L
 constexpr float kCentre = 0.2f;
 constexpr float kNear = 1e-4f;
 
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void Sink(const QF::LogEntry& entry)
-{
-    Logged().emplace_back(entry.GetCStr());
-}
-
 class RadarTest : public test::GameUiTest
 {
 protected:
@@ -65,13 +54,12 @@ protected:
                                                                       VQ::OBJ::kDataVillageDescription);
         ASSERT_NE(places_, nullptr);
         ASSERT_NE(places_->fishingHut, nullptr);
-        Logged().clear();
-        QF::SetLogWindowSink(&Sink);
     }
-    void TearDown() override
+    // How often the application log said the line since the last call.
+    static long Said(const std::string& line)
     {
-        QF::SetLogWindowSink(nullptr);
-        GameUiTest::TearDown();
+        const std::vector<std::string> said = test::TakeLogLines(kRing, QF::kLogApplication);
+        return std::count(said.begin(), said.end(), line);
     }
     Radar& MakeRadar(const std::vector<std::string>& templates = kAllTemplates)
     {
@@ -188,7 +176,7 @@ TEST_F(RadarTest, HidingDropsTheBlipsAndAMissingTemplateIsReportedAtEachShow)
 {
     const char* const missing = "\"FishingHut\" object not found in radar.";
     Radar& radar = MakeRadar({"MaleVondri", "FemaleVondri", "SmallIgloo", "SnowMine", "Forest"});
-    EXPECT_EQ(std::count(Logged().begin(), Logged().end(), missing), 1);
+    EXPECT_EQ(Said(missing), 1);
     const std::size_t count = radar.GetBlips().size();
     // Without a large igloo the viewed villager's home is a small one like every other.
     EXPECT_STREQ(radar.GetBlips().back().widget->GetParamText(VQ::UI::kParamToolTip).CStr(), "SmallIgloo");
@@ -199,7 +187,7 @@ TEST_F(RadarTest, HidingDropsTheBlipsAndAMissingTemplateIsReportedAtEachShow)
     EXPECT_TRUE(radar.GetBlips().empty());
     Run("UI_SetMenu Hud");
     EXPECT_EQ(radar.GetBlips().size(), count);
-    EXPECT_EQ(std::count(Logged().begin(), Logged().end(), missing), 2);
+    EXPECT_EQ(Said(missing), 1);
 
     // Without a villager template of either gender, no villager gets a blip.
     Run("UI_ClearMenus");
