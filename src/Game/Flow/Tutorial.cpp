@@ -113,35 +113,28 @@ OBJ::EnergySystem* Energy()
     return OBJ::FindComponent<OBJ::EnergySystem>(Player(), OBJ::kDataEnergySystem);
 }
 
-// A value the step sets as it starts: assigned as it stands, whatever the villager felt before.
-void SetBody(float value)
+// What a step sets as it starts, each assigned as it stands whatever the villager felt before;
+// a field left negative keeps its value.
+struct Energies
 {
-    if (OBJ::EnergySystem* energy = Energy())
-        energy->energy.body = value;
-}
+    float body = -1.0f, mind = -1.0f, food = -1.0f, water = -1.0f, shelter = -1.0f;
+};
 
-void SetMind(float value)
+void SetEnergies(const Energies& values)
 {
-    if (OBJ::EnergySystem* energy = Energy())
-        energy->energy.mind = value;
-}
-
-void SetFood(float value)
-{
-    if (OBJ::EnergySystem* energy = Energy())
-        energy->needs.food = value;
-}
-
-void SetWater(float value)
-{
-    if (OBJ::EnergySystem* energy = Energy())
-        energy->needs.water = value;
-}
-
-void SetShelter(float value)
-{
-    if (OBJ::EnergySystem* energy = Energy())
-        energy->needs.shelter = value;
+    OBJ::EnergySystem* energy = Energy();
+    if (energy == nullptr)
+        return;
+    const auto set = [](float& field, float value)
+    {
+        if (value >= 0.0f)
+            field = value;
+    };
+    set(energy->energy.body, values.body);
+    set(energy->energy.mind, values.mind);
+    set(energy->needs.food, values.food);
+    set(energy->needs.water, values.water);
+    set(energy->needs.shelter, values.shelter);
 }
 
 void SetHour(std::uint32_t hour)
@@ -176,36 +169,33 @@ bool IsType(const Object* target, int type)
 
 void EnterFoodAndWater()
 {
-    SetFood(0.25f);
-    SetWater(0.25f);
+    SetEnergies({.food = 0.25f, .water = 0.25f});
 }
 
 void EnterHungry()
 {
-    SetMind(0.9f);
-    SetFood(0.75f);
+    SetEnergies({.mind = 0.9f, .food = 0.75f});
 }
 
 void EnterThirsty()
 {
-    SetMind(0.8f);
-    SetWater(0.75f);
+    SetEnergies({.mind = 0.8f, .water = 0.75f});
 }
 
 void EnterOutdoorsChill()
 {
-    SetShelter(0.2f);
+    SetEnergies({.shelter = 0.2f});
 }
 
 template <int BodyPercent> void EnterBody()
 {
-    SetBody(static_cast<float>(BodyPercent) / 100.0f);
+    SetEnergies({.body = static_cast<float>(BodyPercent) / 100.0f});
 }
 
 template <std::uint32_t Hour> void EnterHourWarm()
 {
     SetHour(Hour);
-    SetShelter(0.0f);
+    SetEnergies({.shelter = 0.0f});
 }
 
 void EnterNeighbourCalled()
@@ -219,15 +209,13 @@ void EnterNeighbourCalled()
 void EnterAcquainted()
 {
     SetNeighbourAttraction(0.8f);
-    SetBody(0.6f);
-    SetMind(0.7f);
+    SetEnergies({.body = 0.6f, .mind = 0.7f});
 }
 
 void EnterInLove()
 {
     SetNeighbourAttraction(1.0f);
-    SetBody(0.5f);
-    SetMind(0.6f);
+    SetEnergies({.body = 0.5f, .mind = 0.6f});
 }
 
 void EnterBedtime()
@@ -236,8 +224,7 @@ void EnterBedtime()
     if (const OBJ::ControllerLink* theirs = MindOf(neighbour.Get()))
         if (Object* home = theirs->GetHome())
             CallVillagerToIgloo(*neighbour.Get(), *home);
-    SetBody(0.15f);
-    SetMind(0.25f);
+    SetEnergies({.body = 0.15f, .mind = 0.25f});
 }
 
 // ---- completion tests ----
