@@ -86,4 +86,18 @@ TEST_F(SkinMenusTest, EveryShippedMenuLoadsWithoutAComplaint)
     EXPECT_EQ(pointers, 1);
 }
 
+TEST_F(SkinMenusTest, ATipDoesNotOutliveItsMenu)
+{
+    // The pointer rests over the first slot of the main menu, whose tip is up.
+    VQ::UI::MenuMgr& manager = *VQ::UI::MenuMgr::Instance();
+    Run("UI_SetMenu Options_Play");
+    manager.SetToolTipVisible(true);
+    // Escape's line or a button's switches the menu while the pointer does not move.
+    Run("UI_SetMenu Options");
+    EXPECT_FALSE(manager.IsToolTipVisible());
+    manager.SetToolTipVisible(true);
+    Run("UI_ClearMenus");
+    EXPECT_FALSE(manager.IsToolTipVisible());
+}
+
 } // namespace
