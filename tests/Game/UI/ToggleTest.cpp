@@ -105,10 +105,11 @@ TEST_F(ToggleTest, SettingsBoxesSendTheirCommandAndThenShowTheSetting)
         {&CreateWidget<ShaderCheckbox>, &zr::ConfigurationMgr::Specular, "Specular: 1"},
         {&CreateWidget<ReflectionsCheckbox>, &zr::ConfigurationMgr::Reflections, "Reflections: 1"},
     };
+    zr::ConfigurationMgr& config = *config_;
     for (const auto& kind : kinds)
     {
         SCOPED_TRACE(kind.on);
-        (config_->*kind.setting)().value = false;
+        (config.*kind.setting)().value = false;
         std::unique_ptr<ObjectBase> widget(kind.make());
         for (const auto& [key, text] : kMiddle)
             if (key != kParamExecCommand)
@@ -121,13 +122,13 @@ TEST_F(ToggleTest, SettingsBoxesSendTheirCommandAndThenShowTheSetting)
         EXPECT_EQ(commands_->GetPendingCount(), 1u);
         // The renderer's own command sets the setting, and from the next step the box shows it.
         RunQueued();
-        EXPECT_TRUE((config_->*kind.setting)().value);
+        EXPECT_TRUE((config.*kind.setting)().value);
         Drive(box, {{kOff, kOff, false}});
         EXPECT_TRUE(box.IsTicked());
         EXPECT_THAT(VisibleChildren(box), ElementsAre(4));
 
         // Changed elsewhere (a console line), the box follows in the next step.
-        (config_->*kind.setting)().value = false;
+        (config.*kind.setting)().value = false;
         Drive(box, {{kOff, kOff, false}});
         EXPECT_FALSE(box.IsTicked());
         EXPECT_THAT(VisibleChildren(box), ElementsAre(1));

@@ -106,6 +106,14 @@ protected:
     void TearDown() override
     {
         roots_.clear();
+        // The villagers' suits hold textures: the world goes before the texture manager, as
+        // in the game.
+        alpha_ = igloo_ = village_ = {};
+        objects_->SetVillage({});
+        objects_->SetViewVondri({});
+        objects_->SetHumanVondri({});
+        for (int slot = 0; slot < VQ::OBJ::ObjectMgr::kVillagerSlots; ++slot)
+            objects_->SetVillager(slot, {});
         StopInput();
         zr::test::StopOverlayManagers();
         zr::DisplayMgr::Release();
