@@ -38,10 +38,14 @@ public:
         head_ = (head_ + 1) % entries_.size();
     }
 
-    // `steps` entries back from the head: 1 is the newest. Wraps around the ring.
+    // `steps` entries back from the head: 1 is the newest. Wraps around the ring; a ring without
+    // capacity holds only the empty entry.
     const T& Back(std::size_t steps) const
     {
+        static const T kEmpty{};
         const std::size_t n = entries_.size();
+        if (n == 0)
+            return kEmpty;
         return entries_[(head_ + n - steps % n) % n];
     }
 

@@ -1,14 +1,12 @@
 // The game manager's console commands: the menus drive the game through these lines (the next
-// game's settings, the states, pausing, the save slots), and two of them are the debug lock.
+// game's settings, the states, pausing), and two of them are the debug lock.
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Foundation/Log.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/Flow/GameState.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Platform/System/Path.h"
 
-#include <cstdio>
 #include <string_view>
 
 namespace VQ
@@ -54,8 +52,7 @@ void GameMgr::RegisterGameCommands()
     commands->RegisterCommand("Game_SetNewVillagerIsMale", &GameMgr::CmdSetNewVillagerIsMale);
     commands->RegisterCommand("Dbg_ToggleFPS", &GameMgr::CmdToggleFPS);
     commands->RegisterCommand("Game_CreateNewVillage", &GameMgr::CmdCreateNewVillage);
-    commands->RegisterCommand("Game_FillSaveSlots", &GameMgr::CmdFillSaveSlots);
-    commands->RegisterCommand("Game_DeleteCurrentSave", &GameMgr::CmdDeleteCurrentSave);
+    // "Game_FillSaveSlots" and "Game_DeleteCurrentSave" come in here with the save slots.
     commands->RegisterCommand("Game_Pause", &GameMgr::CmdPause);
     commands->RegisterCommand("Game_Unpause", &GameMgr::CmdUnpause);
     commands->RegisterCommand("Tsk_Oprafe", &GameMgr::CmdOprafe);
@@ -138,25 +135,6 @@ void GameMgr::CmdCreateNewVillage(const ArgumentList&)
         return;
     objects->NewVillage(game->newVillageName_, game->newVillagerName_, game->newVillagerAttribute_,
                         game->newVillagerIsMale_);
-}
-
-void GameMgr::CmdFillSaveSlots(const ArgumentList&)
-{
-    if (GameMgr* game = Instance())
-        game->FillSaveSlots();
-}
-
-void GameMgr::CmdDeleteCurrentSave(const ArgumentList&)
-{
-    GameMgr* game = Instance();
-    if (game == nullptr)
-        return;
-    char name[32];
-    std::snprintf(name, sizeof(name), "Saves\\VQSave%02d.sav", game->currentSlot_);
-    // A slot without a file has nothing to lose; the menu is rescanned all the same.
-    plat::DeleteFile(name);
-    game->FillSaveSlots();
-    QueueMenuLine("UI_SetMenu Options_Play");
 }
 
 void GameMgr::CmdPause(const ArgumentList&)

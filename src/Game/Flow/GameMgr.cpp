@@ -206,8 +206,6 @@ void GameMgr::CloseInteractMenu()
 
 // ---- save slots ----
 
-void GameMgr::FillSaveSlots() {}
-
 void GameMgr::SaveCurrentSlot() {}
 
 bool GameMgr::LoadCurrentSlot()

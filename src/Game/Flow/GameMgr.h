@@ -89,9 +89,7 @@ public:
     // The music cue of the last step; none chosen yet until the music choice is built.
     int GetMusicCue() const { return musicCue_; }
 
-    // Save slots are not kept yet: nothing is written, a load always fails, and the menus' list of
-    // slots stays empty.
-    void FillSaveSlots();
+    // Save slots are not kept yet: nothing is written, and a load always fails.
     void SaveCurrentSlot();
     bool LoadCurrentSlot();
 
@@ -163,9 +161,6 @@ public:
     static void CmdToggleFPS(const ArgumentList& args);
     // The next game's settings into the object manager; the state stays.
     static void CmdCreateNewVillage(const ArgumentList& args);
-    static void CmdFillSaveSlots(const ArgumentList& args);
-    // The current slot's file, then the slots rescanned and the play options shown.
-    static void CmdDeleteCurrentSave(const ArgumentList& args);
     static void CmdPause(const ArgumentList& args);
     static void CmdUnpause(const ArgumentList& args);
     // The debug lock's two lines: the unlock line opens the developer features, Dbg_Lock shuts them.

@@ -29,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -376,18 +375,6 @@ TEST_F(GameFlowTest, FrameRateToggleFlipsTheOverlayAndItsSetting)
     Run("Dbg_ToggleFPS");
     EXPECT_EQ(game_->IsShowingFrameRate(), first);
     EXPECT_EQ(config->FPS().value, first);
-}
-
-TEST_F(GameFlowTest, DeletingTheCurrentSaveTakesOnlyItsFile)
-{
-    Put("Saves/VQSave00.sav", "slot 0");
-    Put("Saves/VQSave01.sav", "slot 1");
-    Run("Game_DeleteCurrentSave");
-    EXPECT_FALSE(std::filesystem::exists("Saves/VQSave00.sav"));
-    EXPECT_EQ(Get("Saves/VQSave01.sav"), "slot 1");
-    // Nothing left to delete: nothing else goes, nothing fails.
-    Run("Game_DeleteCurrentSave");
-    EXPECT_EQ(Get("Saves/VQSave01.sav"), "slot 1");
 }
 
 TEST_F(GameFlowTest, ARefusedLoadLeavesTheMenuEnteredAgainWithNewSnow)
