@@ -11,7 +11,7 @@
 
 namespace zr
 {
-class Camera;
+struct Camera;
 class TextureFileHandle;
 } // namespace zr
 
