@@ -152,6 +152,12 @@
     TEXTURE("Resources\\UI\\Default\\Images\\Button.tga")                                                    \
     TEXTURE("Resources\\UI\\Default\\Images\\HeartBG.tga")                                                   \
     TEXTURE("Resources\\UI\\Default\\Images\\HeartFill.tga")                                                 \
+    TEXTURE("Resources\\UI\\Default\\Images\\Cursor.tga")                                                    \
+    TEXTURE("Resources\\UI\\Default\\Images\\Meter.tga")                                                     \
+    TEXTURE("Resources\\UI\\Default\\Images\\Radar.tga")                                                     \
+    TEXTURE("Resources\\UI\\Default\\Images\\RadarIcons.tga")                                                \
+    TEXTURE("Resources\\UI\\Default\\Images\\Checkbox.tga")                                                  \
+    TEXTURE("Resources\\UI\\Default\\Images\\Slider.tga")                                                    \
     TEXTURE("Resources\\Models\\Snow.dds")                                                                   \
     TEXTURE("Resources\\Models\\SnowNormal.dds")                                                             \
     TEXTURE("Resources\\Models\\Ice.dds")                                                                    \

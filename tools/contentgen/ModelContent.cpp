@@ -339,8 +339,10 @@ void Cup(XMesh& m, int level)
 
 void ExitMat(XMesh& m)
 {
+    // Thick enough to stand above the igloo's walking floor (0.05 up), or the floor would catch
+    // every click meant for the mat.
     Shape mat{&m, 0, {}};
-    mat.Box({0, 0.01f, 0}, {0.45f, 0.01f, 0.3f});
+    mat.Box({0, 0.04f, 0}, {0.45f, 0.04f, 0.3f});
 }
 
 void TrophyCase(XMesh& m)

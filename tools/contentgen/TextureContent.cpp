@@ -494,6 +494,173 @@ Image HeartImage(bool fill)
     return img;
 }
 
+// Coverage of a triangle (any winding).
+std::function<float(float, float)> Triangle(float u0, float v0, float u1, float v1, float u2, float v2)
+{
+    return [=](float u, float v)
+    {
+        const auto side = [&](float au, float av, float bu, float bv)
+        { return (bu - au) * (v - av) - (bv - av) * (u - au); };
+        const float a = side(u0, v0, u1, v1), b = side(u1, v1, u2, v2), c = side(u2, v2, u0, v0);
+        return (a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0) ? 1.0f : 0.0f;
+    };
+}
+
+// The rectangle of cell (column, row) of a sheet of columns x rows, inset by `inset` of a cell.
+struct Cell
+{
+    float u0, v0, u1, v1;
+    float U(float f) const { return u0 + (u1 - u0) * f; }
+    float V(float f) const { return v0 + (v1 - v0) * f; }
+};
+
+Cell SheetCell(int column, int row, int columns, int rows)
+{
+    const float w = 1.0f / static_cast<float>(columns), h = 1.0f / static_cast<float>(rows);
+    return {w * static_cast<float>(column), h * static_cast<float>(row), w * static_cast<float>(column + 1),
+            h * static_cast<float>(row + 1)};
+}
+
+// The pointers, four cells by two: arrow, hand, text beam across; up and pressed down. The hot
+// spot of each is the cell's top-left corner.
+Image Cursors()
+{
+    Image img(128, 64, 0);
+    for (int row = 0; row < 2; ++row)
+    {
+        const Rgb fill = row == 0 ? Rgb{1.0f, 1.0f, 1.0f} : Rgb{0.75f, 0.85f, 1.0f};
+        const Cell arrow = SheetCell(0, row, 4, 2);
+        img.Paint(Triangle(arrow.U(0.0f), arrow.V(0.0f), arrow.U(0.0f), arrow.V(0.85f), arrow.U(0.6f),
+                           arrow.V(0.6f)),
+                  {0.05f, 0.05f, 0.1f});
+        img.Paint(Triangle(arrow.U(0.06f), arrow.V(0.12f), arrow.U(0.06f), arrow.V(0.7f), arrow.U(0.45f),
+                           arrow.V(0.55f)),
+                  fill);
+        const Cell hand = SheetCell(1, row, 4, 2);
+        img.Paint(Ellipse(hand.U(0.45f), hand.V(0.6f), 0.06f, 0.15f), {0.05f, 0.05f, 0.1f});
+        img.Paint(Ellipse(hand.U(0.45f), hand.V(0.6f), 0.05f, 0.12f), fill);
+        img.Paint(Rect(hand.U(0.08f), hand.V(0.02f), hand.U(0.26f), hand.V(0.55f)), {0.05f, 0.05f, 0.1f});
+        img.Paint(Rect(hand.U(0.12f), hand.V(0.06f), hand.U(0.22f), hand.V(0.55f)), fill);
+        const Cell beam = SheetCell(2, row, 4, 2);
+        img.Paint(Rect(beam.U(0.0f), beam.V(0.0f), beam.U(0.36f), beam.V(0.08f)), fill);
+        img.Paint(Rect(beam.U(0.14f), beam.V(0.0f), beam.U(0.22f), beam.V(0.8f)), fill);
+        img.Paint(Rect(beam.U(0.0f), beam.V(0.72f), beam.U(0.36f), beam.V(0.8f)), fill);
+    }
+    return img;
+}
+
+// The heads-up meters' fills, one horizontal band each: body, mind, food, water, shelter,
+// warmth, then two spare greys.
+Image Meters()
+{
+    const Rgb bands[8] = {{0.3f, 0.85f, 0.35f}, {0.35f, 0.55f, 1.0f}, {0.95f, 0.6f, 0.2f},
+                          {0.3f, 0.8f, 0.95f},  {0.7f, 0.45f, 0.9f},  {0.95f, 0.3f, 0.25f},
+                          {0.6f, 0.6f, 0.65f},  {0.35f, 0.35f, 0.4f}};
+    Image img(64, 64, 0);
+    img.Each(
+        [&](int, int y, float, float v)
+        {
+            const Rgb c = bands[y / 8];
+            const float band = v * 8.0f - std::floor(v * 8.0f);
+            return Argb(Mix(c, {1, 1, 1}, band < 0.35f ? 0.35f - band : 0.0f));
+        });
+    return img;
+}
+
+// The radar's disc: dark glass with two rings and a mark for "up".
+Image RadarDisc()
+{
+    Image img(128, 128, 0);
+    img.Paint(Ellipse(0.5f, 0.5f, 0.49f, 0.49f), {0.75f, 0.85f, 1.0f});
+    img.Paint(Ellipse(0.5f, 0.5f, 0.47f, 0.47f), {0.05f, 0.1f, 0.22f}, 0.85f);
+    img.Paint(
+        [](float u, float v)
+        {
+            const float d = std::hypot(u - 0.5f, v - 0.5f);
+            return std::fabs(d - 0.32f) < 0.006f || std::fabs(d - 0.16f) < 0.006f ? 1.0f : 0.0f;
+        },
+        {0.3f, 0.5f, 0.75f});
+    img.Paint(Triangle(0.5f, 0.02f, 0.46f, 0.09f, 0.54f, 0.09f), {0.9f, 0.95f, 1.0f});
+    return img;
+}
+
+// The radar's blips, four cells by two: the two villagers, the player's own igloo, any other
+// igloo, the fishing hut, the snow mine, the forest.
+Image RadarIcons()
+{
+    Image img(128, 64, 0);
+    const auto at = [](int i) { return SheetCell(i % 4, i / 4, 4, 2); };
+    Cell c = at(0);
+    img.Paint(Ellipse(c.U(0.5f), c.V(0.5f), 0.08f, 0.16f), {0.3f, 0.55f, 1.0f});
+    c = at(1);
+    img.Paint(Ellipse(c.U(0.5f), c.V(0.5f), 0.08f, 0.16f), {1.0f, 0.45f, 0.75f});
+    // Domes: the upper half of an ellipse standing on the cell's lower part.
+    const auto dome = [](const Cell& cell, float half)
+    {
+        const auto round = Ellipse(cell.U(0.5f), cell.V(0.8f), 0.12f * half, 0.36f * half);
+        const float floor = cell.V(0.8f);
+        return [=](float u, float v) { return v <= floor ? round(u, v) : 0.0f; };
+    };
+    img.Paint(dome(at(2), 0.95f), {1.0f, 1.0f, 1.0f});
+    img.Paint(dome(at(3), 0.6f), {0.8f, 0.85f, 0.95f});
+    c = at(4);
+    img.Paint(Ellipse(c.U(0.45f), c.V(0.5f), 0.07f, 0.09f), {1.0f, 0.6f, 0.2f});
+    img.Paint(Triangle(c.U(0.65f), c.V(0.5f), c.U(0.9f), c.V(0.25f), c.U(0.9f), c.V(0.75f)),
+              {1.0f, 0.6f, 0.2f});
+    c = at(5);
+    for (int k = 0; k < 3; ++k)
+    {
+        const float a = 1.0471976f * static_cast<float>(k);
+        img.Paint(Stroke(c.U(0.5f - 0.4f * std::cos(a)), c.V(0.5f - 0.4f * std::sin(a)),
+                         c.U(0.5f + 0.4f * std::cos(a)), c.V(0.5f + 0.4f * std::sin(a)), 0.012f),
+                  {0.9f, 0.97f, 1.0f});
+    }
+    c = at(6);
+    img.Paint(Triangle(c.U(0.5f), c.V(0.05f), c.U(0.15f), c.V(0.8f), c.U(0.85f), c.V(0.8f)),
+              {0.2f, 0.7f, 0.3f});
+    img.Paint(Rect(c.U(0.43f), c.V(0.8f), c.U(0.57f), c.V(0.98f)), {0.5f, 0.35f, 0.2f});
+    return img;
+}
+
+// Check boxes, four cells by two: disabled, then unticked up, under the pointer and pressed,
+// then the same ticked.
+Image CheckBoxes()
+{
+    const Rgb faces[3] = {{0.2f, 0.4f, 0.75f}, {0.4f, 0.6f, 0.95f}, {0.12f, 0.25f, 0.5f}};
+    Image img(128, 64, 0);
+    for (int i = 0; i < 7; ++i)
+    {
+        const Cell c = SheetCell(i % 4, i / 4, 4, 2);
+        const Rgb face = i == 0 ? Rgb{0.45f, 0.45f, 0.5f} : faces[(i - 1) % 3];
+        img.Paint(Rect(c.U(0.1f), c.V(0.1f), c.U(0.9f), c.V(0.9f)), {0.9f, 0.95f, 1.0f});
+        img.Paint(Rect(c.U(0.17f), c.V(0.17f), c.U(0.83f), c.V(0.83f)), face);
+        if (i >= 4)
+        {
+            img.Paint(Stroke(c.U(0.27f), c.V(0.5f), c.U(0.45f), c.V(0.72f), 0.025f), {1, 1, 1});
+            img.Paint(Stroke(c.U(0.45f), c.V(0.72f), c.U(0.75f), c.V(0.28f), 0.025f), {1, 1, 1});
+        }
+    }
+    return img;
+}
+
+// A slider: its track across the upper half, its knob in four states (disabled, up, under the
+// pointer, pressed) across the lower half.
+Image Slider()
+{
+    Image img(128, 64, 0);
+    img.Paint(Rect(0.02f, 0.18f, 0.98f, 0.32f), {0.9f, 0.95f, 1.0f});
+    img.Paint(Rect(0.03f, 0.21f, 0.97f, 0.29f), {0.1f, 0.15f, 0.3f});
+    const Rgb knobs[4] = {
+        {0.45f, 0.45f, 0.5f}, {0.2f, 0.4f, 0.75f}, {0.4f, 0.6f, 0.95f}, {0.12f, 0.25f, 0.5f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const Cell c = SheetCell(i, 1, 4, 2);
+        img.Paint(Ellipse(c.U(0.5f), c.V(0.5f), 0.1f, 0.2f), {0.9f, 0.95f, 1.0f});
+        img.Paint(Ellipse(c.U(0.5f), c.V(0.5f), 0.085f, 0.17f), knobs[i]);
+    }
+    return img;
+}
+
 // Suits, poorest to finest: rags, wool, a blue parka, a red parka with fur, white fur with gold.
 Image Suit(int level)
 {
@@ -757,6 +924,18 @@ Image MakeTexture(const std::string& file)
         return Button();
     if (file == "HeartBG.tga" || file == "HeartFill.tga")
         return HeartImage(file == "HeartFill.tga");
+    if (file == "Cursor.tga")
+        return Cursors();
+    if (file == "Meter.tga")
+        return Meters();
+    if (file == "Radar.tga")
+        return RadarDisc();
+    if (file == "RadarIcons.tga")
+        return RadarIcons();
+    if (file == "Checkbox.tga")
+        return CheckBoxes();
+    if (file == "Slider.tga")
+        return Slider();
     if (file == "Snow.dds")
         return Noise(128, {0.86f, 0.9f, 0.97f}, {1.0f, 1.0f, 1.0f}, 8, 3);
     if (file == "SnowNormal.dds")

@@ -27,6 +27,7 @@
 #include "Models/ModelMgr.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/Input/Keyboard.h"
+#include "Platform/Input/Mouse.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Environment.h"
 #include "Platform/System/File.h"
@@ -41,6 +42,7 @@
 #include "Tools/Mediator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -137,6 +139,118 @@ private:
     std::vector<Press> presses_;
 };
 
+// The mouse by script, beside the keys: GLIMRA_TEST_MOUSE lists "step:move:x:y" (the pointer goes
+// to x, y in screen units, 0 to 1 from the top-left corner), "step:wheel:notches" (positive away
+// from the user) and "step:left", "step:right" or "step:middle" with an optional ":steps held"
+// (one by default), comma separated. Moves and
+// presses happen just before their step, releases after the last step held. Anything unreadable
+// is ignored.
+class ScriptedMouse
+{
+public:
+    ScriptedMouse()
+    {
+        std::istringstream list(plat::GetEnv(kVariable));
+        std::string entry;
+        while (std::getline(list, entry, ','))
+        {
+            std::istringstream fields(entry);
+            std::string step, what;
+            if (!std::getline(fields, step, ':') || !std::getline(fields, what, ':'))
+                continue;
+            Event event;
+            if (!Read(step, &event.first))
+                continue;
+            std::string a, b;
+            std::getline(fields, a, ':');
+            std::getline(fields, b, ':');
+            if (what == "wheel")
+            {
+                event.button = kWheel;
+                if (!Read(a, &event.notches))
+                    continue;
+                event.last = event.first;
+            }
+            else if (what == "move")
+            {
+                event.button = -1;
+                if (!Read(a, &event.x) || !Read(b, &event.y))
+                    continue;
+                event.last = event.first;
+            }
+            else
+            {
+                event.button = what == "left"     ? plat::kMouseLeft
+                               : what == "right"  ? plat::kMouseRight
+                               : what == "middle" ? plat::kMouseMiddle
+                                                  : -2;
+                unsigned held = 1;
+                if (event.button == -2 || (!a.empty() && (!Read(a, &held) || held == 0)))
+                    continue;
+                event.last = event.first + held - 1;
+            }
+            events_.push_back(event);
+        }
+    }
+    void BeforeStep(std::uint32_t step)
+    {
+        zr::InputMgr* input = zr::InputMgr::Instance();
+        bool changed = false;
+        for (const Event& event : events_)
+        {
+            if (event.first != step)
+                continue;
+            if (event.button == kWheel)
+                plat::InjectMouseWheel(event.notches * plat::kWheelDelta);
+            else if (event.button >= 0)
+                plat::InjectMouseButton(event.button, true);
+            else if (input != nullptr)
+            {
+                // The pointer moves by relative counts: as many as bring it from where it is now.
+                const float unit = input->GetSensitivity();
+                plat::InjectMouseMotion(
+                    static_cast<int>(std::lround((event.x - input->GetCursorX()) / unit)),
+                    static_cast<int>(std::lround((event.y - input->GetCursorY()) / unit)));
+            }
+            changed = true;
+        }
+        if (changed && input != nullptr)
+            input->Update();
+    }
+    void AfterStep(std::uint32_t step)
+    {
+        bool released = false;
+        for (const Event& event : events_)
+            if (event.button >= 0 && event.last == step)
+            {
+                plat::InjectMouseButton(event.button, false);
+                released = true;
+            }
+        if (zr::InputMgr* input = zr::InputMgr::Instance(); released && input != nullptr)
+            input->Update();
+    }
+
+    static constexpr const char* kVariable = "GLIMRA_TEST_MOUSE";
+
+private:
+    struct Event
+    {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        int button = -1; // -1: a move
+        float x = 0.0f;
+        float y = 0.0f;
+        int notches = 0;
+    };
+    static constexpr int kWheel = -3;
+    template <typename T> static bool Read(const std::string& text, T* value)
+    {
+        std::istringstream in(text);
+        return static_cast<bool>(in >> *value) && in.peek() == std::char_traits<char>::eof();
+    }
+    std::vector<Event> events_;
+};
+
 class DefaultLoopHost final : public MainLoopHost
 {
 public:
@@ -172,9 +286,11 @@ public:
     {
         const std::uint32_t number = app_.GetLogicFrames() + 1;
         keys_.BeforeStep(number);
+        mouse_.BeforeStep(number);
         if (VQ::GameMgr* game = VQ::GameMgr::Instance())
             game->Update(step);
         keys_.AfterStep(number);
+        mouse_.AfterStep(number);
     }
     void Render(float interpolation) override
     {
@@ -185,6 +301,7 @@ public:
 private:
     ApplicationMgr& app_;
     ScriptedKeys keys_;
+    ScriptedMouse mouse_;
 };
 
 void StampFrame(const ApplicationMgr& app)

@@ -166,11 +166,11 @@ void GameMgr::CmdLock(const ArgumentList&)
 
 void GameMgr::CmdFinishTutorial(const ArgumentList&)
 {
-    // The tutorial's panel follows once the tutorial is built.
     if (GameMgr* game = Instance())
     {
         game->tutorialStep_ = kTutorialFinished;
         game->tutorialStepEnterPending_ = true;
+        game->RefreshTutorialMenu();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Foundation/Log.h"
 #include "Game/Flow/GameCamera.h"
 #include "Game/Flow/GameState.h"
+#include "Game/Flow/InteractMenu.h"
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ModelComponents.h"
@@ -72,6 +73,8 @@ GameMgr::GameMgr()
 {
     VQ::OBJ::SetGameLink(this);
     VQ::UI::SetGameView(this);
+    VQ::UI::SetGameChoices(this);
+    InstallWorldPicker();
     if (TimeFactory* times = TimeFactory::Instance())
         timer_ = times->CreateTimer();
     else
@@ -136,6 +139,8 @@ GameMgr::~GameMgr()
     VQ::UI::MenuMgr::Release();
     VQ::OBJ::SetGameLink(nullptr);
     VQ::UI::SetGameView(nullptr);
+    VQ::UI::SetGameChoices(nullptr);
+    RemoveWorldPicker();
 }
 
 namespace
@@ -193,6 +198,15 @@ void GameMgr::ForceUnpauseGame()
         pauseCount_ = 1;
         UnpauseGame();
     }
+}
+
+void GameMgr::CloseInteractMenu()
+{
+    if (!interactMenuOpen_)
+        return;
+    RemoveInteractPanels();
+    interactMenuOpen_ = false;
+    UnpauseGame();
 }
 
 // ---- states ----
@@ -274,8 +288,7 @@ void GameMgr::Update(float dt)
     mainCamera_.Update();
     if (closeInteractMenu_)
     {
-        // The interact menu is not built yet: nothing is open to close.
-        interactMenuOpen_ = false;
+        CloseInteractMenu();
         closeInteractMenu_ = false;
     }
 

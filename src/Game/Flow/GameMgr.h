@@ -12,6 +12,7 @@
 #include "Foundation/TimeFactory.h"
 #include "Game/Flow/SaveSlots.h"
 #include "Game/Objects/GameLinks.h"
+#include "Game/UI/GameChoices.h"
 #include "Game/UI/GameView.h"
 #include "Platform/Graphics/GraphicsTypes.h"
 
@@ -29,7 +30,8 @@ class GameState;
 class GameMgr : public QF::Singleton<GameMgr>,
                 public QF::PoolObject,
                 public VQ::OBJ::GameLink,
-                public VQ::UI::GameView
+                public VQ::UI::GameView,
+                public VQ::UI::GameChoices
 {
 public:
     using ArgumentList = std::list<QF::String>;
@@ -96,7 +98,9 @@ public:
     // cannot be read or is refused.
     bool ReadSaveHeader(SaveSlot& slot, const char* path);
     // The slot the next save and load use; an empty one opens the new-character menu.
-    void ChooseSaveSlot(int slot);
+    void ChooseSaveSlot(int slot) override;
+    bool GetSaveSlot(int slot, VQ::UI::SaveSlotSummary& out) const override;
+    int GetChosenSaveSlot() const override { return currentSlot_; }
     const std::vector<SaveSlot>& GetSaveSlots() const { return saveSlots_; }
     int GetCurrentSlot() const { return currentSlot_; }
     // Writes the game in play to the current slot, making the folder "Saves" when needed.
@@ -133,7 +137,7 @@ public:
     const QF::String& GetNewVillageName() const { return newVillageName_; }
     void SetNewVillageName(const QF::String& name) { newVillageName_ = name; }
     const QF::String& GetNewVillagerName() const { return newVillagerName_; }
-    bool IsNewVillagerMale() const { return newVillagerIsMale_; }
+    bool IsNewVillagerMale() const override { return newVillagerIsMale_; }
     float GetNewVillagerAttribute() const { return newVillagerAttribute_; }
 
     const plat::Viewport& GetSceneViewport() const { return sceneViewport_; }
@@ -156,6 +160,19 @@ public:
     bool IsTutorialFinished() const { return tutorialStep_ > kLastTutorialStep; }
     bool GetTutorialEnterPending() const { return tutorialStepEnterPending_; }
     void SetTutorialEnterPending(bool pending) { tutorialStepEnterPending_ = pending; }
+    // Once per step of a game in play: the step's start when it is due, then its test; at most
+    // one step completes per logic step.
+    void UpdateTutorial();
+    // The panel of the current step in the in-game menu, or none once the tutorial is over.
+    void RefreshTutorialMenu();
+
+    // The interact menu holds one pause level while it is open. A button's click only asks for
+    // it to close, which happens at the start of the next step, before anything else sees it.
+    void CloseInteractMenu();
+    void RequestCloseInteractMenu() override { closeInteractMenu_ = true; }
+    bool IsCloseInteractMenuRequested() const { return closeInteractMenu_; }
+    bool IsInteractMenuOpen() const { return interactMenuOpen_; }
+    void SetInteractMenuOpen(bool open) { interactMenuOpen_ = open; }
 
     // The console commands, registered at construction in this order.
     static void CmdSetState(const ArgumentList& args);

@@ -215,7 +215,7 @@ std::unique_ptr<GameState> InGameState::Update(float)
     const auto x = static_cast<std::uint32_t>(static_cast<float>(w) * 0.2f);
     game->SetSceneViewport({x, 0, w - x, h, 0.0f, 1.0f});
     game->SetScreenViewport({0, 0, w, h, 0.0f, 1.0f});
-    // The tutorial steps here once it is built.
+    game->UpdateTutorial();
     return nullptr;
 }
 
@@ -224,6 +224,9 @@ void InGameState::Exit()
     // Through the game link, which outlives the manager's instance: leaving the program saves too.
     VQ::OBJ::SaveCurrentSlot();
     GameMgr::ExecuteMenuLine("UI_ClearMenus");
+    // Its panels went with the menus; the next game starts with none open.
+    if (GameMgr* game = Game())
+        game->SetInteractMenuOpen(false);
     if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
         objects->DestroyVillage();
 }

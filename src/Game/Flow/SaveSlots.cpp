@@ -82,6 +82,20 @@ void GameMgr::ChooseSaveSlot(int slot)
     QueueMenuLine("UI_SetMenu NewCharacter");
 }
 
+bool GameMgr::GetSaveSlot(int slot, VQ::UI::SaveSlotSummary& out) const
+{
+    if (slot < 0 || std::size_t(slot) >= saveSlots_.size() || !saveSlots_[std::size_t(slot)].used)
+        return false;
+    const SaveSlot& found = saveSlots_[std::size_t(slot)];
+    out.villagerName = found.villagerName;
+    out.villageName = found.villageName;
+    out.date = found.date;
+    out.time = found.time;
+    out.male = found.gender != 0;
+    out.attribute = found.attribute;
+    return true;
+}
+
 bool GameMgr::SaveCurrentSlot()
 {
     if (!plat::DirectoryExists("Saves"))

@@ -253,6 +253,9 @@ bool MenuMgr::SetCurrentMenu(const char* name)
     if (Header* current = GetCurrentMenuRoot())
         current->HideTree();
     currentMenu_ = index;
+    // The tip belonged to a widget of the menu going away; a pointer that does not move would
+    // otherwise keep it over the next menu for good.
+    toolTipVisible_ = false;
     menus_[static_cast<std::size_t>(index)]->ShowWidget();
     return true;
 }
@@ -286,6 +289,7 @@ void MenuMgr::ClearMenus()
         DeleteMenus(menus_);
     }
     currentMenu_ = 0;
+    toolTipVisible_ = false;
     delete descriptorRoot_;
     descriptorRoot_ = nullptr;
     textEntry_ = false;

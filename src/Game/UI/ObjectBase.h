@@ -199,6 +199,9 @@ public:
     bool IsVisible() const { return visible_; }
     bool IsLive() const { return live_; }
     bool IsHitTestable() const { return hitTestable_; }
+    // For widgets built in code over the 3D view (the tutorial's panel), which must let the pointer
+    // through to the game.
+    void SetHitTestable(bool hitTestable) { hitTestable_ = hitTestable; }
     int GetCursorStyle() const { return cursorStyle_; }
 
 protected:
