@@ -201,68 +201,83 @@ void ModelSkeleton::Build(const ModelResource& resource)
     BindTracks();
 }
 
-float ModelSkeleton::BlendWeight() const
+float ModelSkeleton::BlendWeight(float left) const
 {
     if (!(blendLength_ > 0.001f))
         return 0.0f;
-    const float remaining = std::fmin(std::fmax(blendRemaining_, 0.0f), blendLength_);
+    const float remaining = std::fmin(std::fmax(left, 0.0f), blendLength_);
     return 1.0f - remaining / blendLength_;
 }
 
 void ModelSkeleton::Pose(float clock, float elapsed)
 {
+    AdvanceBlend(elapsed);
+    PoseAhead(clock, 0.0f);
+}
+
+void ModelSkeleton::AdvanceBlend(float elapsed)
+{
+    if (!blending_)
+        return;
+    const float remaining = blendRemaining_ - elapsed;
+    if (remaining < 0.0f)
+    {
+        blendRemaining_ = 0.0f;
+        blending_ = false;
+        current_ = blendTarget_;
+    }
+    else
+    {
+        blendRemaining_ = remaining;
+    }
+}
+
+void ModelSkeleton::PoseAhead(float clock, float ahead)
+{
     if (ownRoot_ == nullptr)
         return;
     const int count = static_cast<int>(animations_.size());
+    const float remaining = blendRemaining_ - ahead;
+    // A blend that would be over by now shows its target.
+    const int shown = blending_ && remaining < 0.0f ? blendTarget_ : current_;
     bool posed = false;
-    if (blending_)
+    if (blending_ && remaining >= 0.0f && blendSource_ < count && blendTarget_ < count)
     {
-        const float remaining = blendRemaining_ - elapsed;
-        if (remaining < 0.0f)
+        const SkeletonAnimation& source = animations_[blendSource_];
+        const SkeletonAnimation& target = animations_[blendTarget_];
+        const float ts = source.LocalTime(clock);
+        const float tt = target.LocalTime(clock);
+        const float w = BlendWeight(remaining);
+        // Tracks pair by the frame they drive: two sets need not list their bones alike.
+        std::unordered_map<std::string, const AnimationTrack*> targetTracks;
+        for (const AnimationTrack& t : target.tracks)
+            targetTracks.emplace(t.name, &t);
+        for (const AnimationTrack& s : source.tracks)
         {
-            blendRemaining_ = 0.0f;
-            blending_ = false;
-            current_ = blendTarget_;
-        }
-        else if (blendSource_ < count && blendTarget_ < count)
-        {
-            blendRemaining_ = remaining;
-            const SkeletonAnimation& source = animations_[blendSource_];
-            const SkeletonAnimation& target = animations_[blendTarget_];
-            const float ts = source.LocalTime(clock);
-            const float tt = target.LocalTime(clock);
-            const float w = BlendWeight();
-            // Tracks pair by the frame they drive: two sets need not list their bones alike.
-            std::unordered_map<std::string, const AnimationTrack*> targetTracks;
-            for (const AnimationTrack& t : target.tracks)
-                targetTracks.emplace(t.name, &t);
-            for (const AnimationTrack& s : source.tracks)
+            if (s.target == nullptr)
+                continue;
+            const AnimationTrack::Sample a = s.SampleAt(ts);
+            auto found = targetTracks.find(s.name);
+            if (found == targetTracks.end())
             {
-                if (s.target == nullptr)
-                    continue;
-                const AnimationTrack::Sample a = s.SampleAt(ts);
-                auto found = targetTracks.find(s.name);
-                if (found == targetTracks.end())
-                {
-                    *s.target = AnimationTrack::ToMatrix(a);
-                    continue;
-                }
-                const AnimationTrack::Sample b = found->second->SampleAt(tt);
-                AnimationTrack::Sample mixed;
-                mixed.scale = Lerp(a.scale, b.scale, w);
-                mixed.translation = Lerp(a.translation, b.translation, w);
-                mixed.rotation = plat::Slerp(a.rotation, b.rotation, w);
-                *s.target = AnimationTrack::ToMatrix(mixed);
-                targetTracks.erase(found);
+                *s.target = AnimationTrack::ToMatrix(a);
+                continue;
             }
-            for (const auto& [name, t] : targetTracks)
-                t->Apply(tt);
-            posed = true;
+            const AnimationTrack::Sample b = found->second->SampleAt(tt);
+            AnimationTrack::Sample mixed;
+            mixed.scale = Lerp(a.scale, b.scale, w);
+            mixed.translation = Lerp(a.translation, b.translation, w);
+            mixed.rotation = plat::Slerp(a.rotation, b.rotation, w);
+            *s.target = AnimationTrack::ToMatrix(mixed);
+            targetTracks.erase(found);
         }
+        for (const auto& [name, t] : targetTracks)
+            t->Apply(tt);
+        posed = true;
     }
-    if (!posed && current_ >= 0 && current_ < count)
+    if (!posed && shown >= 0 && shown < count)
     {
-        const SkeletonAnimation& animation = animations_[current_];
+        const SkeletonAnimation& animation = animations_[shown];
         const float t = animation.LocalTime(clock);
         for (const AnimationTrack& track : animation.tracks)
             track.Apply(t);

@@ -67,7 +67,13 @@ public:
 
     void Build(const ModelResource& resource);
     void DestroyHierarchy();
+    // Steps the blend by elapsed, then poses at the clock.
     void Pose(float clock, float elapsed);
+    // The blend's own progress: elapsed taken off what is left, the target current once done.
+    void AdvanceBlend(float elapsed);
+    // Poses at the clock as if the blend had gone on by `ahead`, changing no state, so that a
+    // frame drawn between two steps shows the same pose however many frames came before it.
+    void PoseAhead(float clock, float ahead);
     static void CopyPoseTo(const ModelFrame* own, ModelFrame* shared, const plat::Matrix& world);
     // The named frame's combined matrix transposed, its first three rows; identity rows (and a
     // log line) for a name the skeleton lacks.
@@ -83,7 +89,9 @@ public:
     float GetBlendLength() const { return blendLength_; }
     float GetBlendRemaining() const { return blendRemaining_; }
     // The weight of the target in the running cross-fade.
-    float BlendWeight() const;
+    float BlendWeight() const { return BlendWeight(blendRemaining_); }
+    // The target's share with `left` of the blend to go.
+    float BlendWeight(float left) const;
 
 protected:
     void CopyFrames(const ModelFrame* from);

@@ -249,6 +249,40 @@ TEST_F(ModelsTest, SkeletonPosesCrossFadesAndQueues)
     EXPECT_EQ(anim.GetQueue().size(), 0u);
 }
 
+// Frames drawn between two steps pose ahead of the step but leave the blend where the steps put
+// it: however many frames came between, the step's own pose (ahead 0) is the same.
+TEST_F(ModelsTest, PosesAheadOfTheStepChangeNeitherTheBlendNorTheStepsPose)
+{
+    Write("rig.x", Rig());
+    const auto stepPose = [&](const std::vector<float>& framesBetween)
+    {
+        zr::AnimatedModel model = zr::ModelMgr::Instance()->CreateAnimatedModel("rig.x");
+        zr::AnimationCommandBuffer& anim = model.Animation();
+        zr::AnimationCommand fade;
+        fade.blendConstant = 1.0f;
+        anim.Queue(fade, 1);
+        anim.Advance(0.0f);
+        anim.AdvanceBlend(0.25f);
+        for (float ahead : framesBetween)
+        {
+            anim.PoseAhead(0.25f + ahead, ahead);
+            EXPECT_TRUE(anim.IsBlending());
+            EXPECT_EQ(anim.BlendWeight(), 0.25f) << "a frame " << ahead << " ahead moved the blend";
+        }
+        anim.PoseAhead(0.25f, 0.0f);
+        return anim.GetFrameMatrix("B");
+    };
+    const plat::Matrix none = stepPose({});
+    for (const std::vector<float>& frames :
+         {std::vector<float>{0.1f}, std::vector<float>{0.05f, 0.1f, 0.2f}, std::vector<float>{2.0f}})
+    {
+        const plat::Matrix b = stepPose(frames);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(b.m[r][c], none.m[r][c]) << frames.size() << " frames between";
+    }
+}
+
 TEST_F(ModelsTest, BindPoseRoundTripGivesTheFileMatrices)
 {
     // Keys equal to the frames' own transforms pose the tree exactly as loaded.

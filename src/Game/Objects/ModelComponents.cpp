@@ -212,7 +212,6 @@ void AnimatedModel::SetAppearance(int index)
     appearance_ = index;
     const AppearanceMgr* looks = AppearanceMgr::Instance();
     model_.Assign(looks != nullptr ? looks->GetAnimatedModel(index) : zr::AnimatedModel());
-    lastPose_ = 0.0f;
     poseStamp_.Reset();
 }
 
@@ -237,6 +236,8 @@ void AnimatedModel::Update(float dt)
     const float elapsed = dt * kVisualTimeScale * a.speed;
     a.clock += elapsed;
     a.Advance(elapsed);
+    // The blend moves on with the steps alone, so the pose a frame shows follows from the step.
+    a.AdvanceBlend(elapsed);
 }
 
 void AnimatedModel::PoseAt(float visualTime)
@@ -246,12 +247,16 @@ void AnimatedModel::PoseAt(float visualTime)
         follows_->PoseAt(visualTime);
         return;
     }
-    if (model_.GetResource() == nullptr || !poseStamp_.Take())
+    if (model_.GetResource() == nullptr)
         return;
+    // Once per frame and time: a step asking for a bone sees the step's own pose, never the
+    // one a frame drew between two steps, so what it places follows from the steps alone.
+    if (!poseStamp_.Take() && visualTime == posedAt_)
+        return;
+    posedAt_ = visualTime;
     zr::AnimationCommandBuffer& a = model_.Animation();
-    const float at = a.clock + visualTime * a.speed;
-    a.Pose(at, at - lastPose_);
-    lastPose_ = at;
+    const float ahead = visualTime * a.speed;
+    a.PoseAhead(a.clock + ahead, ahead);
 }
 
 void AnimatedModel::Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation)

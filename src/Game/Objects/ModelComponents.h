@@ -97,16 +97,17 @@ public:
     void PlayAnimationThen(int first, int then, float firstBlend, float overlap, float speed) override;
     float GetAnimationProgress() const override;
 
-    // Poses the skeleton (at most once per rendered frame) at the visual time past the clock;
-    // a follower poses the body it follows.
+    // Poses the skeleton (at most once per rendered frame and visual time) at the visual time
+    // past the clock; a follower poses the body it follows.
     void PoseAt(float visualTime);
+    // The bone's matrix in the game frame, at the models' scale, posed at the visual time.
+    void BoneAt(const char* bone, BoneMatrix& out, float visualTime);
     // The skeleton this model draws with: its own or the followed body's.
     zr::AnimationCommandBuffer* GetSkeleton();
     const zr::AnimatedModel& GetModel() const { return model_; }
     zr::AnimatedModel& GetModel() { return model_; }
 
 private:
-    void BoneAt(const char* bone, BoneMatrix& out, float visualTime);
     // The queue to put the animation on, its speed set; null without a model or while the
     // animation is current, blending or queued already.
     zr::AnimationCommandBuffer* QueueFor(int animation, float speed);
@@ -117,8 +118,8 @@ private:
     std::vector<zr::EffectParameter> parameters_;
     zr::ModelGeometry geometry_{&model_};
     AnimatedModel* follows_ = nullptr;
-    float lastPose_ = 0.0f;
     zr::FrameStamp poseStamp_;
+    float posedAt_ = 0.0f; // the visual time of the last pose
 };
 
 // Kind 33: the face, placed on the body's head bone.

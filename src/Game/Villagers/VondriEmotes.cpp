@@ -82,10 +82,9 @@ HeadPose HeadOf(Object& villager)
     AnimatedModel* body = FindComponent<AnimatedModel>(&villager, kDataBodyModel);
     if (body != nullptr && body->GetModel().GetResource() != nullptr)
     {
-        float m[3][4];
-        body->GetSkeleton()->GetBoneMatrix("Vondri_Head", m);
-        const BoneMatrix bone = RenderToGame(m);
-        local = bone.Translation() * kModelScale;
+        BoneMatrix bone;
+        body->BoneAt("Vondri_Head", bone, 0.0f);
+        local = bone.Translation();
         axis = {bone.m[0][2], bone.m[1][2], bone.m[2][2]};
     }
     HeadPose head;

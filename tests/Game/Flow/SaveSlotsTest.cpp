@@ -183,9 +183,11 @@ TEST_F(SaveSlotsTest, LeavingTheGameSavesItsSlotAndLoadingBringsTheGameBack)
 {
     NewGame("Frostvik");
     game_->ChooseSaveSlot(3);
-    game_->SetTutorialStep(7);
-    HumanNeeds().needs.water = 0.625f;
     Step();
+    // Set after the step, so that no tutorial step's start or test changes them before the save.
+    game_->SetTutorialStep(7);
+    game_->SetTutorialEnterPending(false);
+    HumanNeeds().needs.water = 0.625f;
 
     Run("Game_SetState Menu");
     ASSERT_NE(StateAs<VQ::MenuState>(), nullptr);
