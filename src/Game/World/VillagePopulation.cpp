@@ -299,7 +299,8 @@ void VillagePopulation::CreateIgloosAndVillagers(int count)
     // The processor writes the portraits into it; the emote effect, when it loaded the sheet
     // first, shares its own copy.
     if (TextureResourceMgr* textures = TextureResourceMgr::Instance())
-        village_.gossipIcons_ = textures->LoadTexture(kGossipIconsFile, plat::Format::Unknown, plat::Pool::SystemMem);
+        village_.gossipIcons_ =
+            textures->LoadTexture(kGossipIconsFile, plat::Format::Unknown, plat::Pool::SystemMem);
     VQ::OBJ::MovementGrid* grid = Grid();
     const float half = village_.worldSize_ * 0.5f;
     const float r = village_.villageRadius_;

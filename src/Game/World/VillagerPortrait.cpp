@@ -246,7 +246,8 @@ void RenderVillagerPortrait(int slot, const VQ::OBJ::ObjectHandle& villager, con
     plat::Surface* scene = SceneSurface(*device.Get(), *render);
     if (scene != nullptr)
     {
-        const plat::Rect band{kPortraitInset, 47, kPortraitInset + kPortraitSize, kPortraitInset + kPortraitSize};
+        const plat::Rect band{kPortraitInset, 47, kPortraitInset + kPortraitSize,
+                              kPortraitInset + kPortraitSize};
         device->ColorFill(scene, &band, 0xFFFFFFFFu);
     }
     if (texts != nullptr)

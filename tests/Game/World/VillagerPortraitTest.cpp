@@ -1,10 +1,10 @@
 // Where each villager's portrait lands in the gossip icon sheet, and how the portrait waits for a
 // lost device: it sleeps while the device is lost, resets it once it can, tries again after a
 // failed reset, and never waits on a device that nobody can reset.
+#include "Game/World/VillagerPortrait.h"
 #include "Application/CommandMgr.h"
 #include "Display/DisplayDevice.h"
 #include "Display/DisplayMgr.h"
-#include "Game/World/VillagerPortrait.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/Clock.h"
 
