@@ -12,7 +12,6 @@
 #include "Platform/Image/TextureLoader.h"
 #include "Platform/Math/Matrix.h"
 #include "Platform/Math/Vector.h"
-#include "Platform/System/Clock.h"
 
 #include <cmath>
 
@@ -21,7 +20,6 @@ namespace zr
 namespace
 {
 
-constexpr std::uint32_t kLostDeviceSleep = 100;
 constexpr int kPortraitInset = 3;
 constexpr int kCellSize = 64;
 constexpr int kFirstPortraitRow = 4;
@@ -154,29 +152,18 @@ PortraitOrigin PortraitCellOrigin(int slot)
 
 bool WaitForUsableDevice()
 {
-    for (;;)
+    DisplayMgr* display = DisplayMgr::Instance();
+    if (display == nullptr || !display->HasDevice())
     {
+        // A device of a tool's own: nobody could reset it, so waiting would never end.
         DeviceRef device;
-        if (!device)
-            return false;
-        const plat::Result level = device->TestCooperativeLevel();
-        if (level == plat::kOk)
-            return true;
-        if (level == plat::kDeviceLost)
-        {
-            plat::Sleep(kLostDeviceSleep);
-            continue;
-        }
-        if (level == plat::kDeviceNotReset)
-        {
-            DisplayMgr* display = DisplayMgr::Instance();
-            // Nobody to reset it: waiting would never end.
-            if (display == nullptr)
-                return false;
-            if (plat::Succeeded(display->Reset(nullptr)))
-                return true;
-        }
+        return device && device->TestCooperativeLevel() == plat::kOk;
     }
+    while (!display->TestDevice())
+    {
+        // No time limit: generation blocks until the device is back.
+    }
+    return true;
 }
 
 void RenderVillagerPortrait(int slot, const VQ::OBJ::ObjectHandle& villager, const TextureFileHandle& sheet)

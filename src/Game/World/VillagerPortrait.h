@@ -22,7 +22,8 @@ struct PortraitOrigin
 PortraitOrigin PortraitCellOrigin(int slot);
 
 // Until the device can be drawn on: a lost device is slept on, one ready for its reset is reset.
-// False only when nothing can reset it (no display manager), so nothing is drawn.
+// False only when there is no display manager to reset it and it is not usable, so nothing is
+// drawn.
 bool WaitForUsableDevice();
 
 // Draws the villager of slot k (0 to 7) into its cell of the sheet and rebuilds the sheet's

@@ -108,7 +108,7 @@ TEST(PortraitWaitTest, ADeviceThatNobodyCanResetIsNotWaitedFor)
     zr::SetDisplayDevice(null);
     null->LoseDevice(1);
     EXPECT_FALSE(zr::WaitForUsableDevice());
-    EXPECT_EQ(clock.sleeps, 1);
+    EXPECT_EQ(clock.sleeps, 0);
     zr::SetDisplayDevice(nullptr);
     EXPECT_FALSE(zr::WaitForUsableDevice()); // nor on no device at all
     EXPECT_EQ(null->Release(), 0u);
