@@ -36,6 +36,24 @@ const std::filesystem::path kGolden =
 const std::filesystem::path kPortraitsGolden =
     std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden" / "Portraits.png";
 
+constexpr int kTolerance = 6;
+
+// The picture against its stored one (renewed first when goldens are being renewed).
+void ExpectLikeGolden(const ::test::Picture& picture, const std::filesystem::path& file)
+{
+    if (::test::UpdatingGoldens())
+    {
+        ASSERT_TRUE(::test::WritePng(file, picture));
+    }
+    const ::test::Picture golden = ::test::DecodePicture(file.string());
+    ASSERT_TRUE(golden.ok) << file;
+    ASSERT_EQ(golden.argb.size(), picture.argb.size()) << file;
+    int worst = 0;
+    for (std::size_t i = 0; i < picture.argb.size(); ++i)
+        worst = std::max(worst, ::test::ChannelDifference(picture.argb[i], golden.argb[i]));
+    EXPECT_LE(worst, kTolerance) << file;
+}
+
 // Level 0 of a texture as the processor reads it.
 ::test::Picture ReadLevel0(const TextureFileHandle& texture)
 {
@@ -71,7 +89,6 @@ bool InPortraitColumns(unsigned x, unsigned y)
 {
     return x < 128 && y >= 256;
 }
-constexpr int kTolerance = 6;
 
 class VillageGlTest : public ModelSceneTest
 {
@@ -192,18 +209,8 @@ TEST_F(VillageGlTest, ASmallVillageShowsItsGroundItsLakeAndItsObjects)
     const ::test::Picture frame = DrawVillage("Glimra");
     ASSERT_TRUE(frame.ok);
     ASSERT_EQ(frame.width, Width());
-    if (::test::UpdatingGoldens())
-    {
-        ASSERT_TRUE(::test::WritePng(kGolden, frame));
-    }
     // The same village name makes the same picture.
-    const ::test::Picture golden = ::test::DecodePicture(kGolden.string());
-    ASSERT_TRUE(golden.ok);
-    ASSERT_EQ(golden.argb.size(), frame.argb.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < frame.argb.size(); ++i)
-        worst = std::max(worst, ::test::ChannelDifference(frame.argb[i], golden.argb[i]));
-    EXPECT_LE(worst, kTolerance);
+    ExpectLikeGolden(frame, kGolden);
     // Sky above the horizon, ground below it, bright igloos on the ground, many shades.
     std::set<std::uint32_t> colours;
     std::size_t covered = 0, snow = 0;
@@ -310,17 +317,7 @@ TEST_F(VillageGlTest, NewVillagersPortraitsFillTheirCellsOfTheGossipSheet)
     ASSERT_TRUE(drawn.ok);
 
     const ::test::Picture portraits = PortraitColumns(drawn);
-    if (::test::UpdatingGoldens())
-    {
-        ASSERT_TRUE(::test::WritePng(kPortraitsGolden, portraits));
-    }
-    const ::test::Picture golden = ::test::DecodePicture(kPortraitsGolden.string());
-    ASSERT_TRUE(golden.ok);
-    ASSERT_EQ(golden.argb.size(), portraits.argb.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < portraits.argb.size(); ++i)
-        worst = std::max(worst, ::test::ChannelDifference(portraits.argb[i], golden.argb[i]));
-    EXPECT_LE(worst, kTolerance);
+    ExpectLikeGolden(portraits, kPortraitsGolden);
 
     std::set<std::vector<std::uint32_t>> distinct;
     for (int slot = 0; slot < kPortraitSlotCount; ++slot)
