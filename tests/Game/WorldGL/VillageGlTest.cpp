@@ -294,7 +294,8 @@ TEST_F(VillageGlTest, FootprintsShadeTheSnowAndFadeAway)
 
 // A new village's eight portraits in their cells of the gossip icon sheet: each villager's figure
 // over a white band with its name in its gender's colour, every other icon as the file has it,
-// nothing written for a slot past the eight cells, and the sheet kept through a device reset.
+// nothing written for a slot past the eight cells or without a villager, and the sheet kept
+// through a device reset.
 TEST_F(VillageGlTest, NewVillagersPortraitsFillTheirCellsOfTheGossipSheet)
 {
     // The names are texts of the overlay's topmost layer.
@@ -360,6 +361,8 @@ TEST_F(VillageGlTest, NewVillagersPortraitsFillTheirCellsOfTheGossipSheet)
     const ObjectHandle viewer = ObjectMgr::Instance()->GetViewVondri();
     RenderVillagerPortrait(kPortraitSlotCount, viewer, sheet);
     RenderVillagerPortrait(-1, viewer, sheet);
+    // A slot whose villager could not be made keeps what its cell held.
+    RenderVillagerPortrait(3, ObjectHandle(), sheet);
     EXPECT_EQ(ReadLevel0(sheet).argb, drawn.argb);
 
     // The portraits are the sheet's own texels: a device reset does not load the file again.
