@@ -14,6 +14,7 @@
 #include "Foundation/Log.h"
 #include "Foundation/Win32_Window.h"
 #include "Platform/Graphics/GraphicsFactory.h"
+#include "Platform/System/Clock.h"
 #include "Platform/System/Environment.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/Window/Window.h"
@@ -467,6 +468,23 @@ void DisplayMgr::ReadDesktopMode()
 {
     if (system_)
         system_->GetAdapterDisplayMode(&desktop_);
+}
+
+bool DisplayMgr::TestDevice()
+{
+    if (device_ == nullptr)
+        return false;
+    const plat::Result level = device_->TestCooperativeLevel();
+    if (level == plat::kOk)
+        return true;
+    if (level == plat::kDeviceLost)
+    {
+        plat::Sleep(kLostDeviceSleep);
+        return false;
+    }
+    if (level == plat::kDeviceNotReset)
+        return plat::Succeeded(Reset(nullptr));
+    return false;
 }
 
 } // namespace zr

@@ -67,6 +67,11 @@ public:
     // On failure every resource manager stays in the lost state, and the next successful reset
     // rebuilds them all.
     plat::Result Reset(const DisplaySettings* settings);
+    // One look at the device: true when it can be drawn on now, having been reset just now if it
+    // was waiting for that. A lost device costs a sleep of kLostDeviceSleep first.
+    bool TestDevice();
+    static constexpr std::uint32_t kLostDeviceSleep = 100; // milliseconds
+
     // Flips between windowed and full-screen presentation and remembers the choice in the
     // "Start Windowed" setting.
     void ToggleWindowed();

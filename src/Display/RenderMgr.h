@@ -172,6 +172,7 @@ public:
     void EndFrame();
     void DrawFullScreen(const FXHandle& effect, const std::vector<EffectParameter>& parameters);
     void SetViewport(const plat::Viewport& viewport) { viewport_ = viewport; }
+    const plat::Viewport& GetViewport() const { return viewport_; }
     void SetFilter(const FXHandle& effect, float seconds);
     void SetUntimedFilter(const FXHandle& effect);
     void AdvanceTime(float seconds);

@@ -28,7 +28,6 @@
 #include "Game/World/WorldComponents.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/Input/ScanCodes.h"
-#include "Platform/System/Clock.h"
 #include "Tools/DebugMgr.h"
 
 #include <string>
@@ -413,20 +412,7 @@ bool GameMgr::IsRewardLogging() const
 bool GameMgr::TestDevice()
 {
     zr::DisplayMgr* display = zr::DisplayMgr::Instance();
-    plat::GraphicsDevice* device = display != nullptr ? display->GetDevice() : nullptr;
-    if (device == nullptr)
-        return false;
-    const plat::Result level = device->TestCooperativeLevel();
-    if (level == plat::kOk)
-        return true;
-    if (level == plat::kDeviceLost)
-    {
-        plat::Sleep(kLostDeviceSleep);
-        return false;
-    }
-    if (level == plat::kDeviceNotReset)
-        return plat::Succeeded(display->Reset(nullptr));
-    return false;
+    return display != nullptr && display->TestDevice();
 }
 
 void GameMgr::DrawFrameRate()

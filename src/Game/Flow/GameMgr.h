@@ -42,7 +42,6 @@ public:
     // Game seconds per real second while the game runs.
     static constexpr float kRunningTimeScale = 192.0f;
     static constexpr int kNoMusicCue = 6;
-    static constexpr std::uint32_t kLostDeviceSleep = 100; // milliseconds
     static constexpr std::uint32_t kFrameRateSample = 1000;
 
     // Makes the game-side managers in order and enters the intro.

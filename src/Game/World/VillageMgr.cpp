@@ -109,6 +109,7 @@ VillageMgr::~VillageMgr()
         SetParticleLink(nullptr);
     drawTables_ = VillagerDrawTables{};
     village_.Reset();
+    gossipIcons_ = TextureFileHandle();
     terrainNormals_ = {};
     borderMask_.reset();
     lakeMask_.reset();
@@ -255,6 +256,7 @@ void VillageMgr::ReleaseVillage()
     terrainNormals_.clear();
     terrainNormals_.shrink_to_fit();
     RemoveAllDecals();
+    gossipIcons_ = TextureFileHandle();
 }
 
 void VillageMgr::RemoveAllDecals()

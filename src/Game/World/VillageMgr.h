@@ -106,6 +106,9 @@ public:
     VillagerDrawTables& GetDrawTables() { return drawTables_; }
     // The ground decals the population laid: igloo light pools and dirt under plants.
     const std::vector<GroundDecal>& GetDecals() const { return decals_; }
+    // The gossip icon sheet with this village's portraits, held while the village lives so that
+    // the portraits stay even before the emote effect takes the sheet; empty without a village.
+    const TextureFileHandle& GetGossipIcons() const { return gossipIcons_; }
     // The tweak window of the noise parameters, "VillageTweakWindow" among the debug windows.
     VillageWindow& GetTweakWindow() { return *tweakWindow_; }
 
@@ -162,6 +165,7 @@ private:
     std::vector<TerrainNormal> terrainNormals_;
     VillagerDrawTables drawTables_;
     std::vector<GroundDecal> decals_;
+    TextureFileHandle gossipIcons_;
 };
 
 } // namespace zr

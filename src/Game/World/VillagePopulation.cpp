@@ -1,5 +1,6 @@
 #include "Game/World/VillagePopulation.h"
 
+#include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
@@ -13,6 +14,7 @@
 #include "Game/World/VillageMgr.h"
 #include "Game/World/VillagerFaces.h"
 #include "Game/World/VillagerNames.h"
+#include "Game/World/VillagerPortrait.h"
 
 #include <cmath>
 #include <string>
@@ -294,6 +296,11 @@ PlacementCandidates VillagePopulation::CollectPlacementCandidates() const
 
 void VillagePopulation::CreateIgloosAndVillagers(int count)
 {
+    // The processor writes the portraits into it; the emote effect, when it loaded the sheet
+    // first, shares its own copy.
+    if (TextureResourceMgr* textures = TextureResourceMgr::Instance())
+        village_.gossipIcons_ =
+            textures->LoadTexture(kGossipIconsFile, plat::Format::Unknown, plat::Pool::SystemMem);
     VQ::OBJ::MovementGrid* grid = Grid();
     const float half = village_.worldSize_ * 0.5f;
     const float r = village_.villageRadius_;
@@ -335,6 +342,7 @@ void VillagePopulation::CreateIgloosAndVillagers(int count)
                 objects->SetViewVondri(villager);
             }
             GiveFace(villager.Get(), identity);
+            RenderVillagerPortrait(k, villager, village_.gossipIcons_);
         }
         else if (auto* floor =
                      VQ::OBJ::FindComponent<VQ::OBJ::GridLink>(igloo.Get(), VQ::OBJ::kDataMovementGrid))

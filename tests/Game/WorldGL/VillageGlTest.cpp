@@ -5,6 +5,8 @@
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Display/IBResourceMgr.h"
+#include "Display/QuadSupport.h"
+#include "Display/TextureResourceMgr.h"
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
@@ -12,6 +14,7 @@
 #include "Game/World/Terrain.h"
 #include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
+#include "Game/World/VillagerPortrait.h"
 #include "Game/World/WorldComponents.h"
 #include "ModelsGL/ModelScene.h"
 #include "Particles/ParticleMgr.h"
@@ -30,7 +33,62 @@ using namespace VQ::OBJ;
 
 const std::filesystem::path kGolden =
     std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden" / "SmallVillage.png";
+const std::filesystem::path kPortraitsGolden =
+    std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden" / "Portraits.png";
+
 constexpr int kTolerance = 6;
+
+// The picture against its stored one (renewed first when goldens are being renewed).
+void ExpectLikeGolden(const ::test::Picture& picture, const std::filesystem::path& file)
+{
+    if (::test::UpdatingGoldens())
+    {
+        ASSERT_TRUE(::test::WritePng(file, picture));
+    }
+    const ::test::Picture golden = ::test::DecodePicture(file.string());
+    ASSERT_TRUE(golden.ok) << file;
+    ASSERT_EQ(golden.argb.size(), picture.argb.size()) << file;
+    int worst = 0;
+    for (std::size_t i = 0; i < picture.argb.size(); ++i)
+        worst = std::max(worst, ::test::ChannelDifference(picture.argb[i], golden.argb[i]));
+    EXPECT_LE(worst, kTolerance) << file;
+}
+
+// Level 0 of a texture as the processor reads it.
+::test::Picture ReadLevel0(const TextureFileHandle& texture)
+{
+    ::test::Picture p;
+    plat::Texture* t = texture.Get() != nullptr ? texture->GetTexture2D() : nullptr;
+    plat::SurfaceDesc desc;
+    plat::LockedRect locked;
+    if (t == nullptr || plat::Failed(t->GetLevelDesc(0, &desc)) ||
+        plat::Failed(t->LockRect(0, &locked, nullptr, plat::kLockReadOnly)))
+        return p;
+    p.width = desc.width;
+    p.height = desc.height;
+    p.ok = plat::ToArgb(desc.format, static_cast<const std::uint8_t*>(locked.bits), p.width, p.height,
+                        static_cast<std::uint32_t>(locked.pitch), &p.argb);
+    t->UnlockRect(0);
+    return p;
+}
+
+// The part of the sheet that holds the portraits: columns 0 and 1, rows 4 to 7.
+::test::Picture PortraitColumns(const ::test::Picture& sheet)
+{
+    ::test::Picture p;
+    p.width = 128;
+    p.height = 256;
+    p.ok = sheet.ok;
+    for (unsigned y = 0; y < p.height; ++y)
+        for (unsigned x = 0; x < p.width; ++x)
+            p.argb.push_back(sheet.At(x, 256 + y));
+    return p;
+}
+
+bool InPortraitColumns(unsigned x, unsigned y)
+{
+    return x < 128 && y >= 256;
+}
 
 class VillageGlTest : public ModelSceneTest
 {
@@ -151,18 +209,8 @@ TEST_F(VillageGlTest, ASmallVillageShowsItsGroundItsLakeAndItsObjects)
     const ::test::Picture frame = DrawVillage("Glimra");
     ASSERT_TRUE(frame.ok);
     ASSERT_EQ(frame.width, Width());
-    if (::test::UpdatingGoldens())
-    {
-        ASSERT_TRUE(::test::WritePng(kGolden, frame));
-    }
     // The same village name makes the same picture.
-    const ::test::Picture golden = ::test::DecodePicture(kGolden.string());
-    ASSERT_TRUE(golden.ok);
-    ASSERT_EQ(golden.argb.size(), frame.argb.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < frame.argb.size(); ++i)
-        worst = std::max(worst, ::test::ChannelDifference(frame.argb[i], golden.argb[i]));
-    EXPECT_LE(worst, kTolerance);
+    ExpectLikeGolden(frame, kGolden);
     // Sky above the horizon, ground below it, bright igloos on the ground, many shades.
     std::set<std::uint32_t> colours;
     std::size_t covered = 0, snow = 0;
@@ -242,6 +290,87 @@ TEST_F(VillageGlTest, FootprintsShadeTheSnowAndFadeAway)
     EXPECT_GT(change(half), 0);
     EXPECT_LT(change(half), change(fresh));
     EXPECT_EQ(change(gone), 0);
+}
+
+// A new village's eight portraits in their cells of the gossip icon sheet: each villager's figure
+// over a white band with its name in its gender's colour, every other icon as the file has it,
+// nothing written for a slot past the eight cells or without a villager, and the sheet kept
+// through a device reset.
+TEST_F(VillageGlTest, NewVillagersPortraitsFillTheirCellsOfTheGossipSheet)
+{
+    // The names are texts of the overlay's topmost layer.
+    struct TextsOn
+    {
+        TextsOn()
+        {
+            zr::test::WriteLayerFile("Layers.txt", 1);
+            zr::test::StartOverlayLayers("Layers.txt");
+        }
+        ~TextsOn() { zr::test::StopOverlayLayers(); }
+    } texts;
+    const TextureFileHandle sheet = TextureResourceMgr::Instance()->LoadTexture(kGossipIconsFile);
+    const ::test::Picture file = ReadLevel0(sheet);
+    ASSERT_TRUE(file.ok);
+    ASSERT_EQ(file.width, 512u);
+    MakeVillage("Glimra");
+    ASSERT_EQ(VillageMgr::Instance()->GetGossipIcons().Get(), sheet.Get());
+    const ::test::Picture drawn = ReadLevel0(sheet);
+    ASSERT_TRUE(drawn.ok);
+
+    const ::test::Picture portraits = PortraitColumns(drawn);
+    ExpectLikeGolden(portraits, kPortraitsGolden);
+
+    std::set<std::vector<std::uint32_t>> distinct;
+    for (int slot = 0; slot < kPortraitSlotCount; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        const PortraitOrigin at = PortraitCellOrigin(slot);
+        const bool male = slot % 2 == 0; // the player is male, the neighbours alternate
+        int white = 0, named = 0, figure = 0;
+        std::vector<std::uint32_t> cell;
+        for (int y = at.y; y < at.y + kPortraitSize; ++y)
+            for (int x = at.x; x < at.x + kPortraitSize; ++x)
+            {
+                const std::uint32_t c = drawn.At(unsigned(x), unsigned(y));
+                cell.push_back(c);
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                if (y >= at.y + 44)
+                {
+                    white += r > 240 && g > 240 && b > 240;
+                    named += male ? b > r + 60 : (r > g + 60 && b > g + 60);
+                }
+                else
+                {
+                    figure += ::test::ChannelDifference(c, 0xFFFFFFFFu) > 40;
+                }
+            }
+        EXPECT_GT(white, 58 * 14 / 2) << "the band";
+        EXPECT_GT(named, 4) << "the name";
+        EXPECT_GT(figure, 150) << "the villager";
+        distinct.insert(cell);
+    }
+    EXPECT_EQ(distinct.size(), std::size_t(kPortraitSlotCount)) << "every villager looks like itself";
+    for (unsigned y = 0; y < 512; ++y)
+        for (unsigned x = 0; x < 512; ++x)
+            if (!InPortraitColumns(x, y))
+            {
+                ASSERT_EQ(drawn.At(x, y), file.At(x, y)) << x << ", " << y;
+            }
+
+    // Past the eight cells lie the other icons: nothing is drawn there.
+    const ObjectHandle viewer = ObjectMgr::Instance()->GetViewVondri();
+    RenderVillagerPortrait(kPortraitSlotCount, viewer, sheet);
+    RenderVillagerPortrait(-1, viewer, sheet);
+    // A slot whose villager could not be made keeps what its cell held.
+    RenderVillagerPortrait(3, ObjectHandle(), sheet);
+    EXPECT_EQ(ReadLevel0(sheet).argb, drawn.argb);
+
+    // The portraits are the sheet's own texels: a device reset does not load the file again.
+    RenderMgr::Instance()->OnLostDevice();
+    TextureResourceMgr::Instance()->OnLostDevice();
+    TextureResourceMgr::Instance()->OnResetDevice();
+    RenderMgr::Instance()->OnResetDevice();
+    EXPECT_EQ(ReadLevel0(sheet).argb, drawn.argb);
 }
 
 } // namespace
