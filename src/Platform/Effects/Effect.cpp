@@ -30,6 +30,7 @@ struct Effect::Snapshot
 {
     std::vector<std::pair<RenderState, std::uint32_t>> render;
     std::vector<std::tuple<std::uint32_t, SamplerState, std::uint32_t>> sampler;
+    std::vector<std::tuple<std::uint32_t, TextureStageState, std::uint32_t>> stage;
     std::vector<std::pair<std::uint32_t, BaseTexture*>> textures; // stage, what it held; one reference
     ShaderProgram* program = nullptr;
     bool saved = false;
@@ -466,6 +467,13 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
                     return;
             snapshot_->sampler.emplace_back(stage, s, device_->GetSamplerState(stage, s));
         };
+        auto addStage = [&](std::uint32_t stage, TextureStageState s)
+        {
+            for (const auto& [st, state, value] : snapshot_->stage)
+                if (st == stage && state == s)
+                    return;
+            snapshot_->stage.emplace_back(stage, s, device_->GetTextureStageState(stage, s));
+        };
         auto addTexture = [&](std::uint32_t stage)
         {
             for (const auto& [st, texture] : snapshot_->textures)
@@ -482,6 +490,8 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
                 addRender(static_cast<RenderState>(a.state.state));
             for (const StateAssignment& a : pass.samplerStates)
                 addSampler(a.index, static_cast<SamplerState>(a.state.state));
+            for (const StateAssignment& a : pass.stageStates)
+                addStage(a.index, static_cast<TextureStageState>(a.state.state));
             for (const auto& [param, stage] : passes_[static_cast<std::size_t>(technique_)][p]->samplers)
             {
                 addTexture(stage);
@@ -549,6 +559,8 @@ Result Effect::BeginPass(std::uint32_t pass)
     ApplySamplers(built);
     for (const StateAssignment& a : desc.samplerStates)
         device_->SetSamplerState(a.index, static_cast<SamplerState>(a.state.state), a.value);
+    for (const StateAssignment& a : desc.stageStates)
+        device_->SetTextureStageState(a.index, static_cast<TextureStageState>(a.state.state), a.value);
     if (programs_ != nullptr)
     {
         UploadConstants(built);
@@ -594,6 +606,8 @@ Result Effect::End()
             device_->SetRenderState(state, value);
         for (const auto& [stage, state, value] : snapshot_->sampler)
             device_->SetSamplerState(stage, state, value);
+        for (const auto& [stage, state, value] : snapshot_->stage)
+            device_->SetTextureStageState(stage, state, value);
         for (const auto& [stage, texture] : snapshot_->textures)
             device_->SetTexture(stage, texture);
         if (programs_ != nullptr)
