@@ -460,19 +460,24 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
                     return;
             snapshot_->render.emplace_back(s, device_->GetRenderState(s));
         };
-        auto addSampler = [&](std::uint32_t stage, SamplerState s)
+        // A stage's state is kept once, as it was before the first pass set it.
+        auto keepStaged = [](auto& kept, std::uint32_t stage, auto s, auto read)
         {
-            for (const auto& [st, state, value] : snapshot_->sampler)
+            for (const auto& [st, state, value] : kept)
                 if (st == stage && state == s)
                     return;
-            snapshot_->sampler.emplace_back(stage, s, device_->GetSamplerState(stage, s));
+            kept.emplace_back(stage, s, read(stage, s));
+        };
+        auto addSampler = [&](std::uint32_t stage, SamplerState s)
+        {
+            keepStaged(snapshot_->sampler, stage, s,
+                       [&](std::uint32_t st, SamplerState x) { return device_->GetSamplerState(st, x); });
         };
         auto addStage = [&](std::uint32_t stage, TextureStageState s)
         {
-            for (const auto& [st, state, value] : snapshot_->stage)
-                if (st == stage && state == s)
-                    return;
-            snapshot_->stage.emplace_back(stage, s, device_->GetTextureStageState(stage, s));
+            keepStaged(snapshot_->stage, stage, s,
+                       [&](std::uint32_t st, TextureStageState x)
+                       { return device_->GetTextureStageState(st, x); });
         };
         auto addTexture = [&](std::uint32_t stage)
         {
