@@ -1,9 +1,10 @@
 // The 2D overlay on the GL device at 800 x 600: nine-slice quads keep their corners texel for
-// pixel at any size, a centred, word-broken paragraph matches its stored picture, and a layer's
-// quads lie under its texts.
+// pixel at any size, a tint's alpha fades a textured quad, a centred, word-broken paragraph
+// matches its stored picture, and a layer's quads lie under its texts.
 #include "OverlayFixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zr
 {
@@ -132,6 +133,45 @@ TEST_F(OverlayGlTest, NineSliceCornersStayPixelExactAtEverySize)
         EXPECT_EQ(frame.argb[(s.top + s.height) * kWidth + s.left + s.width - 1], 0xFFFFFFFFu);
     }
     MatchesGolden(frame, "NineSlice.png", 0, 0, 340, 250);
+}
+
+TEST_F(OverlayGlTest, ATintsAlphaFadesATexturedQuadOverWhatLiesBelow)
+{
+    const std::uint32_t texel = 0xFF3050B0u;
+    ASSERT_TRUE(WritePng("plain.png", 4, 4, std::vector<std::uint32_t>(16, texel)));
+    const TextureFileHandle texture = TextureResourceMgr::Instance()->LoadTexture("plain.png");
+    ASSERT_NE(texture.Get(), nullptr);
+    struct Tinted
+    {
+        std::uint32_t tint;
+        unsigned left;
+    };
+    // The console's blue, see-through panel, and an opaque white tint that leaves the texture.
+    const Tinted tints[] = {{0xB00080FFu, 20}, {0xFFFFFFFFu, 120}, {0x80FFFFFFu, 220}};
+    for (const Tinted& t : tints)
+    {
+        quads_.push_back(QuadMgr::Instance()->CreateQuad(0, Quad::kPlain));
+        quads_.back()->SetTexture(texture);
+        quads_.back()->SetColor(t.tint);
+        quads_.back()->SetRect({static_cast<float>(t.left) / kWidth, 20.0f / kHeight},
+                               {static_cast<float>(t.left + 80) / kWidth, 100.0f / kHeight}, 0.0f);
+    }
+    const Picture frame = Overlay();
+    Keep(frame, "TintedQuads.png");
+    for (const Tinted& t : tints)
+    {
+        const double alpha = static_cast<double>(t.tint >> 24) / 255.0;
+        std::uint32_t want = 0xFF000000u;
+        for (int shift : {0, 8, 16})
+        {
+            const double colour = static_cast<double>((texel >> shift) & 0xFF) *
+                                  static_cast<double>((t.tint >> shift) & 0xFF) / 255.0;
+            want |= static_cast<std::uint32_t>(std::lround(colour * alpha + 255.0 * (1.0 - alpha))) << shift;
+        }
+        const std::uint32_t got = frame.argb[60 * kWidth + t.left + 40];
+        EXPECT_LE(ChannelDifference(got | 0xFF000000u, want), 2)
+            << std::hex << "tint " << t.tint << ": got " << got << ", want " << want;
+    }
 }
 
 TEST_F(OverlayGlTest, ACentredParagraphWithWordBreakMatchesItsPicture)

@@ -30,6 +30,7 @@ struct Effect::Snapshot
 {
     std::vector<std::pair<RenderState, std::uint32_t>> render;
     std::vector<std::tuple<std::uint32_t, SamplerState, std::uint32_t>> sampler;
+    std::vector<std::tuple<std::uint32_t, TextureStageState, std::uint32_t>> stage;
     std::vector<std::pair<std::uint32_t, BaseTexture*>> textures; // stage, what it held; one reference
     ShaderProgram* program = nullptr;
     bool saved = false;
@@ -459,12 +460,24 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
                     return;
             snapshot_->render.emplace_back(s, device_->GetRenderState(s));
         };
-        auto addSampler = [&](std::uint32_t stage, SamplerState s)
+        // A stage's state is kept once, as it was before the first pass set it.
+        auto keepStaged = [](auto& kept, std::uint32_t stage, auto s, auto read)
         {
-            for (const auto& [st, state, value] : snapshot_->sampler)
+            for (const auto& [st, state, value] : kept)
                 if (st == stage && state == s)
                     return;
-            snapshot_->sampler.emplace_back(stage, s, device_->GetSamplerState(stage, s));
+            kept.emplace_back(stage, s, read(stage, s));
+        };
+        auto addSampler = [&](std::uint32_t stage, SamplerState s)
+        {
+            keepStaged(snapshot_->sampler, stage, s,
+                       [&](std::uint32_t st, SamplerState x) { return device_->GetSamplerState(st, x); });
+        };
+        auto addStage = [&](std::uint32_t stage, TextureStageState s)
+        {
+            keepStaged(snapshot_->stage, stage, s,
+                       [&](std::uint32_t st, TextureStageState x)
+                       { return device_->GetTextureStageState(st, x); });
         };
         auto addTexture = [&](std::uint32_t stage)
         {
@@ -482,6 +495,8 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
                 addRender(static_cast<RenderState>(a.state.state));
             for (const StateAssignment& a : pass.samplerStates)
                 addSampler(a.index, static_cast<SamplerState>(a.state.state));
+            for (const StateAssignment& a : pass.stageStates)
+                addStage(a.index, static_cast<TextureStageState>(a.state.state));
             for (const auto& [param, stage] : passes_[static_cast<std::size_t>(technique_)][p]->samplers)
             {
                 addTexture(stage);
@@ -549,6 +564,8 @@ Result Effect::BeginPass(std::uint32_t pass)
     ApplySamplers(built);
     for (const StateAssignment& a : desc.samplerStates)
         device_->SetSamplerState(a.index, static_cast<SamplerState>(a.state.state), a.value);
+    for (const StateAssignment& a : desc.stageStates)
+        device_->SetTextureStageState(a.index, static_cast<TextureStageState>(a.state.state), a.value);
     if (programs_ != nullptr)
     {
         UploadConstants(built);
@@ -594,6 +611,8 @@ Result Effect::End()
             device_->SetRenderState(state, value);
         for (const auto& [stage, state, value] : snapshot_->sampler)
             device_->SetSamplerState(stage, state, value);
+        for (const auto& [stage, state, value] : snapshot_->stage)
+            device_->SetTextureStageState(stage, state, value);
         for (const auto& [stage, texture] : snapshot_->textures)
             device_->SetTexture(stage, texture);
         if (programs_ != nullptr)

@@ -60,7 +60,7 @@ struct SourcePlace
 struct StateAssignment
 {
     StateName state;
-    std::uint32_t index = 0; // sampler stage for sampler states set in a pass
+    std::uint32_t index = 0; // the stage, for sampler and texture stage states set in a pass
     std::uint32_t value = 0;
 };
 
@@ -110,6 +110,7 @@ struct PassDescription
     int fragmentProgram = -1; // index into the code blocks
     std::vector<StateAssignment> renderStates;
     std::vector<StateAssignment> samplerStates;
+    std::vector<StateAssignment> stageStates;                    // texture stage states (fixed function)
     std::vector<std::pair<std::uint32_t, std::string>> textures; // stage, texture parameter (fixed function)
     SourcePlace place;
 };

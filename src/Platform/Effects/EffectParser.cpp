@@ -970,9 +970,11 @@ private:
                 return;
             std::uint32_t index = 0;
             bool indexed = false;
+            Token stageToken;
             if (Accept("["))
             {
                 Token n = Next();
+                stageToken = n;
                 std::int32_t v = 0;
                 if (failed_ || n.kind != TokenKind::Number || !NumberAsInt(n, false, &v) || v < 0 ||
                     v >= static_cast<std::int32_t>(kSamplerCount))
@@ -1015,12 +1017,26 @@ private:
                 return Fail(name.place, "unknown state '" + name.text + "'");
             if (state.target == StateTarget::Render && indexed)
                 return Fail(name.place, "the state '" + name.text + "' takes no stage");
+            if (state.target == StateTarget::TextureStage && index >= kTextureStageCount)
+                return Fail(stageToken.place,
+                            "bad stage " + Describe(stageToken) + " for the state '" + name.text + "'");
             StateAssignment a;
             a.state = state;
             a.index = index;
             if (!ReadStateValue(state, name, &a.value))
                 return;
-            (state.target == StateTarget::Render ? pass.renderStates : pass.samplerStates).push_back(a);
+            switch (state.target)
+            {
+            case StateTarget::Render:
+                pass.renderStates.push_back(a);
+                break;
+            case StateTarget::Sampler:
+                pass.samplerStates.push_back(a);
+                break;
+            case StateTarget::TextureStage:
+                pass.stageStates.push_back(a);
+                break;
+            }
         }
         if (failed_)
             return;

@@ -29,6 +29,8 @@ enum class ValueKind
     MaterialSource,
     Address,
     Filter,
+    TextureOp,
+    TextureArg,
 };
 
 struct StateEntry
@@ -42,6 +44,10 @@ struct StateEntry
 #define RS(n, k)                                                                                             \
     {                                                                                                        \
 #n, StateTarget::Render, static_cast < std::uint32_t>(RenderState::n), ValueKind::k                  \
+    }
+#define TS(n, k)                                                                                             \
+    {                                                                                                        \
+#n, StateTarget::TextureStage, static_cast < std::uint32_t>(TextureStageState::n), ValueKind::k      \
     }
 #define SS(n, k)                                                                                             \
     {                                                                                                        \
@@ -133,9 +139,16 @@ constexpr StateEntry kStates[] = {
     SS(MaxMipLevel, UInt),
     SS(MaxAnisotropy, UInt),
     SS(SrgbTexture, Bool),
+    TS(ColorOp, TextureOp),
+    TS(ColorArg1, TextureArg),
+    TS(ColorArg2, TextureArg),
+    TS(AlphaOp, TextureOp),
+    TS(AlphaArg1, TextureArg),
+    TS(AlphaArg2, TextureArg),
 };
 #undef RS
 #undef SS
+#undef TS
 
 struct Word
 {
@@ -192,6 +205,12 @@ constexpr Word kFilterWords[] = {{"none", kFilterNone},
                                  {"point", kFilterPoint},
                                  {"linear", kFilterLinear},
                                  {"anisotropic", kFilterAnisotropic}};
+constexpr Word kTextureOpWords[] = {{"disable", kTextureOpDisable},
+                                    {"selectarg1", kTextureOpSelectArg1},
+                                    {"selectarg2", kTextureOpSelectArg2},
+                                    {"modulate", kTextureOpModulate}};
+constexpr Word kTextureArgWords[] = {
+    {"diffuse", kTextureArgDiffuse}, {"current", kTextureArgCurrent}, {"texture", kTextureArgTexture}};
 
 template <std::size_t N> bool FindWord(const Word (&words)[N], std::string_view text, std::uint32_t* value)
 {
@@ -305,6 +324,10 @@ bool ParseStateValue(const StateName& state, std::string_view text, bool isNumbe
         return FindWord(kAddressWords, text, value);
     case ValueKind::Filter:
         return FindWord(kFilterWords, text, value);
+    case ValueKind::TextureOp:
+        return FindWord(kTextureOpWords, text, value);
+    case ValueKind::TextureArg:
+        return FindWord(kTextureArgWords, text, value);
     case ValueKind::UInt:
     case ValueKind::Float:
         return false;

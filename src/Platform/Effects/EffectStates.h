@@ -1,6 +1,6 @@
 #pragma once
-// The render and sampler states an effect pass may set, by the names effect files use, with the
-// words their values may take. Names and words are matched without regard to case.
+// The render, sampler and texture stage states an effect pass may set, by the names effect files use, with
+// the words their values may take. Names and words are matched without regard to case.
 #include "Platform/Graphics/RenderStates.h"
 
 #include <cstdint>
@@ -14,12 +14,13 @@ enum class StateTarget
 {
     Render,
     Sampler,
+    TextureStage,
 };
 
 struct StateName
 {
     StateTarget target = StateTarget::Render;
-    std::uint32_t state = 0; // a RenderState or SamplerState number
+    std::uint32_t state = 0; // a RenderState, SamplerState or TextureStageState number
 };
 
 // False for a name the device does not know.

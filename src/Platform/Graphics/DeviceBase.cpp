@@ -179,6 +179,25 @@ std::uint32_t DeviceBase::GetSamplerState(std::uint32_t sampler, SamplerState st
     return sampler < kSamplerCount && index < kSamplerStateLimit ? core_.samplerStates[sampler][index] : 0;
 }
 
+// Draws read the stage states as they stand, so setting one marks nothing to apply.
+Result DeviceBase::SetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value)
+{
+    auto index = static_cast<std::uint32_t>(state);
+    Result r =
+        stage < kTextureStageCount && index > 0 && index < kTextureStageStateLimit ? kOk : kInvalidCall;
+    if (Succeeded(r))
+        core_.stageStates[stage][index] = value;
+    Called("SetTextureStageState", {stage, index, value}, r);
+    return r;
+}
+
+std::uint32_t DeviceBase::GetTextureStageState(std::uint32_t stage, TextureStageState state) const
+{
+    auto index = static_cast<std::uint32_t>(state);
+    return stage < kTextureStageCount && index < kTextureStageStateLimit ? core_.stageStates[stage][index]
+                                                                         : 0;
+}
+
 Result DeviceBase::SetTexture(std::uint32_t stage, BaseTexture* texture)
 {
     Result r = stage < kSamplerCount && (texture == nullptr || core_.Owns(texture)) ? kOk : kInvalidCall;
@@ -338,6 +357,9 @@ void DeviceBase::AdoptSwapChain(Surface* backBuffer, Surface* autoDepth)
     for (auto& sampler : c.samplerStates)
         for (std::uint32_t i = 0; i < kSamplerStateLimit; ++i)
             sampler[i] = DefaultSamplerState(static_cast<SamplerState>(i));
+    for (std::uint32_t stage = 0; stage < kTextureStageCount; ++stage)
+        for (std::uint32_t i = 1; i < kTextureStageStateLimit; ++i)
+            c.stageStates[stage][i] = DefaultTextureStageState(stage, static_cast<TextureStageState>(i));
     c.transforms.clear();
     c.viewport = {0, 0, p.backBufferWidth, p.backBufferHeight, 0.0f, 1.0f};
     c.fvf = 0;

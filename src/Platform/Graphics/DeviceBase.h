@@ -1,8 +1,8 @@
 #pragma once
 // Platform-internal: what both devices share above their storage. DeviceCore is the state every
-// device keeps alike (bindings, render and sampler states, transforms, viewport, vertex layout);
-// DeviceBase makes the calls that only set or read it, and the checks of clears and draws over
-// it, so that they answer alike on every back end.
+// device keeps alike (bindings, render, sampler and texture stage states, transforms, viewport, vertex
+// layout); DeviceBase makes the calls that only set or read it, and the checks of clears and draws over it,
+// so that they answer alike on every back end.
 #include "Platform/Graphics/DeviceRules.h"
 #include "Platform/Graphics/GraphicsDevice.h"
 
@@ -57,6 +57,7 @@ struct DeviceCore
     std::vector<VertexElement> elements; // of the declaration or the FVF, without the terminator
     std::array<std::uint32_t, kRenderStateLimit> renderStates{};
     std::array<std::array<std::uint32_t, kSamplerStateLimit>, kSamplerCount> samplerStates{};
+    std::array<std::array<std::uint32_t, kTextureStageStateLimit>, kTextureStageCount> stageStates{};
     std::map<std::uint32_t, Matrix> transforms;
     Viewport viewport;
     bool softwareVertexProcessing = false;
@@ -91,6 +92,8 @@ public:
     std::uint32_t GetRenderState(RenderState state) const override;
     Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) override;
     std::uint32_t GetSamplerState(std::uint32_t sampler, SamplerState state) const override;
+    Result SetTextureStageState(std::uint32_t stage, TextureStageState state, std::uint32_t value) override;
+    std::uint32_t GetTextureStageState(std::uint32_t stage, TextureStageState state) const override;
     Result SetTexture(std::uint32_t stage, BaseTexture* texture) override;
     Result GetTexture(std::uint32_t stage, BaseTexture** texture) override;
     Result SetTransform(TransformState state, const Matrix& matrix) override;

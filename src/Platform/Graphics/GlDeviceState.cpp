@@ -553,6 +553,8 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
         in.specular = rs(RenderState::SpecularEnable) != 0;
         GlTextureBase* stage0 = TextureBaseOf(s.textures[0]);
         in.textured = stage0 != nullptr && stage0->Target() == GL_TEXTURE_2D;
+        for (std::uint32_t i = 0; i < 6; ++i)
+            in.stage[i] = s.stageStates[0][i + static_cast<std::uint32_t>(TextureStageState::ColorOp)];
         in.vertexPointSize = HasElement(s.elements, DeclUsage::PointSize, 0);
         in.pointScale = rs(RenderState::PointScaleEnable) != 0;
         in.pointScaleAbc[0] = BitsFloat(rs(RenderState::PointScaleA));

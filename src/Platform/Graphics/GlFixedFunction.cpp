@@ -1,5 +1,7 @@
 #include "Platform/Graphics/GlFixedFunction.h"
 
+#include <string>
+
 namespace plat::gl
 {
 
@@ -90,13 +92,38 @@ in vec2 vTex;
 uniform sampler2D ff_texture;
 uniform bool ff_textured;
 uniform bool ff_specular;
+// Stage 0: colour op, its two arguments, alpha op, its two arguments.
+uniform int ff_stage[6];
+
+// The current colour at stage 0 is the diffuse one.
+vec4 StageArg(int arg, vec4 texel, vec4 diffuse)
+{
+    return arg == ARG_TEXTURE ? texel : diffuse;
+}
+
+vec4 StageOp(int op, int arg1, int arg2, vec4 texel, vec4 diffuse)
+{
+    vec4 a1 = StageArg(arg1, texel, diffuse);
+    vec4 a2 = StageArg(arg2, texel, diffuse);
+    if (op == OP_SELECTARG1)
+        return a1;
+    if (op == OP_SELECTARG2)
+        return a2;
+    if (op == OP_MODULATE)
+        return a1 * a2;
+    return diffuse;
+}
+
 void main()
 {
     vec4 color = vColor;
-    if (ff_textured)
+    // A disabled colour operation ends the stages: its alpha goes too.
+    if (ff_textured && ff_stage[0] != OP_DISABLE)
     {
         vec4 texel = texture(ff_texture, glimra_SpriteCoord(vTex));
-        color = vec4(texel.rgb * color.rgb, texel.a);
+        vec4 rgb = StageOp(ff_stage[0], ff_stage[1], ff_stage[2], texel, color);
+        vec4 alpha = StageOp(ff_stage[3], ff_stage[4], ff_stage[5], texel, color);
+        color = vec4(rgb.rgb, alpha.a);
     }
     if (ff_specular)
         color.rgb = clamp(color.rgb + vSpecular.rgb, 0.0, 1.0);
@@ -109,7 +136,13 @@ void main()
 std::unique_ptr<FixedFunction> FixedFunction::Create(std::shared_ptr<ProgramContext> context,
                                                      std::string* log)
 {
-    std::unique_ptr<GlProgram> program = GlProgram::Create(std::move(context), kVertex, kFragment, log);
+    auto define = [](const char* name, std::uint32_t value)
+    { return "#define " + std::string(name) + " " + std::to_string(value) + "\n"; };
+    std::string fragment =
+        define("OP_DISABLE", kTextureOpDisable) + define("OP_SELECTARG1", kTextureOpSelectArg1) +
+        define("OP_SELECTARG2", kTextureOpSelectArg2) + define("OP_MODULATE", kTextureOpModulate) +
+        define("ARG_TEXTURE", kTextureArgTexture) + kFragment;
+    std::unique_ptr<GlProgram> program = GlProgram::Create(std::move(context), kVertex, fragment, log);
     if (!program)
         return nullptr;
     auto ff = std::make_unique<FixedFunction>();
@@ -135,6 +168,7 @@ std::unique_ptr<FixedFunction> FixedFunction::Create(std::shared_ptr<ProgramCont
     ff->sizeRange_ = p.FindConstant("ff_sizeRange");
     ff->pointSize_ = p.FindConstant("ff_pointSize");
     ff->texture_ = p.FindConstant("ff_texture");
+    ff->stage_ = p.FindConstant("ff_stage");
     return ff;
 }
 
@@ -167,6 +201,10 @@ void FixedFunction::Send(const FixedFunctionInputs& in)
     p.SetValue(pointSize_, &in.pointSize, sizeof in.pointSize);
     std::int32_t stage = 0;
     p.SetValue(texture_, &stage, sizeof stage);
+    std::int32_t states[6];
+    for (int i = 0; i < 6; ++i)
+        states[i] = static_cast<std::int32_t>(in.stage[i]);
+    p.SetValue(stage_, states, sizeof states);
 }
 
 } // namespace plat::gl

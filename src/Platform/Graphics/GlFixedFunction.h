@@ -1,9 +1,10 @@
 #pragma once
 // Platform-internal: the program that draws while no program is set, standing in for the fixed
 // function pipeline: transforms (or pre-transformed screen positions), vertex colours, the
-// ambient part of lighting, texture stage 0 modulated by the diffuse colour, specular added,
-// point sizes with their scaling.
+// ambient part of lighting, texture stage 0 combined with the diffuse colour as its stage states
+// say, specular added, point sizes with their scaling.
 #include "Platform/Graphics/GlProgram.h"
+#include "Platform/Graphics/RenderStates.h"
 #include "Platform/Math/Matrix.h"
 
 #include <memory>
@@ -24,6 +25,9 @@ struct FixedFunctionInputs
     bool hasColor[2] = {false, false};
     bool specular = false;
     bool textured = false;
+    // Stage 0's states from ColorOp to AlphaArg2, in their order.
+    std::uint32_t stage[6] = {kTextureOpModulate,   kTextureArgTexture, kTextureArgCurrent,
+                              kTextureOpSelectArg1, kTextureArgTexture, kTextureArgCurrent};
     bool vertexPointSize = false;
     bool pointScale = false;
     float pointScaleAbc[3] = {1, 0, 0};
@@ -45,6 +49,7 @@ private:
     int sources_[3] = {-1, -1, -1}, hasColor_[2] = {-1, -1};
     int lighting_ = -1, ambient_ = -1, specular_ = -1, textured_ = -1;
     int vertexSize_ = -1, pointScale_ = -1, scaleAbc_ = -1, sizeRange_ = -1, pointSize_ = -1, texture_ = -1;
+    int stage_ = -1;
 };
 
 } // namespace plat::gl

@@ -81,6 +81,11 @@ public:
     virtual std::uint32_t GetRenderState(RenderState state) const = 0;
     virtual Result SetSamplerState(std::uint32_t sampler, SamplerState state, std::uint32_t value) = 0;
     virtual std::uint32_t GetSamplerState(std::uint32_t sampler, SamplerState state) const = 0;
+    // How the fixed-function pipeline combines a stage's texture with the colour it is handed
+    // (at stage 0 the diffuse one); draws with a program of their own ignore them.
+    virtual Result SetTextureStageState(std::uint32_t stage, TextureStageState state,
+                                        std::uint32_t value) = 0;
+    virtual std::uint32_t GetTextureStageState(std::uint32_t stage, TextureStageState state) const = 0;
     virtual Result SetTexture(std::uint32_t stage, BaseTexture* texture) = 0;
     // The texture bound to a stage, with a user reference; null (and kOk) when the stage is empty.
     virtual Result GetTexture(std::uint32_t stage, BaseTexture** texture) = 0;

@@ -104,4 +104,22 @@ std::uint32_t DefaultSamplerState(SamplerState state)
     }
 }
 
+std::uint32_t DefaultTextureStageState(std::uint32_t stage, TextureStageState state)
+{
+    switch (state)
+    {
+    case TextureStageState::ColorOp:
+        return stage == 0 ? kTextureOpModulate : kTextureOpDisable;
+    case TextureStageState::AlphaOp:
+        return stage == 0 ? kTextureOpSelectArg1 : kTextureOpDisable;
+    case TextureStageState::ColorArg1:
+    case TextureStageState::AlphaArg1:
+        return kTextureArgTexture;
+    case TextureStageState::ColorArg2:
+    case TextureStageState::AlphaArg2:
+        return kTextureArgCurrent;
+    }
+    return 0;
+}
+
 } // namespace plat

@@ -1,6 +1,6 @@
 #pragma once
-// Render and sampler state numbers with their values, and the defaults a device starts with and
-// returns to after every reset. Float-valued states carry the float's bit pattern.
+// Render, sampler and texture stage state numbers with their values, and the defaults a device starts with
+// and returns to after every reset. Float-valued states carry the float's bit pattern.
 #include <cstdint>
 
 namespace plat
@@ -102,6 +102,19 @@ enum class SamplerState : std::uint32_t
 inline constexpr std::uint32_t kSamplerStateLimit = 14;
 inline constexpr std::uint32_t kSamplerCount = 16;
 
+// How a texture stage combines its arguments into the colour and alpha it hands on.
+enum class TextureStageState : std::uint32_t
+{
+    ColorOp = 1,
+    ColorArg1 = 2,
+    ColorArg2 = 3,
+    AlphaOp = 4,
+    AlphaArg1 = 5,
+    AlphaArg2 = 6,
+};
+inline constexpr std::uint32_t kTextureStageStateLimit = 7;
+inline constexpr std::uint32_t kTextureStageCount = 8;
+
 // State values.
 inline constexpr std::uint32_t kFillPoint = 1;
 inline constexpr std::uint32_t kFillWireframe = 2;
@@ -173,6 +186,16 @@ inline constexpr std::uint32_t kFilterPoint = 1;
 inline constexpr std::uint32_t kFilterLinear = 2;
 inline constexpr std::uint32_t kFilterAnisotropic = 3;
 
+// Texture stage operations and the arguments they read. At stage 0 the current colour is the
+// diffuse one.
+inline constexpr std::uint32_t kTextureOpDisable = 1;
+inline constexpr std::uint32_t kTextureOpSelectArg1 = 2;
+inline constexpr std::uint32_t kTextureOpSelectArg2 = 3;
+inline constexpr std::uint32_t kTextureOpModulate = 4;
+inline constexpr std::uint32_t kTextureArgDiffuse = 0;
+inline constexpr std::uint32_t kTextureArgCurrent = 1;
+inline constexpr std::uint32_t kTextureArgTexture = 2;
+
 std::uint32_t FloatBits(float value);
 float BitsFloat(std::uint32_t bits);
 
@@ -180,5 +203,8 @@ float BitsFloat(std::uint32_t bits);
 // when the device was given an automatic depth-stencil surface. Unknown numbers give 0.
 std::uint32_t DefaultRenderState(RenderState state, bool autoDepthStencil);
 std::uint32_t DefaultSamplerState(SamplerState state);
+// Stage 0 modulates the texture's colour by the diffuse one and takes the texture's alpha; the
+// other stages start disabled.
+std::uint32_t DefaultTextureStageState(std::uint32_t stage, TextureStageState state);
 
 } // namespace plat

@@ -47,7 +47,7 @@ technique Textured < string renderTarget = "SURFACE"; bool validate = true; >
         MinFilter[1] = Anisotropic;
     }
 }
-technique { pass { Texture[0] = <Picture>; CullMode = CCW; } }
+technique { pass { Texture[0] = <Picture>; CullMode = CCW; alphaop[0] = Modulate; AlphaArg2 = DIFFUSE; ColorOp[1] = 3; } }
 )";
 
 TEST(EffectParser, ReadsParametersCodeAndTechniques)
@@ -125,6 +125,21 @@ TEST(EffectParser, ReadsParametersCodeAndTechniques)
     EXPECT_EQ(ffp.vertexProgram, -1);
     ASSERT_EQ(ffp.textures.size(), 1u);
     EXPECT_EQ(ffp.textures[0].second, "Picture");
+    EXPECT_EQ(ffp.renderStates.size(), 1u);
+    // An unindexed stage state sets stage 0; numbers pass as they stand.
+    ASSERT_EQ(ffp.stageStates.size(), 3u);
+    const std::uint32_t stageStates[3][3] = {
+        {0, static_cast<std::uint32_t>(TextureStageState::AlphaOp), kTextureOpModulate},
+        {0, static_cast<std::uint32_t>(TextureStageState::AlphaArg2), kTextureArgDiffuse},
+        {1, static_cast<std::uint32_t>(TextureStageState::ColorOp), kTextureOpSelectArg2},
+    };
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(ffp.stageStates[i].index, stageStates[i][0]) << i;
+        EXPECT_EQ(ffp.stageStates[i].state.target, StateTarget::TextureStage) << i;
+        EXPECT_EQ(ffp.stageStates[i].state.state, stageStates[i][1]) << i;
+        EXPECT_EQ(ffp.stageStates[i].value, stageStates[i][2]) << i;
+    }
 }
 
 struct BrokenCase
@@ -142,6 +157,14 @@ TEST(EffectParser, FaultsNameTheirLineAndColumn)
         {"technique { pass { FogStart = Linear; } }",
          "(1,31): error: bad value 'Linear' for the state 'FogStart'"},
         {"technique { pass { ZFunc[2] = Less; } }", "(1,20): error: the state 'ZFunc' takes no stage"},
+        {"technique { pass { AlphaOp[0] = Add; } }",
+         "(1,33): error: bad value 'Add' for the state 'AlphaOp'"},
+        {"technique { pass { ColorArg1[0] = Modulate; } }",
+         "(1,35): error: bad value 'Modulate' for the state 'ColorArg1'"},
+        {"technique { pass { AlphaOp[8] = Modulate; } }",
+         "(1,28): error: bad stage '8' for the state 'AlphaOp'"},
+        {"texture t;\nsampler s = sampler_state { AlphaOp = Modulate; };",
+         "(2,29): error: unknown sampler state 'AlphaOp'"},
         {"double d;", "(1,1): error: unexpected 'double' (expected a parameter, code block or technique)"},
         {"float a\nfloat b;", "(2,1): error: expected ';' but found 'float'"},
         {"float4 v = {1, 2, 3};", "(1,8): error: 'v' needs 4 values, not 3"},

@@ -26,9 +26,10 @@ technique Two
         VertexProgram = VS; FragmentProgram = PS1;
         AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha; ZWriteEnable = false;
         MipFilter[0] = Point;
+        AlphaOp[0] = Modulate; AlphaArg2[0] = Diffuse;
     }
 }
-technique Fixed { pass { Texture[2] = <Picture>; Lighting = false; } }
+technique Fixed { pass { Texture[2] = <Picture>; Lighting = false; ColorOp[2] = SelectArg1; } }
 )";
 
 TEST_F(HeadlessEffectTest, PassesSetTheirStatesAndEndPutsTheOldOnesBack)
@@ -69,6 +70,8 @@ TEST_F(HeadlessEffectTest, PassesSetTheirStatesAndEndPutsTheOldOnesBack)
     EXPECT_EQ(device_->GetSamplerState(0, SamplerState::MinFilter), kFilterLinear);
     EXPECT_EQ(device_->GetSamplerState(0, SamplerState::AddressU), kAddressClamp);
     EXPECT_EQ(device_->GetSamplerState(0, SamplerState::MipFilter), kFilterPoint);
+    EXPECT_EQ(device_->GetTextureStageState(0, TextureStageState::AlphaOp), kTextureOpModulate);
+    EXPECT_EQ(device_->GetTextureStageState(0, TextureStageState::AlphaArg2), kTextureArgDiffuse);
     EXPECT_EQ(effect->CommitChanges(), kOk);
     ASSERT_EQ(effect->EndPass(), kOk);
     ASSERT_EQ(effect->End(), kOk);
@@ -77,6 +80,8 @@ TEST_F(HeadlessEffectTest, PassesSetTheirStatesAndEndPutsTheOldOnesBack)
         EXPECT_EQ(device_->GetRenderState(watched[i]), before[i]) << static_cast<int>(watched[i]);
     EXPECT_EQ(device_->GetSamplerState(0, SamplerState::MinFilter), minBefore);
     EXPECT_EQ(device_->GetSamplerState(0, SamplerState::MipFilter), mipBefore);
+    EXPECT_EQ(device_->GetTextureStageState(0, TextureStageState::AlphaOp), kTextureOpSelectArg1);
+    EXPECT_EQ(device_->GetTextureStageState(0, TextureStageState::AlphaArg2), kTextureArgCurrent);
     EXPECT_EQ(device_->GetBoundTexture(0), nullptr);
 
     ASSERT_EQ(effect->GetRecord().size(), 2u);
@@ -92,6 +97,7 @@ TEST_F(HeadlessEffectTest, PassesSetTheirStatesAndEndPutsTheOldOnesBack)
     effect->EndPass();
     effect->End();
     EXPECT_EQ(device_->GetRenderState(RenderState::Lighting), 0u);
+    EXPECT_EQ(device_->GetTextureStageState(2, TextureStageState::ColorOp), kTextureOpSelectArg1);
     device_->SetTexture(2, nullptr);
 }
 

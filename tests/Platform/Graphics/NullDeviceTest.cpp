@@ -417,6 +417,49 @@ TEST_F(NullDeviceTest, ResetRefusesHeldDefaultPoolObjectsAndRestoresDefaults)
     EXPECT_EQ(record_->resets, 1u);
 }
 
+TEST_F(NullDeviceTest, TextureStageStatesStartAtTheDefaultsAndAreRecorded)
+{
+    struct Expected
+    {
+        std::uint32_t stage;
+        TextureStageState state;
+        std::uint32_t value;
+    };
+    const Expected defaults[] = {
+        {0, TextureStageState::ColorOp, kTextureOpModulate},
+        {0, TextureStageState::ColorArg1, kTextureArgTexture},
+        {0, TextureStageState::ColorArg2, kTextureArgCurrent},
+        {0, TextureStageState::AlphaOp, kTextureOpSelectArg1},
+        {0, TextureStageState::AlphaArg1, kTextureArgTexture},
+        {0, TextureStageState::AlphaArg2, kTextureArgCurrent},
+        {1, TextureStageState::ColorOp, kTextureOpDisable},
+        {7, TextureStageState::AlphaOp, kTextureOpDisable},
+    };
+    for (const Expected& e : defaults)
+        EXPECT_EQ(device_->GetTextureStageState(e.stage, e.state), e.value)
+            << e.stage << " " << static_cast<int>(e.state);
+
+    std::size_t from = record_->calls.size();
+    EXPECT_EQ(device_->SetTextureStageState(0, TextureStageState::AlphaOp, kTextureOpModulate), kOk);
+    EXPECT_EQ(
+        device_->SetTextureStageState(kTextureStageCount, TextureStageState::AlphaOp, kTextureOpModulate),
+        kInvalidCall);
+    EXPECT_EQ(device_->SetTextureStageState(0, static_cast<TextureStageState>(kTextureStageStateLimit), 1),
+              kInvalidCall);
+    ASSERT_EQ(record_->calls.size(), from + 3);
+    const NullDeviceCall& set = record_->calls[from];
+    EXPECT_EQ(set.name, "SetTextureStageState");
+    EXPECT_EQ(set.args, (std::vector<std::uint64_t>{0, static_cast<std::uint64_t>(TextureStageState::AlphaOp),
+                                                    kTextureOpModulate}));
+    EXPECT_EQ(set.result, kOk);
+    EXPECT_EQ(record_->calls[from + 1].result, kInvalidCall);
+    EXPECT_EQ(device_->GetTextureStageState(0, TextureStageState::AlphaOp), kTextureOpModulate);
+
+    PresentParameters p = params_;
+    ASSERT_EQ(device_->Reset(&p), kOk);
+    EXPECT_EQ(device_->GetTextureStageState(0, TextureStageState::AlphaOp), kTextureOpSelectArg1);
+}
+
 TEST_F(NullDeviceTest, ScriptedLossAndInjectedFailures)
 {
     device_->LoseDevice(2);

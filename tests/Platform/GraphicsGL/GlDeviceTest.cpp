@@ -253,6 +253,84 @@ TEST_F(GlDeviceTest, BlendFactorsAndOperationsGiveTheExactBytes)
     }
 }
 
+TEST_F(GlDeviceTest, TextureStageStatesCombineTextureAndTintOverTheBackground)
+{
+    struct StageCase
+    {
+        const char* what;
+        std::vector<std::pair<TextureStageState, std::uint32_t>> states;
+        Color tint;
+        Color texel;
+        double alpha; // of the drawn colour
+        Color colour; // its red, green and blue
+    };
+    const Color background = 0xFF000000u | 0x204060u, texel = 0xFF40A0C0u, halfTexel = 0x8040A0C0u;
+    const double half = 128.0 / 255.0;
+    const StageCase cases[] = {
+        {"defaults: the texture's alpha alone", {}, 0x80FFFFFFu, texel, 1.0, texel},
+        {"alpha modulated by the tint",
+         {{TextureStageState::AlphaOp, kTextureOpModulate},
+          {TextureStageState::AlphaArg2, kTextureArgDiffuse}},
+         0x80FFFFFFu,
+         texel,
+         half,
+         texel},
+        {"an opaque tint keeps the texture's alpha",
+         {{TextureStageState::AlphaOp, kTextureOpModulate}},
+         0xFFFFFFFFu,
+         halfTexel,
+         half,
+         texel},
+        {"alpha from the tint alone",
+         {{TextureStageState::AlphaOp, kTextureOpSelectArg2}},
+         0x80FFFFFFu,
+         texel,
+         half,
+         texel},
+        {"colour from the tint, alpha from the texture",
+         {{TextureStageState::ColorOp, kTextureOpSelectArg2}},
+         0x80102030u,
+         texel,
+         1.0,
+         0x102030u},
+        {"a disabled stage draws the tint",
+         {{TextureStageState::ColorOp, kTextureOpDisable}},
+         0x80102030u,
+         texel,
+         half,
+         0x102030u},
+    };
+    device_->SetRenderState(RenderState::ZEnable, kZBufferFalse);
+    device_->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    device_->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+    device_->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+    for (const StageCase& c : cases)
+    {
+        GraphicsRef<Texture> texture = MakeTexture(2, 2, std::vector<Color>(4, c.texel));
+        for (std::uint32_t i = 1; i < kTextureStageStateLimit; ++i)
+        {
+            auto state = static_cast<TextureStageState>(i);
+            device_->SetTextureStageState(0, state, DefaultTextureStageState(0, state));
+        }
+        for (const auto& [state, value] : c.states)
+            ASSERT_EQ(device_->SetTextureStageState(0, state, value), kOk);
+        device_->Clear(kClearTarget, background, 1.0f, 0);
+        device_->SetTexture(0, texture.Get());
+        DrawScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, c.tint);
+        device_->SetTexture(0, nullptr);
+        Color expected = 0;
+        for (int shift : {0, 8, 16})
+        {
+            double s = static_cast<double>((c.colour >> shift) & 0xFF),
+                   d = static_cast<double>((background >> shift) & 0xFF);
+            expected |= static_cast<std::uint32_t>(std::lround(s * c.alpha + d * (1 - c.alpha))) << shift;
+        }
+        Color got = At(ReadBack(), 16, 16) & 0xFFFFFFu;
+        EXPECT_TRUE(Near(got, expected, 1))
+            << c.what << std::hex << ": got " << got << ", expected " << expected;
+    }
+}
+
 TEST_F(GlDeviceTest, AlphaTestDropsFragmentsThatFailTheReference)
 {
     device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
