@@ -17,6 +17,7 @@
 #include "Platform/System/Clock.h"
 #include "Platform/Window/Window.h"
 #include "Support/ConsoleLog.h"
+#include "Support/PointerInput.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -127,17 +128,7 @@ protected:
         }
     }
 
-    // Into the corner, then out by whole mouse counts (the device adds up the counts between two
-    // reads): the pointer lands within one count of (x, y), which the input manager then reports.
-    void PointAt(float x, float y)
-    {
-        plat::InjectMouseMotion(-10000, -10000);
-        input_->Update();
-        const float counts = 1.0f / zr::InputMgr::kSensitivity;
-        plat::InjectMouseMotion(static_cast<int>(std::lround(x * counts)),
-                                static_cast<int>(std::lround(y * counts)));
-        input_->Update();
-    }
+    void PointAt(float x, float y) { test::PointAt(*input_, x, y); }
     void Button(int button, bool down) { plat::InjectMouseButton(button, down); }
     static void Key(std::uint8_t code, bool down) { plat::InjectKey(code, down); }
     // A press and release between two steps.

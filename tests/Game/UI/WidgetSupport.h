@@ -16,6 +16,7 @@
 #include "Platform/Input/Keyboard.h"
 #include "Platform/Input/Mouse.h"
 #include "Platform/Window/Window.h"
+#include "Support/PointerInput.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -187,17 +188,7 @@ protected:
         return widget;
     }
 
-    // Into the corner, then out by whole mouse counts: the pointer lands within one count of
-    // (x, y).
-    void PointAt(float x, float y)
-    {
-        plat::InjectMouseMotion(-10000, -10000);
-        input_->Update();
-        const float counts = 1.0f / zr::InputMgr::kSensitivity;
-        plat::InjectMouseMotion(static_cast<int>(std::lround(x * counts)),
-                                static_cast<int>(std::lround(y * counts)));
-        input_->Update();
-    }
+    void PointAt(float x, float y) { test::PointAt(*input_, x, y); }
     static void Press(bool down) { plat::InjectMouseButton(plat::kMouseLeft, down); }
 
     // Where the pointer is and whether the left button is down during one step.
