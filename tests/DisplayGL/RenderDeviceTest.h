@@ -10,7 +10,9 @@
 #include "Display/DisplayDevice.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 namespace zr::test
 {
@@ -42,6 +44,14 @@ protected:
     virtual unsigned Height() const { return 240; }
     // What the test drew with goes before the managers do.
     virtual void ReleaseDrawables() {}
+    // The game's own textures, copied into the test's folder where the game looks for them.
+    static void CopyGameTextures(std::initializer_list<const char*> files)
+    {
+        std::filesystem::create_directories("Resources/Textures");
+        for (const char* file : files)
+            std::filesystem::copy_file(std::string(GLIMRA_GAME_DIR) + "/Resources/Textures/" + file,
+                                       std::string("Resources/Textures/") + file);
+    }
 
     gltest::WindowHandle window_ = gltest::WindowHandle::None;
     std::unique_ptr<gltest::GraphicsSystem> system_;

@@ -48,11 +48,7 @@ protected:
         RenderDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        const std::string game = GLIMRA_GAME_DIR;
-        std::filesystem::create_directories("Resources/Textures");
-        for (const char* file : {"Particles.dds", "Flame.dds", "PointSprite.dds", "gossip_icons.tga"})
-            std::filesystem::copy_file(game + "/Resources/Textures/" + file,
-                                       std::string("Resources/Textures/") + file);
+        CopyGameTextures({"Particles.dds", "Flame.dds", "PointSprite.dds", "gossip_icons.tga"});
         effects_ = std::make_unique<TestEffects>();
         SetParticleEffectSource(effects_.get());
         mgr_ = ParticleMgr::AddRef();

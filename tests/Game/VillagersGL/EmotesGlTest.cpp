@@ -35,11 +35,7 @@ protected:
         RenderDeviceTest::SetUp();
         if (HasFatalFailure())
             return;
-        const std::string game = GLIMRA_GAME_DIR;
-        std::filesystem::create_directories("Resources/Textures");
-        for (const char* file : {"Particles.dds", "gossip_icons.tga"})
-            std::filesystem::copy_file(game + "/Resources/Textures/" + file,
-                                       std::string("Resources/Textures/") + file);
+        CopyGameTextures({"Particles.dds", "gossip_icons.tga"});
         effects_ = std::make_unique<zr::test::TestEffectSource>();
         SetParticleEffectSource(effects_.get());
         particles_ = ParticleMgr::AddRef();
