@@ -142,28 +142,15 @@ GameMgr::~GameMgr()
     RemoveWorldPicker();
 }
 
-namespace
-{
-// The menu lines all start with the menu manager's command; it is registered when the menu
-// manager is made.
-bool MenusAnswer(const zr::CommandMgr& commands, const char* line)
-{
-    const std::string_view text(line);
-    return commands.FindHandler(text.substr(0, text.find(' '))) != nullptr;
-}
-} // namespace
-
 void GameMgr::ExecuteMenuLine(const char* line)
 {
-    if (zr::CommandMgr* commands = zr::CommandMgr::Instance();
-        commands != nullptr && MenusAnswer(*commands, line))
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->ExecuteLine(QF::String(line));
 }
 
 void GameMgr::QueueMenuLine(const char* line)
 {
-    if (zr::CommandMgr* commands = zr::CommandMgr::Instance();
-        commands != nullptr && MenusAnswer(*commands, line))
+    if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->QueueCommand(QF::String(line));
 }
 

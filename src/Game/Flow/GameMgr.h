@@ -114,9 +114,7 @@ public:
     // place and hour.
     void UpdateListenerAndMusic(float dt);
 
-    // Lines for the parts not built yet (the menus, the save slots) run only once their command
-    // is registered: until then a state that shows a menu shows none, and the log stays free of
-    // commands nobody answers.
+    // The states' and commands' lines for the menus and the save slots, run at once or queued.
     static void ExecuteMenuLine(const char* line);
     static void QueueMenuLine(const char* line);
 

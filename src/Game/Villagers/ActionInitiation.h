@@ -11,10 +11,10 @@ namespace VQ::OBJ
 
 class Object;
 
-// The handler this build has for the row; null for a row whose perform is not built yet.
+// The handler that starts the row's action; null for a row that has none.
 ActionHandler HandlerFor(int action);
 
-// False when the action could not start at all (its perform is not part of this build): nothing
+// False when the action could not start at all (no handler, or no target): nothing
 // was done and nothing spent.
 bool InitiateAction(Object* target, int action, Object& actor);
 
