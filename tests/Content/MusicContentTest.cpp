@@ -2,6 +2,7 @@
 // at full rate, matched in loudness, clear of clipping, joining end to start without a click, and
 // four different pieces. The loudness meter is checked first against signals of known loudness.
 #include "Loudness.h"
+#include "MusicMix.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -73,6 +74,97 @@ TEST(LoudnessMeter, ReadsSignalsOfKnownLoudness)
             << c.what;
     EXPECT_LE(contentgen::IntegratedLoudness(std::vector<float>(kRate * 10, 0.0f), kRate), -70.0);
     EXPECT_LE(contentgen::IntegratedLoudness({}, kRate), -70.0);
+}
+
+// A loop has no start: the same sound placed later around the loop comes out the same, only
+// later, whether or not it (or its reverb) runs over the end, so nothing is cut at the join.
+TEST(LoopMix, SoundsAndTheirReverbWrapAroundTheLoop)
+{
+    constexpr int kLoopRate = 8000;
+    constexpr std::size_t kFrames = 3 * kLoopRate;
+    const contentgen::RoomSettings room{1.0, 0.6, 0.4, 0.5, 0.0};
+    std::vector<float> burst(kLoopRate / 5);
+    for (std::size_t i = 0; i < burst.size(); ++i)
+        burst[i] = static_cast<float>(0.5 * std::sin(0.3 * static_cast<double>(i)) *
+                                      std::sin(kPi * i / burst.size()));
+    struct Case
+    {
+        const char* what;
+        std::size_t at;
+        contentgen::LoopMix::Bus bus;
+        double pan;
+    };
+    const Case cases[] = {
+        {"the sound over the end", kFrames - burst.size() / 2, contentgen::LoopMix::kDry, 0.0},
+        {"the reverb over the end", kFrames - burst.size() - 10, contentgen::LoopMix::kDry, -0.7},
+        {"the chorus bus over the end", kFrames - burst.size() / 3, contentgen::LoopMix::kChorus, 0.5},
+    };
+    const std::size_t early = kLoopRate / 2;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        contentgen::LoopMix late(kFrames, kLoopRate), first(kFrames, kLoopRate);
+        late.Add(c.bus, c.at, burst, c.pan, 0.8);
+        first.Add(c.bus, early, burst, c.pan, 0.8);
+        const std::vector<float> a = late.Render(room), b = first.Render(room);
+        ASSERT_EQ(a.size(), kFrames * 2);
+        const std::size_t shift = c.at - early;
+        double worst = 0.0, top = 0.0;
+        for (std::size_t i = 0; i < kFrames * 2; ++i)
+        {
+            const std::size_t j = (i + shift * 2) % (kFrames * 2);
+            worst = std::max(worst, static_cast<double>(std::fabs(a[j] - b[i])));
+            top = std::max(top, static_cast<double>(std::fabs(b[i])));
+        }
+        EXPECT_GT(top, 0.1);
+        EXPECT_LT(worst, top * 1e-4);
+    }
+}
+
+TEST(LoopMix, TheLimiterHoldsPeaksAndLetsGoAcrossTheJoin)
+{
+    constexpr int kLoopRate = 8000;
+    constexpr std::size_t kFrames = 2 * kLoopRate;
+    // Quiet throughout, swelling into a loud burst over the loop's last 50 ms.
+    std::vector<float> x(kFrames * 2);
+    const std::size_t swell = kFrames - kLoopRate / 20;
+    for (std::size_t i = 0; i < kFrames; ++i)
+    {
+        const double loud =
+            i < swell ? 0.2 : 0.2 + 1.4 * std::min(1.0, static_cast<double>(i - swell) / 80.0);
+        x[i * 2] = x[i * 2 + 1] = static_cast<float>(loud * std::sin(0.05 * static_cast<double>(i)));
+    }
+    const std::vector<float> in = x;
+    contentgen::LimitLoop(x, 0.8, kLoopRate);
+    EXPECT_LE(contentgen::Peak(x), 0.8 + 1e-6);
+    auto gain = [&](std::size_t frame)
+    {
+        // The gain over a cycle of the sine, where it is not near a zero crossing.
+        double num = 0.0, den = 0.0;
+        for (std::size_t k = 0; k < 126; ++k)
+        {
+            const std::size_t i = (frame + k) % kFrames;
+            num += std::fabs(x[i * 2]);
+            den += std::fabs(in[i * 2]);
+        }
+        return num / den;
+    };
+    // Still held down just after the join, let go by the middle of the loop, and the left and
+    // right sides move together.
+    EXPECT_LT(gain(0), 0.9);
+    EXPECT_NEAR(gain(kFrames / 2), 1.0, 1e-3);
+    for (std::size_t i = 0; i < kFrames; ++i)
+        ASSERT_EQ(x[i * 2], x[i * 2 + 1]) << i;
+    // The gain never jumps: no step of the limited loop, join included, is larger than the
+    // largest of the signal it was given.
+    double stepIn = 0.0, stepOut = 0.0;
+    for (std::size_t i = 0; i < kFrames; ++i)
+    {
+        const std::size_t j = (i + 1) % kFrames;
+        stepIn = std::max(stepIn, static_cast<double>(std::fabs(in[j * 2] - in[i * 2])));
+        stepOut = std::max(stepOut, static_cast<double>(std::fabs(x[j * 2] - x[i * 2])));
+    }
+    EXPECT_LE(stepOut, stepIn);
 }
 
 struct Cue
