@@ -276,23 +276,23 @@ Channel ChannelOf(Instrument instrument)
     case Instrument::Pluck:
         return {0.55, 0.25, LoopMix::kChorus};
     case Instrument::PluckBass:
-        return {0.7, 0.08, LoopMix::kDry};
+        return {0.55, 0.08, LoopMix::kDry};
     case Instrument::Pad:
         return {0.22, 0.35, LoopMix::kChorus};
     case Instrument::PadBass:
-        return {0.3, 0.1, LoopMix::kDry};
+        return {0.2, 0.1, LoopMix::kDry};
     case Instrument::Celesta:
         return {0.3, 0.35, LoopMix::kDry};
     case Instrument::Bell:
         return {0.26, 0.45, LoopMix::kDry};
     case Instrument::Flute:
-        return {0.3, 0.3, LoopMix::kDry};
+        return {0.21, 0.3, LoopMix::kDry};
     case Instrument::Kick:
         return {0.55, 0.04, LoopMix::kDry};
     case Instrument::Shaker:
-        return {0.09, 0.12, LoopMix::kDry};
+        return {0.3, 0.12, LoopMix::kDry};
     case Instrument::Brush:
-        return {0.12, 0.2, LoopMix::kDry};
+        return {0.45, 0.2, LoopMix::kDry};
     }
     return {0.0, 0.0, LoopMix::kDry};
 }

@@ -42,15 +42,15 @@ void LoopMix::Add(Bus bus, std::size_t at, const std::vector<float>& mono, doubl
 namespace
 {
 
-// Reads `x` at fractional `pos` frames back from `i`, around the loop.
+// Reads `x` at fractional `back` frames before frame `i`, around the loop.
 float ReadBack(const std::vector<float>& x, std::size_t i, double back)
 {
     const std::size_t n = x.size();
     const double whole = std::floor(back);
     const auto k = static_cast<std::size_t>(whole) % n;
     const double frac = back - whole;
-    const std::size_t a = (i + n - k) % n;
-    const std::size_t b = (a + n - 1) % n;
+    const std::size_t a = i >= k ? i - k : i + n - k;
+    const std::size_t b = a == 0 ? n - 1 : a - 1;
     return static_cast<float>(x[a] * (1.0 - frac) + x[b] * frac);
 }
 
@@ -87,7 +87,8 @@ public:
         // Pre-delay.
         float x = pre_[preAt_];
         pre_[preAt_] = in;
-        preAt_ = (preAt_ + 1) % pre_.size();
+        if (++preAt_ == pre_.size())
+            preAt_ = 0;
         for (int k = 0; k < 2; ++k)
         {
             std::vector<float>& d = diffuse_[k];
@@ -95,7 +96,8 @@ public:
             const float delayed = d[at];
             const float v = x + 0.6f * delayed;
             d[at] = v;
-            at = (at + 1) % d.size();
+            if (++at == d.size())
+                at = 0;
             x = delayed - 0.6f * v;
         }
         std::array<double, 8> out{};
@@ -114,7 +116,8 @@ public:
             double fed = (out[i] - householder) * gain_[i];
             low_[i] += damp_ * (fed - low_[i]);
             lines_[i][at_[i]] = static_cast<float>(low_[i] + ((i & 1) ? -x : x) * 0.35);
-            at_[i] = (at_[i] + 1) % lines_[i].size();
+            if (++at_[i] == lines_[i].size())
+                at_[i] = 0;
         }
         left = static_cast<float>(l * 0.35);
         right = static_cast<float>(r * 0.35);
