@@ -103,11 +103,18 @@ TEST_F(ContentMapsTest, EveryCueStreamsAndKeepsPlayingPastItsEnd)
         EXPECT_TRUE(h->looping) << name;
         EXPECT_EQ(h.category, AudioResourceHandle::kCategoryMusic) << name;
 
-        // Fade in at once; every cue is shorter than ten seconds, so the last second is a loop.
+        // Fade in at once, play to the cue's end, and it goes on from its start.
+        SF_INFO info{};
+        SNDFILE* file = sf_open((std::string(GLIMRA_GAME_DIR) + "/Resources/Music/" + name + ".ogg").c_str(),
+                                SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << name;
+        sf_close(file);
+        ASSERT_GT(info.samplerate, 0) << name;
+        const double seconds = static_cast<double>(info.frames) / info.samplerate;
         h.StartFade(AudioResourceHandle::kFadeIn, 0.0f);
         music_->Update(1.0f / 30.0f);
         EXPECT_GT(Render(4410), 0.01) << name;
-        for (int second = 0; second < 9; ++second)
+        for (double played = 0.1; played < seconds; played += 1.0)
             Render(44100);
         EXPECT_GT(Render(44100), 0.01) << name << " stopped instead of looping";
 

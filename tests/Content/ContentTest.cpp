@@ -1,5 +1,6 @@
 // Every model and texture the game names must be in the game folder, readable by our own
-// readers, shaped as the game uses it, and made the same way by every run of the generator.
+// readers, shaped as the game uses it, and made the same way by every run of the generator (the
+// sounds and music too).
 #include "ContentNames.h"
 #include "Models/ModelMgr.h"
 #include "Platform/Image/ImageData.h"
@@ -347,7 +348,7 @@ TEST_F(VillagerTest, TheHeldItemFollowsTheRightHandAndPosturesAreHonest)
 TEST(ContentGeneration, EveryRunWritesTheSameBytes)
 {
     test::TempDir dir("content");
-    for (const char* what : {"models", "textures"})
+    for (const char* what : {"models", "textures", "audio"})
     {
         const std::string command = std::string(GLIMRA_CONTENTGEN) + " " + what + " " + dir.Path().string();
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -361,7 +362,16 @@ TEST(ContentGeneration, EveryRunWritesTheSameBytes)
         EXPECT_EQ(Bytes(e.path()), Bytes(fs::path(GLIMRA_GAME_DIR) / relative)) << relative;
         ++files;
     }
-    EXPECT_EQ(files, std::size(kModels) + std::size(kTextures));
+    // Every sound and cue the build staged was made again.
+    std::size_t sounds = 0;
+    for (const auto& [folder, extension] :
+         {std::pair{"Resources/Sounds", ".wav"}, std::pair{"Resources/Music", ".ogg"}})
+    {
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(GLIMRA_GAME_DIR) / folder))
+            sounds += e.path().extension() == extension ? 1 : 0;
+    }
+    EXPECT_GT(sounds, 100u);
+    EXPECT_EQ(files, std::size(kModels) + std::size(kTextures) + sounds);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "AudioContent.h"
 
 #include "Audio/SoundEffectId.h"
-#include "OggStream.h"
+#include "MusicContent.h"
 #include "Synth.h"
 
 #include <algorithm>
@@ -17,14 +17,11 @@ namespace
 {
 
 constexpr int kSfxRate = 22050;
-constexpr int kMusicRate = 22050;
 
 #define GLIMRA_SFX_NAME(name) #name,
 const char* const kEffectNames[] = {GLIMRA_SOUND_EFFECTS(GLIMRA_SFX_NAME)};
 #undef GLIMRA_SFX_NAME
 static_assert(sizeof kEffectNames / sizeof kEffectNames[0] == 105, "one file per sound effect");
-
-const char* const kCueNames[] = {"MUSIC_INDOOR", "MUSIC_MORNING", "MUSIC_EVENING", "MUSIC_NIGHT"};
 
 bool Has(const std::string& name, const char* part)
 {
@@ -184,53 +181,6 @@ Samples Effect(const std::string& name)
     return Voice(name, rng);
 }
 
-// A cue: a soft drone under a repeating pentatonic figure; notes that ring past the end wrap to
-// the start, so the cue loops seamlessly.
-Samples Cue(int cue)
-{
-    struct Style
-    {
-        double root;  // Hz
-        double beat;  // seconds per note
-        double decay; // per second
-        int steps;    // notes per loop
-    };
-    const Style styles[] = {
-        {196.00, 0.50, 3.0, 16},  // indoor: warm, unhurried
-        {293.66, 0.25, 5.0, 32},  // morning: bright and quick
-        {246.94, 0.375, 4.0, 20}, // evening
-        {164.81, 0.75, 2.0, 10},  // night: low and slow
-    };
-    const Style& st = styles[cue];
-    const double seconds = st.beat * st.steps;
-    const std::size_t n = Frames(seconds, kMusicRate);
-    Samples s(n, 0.0f);
-    Rng rng(HashName(kCueNames[cue]));
-
-    // The drone's frequency is a whole number of cycles per loop.
-    const double drone = std::round(st.root * 0.5 * seconds) / seconds;
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<float>(0.15 * std::sin(2.0 * kPi * drone * static_cast<double>(i) / kMusicRate));
-
-    const double scale[] = {1.0, 9.0 / 8.0, 5.0 / 4.0, 3.0 / 2.0, 5.0 / 3.0, 2.0};
-    const std::size_t ring = Frames(std::min(seconds, 5.0 / st.decay), kMusicRate);
-    for (int step = 0; step < st.steps; ++step)
-    {
-        const double f = st.root * scale[rng.Next() % 6];
-        const double amp = step % 4 == 0 ? 0.35 : 0.25;
-        const std::size_t start = Frames(step * st.beat, kMusicRate);
-        for (std::size_t k = 0; k < ring; ++k)
-        {
-            const double t = static_cast<double>(k) / kMusicRate;
-            const double env = std::min(1.0, t / 0.01) * std::exp(-st.decay * t);
-            const double v = amp * env * (std::sin(2.0 * kPi * f * t) + 0.3 * std::sin(4.0 * kPi * f * t));
-            s[(start + k) % n] += static_cast<float>(v);
-        }
-    }
-    Normalise(s, 0.6);
-    return s;
-}
-
 } // namespace
 
 bool GenerateAudio(const std::string& gameDir)
@@ -251,18 +201,7 @@ bool GenerateAudio(const std::string& gameDir)
             return false;
         }
     }
-    for (int cue = 0; cue < 4; ++cue)
-    {
-        const std::string path = (music / (std::string(kCueNames[cue]) + ".ogg")).string();
-        // The music map names .ogg files: a libsndfile without Vorbis is a broken build, not a
-        // reason to ship a map that names missing files.
-        if (!WriteOgg(path, Cue(cue), kMusicRate, 0x476c6d00u + static_cast<std::uint32_t>(cue)))
-        {
-            std::fprintf(stderr, "contentgen: cannot write OGG Vorbis %s\n", path.c_str());
-            return false;
-        }
-    }
-    return true;
+    return GenerateMusic(music.string());
 }
 
 } // namespace contentgen

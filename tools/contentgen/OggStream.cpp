@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -90,23 +91,32 @@ bool RestampOggPages(std::vector<unsigned char>& bytes, std::uint32_t serial)
     return !bytes.empty();
 }
 
-bool WriteOgg(const std::string& path, const Samples& s, int rate, std::uint32_t serial)
+bool WriteOgg(const std::string& path, const std::vector<float>& interleaved, int channels, int rate,
+              std::uint32_t serial)
 {
+    if (channels < 1 || interleaved.size() % static_cast<std::size_t>(channels) != 0)
+        return false;
     SF_INFO info{};
     info.samplerate = rate;
-    info.channels = 1;
+    info.channels = channels;
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     if (!sf_format_check(&info))
         return false;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f)
         return false;
-    // Low quality keeps the cues small; they are plain tones.
-    double quality = 0.3;
+    // Transparent enough for soft acoustic sounds, and the four cues stay a few megabytes.
+    double quality = 0.4;
     sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
-    const std::vector<std::int16_t> pcm = ToPcm16(s);
-    const bool wrote = sf_writef_short(f, pcm.data(), static_cast<sf_count_t>(pcm.size())) ==
-                       static_cast<sf_count_t>(pcm.size());
+    // A piece at a time: the encoder buffers whatever it is handed at once.
+    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
+    constexpr std::size_t kChunk = 4096;
+    bool wrote = true;
+    for (std::size_t at = 0; wrote && at < frames; at += kChunk)
+    {
+        const auto n = static_cast<sf_count_t>(std::min(kChunk, frames - at));
+        wrote = sf_writef_float(f, interleaved.data() + at * static_cast<std::size_t>(channels), n) == n;
+    }
     const bool closed = sf_close(f) == 0;
 
     std::vector<unsigned char> bytes;

@@ -8,9 +8,10 @@
 namespace contentgen
 {
 
-// Encodes mono samples at `rate`; false when the library cannot write OGG Vorbis or the file
-// cannot be written (no file is left behind then).
-bool WriteOgg(const std::string& path, const Samples& s, int rate, std::uint32_t serial);
+// Encodes interleaved samples of `channels` at `rate`; false when the library cannot write OGG
+// Vorbis or the file cannot be written (no file is left behind then).
+bool WriteOgg(const std::string& path, const std::vector<float>& interleaved, int channels, int rate,
+              std::uint32_t serial);
 
 // Sets every page's stream serial to `serial` and recomputes the page checksums; false on bytes
 // that are not a sequence of whole OGG pages.
