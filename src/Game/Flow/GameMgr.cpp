@@ -106,6 +106,8 @@ GameMgr::GameMgr()
     if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
         particles->SetSortedDrawing(true);
     SetFullScreenViewports();
+    // Only at start-up: later on, a temporary may be a save of this very run in progress.
+    RemoveStaleSaveTemporaries();
 
     gameState_ = std::make_unique<IntroState>();
     changingState_ = true;
@@ -226,6 +228,13 @@ void GameMgr::ApplyStateChange(std::unique_ptr<GameState> next)
     gameState_->Exit();
     if (next->Enter())
         gameState_ = std::move(next);
+    else if (gameState_->IsGameInPlay())
+    {
+        // The game left is saved and gone: entering its state again would start a new game (or
+        // load once more) and write it over the slot on the way out. The menu lists what is kept.
+        gameState_ = std::make_unique<MenuState>();
+        gameState_->Enter();
+    }
     else
         gameState_->Enter();
     changingState_ = false;

@@ -224,9 +224,14 @@ void InGameState::Exit()
     // Through the game link, which outlives the manager's instance: leaving the program saves too.
     VQ::OBJ::SaveCurrentSlot();
     GameMgr::ExecuteMenuLine("UI_ClearMenus");
-    // Its panels went with the menus; the next game starts with none open.
+    // Its panels went with the menus; the next game starts with none open, and with the clock
+    // running: the interact menu's pause and the pause menu's end with the game they stopped.
     if (GameMgr* game = Game())
+    {
         game->SetInteractMenuOpen(false);
+        if (game->GetPauseCount() > 0)
+            game->ForceUnpauseGame();
+    }
     if (VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance())
         objects->DestroyVillage();
 }

@@ -18,6 +18,8 @@ public:
     virtual bool Enter() = 0;
     virtual std::unique_ptr<GameState> Update(float dt) = 0;
     virtual void Exit() = 0;
+    // A game in play is saved and let go by its Exit: it cannot simply be entered again.
+    virtual bool IsGameInPlay() const { return false; }
 };
 
 class IntroState final : public GameState
@@ -72,8 +74,9 @@ class InGameState : public GameState
 {
 public:
     std::unique_ptr<GameState> Update(float dt) override;
-    // Saves the game and lets the village go.
+    // Saves the game and lets the village go; no pause outlives it.
     void Exit() override;
+    bool IsGameInPlay() const override { return true; }
 };
 
 class LoadGameState final : public InGameState

@@ -101,11 +101,17 @@ bool GameMgr::SaveCurrentSlot()
     if (!plat::DirectoryExists("Saves"))
         plat::CreateDirectory("Saves");
     VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
-    return objects != nullptr && objects->SaveVillageFile(QF::String(SaveSlotPath(currentSlot_).c_str()));
+    const bool saved =
+        objects != nullptr && objects->SaveVillageFile(QF::String(SaveSlotPath(currentSlot_).c_str()));
+    // A list that missed this save would call the slot empty, and a new game would go over it.
+    FillSaveSlots();
+    return saved;
 }
 
 bool GameMgr::LoadCurrentSlot()
 {
+    // The folder is the truth: a console save or delete may have changed it since the last list.
+    FillSaveSlots();
     if (std::size_t(currentSlot_) >= saveSlots_.size() || !saveSlots_[std::size_t(currentSlot_)].used)
     {
         QF::LogLine(QF::kLogApplication, QF::kLogWarning)
@@ -114,6 +120,23 @@ bool GameMgr::LoadCurrentSlot()
     }
     VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
     return objects != nullptr && objects->LoadVillageFile(saveSlots_[std::size_t(currentSlot_)].fileName);
+}
+
+std::size_t RemoveStaleSaveTemporaries()
+{
+    // ".VQSave00.sav.Ab12Cd": what a save cut short by a kill leaves beside its file.
+    constexpr std::string_view kEnding = ".sav.";
+    constexpr std::size_t kSuffix = 6;
+    std::size_t removed = 0;
+    for (const std::string& found : plat::ListFiles("Saves\\.*.sav.??????"))
+    {
+        if (found.size() < 1 + kEnding.size() + kSuffix + 1 ||
+            found.compare(found.size() - kSuffix - kEnding.size(), kEnding.size(), kEnding) != 0)
+            continue;
+        const std::string target = found.substr(1, found.size() - kSuffix - 2);
+        removed += plat::File::RemoveStaleTemporaries("Saves\\" + target);
+    }
+    return removed;
 }
 
 void GameMgr::RestoreTutorialStep(std::uint32_t step)

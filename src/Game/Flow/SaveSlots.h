@@ -4,6 +4,7 @@
 // saved date and time) for the menus, and every save and load goes to its current slot.
 #include "Foundation/String.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ constexpr int kSaveSlotCount = 100; // two decimal digits in the name
 int SaveSlotNumber(std::string_view fileName);
 // "Saves\\VQSave%02d.sav"
 std::string SaveSlotPath(int slot);
+
+// Removes the temporary files that saves cut short (a kill, a power cut) left in "Saves"; a
+// save still being written by a live process keeps its own. Returns how many went.
+std::size_t RemoveStaleSaveTemporaries();
 
 // "Game_FillSaveSlots" and "Game_DeleteCurrentSave".
 void RegisterSaveSlotCommands(zr::CommandMgr& commands);

@@ -13,6 +13,8 @@ namespace VQ::OBJ
 namespace
 {
 
+constexpr int kMostOccupants = ControllerLink::kVillagerCount;
+
 const char* NameOf(const Object* object)
 {
     const QF::String* name = object != nullptr ? object->GetDataAs<QF::String>(kDataName) : nullptr;
@@ -72,7 +74,16 @@ bool IglooDescription::Load(plat::File& file)
     std::uint32_t count;
     if (!ReadU32(file, count))
         return false;
-    occupants = int(count);
+    // Each villager inside counts once: fewer than none or more than all of them is no igloo's.
+    const std::int32_t inside = std::int32_t(count);
+    if (inside < 0 || inside > kMostOccupants)
+    {
+        QF::LogLine(QF::kLogObject, QF::kLogError)
+            << "An igloo record holds " << int(inside) << " occupants; an igloo holds 0 to " << kMostOccupants
+            << ".";
+        return false;
+    }
+    occupants = int(inside);
     FindFurnitureAgain();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Game/Objects/EnergySystem.h"
 
+#include "Foundation/Log.h"
 #include "Game/Objects/Clothing.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
@@ -140,6 +141,15 @@ float EnergySystem::GetAmbientTemperature() const
 
 bool EnergySystem::Save(plat::File& file)
 {
+    // The reader refuses what is no number, so it is never written.
+    for (float value : {energy.body, energy.mind, mindAttribute, bodyAttribute, needs.food, needs.water,
+                        needs.shelter, needs.foodSatiety, needs.waterSatiety, perceivedTemp})
+        if (!std::isfinite(value))
+        {
+            QF::LogLine(QF::kLogObject, QF::kLogError)
+                << "The needs cannot be saved: they hold " << value << ", which is no finite number.";
+            return false;
+        }
     return WriteF32(file, energy.body) && WriteF32(file, energy.mind) && WriteF32(file, mindAttribute) &&
            WriteF32(file, bodyAttribute) && WriteF32(file, needs.food) && WriteF32(file, needs.water) &&
            WriteF32(file, needs.shelter) && WriteF32(file, needs.foodSatiety) &&
@@ -155,6 +165,15 @@ bool EnergySystem::Load(plat::File& file)
           ReadF32(file, n.food) && ReadF32(file, n.water) && ReadF32(file, n.shelter) &&
           ReadF32(file, n.foodSatiety) && ReadF32(file, n.waterSatiety) && ReadF32(file, temperature)))
         return false;
+    // The clamps below keep numbers in range; one that is no number at all has no range to keep.
+    for (float value :
+         {e.body, e.mind, mind, body, n.food, n.water, n.shelter, n.foodSatiety, n.waterSatiety, temperature})
+        if (!std::isfinite(value))
+        {
+            QF::LogLine(QF::kLogObject, QF::kLogError)
+                << "The energy record holds " << value << ", which is no finite number.";
+            return false;
+        }
     energy.body = AtLeastZero(e.body);
     energy.mind = AtLeastZero(e.mind);
     mindAttribute = Clamp01(mind);

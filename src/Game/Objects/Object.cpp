@@ -7,6 +7,8 @@
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/RecordIO.h"
 
+#include <cmath>
+
 namespace VQ::OBJ
 {
 namespace
@@ -20,6 +22,16 @@ bool WriteVector(plat::File& file, const Vector3& v)
 bool ReadVector(plat::File& file, Vector3& v)
 {
     return ReadF32(file, v.x) && ReadF32(file, v.y) && ReadF32(file, v.z);
+}
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const Quaternion& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 } // namespace
@@ -98,6 +110,14 @@ void Object::Draw(float t, const Vector3& parentPosition, const Quaternion& pare
 
 bool Object::Save(plat::File& file) const
 {
+    // The reader refuses such a pose: written, it would be a save that never loads again.
+    if (!IsFinite(position) || !IsFinite(orientation) || !IsFinite(bounds.min) || !IsFinite(bounds.max))
+    {
+        QF::LogLine(QF::kLogObject, QF::kLogError)
+            << "A " << ObjectTypeTable::TypeName(type_)
+            << " object cannot be saved: its position, orientation or bounds is no finite number.";
+        return false;
+    }
     const bool pose = WriteU32(file, std::uint32_t(type_)) && WriteVector(file, position) &&
                       WriteF32(file, orientation.x) && WriteF32(file, orientation.y) &&
                       WriteF32(file, orientation.z) && WriteF32(file, orientation.w) &&
@@ -128,16 +148,29 @@ bool Object::Load(plat::File& file)
             << ObjectTypeTable::TypeName(type_) << " object (type " << type_ << ").";
         return false;
     }
-    const bool pose = ReadVector(file, position) && ReadF32(file, orientation.x) &&
-                      ReadF32(file, orientation.y) && ReadF32(file, orientation.z) &&
-                      ReadF32(file, orientation.w) && ReadVector(file, bounds.min) &&
-                      ReadVector(file, bounds.max);
+    // Read aside first: a refused pose must not leave the object half moved to it.
+    Vector3 p;
+    Quaternion q;
+    BoundingBox box;
+    const bool pose = ReadVector(file, p) && ReadF32(file, q.x) && ReadF32(file, q.y) && ReadF32(file, q.z) &&
+                      ReadF32(file, q.w) && ReadVector(file, box.min) && ReadVector(file, box.max);
     if (!pose)
     {
         QF::LogLine(QF::kLogObject, QF::kLogError)
             << "The record of a " << ObjectTypeTable::TypeName(type_) << " object ends early.";
         return false;
     }
+    // Every distance, ray and footprint of the object would come out as no number either.
+    if (!IsFinite(p) || !IsFinite(q) || !IsFinite(box.min) || !IsFinite(box.max))
+    {
+        QF::LogLine(QF::kLogObject, QF::kLogError)
+            << "The record of a " << ObjectTypeTable::TypeName(type_)
+            << " object holds a position, orientation or bounds that is no finite number.";
+        return false;
+    }
+    position = p;
+    orientation = q;
+    bounds = box;
     for (int slot = 0; slot < componentCount_; ++slot)
     {
         if (!components_[slot]->Load(file))

@@ -14,6 +14,7 @@
 #include "Game/Objects/RecordIO.h"
 #include "Game/Objects/Time.h"
 #include "Platform/System/File.h"
+#include "Platform/System/Path.h"
 #include "Platform/System/Text.h"
 
 #include <cstdio>
@@ -32,6 +33,11 @@ constexpr std::uint32_t kPlacedInIgloo = kTypeIgloo;
 constexpr std::uint32_t kPlacedInBed = kTypeBedding;
 constexpr std::uint32_t kNoBedPerform = kPerformNone;
 constexpr int kPerformGetOutOfBed = kPerformGetIntoBed + 1;
+
+bool IsPlacement(std::uint32_t place)
+{
+    return place == kPlacedInVillage || place == kPlacedInIgloo || place == kPlacedInBed;
+}
 
 bool IsBedPerform(int perform)
 {
@@ -112,6 +118,17 @@ bool TakeContents(plat::File& scratch, std::string& out)
         return false;
     out.resize(std::size_t(size));
     return size == 0 || scratch.Read(out.data(), out.size()) == out.size();
+}
+
+// The game's own saves folder is made when a save goes into it; any other folder must exist.
+void MakeSavesFolderFor(std::string_view fileName)
+{
+    const std::size_t slash = fileName.find_last_of("\\/");
+    if (slash == std::string_view::npos)
+        return;
+    const std::string_view folder = fileName.substr(0, slash);
+    if (plat::EqualNoCase(folder, "Saves") && !plat::DirectoryExists(folder))
+        plat::CreateDirectory(folder);
 }
 
 } // namespace
@@ -266,6 +283,15 @@ bool ObjectMgr::WriteVillage(plat::File& file)
         const Object* place = villager->container;
         placement[slot][0] =
             place != nullptr ? std::uint32_t(place->GetType()) : std::uint32_t(kTypeInvisible);
+        // The reader puts a villager back only where these three name: anything else would load
+        // as a villager frozen nowhere.
+        if (!IsPlacement(placement[slot][0]))
+        {
+            FileLog(QF::kLogError)
+                << "Villager slot " << slot
+                << " is in no place a save can hold (neither the village, an igloo nor a bed).";
+            return false;
+        }
         if (placement[slot][0] == kPlacedInIgloo)
         {
             int owner = 0;
@@ -301,6 +327,7 @@ bool ObjectMgr::WriteVillage(plat::File& file)
 
 bool ObjectMgr::SaveVillageFile(const QF::String& fileName)
 {
+    MakeSavesFolderFor(fileName.CStr());
     // Put together in full first: the old file is replaced only by a whole new one.
     const std::unique_ptr<plat::File> scratch = plat::File::OpenScratch();
     std::string bytes;
@@ -391,6 +418,8 @@ bool ObjectMgr::ReadVillageBody(plat::File& file, const SaveHeader& header, bool
         }
         else if (place >= std::uint32_t(kObjectTypeCount))
             return fail("A villager's place is no kind of object.");
+        else
+            return fail("A villager's place is none of the village, an igloo or a bed.");
     }
     for (int slot = 0; slot < kVillagerSlots; ++slot)
     {
@@ -404,6 +433,13 @@ bool ObjectMgr::ReadVillageBody(plat::File& file, const SaveHeader& header, bool
         const IglooDescription* home = HomeDescription(villagers_[slot]);
         if (ControllerLink* controller = ControllerOf(villagers_[slot]))
             controller->ResumePerform(int(perform), ObjectHandle(home != nullptr ? home->bed : nullptr));
+    }
+    // The performs end the file; more after them means it is not the file a save wrote.
+    if (const std::uint64_t extra = BytesLeft(file); extra > 0)
+    {
+        FileLog(QF::kLogError) << "The save file holds " << extra
+                               << " bytes after the villagers' bed performs.";
+        return false;
     }
     if (restoreTutorial)
         if (GameLink* game = GetGameLink())

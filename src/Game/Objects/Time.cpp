@@ -5,6 +5,7 @@
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/RecordIO.h"
 
+#include <bit>
 #include <cmath>
 
 namespace VQ::OBJ
@@ -81,14 +82,16 @@ void Time::AdvanceClock(float& seconds, std::uint32_t& day, std::uint32_t& year,
     hour = hours % 24;
     day += hours / 24;
 
-    const std::uint32_t days = GetDaysInMonth(int(month) - 1, year);
-    if (day > days)
+    // A step can be longer than a month (the carry above takes up to some 49710 days): every
+    // month it passes is carried, or the day would run past its month for good.
+    for (std::uint32_t days = GetDaysInMonth(int(month) - 1, year); day > days;
+         days = GetDaysInMonth(int(month) - 1, year))
     {
         day -= days;
         month += 1;
         if (month > 12)
         {
-            month -= 12;
+            month = 1;
             year += 1;
         }
     }
@@ -163,14 +166,15 @@ bool Time::Save(plat::File& file)
 
 bool Time::Load(plat::File& file)
 {
-    std::uint32_t y, mo, d, h, mi;
-    float s;
+    std::uint32_t y, mo, d, h, mi, bits;
+    // The seconds as stored, finite or not: the range check below says what is wrong with them.
     if (!(ReadU32(file, y) && ReadU32(file, mo) && ReadU32(file, d) && ReadU32(file, h) &&
-          ReadU32(file, mi) && ReadF32(file, s)))
+          ReadU32(file, mi) && ReadU32(file, bits)))
     {
         QF::LogLine(QF::kLogObject, QF::kLogError) << "The village clock record ends early.";
         return false;
     }
+    const float s = std::bit_cast<float>(bits);
     // Every later carry and period lookup relies on a real date and time of day.
     const bool valid = mo >= 1 && mo <= 12 && d >= 1 && d <= GetDaysInMonth(int(mo) - 1, y) && h <= 23 &&
                        mi <= 59 && s >= 0.0f && s < 60.0f;

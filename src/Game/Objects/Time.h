@@ -79,7 +79,7 @@ public:
     CalendarDate BlendStartDate() const;
     CalendarDate BlendEndDate() const;
 
-    // The carry behind Update: seconds into minutes, hours, days and at most one month.
+    // The carry behind Update: seconds into minutes, hours, days, months and years.
     static void AdvanceClock(float& seconds, std::uint32_t& day, std::uint32_t& year, std::uint32_t& month,
                              std::uint32_t& hour, std::uint32_t& minute, float dt);
 

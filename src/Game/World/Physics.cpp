@@ -92,6 +92,16 @@ bool Physics::Load(plat::File& file)
         QF::LogLine(QF::kLogObject, QF::kLogError) << "The physics record ends early.";
         return false;
     }
+    // A motion that is no number would carry its owner nowhere, and every body it meets with it.
+    const auto finite = [](const Vector3& v)
+    { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    if (!std::isfinite(StepTime) || !finite(StartPosition) || !finite(StartVelocity) || !finite(Velocity) ||
+        !finite(AppliedForce) || !finite(ExtraForce) || !finite(Impulse))
+    {
+        QF::LogLine(QF::kLogObject, QF::kLogError)
+            << "The physics record holds a motion that is no finite number.";
+        return false;
+    }
     if (mass == 0.0f || !std::isfinite(inverseMass))
         QF::LogLine(QF::kLogObject, QF::kLogWarning)
             << "The physics record holds a mass of " << mass << " and an inverse mass of " << inverseMass

@@ -16,6 +16,7 @@
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Villagers/VondriPerform.h"
 
+#include <string>
 #include <vector>
 
 namespace
@@ -395,6 +396,51 @@ TEST_F(InteractPanelTest, EachTutorialStepShowsItsPanelAboveOrBelowAndFinishingR
     }
     Run("Game_FinishTutorial");
     EXPECT_EQ(Panel("TutorialMenu"), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// However a game is left with its interact menu open (and the pause menu over it or not), the
+// pauses end with it: the next game's interact menu stops game time again.
+TEST_F(InteractPanelTest, EveryWayOutOfAGameEndsItsPauses)
+{
+    const struct
+    {
+        const char* way;
+        bool pauseMenu;
+    } cases[] = {
+        {"Game_SetState NewGame", false}, {"Game_SetState NewGame", true}, {"Game_SetState LoadGame", false},
+        {"Game_SetState LoadGame", true}, {"Game_SetState Menu", false},   {"Game_SetState Menu", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.way) + (c.pauseMenu ? " from the pause menu" : ""));
+        if (!objects_->GetVillage())
+            Run("Game_SetState NewGame");
+        Run("Game_FinishTutorial");
+        Step();
+        Open(Exit());
+        ASSERT_TRUE(game_->IsInteractMenuOpen());
+        if (c.pauseMenu)
+            Run("Game_Pause");
+        ASSERT_EQ(game_->GetPauseCount(), c.pauseMenu ? 2 : 1);
+        Run(c.way);
+        EXPECT_EQ(game_->GetPauseCount(), 0);
+        EXPECT_FALSE(game_->IsInteractMenuOpen());
+        if (!objects_->GetVillage())
+            continue;
+        Run("Game_FinishTutorial");
+        Step();
+        Open(Exit());
+        ASSERT_TRUE(game_->IsInteractMenuOpen());
+        EXPECT_EQ(game_->GetPauseCount(), 1);
+        EXPECT_EQ(objects_->GetVillageTimeScale(), 0.0f) << "the interact menu stops game time";
+        game_->CloseInteractMenu();
+        EXPECT_EQ(game_->GetPauseCount(), 0);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The save slots and the music inside the whole program, started in process on the headless back
 // ends: the slot list read from the headers in "Saves", choosing a slot, saving when a game is
 // left and loading it back through the load-game state; the music cue by place and hour.
+#include "Game/Flow/SaveSlots.h"
 #include "Application/CommandMgr.h"
 #include "Application/InputMgr.h"
 #include "Audio/MusicCueId.h"
@@ -220,6 +221,57 @@ TEST_F(SaveSlotsTest, LeavingTheGameSavesItsSlotAndLoadingBringsTheGameBack)
     Step();
     EXPECT_EQ(MenuLines(), std::vector<std::string>{"Options_Play"})
         << "no file to delete: the slots all the same";
+}
+
+// Loading the slot straight from a game in play takes back the game its exit has just saved; a
+// load that finds nothing ends at the menu, never in a new game that would go over the slot.
+TEST_F(SaveSlotsTest, ALoadFromAGameInPlayTakesBackTheGameJustSavedOrEndsAtTheMenu)
+{
+    NewGame("Frostvik");
+    Step();
+    Run("Game_FinishTutorial");
+    const std::uint32_t finished = game_->GetTutorialStep();
+    ASSERT_FALSE(std::filesystem::exists("Saves/VQSave00.sav"));
+    Run("Game_SetState LoadGame");
+    ASSERT_NE(StateAs<VQ::LoadGameState>(), nullptr);
+    EXPECT_FALSE(WasLogged("Save slot 0 holds no saved game."));
+    EXPECT_EQ(game_->GetTutorialStep(), finished);
+    ASSERT_FALSE(game_->GetSaveSlots().empty());
+    EXPECT_TRUE(game_->GetSaveSlots()[0].used) << "the list knows the save";
+    EXPECT_STREQ(game_->GetSaveSlots()[0].villageName.CStr(), "Frostvik");
+
+    // A file where the folder should be: the exit cannot save, so there is nothing to load.
+    game_->ChooseSaveSlot(4);
+    Step();
+    std::filesystem::remove_all("Saves");
+    Put("Saves", "not a folder");
+    Logged().clear();
+    Run("Game_SetState LoadGame");
+    EXPECT_TRUE(WasLogged("Save slot 4 holds no saved game."));
+    EXPECT_NE(StateAs<VQ::MenuState>(), nullptr);
+    EXPECT_FALSE(ObjectMgr::Instance()->GetVillage()) << "no new game took the slot";
+}
+
+// What a save cut short leaves beside its file, for a slot or any other name, goes at start-up;
+// nothing else in the folder does.
+TEST_F(SaveSlotsTest, StaleSaveTemporariesAreRemovedAndNothingElse)
+{
+    const std::vector<std::string> stale = {"Saves/.VQSave00.sav.Ab12Cd", "Saves/.VQSave07.sav.zzzzzz",
+                                            "Saves/.x.sav.123456"};
+    const std::vector<std::string> kept = {"Saves/VQSave00.sav", "Saves/.VQSave00.sav.Ab12C",
+                                           "Saves/.VQSave00.sav.Ab12Cd7", "Saves/.VQSave00.txt.Ab12Cd",
+                                           "Saves/VQSave00.sav.Ab12Cd"};
+    for (const std::string& name : stale)
+        Put(name, "cut short");
+    for (const std::string& name : kept)
+        Put(name, "kept");
+    EXPECT_EQ(VQ::RemoveStaleSaveTemporaries(), stale.size());
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    std::filesystem::remove_all("Saves");
+    EXPECT_EQ(VQ::RemoveStaleSaveTemporaries(), 0u) << "no folder, nothing to do";
 }
 
 TEST_F(SaveSlotsTest, TheMusicFollowsThePlaceAndTheHourAndFadesOnlyOnAChange)

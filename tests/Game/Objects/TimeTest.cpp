@@ -1,8 +1,10 @@
 #include "Game/Objects/Time.h"
+#include "Foundation/Calendar.h"
 #include "ObjectsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -26,6 +28,18 @@ void SetClock(Time& t, const Clock& c)
     t.hour = c.hour;
     t.minute = c.minute;
     t.seconds = c.seconds;
+}
+
+// The record as a file holds it, whatever the values: a save refuses to write some of them.
+std::string RecordBytes(const Clock& c)
+{
+    return U32Bytes(c.year) + U32Bytes(c.month) + U32Bytes(c.day) + U32Bytes(c.hour) + U32Bytes(c.minute) +
+           U32Bytes(std::bit_cast<std::uint32_t>(c.seconds));
+}
+
+bool IsValidDate(const Time& t)
+{
+    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= GetDaysInMonth(int(t.month) - 1, t.year);
 }
 
 void ExpectClock(const Time& t, const Clock& c)
@@ -123,9 +137,20 @@ TEST(TimeTest, HugeStepsKeepTheClockInRange)
             ASSERT_LT(t.seconds, 60.0f);
             ASSERT_LT(t.minute, 60u);
             ASSERT_LT(t.hour, 24u);
-            ASSERT_GE(t.month, 1u);
-            ASSERT_LE(t.month, 12u);
+            ASSERT_TRUE(IsValidDate(t)) << t.year << "-" << t.month << "-" << t.day;
         }
+        // What the clock shows after them, a save keeps and a load takes back.
+        const std::string path = objtest::TempFile("huge.rec");
+        {
+            auto file = objtest::OpenFile(path, "wb");
+            ASSERT_NE(file, nullptr);
+            ASSERT_TRUE(t.Save(*file));
+        }
+        Time loaded;
+        auto file = objtest::OpenFile(path, "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(loaded.Load(*file));
+        ExpectClock(loaded, {t.year, t.month, t.day, t.hour, t.minute, t.seconds});
     }
 
     // Up to about 136 years a step is carried exactly: 10^9 s after 10:00:00 is 11,574 days,
@@ -136,8 +161,32 @@ TEST(TimeTest, HugeStepsKeepTheClockInRange)
     EXPECT_EQ(hour, 11u);
     EXPECT_EQ(minute, 46u);
     EXPECT_EQ(seconds, 40.0f);
-    EXPECT_EQ(month, 6u); // one month carried, the rest of the days stay in the day field
-    EXPECT_EQ(day, 15u + 11574u - 31u);
+    EXPECT_EQ(year, 2038u);
+    EXPECT_EQ(month, 1u);
+    EXPECT_EQ(day, 21u);
+
+    // Every month and year on the way is carried, leap days included.
+    const struct
+    {
+        Clock from;
+        float dt;
+        Clock to;
+    } carries[] = {
+        {{2006, 1, 31, 23, 59, 0.0f}, 60.0f, {2006, 2, 1, 0, 0, 0.0f}},
+        {{2006, 12, 31, 23, 0, 0.0f}, 3600.0f, {2007, 1, 1, 0, 0, 0.0f}},
+        {{2006, 1, 1, 0, 0, 0.0f}, 365.0f * 86400.0f, {2007, 1, 1, 0, 0, 0.0f}},
+        {{2008, 1, 1, 0, 0, 0.0f}, 365.0f * 86400.0f, {2008, 12, 31, 0, 0, 0.0f}},
+        {{2007, 2, 28, 12, 0, 0.0f}, 4.0f * 86400.0f, {2007, 3, 4, 12, 0, 0.0f}},
+        {{2008, 2, 28, 12, 0, 0.0f}, 4.0f * 86400.0f, {2008, 3, 3, 12, 0, 0.0f}},
+    };
+    for (const auto& c : carries)
+    {
+        SCOPED_TRACE(c.dt);
+        Time t;
+        SetClock(t, c.from);
+        Time::AdvanceClock(t.seconds, t.day, t.year, t.month, t.hour, t.minute, c.dt);
+        ExpectClock(t, c.to);
+    }
 }
 
 TEST(TimeTest, DayAndPeriodFractions)
@@ -291,19 +340,14 @@ TEST(TimeTest, InvalidRecordsAreRefused)
         {"seconds 60", {2007, 5, 1, 10, 0, 60.0f}},
         {"negative seconds", {2007, 5, 1, 10, 0, -1.0f}},
         {"seconds NaN", {2007, 5, 1, 10, 0, std::nanf("")}},
+        {"seconds infinite", {2007, 5, 1, 10, 0, INFINITY}},
     };
     int index = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
         const std::string path = objtest::TempFile("bad" + std::to_string(index++) + ".rec");
-        {
-            auto file = objtest::OpenFile(path, "wb");
-            ASSERT_NE(file, nullptr);
-            Time bad;
-            SetClock(bad, c.record);
-            ASSERT_TRUE(bad.Save(*file));
-        }
+        objtest::WriteBytes(path, RecordBytes(c.record));
         Time t;
         SetClock(t, {2006, 6, 6, 6, 6, 6.0f});
         objtest::LogCapture log;

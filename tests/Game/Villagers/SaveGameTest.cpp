@@ -9,6 +9,7 @@
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Time.h"
 #include "Game/World/MovementGrid.h"
+#include "Game/World/Physics.h"
 #include "MindedVillage.h"
 #include "Platform/System/File.h"
 #include "Support/TempDir.h"
@@ -16,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -128,6 +133,26 @@ protected:
         return bytes.size() - 32 - offsets[ObjectMgr::kVillagerSlots] + offsets[slot];
     }
 
+    // Where villager 0's record begins: straight after the header.
+    static std::size_t BodyOffset(const char* path)
+    {
+        const std::unique_ptr<plat::File> file = plat::File::Open(path, "rb");
+        SaveHeader header;
+        EXPECT_TRUE(file != nullptr && ReadSaveHeader(*file, header, true));
+        return file != nullptr ? std::size_t(file->Tell()) : 0;
+    }
+    // Where a component's record sits in the file: its own bytes, found after `from`.
+    static std::size_t RecordOffset(const std::string& bytes, Data& component, std::size_t from)
+    {
+        {
+            const std::unique_ptr<plat::File> file = plat::File::Open("record.bin", "wb");
+            EXPECT_TRUE(file != nullptr && component.Save(*file));
+        }
+        const std::size_t at = bytes.find(Get("record.bin"), from);
+        EXPECT_NE(at, std::string::npos);
+        return at;
+    }
+
     minds::MindedVillage world_;
     ObjectHandle village_;
 };
@@ -192,6 +217,33 @@ TEST_F(SaveGameTest, ADamagedFileIsRefusedAndTheGameGoesOnAsItWas)
     PutU32(place, placement, 77);
     PutU32(owner, PlaceOffset(good, 6) + 4, 9); // slot 6 stands in slot 7's igloo
     PutU32(perform, good.size() - 4, 5);
+    std::string nowhere = good, notAPlace = good, trailing = good + std::string(4, '\0');
+    PutU32(nowhere, placement, 0);
+    PutU32(notAPlace, placement, 5);
+    // Numbers that are no numbers, in the pose, the body and the needs of a villager.
+    const std::size_t body = BodyOffset("Saves/good.sav");
+    const ObjectHandle fed = world_.Objects().GetVillager(2); // its food need is 0.75
+    const std::size_t physics = RecordOffset(
+        good, *FindComponent<Physics>(world_.Objects().GetVillager(0).Get(), kDataPhysics), body);
+    const std::size_t energy =
+        RecordOffset(good, *FindComponent<EnergySystem>(fed.Get(), kDataEnergySystem), body);
+    const auto withNumber = [&good](std::size_t at, float value)
+    {
+        std::string bytes = good;
+        PutU32(bytes, at, std::bit_cast<std::uint32_t>(value));
+        return bytes;
+    };
+    const float nan = std::nanf(""), inf = INFINITY;
+    // A count the writer takes as it is, but no igloo holds.
+    const int occupants = Description(3).occupants;
+    Description(3).occupants = -1;
+    const std::string negative = SaveBytes("Saves/negative.sav");
+    Description(3).occupants = occupants;
+    ASSERT_EQ(SaveBytes("Saves/good.sav"), good);
+    const char* const pose =
+        "The record of a Vondri object holds a position, orientation or bounds that is no "
+        "finite number.";
+    const char* const motion = "The physics record holds a motion that is no finite number.";
     const struct
     {
         const char* name;
@@ -213,6 +265,19 @@ TEST_F(SaveGameTest, ADamagedFileIsRefusedAndTheGameGoesOnAsItWas)
         {"place", place, "A villager's place is no kind of object."},
         {"owner", owner, "A villager's place names an igloo of a slot that does not exist."},
         {"perform", perform, "A villager's bed perform is none of getting into or out of bed."},
+        {"placed nowhere", nowhere, "A villager's place is none of the village, an igloo or a bed."},
+        {"placed in a tree", notAPlace, "A villager's place is none of the village, an igloo or a bed."},
+        {"bytes after the performs", trailing,
+         "The save file holds 4 bytes after the villagers' bed performs."},
+        {"position NaN", withNumber(body + 4, nan), pose},
+        {"orientation infinite", withNumber(body + 16 + 12, -inf), pose},
+        {"bounds NaN", withNumber(body + 32 + 20, nan), pose},
+        {"velocity infinite", withNumber(physics + 28, inf), motion},
+        {"start velocity NaN", withNumber(physics + 16 + 4, nan), motion},
+        {"energy NaN", withNumber(energy, nan), "The energy record holds nan, which is no finite number."},
+        {"food need infinite", withNumber(energy + 16, inf),
+         "The energy record holds inf, which is no finite number."},
+        {"negative occupants", negative, "An igloo record holds -1 occupants; an igloo holds 0 to 8."},
     };
     for (const auto& c : cases)
     {
@@ -243,6 +308,45 @@ TEST_F(SaveGameTest, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
 
     EXPECT_FALSE(world_.Objects().SaveVillageFile(QF::String("No Such Folder/slot.sav")));
     EXPECT_FALSE(std::filesystem::exists("No Such Folder"));
+
+    // A game the reader would refuse is not written over one it takes: a number that is none, a
+    // villager nowhere.
+    const ObjectHandle walker = world_.Objects().GetVillager(1);
+    EnergySystem& needs = *FindComponent<EnergySystem>(walker.Get(), kDataEnergySystem);
+    const Vector3 at = walker->position;
+    const float shelter = needs.needs.shelter;
+    const struct
+    {
+        const char* name;
+        std::function<void()> breakIt, mendIt;
+        const char* line;
+    } broken[] = {
+        {"position", [&] { walker->position.x = std::nanf(""); }, [&] { walker->position = at; },
+         "A Vondri object cannot be saved: its position, orientation or bounds is no finite number."},
+        {"need", [&] { needs.needs.shelter = INFINITY; }, [&] { needs.needs.shelter = shelter; },
+         "The needs cannot be saved: they hold inf, which is no finite number."},
+        {"nowhere", [&] { Grid(walker->container)->RemoveObject(walker); },
+         [&] { Grid(village_.Get())->PlaceObject(walker, at, walker->orientation); },
+         "Villager slot 1 is in no place a save can hold (neither the village, an igloo nor a bed)."},
+    };
+    for (const auto& b : broken)
+    {
+        SCOPED_TRACE(b.name);
+        b.breakIt();
+        Logged().clear();
+        EXPECT_FALSE(world_.Objects().SaveVillageFile(QF::String("Saves/slot.sav")));
+        EXPECT_TRUE(WasLogged(b.line));
+        EXPECT_EQ(Get("Saves/slot.sav"), good);
+        b.mendIt();
+    }
+    EXPECT_EQ(SaveBytes("Saves/slot.sav"), good);
+
+    // The saves folder, named in any case, is made when it is missing, unlike any other.
+    std::filesystem::remove_all("Saves");
+    EXPECT_TRUE(world_.Objects().SaveVillageFile(QF::String("saves\\slot.sav")));
+    EXPECT_TRUE(std::filesystem::is_directory("saves"));
+    EXPECT_EQ(Get("saves/slot.sav"), good);
+    std::filesystem::rename("saves", "Saves");
 
     // Without a village the old save stays: an empty file would be a lost game.
     world_.Objects().DestroyVillage();
