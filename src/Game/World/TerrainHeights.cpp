@@ -11,6 +11,7 @@ namespace
 {
 
 constexpr int kN = kTerrainVertsPerSide;
+constexpr float kSmallestNoisePeak = 1.0e-6f;
 
 inline float Smooth(float t)
 {
@@ -186,8 +187,12 @@ float ApplyNoiseHeights(TerrainVertices& vertices, std::string_view villageName,
                           maxValue = contribution;
                   });
 
+    // Noise that lifts nothing anywhere (every coordinate on a lattice point, no offset) leaves
+    // the largest contribution at its tiny start: dividing by it would throw the ground past any
+    // float. The ground keeps its unscaled heights then.
+    const float divisor = maxValue > kSmallestNoisePeak ? maxValue : 1.0f;
     for (TerrainVertex& v : vertices)
-        v.height = v.height / maxValue * params.heightScale * 0.5f;
+        v.height = v.height / divisor * params.heightScale * 0.5f;
     return maxValue;
 }
 

@@ -55,7 +55,8 @@ bool NoiseHeightsStayFinite(const TerrainParams& params);
 
 void ApplyBorderHeights(TerrainVertices& vertices, const MaskTexels& borderMask, const TerrainParams& params);
 void ApplyBowl(TerrainVertices& vertices, const TerrainParams& params);
-// Returns the largest noise contribution, by which every height was divided.
+// Returns the largest noise contribution, by which every height was divided (by 1 when it is
+// too small to divide by).
 float ApplyNoiseHeights(TerrainVertices& vertices, std::string_view villageName, const TerrainParams& params);
 
 struct LakeSite

@@ -336,6 +336,27 @@ TEST(TerrainHeightsTest, NoiseParametersThatWouldOverflowTheGroundAreTold)
     }
 }
 
+TEST(TerrainHeightsTest, NoiseThatLiftsNothingLeavesTheGroundAsLaid)
+{
+    // A scale this large puts every coordinate on a lattice point, and without an offset the
+    // noise is zero everywhere: the ground keeps its own slope-limited heights, scaled by six,
+    // rather than being divided by the tiny largest contribution.
+    TerrainParams params;
+    params.offset = 0.0f;
+    params.noiseScale = 1.0e20f;
+    ASSERT_TRUE(NoiseHeightsStayFinite(params));
+    TerrainVertices base = MakeTerrainVertices();
+    ApplyBorderHeights(base, *BorderMask(), params);
+    ApplyBowl(base, params);
+    TerrainVertices noisy = base;
+    EXPECT_LT(ApplyNoiseHeights(noisy, "Igloo Hollow", params), 1.0e-6f);
+    // The ground's own rise of 6.575 at most, plus the slope limit's 0.82 a vertex across the
+    // 64 vertices to the middle.
+    const float highest = (6.575f + 64.0f * 0.7f * 1.171875f) * 6.0f;
+    for (std::size_t k = 0; k < base.size(); ++k)
+        ASSERT_TRUE(noisy[k].height >= 0.0f && noisy[k].height <= highest) << k << ": " << noisy[k].height;
+}
+
 TEST(TerrainHeightsTest, TheFractalSumStaysWithinItsBound)
 {
     // Every octave at full weight counts, and a fractional count adds the octave after the whole
