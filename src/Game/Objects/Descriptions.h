@@ -1,10 +1,13 @@
 #pragma once
-// What describes the places of a village: the village's three resource places, and each
-// igloo's resident, furniture, head count and the upgrades it has been given but not yet put
-// in. None of the links owns its object; the areas and inventories that hold them do.
+// What describes the places of a village: the village's three resource places and its igloos,
+// and each igloo's resident, furniture, head count and the upgrades it has been given but not
+// yet put in. The village holds its places and igloos by handle, so whoever reads them (the
+// radar, a villager's home) finds them alive for as long as the village lives, placed or not;
+// an igloo's links own nothing, the areas and inventories that hold those objects do.
 #include "Game/Objects/ComponentLinks.h"
 
 #include <deque>
+#include <vector>
 
 namespace VQ::OBJ
 {
@@ -17,9 +20,10 @@ public:
     void Update(float dt) override;
     void Draw(float t, const Vector3& parentPosition, const Quaternion& parentOrientation) override;
 
-    Object* forest = nullptr;     // where wood is gathered
-    Object* snowMine = nullptr;   // snow
-    Object* fishingHut = nullptr; // fish
+    ObjectHandle forest;     // where wood is gathered
+    ObjectHandle snowMine;   // snow
+    ObjectHandle fishingHut; // fish
+    std::vector<ObjectHandle> igloos;
 };
 
 struct Reward

@@ -87,6 +87,18 @@ int ObjectMgr::GetStepCount() const
     }
 }
 
+int ObjectMgr::WorldSplitCount(float gameSeconds)
+{
+    // A hair of slack: 384 times a thirtieth of a second comes out a little above the limit in
+    // float, and that step has always run whole.
+    const float parts = gameSeconds / kLongestWorldStep;
+    if (!(parts > 1.0001f))
+        return 1;
+    if (!(parts < float(kMostWorldSplits)))
+        return kMostWorldSplits;
+    return int(std::ceil(parts - 0.0001f));
+}
+
 void ObjectMgr::Update(float dt)
 {
     if (!village_)
@@ -95,8 +107,9 @@ void ObjectMgr::Update(float dt)
     // A paused game does not count frames; a step beyond any float is no step either.
     if (!(d > 0.0f) || !std::isfinite(d))
         return;
-    const int count = GetStepCount();
-    const float step = d * GetStepScale();
+    const int splits = WorldSplitCount(d);
+    const int count = GetStepCount() * splits;
+    const float step = splits > 1 ? d * GetStepScale() / float(splits) : d * GetStepScale();
     for (int i = 0; i < count; ++i)
     {
         // Held for the sub-step: an object's update may destroy the village.

@@ -35,6 +35,13 @@ public:
     static constexpr float kRestingStepScale = 2.5f;
     static constexpr int kSittingStepCount = 2;
     static constexpr int kSleepingStepCount = 15;
+    // The longest world step (game seconds per step scale) the drag integrates without
+    // overshooting: the step at 384 times the play speed, 30 steps a second. Longer steps are
+    // split into equal parts no longer than this, at most kMostWorldSplits of them.
+    static constexpr float kLongestWorldStep = 12.8f;
+    static constexpr int kMostWorldSplits = 16;
+    // Into how many parts a step of so many game seconds (before the step scale) is split.
+    static int WorldSplitCount(float gameSeconds);
 
     // Fills the data-kind and type tables and registers the "Obj_" commands.
     ObjectMgr();
@@ -66,7 +73,8 @@ public:
     int GetStepCount() const;
 
     // One logic step of dt real seconds: GetStepCount sub-steps of the village, each of
-    // dt × time scale × GetStepScale game seconds. Nothing without a village or while paused.
+    // dt × time scale × GetStepScale game seconds, each split in WorldSplitCount(dt × time scale)
+    // equal parts. Nothing without a village or while paused.
     void Update(float dt);
     // Draws the active environment; t is the render interpolation in real seconds.
     void Draw(float t);

@@ -90,19 +90,20 @@ void Radar::BuildBlips()
     const ObjectBase* largeIgloo = FindByName("LargeIgloo");
     const ObjectBase* smallIgloo = FindByName("SmallIgloo");
 
+    const OBJ::ObjectHandle none;
     const struct
     {
         const char* name;
-        OBJ::Object* place;
+        const OBJ::ObjectHandle& place;
     } resources[] = {
-        {"FishingHut", places != nullptr ? places->fishingHut : nullptr},
-        {"SnowMine", places != nullptr ? places->snowMine : nullptr},
-        {"Forest", places != nullptr ? places->forest : nullptr},
+        {"FishingHut", places != nullptr ? places->fishingHut : none},
+        {"SnowMine", places != nullptr ? places->snowMine : none},
+        {"Forest", places != nullptr ? places->forest : none},
     };
     for (const auto& resource : resources)
     {
         if (const ObjectBase* templ = FindByName(resource.name))
-            AddBlip(*templ, Handle(resource.place));
+            AddBlip(*templ, resource.place);
         else
             LogMissing(resource.name);
     }

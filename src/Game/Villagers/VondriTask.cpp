@@ -82,7 +82,7 @@ Object* VillagePlace(int which)
     const auto* d = FindComponent<VillageDescription>(village.Get(), kDataVillageDescription);
     if (d == nullptr)
         return nullptr;
-    return which == 0 ? d->forest : which == 1 ? d->snowMine : d->fishingHut;
+    return (which == 0 ? d->forest : which == 1 ? d->snowMine : d->fishingHut).Get();
 }
 
 bool GoHomeStep(View& v)

@@ -170,6 +170,14 @@ void MovementGrid::PlaceObject(const ObjectHandle& object, const Vector3& positi
 {
     if (!object || owner_ == nullptr)
         return;
+    // Such an object would sit in no cell: nothing would hold it, nothing could reach it.
+    if (!IsFinite(position))
+    {
+        QF::LogLine(QF::kLogObject, QF::kLogError)
+            << "Cannot place a \"" << ObjectTypeTable::TypeName(object->GetType()) << "\" at (" << position.x
+            << ", " << position.y << ", " << position.z << "): the position is no finite point.";
+        return;
+    }
     PutInto(*owner_, *object.Get(), position, orientation);
     AddFootprint(object);
     const int type = object->GetType();

@@ -130,7 +130,8 @@ public:
     std::uint32_t NextTraversalMark() { return ++traversalCounter_; }
     std::uint32_t NextOverlapMark() { return ++overlapCounter_; }
 
-    // GridLink: the pose, the container link, the footprint, then the physics and update lists.
+    // GridLink: the pose, the container link, the footprint, then the physics and update lists. A
+    // position that is no finite point is refused with a log line and the object is not taken.
     void PlaceObject(const ObjectHandle& object, const Vector3& position,
                      const Quaternion& orientation) override;
     void RemoveObject(const ObjectHandle& object) override;

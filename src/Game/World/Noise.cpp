@@ -2,6 +2,7 @@
 
 #include "Platform/System/Random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -624,8 +625,7 @@ double FractalNoise(float x, float y, float z, double H, float lacunarity, doubl
 {
     if (g_exponentsPending)
     {
-        for (int k = 0; k < kFractalExponentCount; ++k)
-            g_exponents[k] = std::pow(static_cast<double>(lacunarity), -k * H);
+        g_exponents = MakeFractalExponents(H, lacunarity);
         g_exponentsPending = false;
     }
 
@@ -656,6 +656,32 @@ double FractalNoise(float x, float y, float z, double H, float lacunarity, doubl
     if (remainder != 0.0 && i < kFractalExponentCount)
         result += GradientNoise3(x, y, z) * g_exponents[i] * remainder;
     return result;
+}
+
+std::array<double, kFractalExponentCount> MakeFractalExponents(double H, float lacunarity)
+{
+    std::array<double, kFractalExponentCount> exponents{};
+    for (int k = 0; k < kFractalExponentCount; ++k)
+        exponents[k] = std::pow(static_cast<double>(lacunarity), -k * H);
+    return exponents;
+}
+
+double FractalNoiseBound(const std::array<double, kFractalExponentCount>& exponents, double octaves,
+                         double offset)
+{
+    if (std::isnan(octaves))
+        return octaves;
+    // The octaves FractalNoise may sum: the whole ones below the count and, for a fractional
+    // count, the partial one after them, each at the largest signal it can carry.
+    const double limit = std::clamp(octaves, -1.0, double(kFractalExponentCount));
+    int count = std::max(1, int(std::ceil(limit)));
+    if (limit != std::trunc(limit))
+        count = std::min(count + 1, kFractalExponentCount);
+    const double signal = kGradientNoiseBound + std::fabs(offset);
+    double bound = 0.0;
+    for (int k = 0; k < count; ++k)
+        bound += signal * std::fabs(exponents[k]);
+    return bound;
 }
 
 LatticeHashPair LatticeHash(float a, float b)

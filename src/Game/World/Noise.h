@@ -21,6 +21,16 @@ constexpr int kFractalExponentCount = 8;
 double FractalNoise(float x, float y, float z, double H, float lacunarity, double octaves, double offset,
                     double gain);
 
+// The octave weights FractalNoise fixes on its first call with this H and lacunarity.
+std::array<double, kFractalExponentCount> MakeFractalExponents(double H, float lacunarity);
+
+// Bounds |FractalNoise| for every coordinate whose octaves stay finite: no gradient noise value
+// exceeds kGradientNoiseBound, and the weight of each octave is capped at 1. Infinite (or NaN)
+// when some weight it sums is.
+constexpr double kGradientNoiseBound = 2.5;
+double FractalNoiseBound(const std::array<double, kFractalExponentCount>& exponents, double octaves,
+                         double offset);
+
 struct LatticeHashPair
 {
     float first;

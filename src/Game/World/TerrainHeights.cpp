@@ -11,6 +11,7 @@ namespace
 {
 
 constexpr int kN = kTerrainVertsPerSide;
+constexpr float kSmallestNoisePeak = 1.0e-6f;
 
 inline float Smooth(float t)
 {
@@ -80,6 +81,26 @@ struct CellRange
 };
 
 } // namespace
+
+bool NoiseHeightsStayFinite(const TerrainParams& params)
+{
+    // Headroom for the ground the noise is added to, the slope limit and the scaling after it.
+    constexpr double kLargest = 1.0e30;
+    // Name offsets of long names reach some millions before the scale is added.
+    constexpr double kLargestNameOffset = 1.0e8;
+    const std::array<double, kFractalExponentCount> exponents =
+        MakeFractalExponents(params.H, params.lacunarity);
+    for (double e : exponents)
+        if (!std::isfinite(e))
+            return false;
+    const double bound = FractalNoiseBound(exponents, params.octaves, params.offset);
+    if (!(bound <= kLargest))
+        return false;
+    const double growth =
+        std::pow(std::max(1.0, double(params.lacunarity)), std::clamp(double(params.octaves), 0.0, 8.0));
+    const double reach = (std::fabs(double(params.noiseScale)) + kLargestNameOffset) * growth;
+    return reach <= kLargest;
+}
 
 TerrainVertices MakeTerrainVertices()
 {
@@ -166,8 +187,12 @@ float ApplyNoiseHeights(TerrainVertices& vertices, std::string_view villageName,
                           maxValue = contribution;
                   });
 
+    // Noise that lifts nothing anywhere (every coordinate on a lattice point, no offset) leaves
+    // the largest contribution at its tiny start: dividing by it would throw the ground past any
+    // float. The ground keeps its unscaled heights then.
+    const float divisor = maxValue > kSmallestNoisePeak ? maxValue : 1.0f;
     for (TerrainVertex& v : vertices)
-        v.height = v.height / maxValue * params.heightScale * 0.5f;
+        v.height = v.height / divisor * params.heightScale * 0.5f;
     return maxValue;
 }
 

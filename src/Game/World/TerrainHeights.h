@@ -48,9 +48,15 @@ TerrainVertices MakeTerrainVertices();
 // The mask texel a vertex reads: truncate(256 * index / 129) along each axis.
 int MaskIndexForVertex(int vertexIndex);
 
+// Whether the noise step can lay a finite ground with these parameters, for any village name:
+// the octave weights are finite, the fractal sum stays far inside float range, and so do the
+// coordinates the lacunarity carries through the octaves.
+bool NoiseHeightsStayFinite(const TerrainParams& params);
+
 void ApplyBorderHeights(TerrainVertices& vertices, const MaskTexels& borderMask, const TerrainParams& params);
 void ApplyBowl(TerrainVertices& vertices, const TerrainParams& params);
-// Returns the largest noise contribution, by which every height was divided.
+// Returns the largest noise contribution, by which every height was divided (by 1 when it is
+// too small to divide by).
 float ApplyNoiseHeights(TerrainVertices& vertices, std::string_view villageName, const TerrainParams& params);
 
 struct LakeSite

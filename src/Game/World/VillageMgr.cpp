@@ -55,9 +55,10 @@ enum class Range
     Positive
 };
 
-// Stores the first argument into the field when it can make a terrain, else logs the usage line.
-// No argument: nothing.
-void SetParameter(const VillageMgr::ArgumentList& args, float& field, Range range, const char* usage)
+// Stores the first argument into the manager's field when it can make a terrain, else logs the
+// usage line and keeps the old value. No argument: nothing.
+void SetParameter(const VillageMgr::ArgumentList& args, VillageMgr& village, float& field, Range range,
+                  const char* usage)
 {
     if (args.empty())
         return;
@@ -65,12 +66,16 @@ void SetParameter(const VillageMgr::ArgumentList& args, float& field, Range rang
     const bool fits =
         std::isfinite(value) && (range == Range::Any || (range == Range::NotNegative && value >= 0.0f) ||
                                  (range == Range::Positive && value > 0.0f));
-    if (!fits)
+    const float old = field;
+    if (fits)
+        field = value;
+    // Tried with every other parameter as it stands: an overflowing weight table or fractal sum
+    // would leave every height NaN.
+    if (!fits || !NoiseHeightsStayFinite(village.GetTerrainParams()))
     {
+        field = old;
         LogConsole(usage);
-        return;
     }
-    field = value;
 }
 
 } // namespace
@@ -296,31 +301,31 @@ void VillageMgr::CmdRecreate(const ArgumentList&)
 void VillageMgr::CmdSetH(const ArgumentList& args)
 {
     if (VillageMgr* self = Instance())
-        SetParameter(args, self->H_, Range::Any, "SetH: float H");
+        SetParameter(args, *self, self->H_, Range::Any, "SetH: float H");
 }
 
 void VillageMgr::CmdSetLacunarity(const ArgumentList& args)
 {
     if (VillageMgr* self = Instance())
-        SetParameter(args, self->lacunarity_, Range::Positive, "SetLacunarity: float lacunarity");
+        SetParameter(args, *self, self->lacunarity_, Range::Positive, "SetLacunarity: float lacunarity");
 }
 
 void VillageMgr::CmdSetGain(const ArgumentList& args)
 {
     if (VillageMgr* self = Instance())
-        SetParameter(args, self->gain_, Range::Any, "SetGain: float gain");
+        SetParameter(args, *self, self->gain_, Range::Any, "SetGain: float gain");
 }
 
 void VillageMgr::CmdSetOffset(const ArgumentList& args)
 {
     if (VillageMgr* self = Instance())
-        SetParameter(args, self->offset_, Range::NotNegative, "SetOffset: float offset");
+        SetParameter(args, *self, self->offset_, Range::NotNegative, "SetOffset: float offset");
 }
 
 void VillageMgr::CmdSetScale(const ArgumentList& args)
 {
     if (VillageMgr* self = Instance())
-        SetParameter(args, self->scale_, Range::Positive, "SetScale: float scale");
+        SetParameter(args, *self, self->scale_, Range::Positive, "SetScale: float scale");
 }
 
 void VillageMgr::CmdSaveBorderTexture(const ArgumentList& args)

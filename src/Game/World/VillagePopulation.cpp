@@ -208,9 +208,9 @@ std::array<Vector3, 3> VillagePopulation::CreateResourceLocations()
     if (auto* description = VQ::OBJ::FindComponent<VQ::OBJ::VillageDescription>(
             village_.village_.Get(), VQ::OBJ::kDataVillageDescription))
     {
-        description->forest = forest.Get();
-        description->snowMine = mine.Get();
-        description->fishingHut = hut.Get();
+        description->forest = forest;
+        description->snowMine = mine;
+        description->fishingHut = hut;
     }
     const float size = village_.worldSize_;
     const float half = size * 0.5f;
@@ -317,9 +317,14 @@ void VillagePopulation::CreateIgloosAndVillagers(int count)
     const PlayerVillager player = {playerName, village_.villagerIsMale_, village_.villagerAttribute_};
     VQ::OBJ::ObjectMgr* objects = VQ::OBJ::ObjectMgr::Instance();
 
+    auto* description = VQ::OBJ::FindComponent<VQ::OBJ::VillageDescription>(village_.village_.Get(),
+                                                                            VQ::OBJ::kDataVillageDescription);
     for (int k = 0; k < count; ++k)
     {
         ObjectHandle igloo = MakeObject(kIgloo);
+        // The villager made below takes the igloo for its home.
+        if (description != nullptr && igloo)
+            description->igloos.push_back(igloo);
         Vector3 p = PickPlacement(sites, k, offset, 3.0f);
         if (grid != nullptr)
         {

@@ -88,20 +88,38 @@ VillagerIdentity VillagerNameGenerator::DrawSlot(int slot, const PlayerVillager&
     {
         const std::uint32_t nameCount = villager.male ? static_cast<std::uint32_t>(MaleFirstNames.size())
                                                       : static_cast<std::uint32_t>(FemaleFirstNames.size());
-        for (;;)
+        const auto nameAt = [&](int n) { return villager.male ? MaleFirstNames[n] : FemaleFirstNames[n]; };
+        const auto taken = [&](int n)
+        { return std::find(usedNames.begin(), usedNames.end(), n) != usedNames.end(); };
+        const auto take = [&](int n)
+        {
+            usedNames.push_back(n);
+            villager.name = nameAt(n);
+            villager.nameIndex = n;
+            villager.lookIndex = LookIndexForName(nameAt(n), looks.size());
+        };
+        bool drawn = false;
+        // Every village so far has found its names within a few draws; the bound only keeps a
+        // generator that never comes round to a free name and face from spinning forever.
+        for (int draw = 0; draw < kMostNameDraws && !drawn; ++draw)
         {
             const std::uint32_t v = zr::MultiplyWithCarryRNG::Step(state_, carry_);
             const int n = static_cast<int>(v % nameCount);
-            const char* name = villager.male ? MaleFirstNames[n] : FemaleFirstNames[n];
-            const std::uint32_t p = LookIndexForName(name, looks.size());
-            if (std::find(usedNames.begin(), usedNames.end(), n) != usedNames.end() || looks[p].used)
+            if (taken(n) || looks[LookIndexForName(nameAt(n), looks.size())].used)
                 continue;
-            usedNames.push_back(n);
-            villager.name = name;
-            villager.nameIndex = n;
-            villager.lookIndex = p;
-            break;
+            take(n);
+            drawn = true;
         }
+        // Then the first free name with a free face, else the first free name, else the first.
+        for (int pass = 0; pass < 2 && !drawn; ++pass)
+            for (int n = 0; n < static_cast<int>(nameCount) && !drawn; ++n)
+                if (!taken(n) && (pass == 1 || !looks[LookIndexForName(nameAt(n), looks.size())].used))
+                {
+                    take(n);
+                    drawn = true;
+                }
+        if (!drawn)
+            take(0);
         villager.attribute = SlotAttribute(slot);
     }
 

@@ -60,8 +60,10 @@ class VillagerNameGenerator
 public:
     VillagerNameGenerator(VillagerDrawTables& tables, std::string_view villageName);
 
-    // Slots must be drawn once each, in order from 0; anything else throws std::logic_error, since
-    // the redraws only end while at most four villagers of a gender have been drawn.
+    // Slots must be drawn once each, in order from 0; anything else throws std::logic_error. A
+    // neighbour's name is redrawn while it or its face is taken, at most kMostNameDraws times;
+    // then it is the first free name with a free face, else the first free name.
+    static constexpr int kMostNameDraws = 4096;
     VillagerIdentity DrawSlot(int slot, const PlayerVillager& player);
 
 private:

@@ -98,6 +98,43 @@ TEST_F(ObjectMgrTest, RestingWatchedVillagerSpeedsTheWorldUp)
     }
 }
 
+TEST_F(ObjectMgrTest, StepsLongerThanTheDragBearsAreSplitWithoutLosingGameTime)
+{
+    struct Case
+    {
+        float timeScale;
+        int state;
+        std::uint32_t frames; // village updates in one logic step
+        float seconds;        // game seconds the step covers
+    };
+    const Case cases[] = {
+        {192.0f, kStateStanding, 1, 6.4f},
+        {384.0f, kStateStanding, 1, 12.8f},
+        {192.0f, kStateSleeping, 15, 240.0f}, // resting sub-steps of 16 s stay whole, as ever
+        {385.0f, kStateStanding, 2, 12.8333f},
+        {960.0f, kStateStanding, 3, 32.0f},
+        {960.0f, kStateSleeping, 45, 1200.0f},
+        {1.0e6f, kStateStanding, 16, 33333.33f}, // the split count has a bound
+    };
+    objects_->SetHumanVondri(alpha_);
+    objects_->SetViewVondri(alpha_);
+    auto& controller = Part<StandInController>(alpha_, kDataController);
+    controller.canLeave = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.timeScale << "x, state " << c.state);
+        controller.stateIndex = c.state;
+        objects_->SetVillageTimeScale(c.timeScale);
+        Clock().hour = 10;
+        Clock().minute = 0;
+        Clock().seconds = 0.0f;
+        const std::uint32_t before = objects_->GetLogicFrame();
+        objects_->Update(1.0f / 30.0f);
+        EXPECT_EQ(objects_->GetLogicFrame() - before, c.frames);
+        EXPECT_NEAR(ClockSeconds(), c.seconds, c.seconds * 1e-4f);
+    }
+}
+
 TEST_F(ObjectMgrTest, ActiveEnvironmentIsTheNearestArea)
 {
     const ObjectHandle bed = Make(kTypeBedding);

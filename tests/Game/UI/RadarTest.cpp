@@ -53,7 +53,7 @@ protected:
         places_ = VQ::OBJ::FindComponent<VQ::OBJ::VillageDescription>(objects_->GetVillage().Get(),
                                                                       VQ::OBJ::kDataVillageDescription);
         ASSERT_NE(places_, nullptr);
-        ASSERT_NE(places_->fishingHut, nullptr);
+        ASSERT_NE(places_->fishingHut.Get(), nullptr);
     }
     // How often the application log said the line since the last call.
     static long Said(const std::string& line)
@@ -144,6 +144,35 @@ TEST_F(RadarTest, BlipsStandForThePlacesEveryVillagerAndEveryHome)
     EXPECT_AT(BlipCentre(radar, home), kCentre, kCentre);
 }
 
+TEST_F(RadarTest, PlacesAndHomesTheVillageGroundNoLongerHoldsStillGetTheirBlips)
+{
+    // The village's ground lets go of the hut and of the viewed villager's home, as it does when
+    // they cannot be placed; the village still holds them, so the radar finds them alive.
+    const VQ::OBJ::ObjectHandle viewed = objects_->GetViewVondri();
+    VQ::OBJ::Object* home =
+        VQ::OBJ::FindComponent<VQ::OBJ::ControllerLink>(viewed.Get(), VQ::OBJ::kDataController)->GetHome();
+    ASSERT_NE(home, nullptr);
+    VQ::OBJ::Object* hut = places_->fishingHut.Get();
+    auto* ground =
+        VQ::OBJ::FindComponent<VQ::OBJ::GridLink>(objects_->GetVillage().Get(), VQ::OBJ::kDataMovementGrid);
+    ASSERT_NE(ground, nullptr);
+    ground->RemoveObject(VQ::OBJ::ObjectHandle(hut));
+    ground->RemoveObject(VQ::OBJ::ObjectHandle(home));
+    EXPECT_EQ(hut->container, nullptr);
+    EXPECT_EQ(home->container, nullptr);
+
+    Radar& radar = MakeRadar();
+    const auto has = [&radar](const VQ::OBJ::Object* object)
+    {
+        return std::any_of(radar.GetBlips().begin(), radar.GetBlips().end(),
+                           [object](const Radar::Blip& blip) { return blip.object.Get() == object; });
+    };
+    EXPECT_TRUE(has(hut));
+    EXPECT_TRUE(has(home));
+    Step();
+    EXPECT_AT(BlipCentre(radar, home), kCentre, kCentre);
+}
+
 TEST_F(RadarTest, DistancesScaleToTheRimAndTheDiscTurnsWithTheCamera)
 {
     Radar& radar = MakeRadar();
@@ -166,9 +195,9 @@ TEST_F(RadarTest, DistancesScaleToTheRimAndTheDiscTurnsWithTheCamera)
     {
         SCOPED_TRACE(c.name);
         game_->SetYaw(c.yaw);
-        PutNear(places_->fishingHut, c.hutEast, c.hutNorth);
+        PutNear(places_->fishingHut.Get(), c.hutEast, c.hutNorth);
         Step();
-        EXPECT_AT(BlipCentre(radar, places_->fishingHut), kCentre + c.x, kCentre + c.y);
+        EXPECT_AT(BlipCentre(radar, places_->fishingHut.Get()), kCentre + c.x, kCentre + c.y);
     }
 }
 
@@ -181,7 +210,7 @@ TEST_F(RadarTest, HidingDropsTheBlipsAndAMissingTemplateIsReportedAtEachShow)
     // Without a large igloo the viewed villager's home is a small one like every other.
     EXPECT_STREQ(radar.GetBlips().back().widget->GetParamText(VQ::UI::kParamToolTip).CStr(), "SmallIgloo");
     for (const Radar::Blip& blip : radar.GetBlips())
-        EXPECT_NE(blip.object.Get(), places_->fishingHut);
+        EXPECT_NE(blip.object.Get(), places_->fishingHut.Get());
 
     ShowMenu("Elsewhere", "");
     EXPECT_TRUE(radar.GetBlips().empty());

@@ -199,13 +199,28 @@ TEST_F(GridTest, CellRangesClampAndAreEmptyForPositionsThatAreNoNumbers)
         EXPECT_EQ(s.lastY, c.span.lastY) << c.position.x << ", " << c.position.y;
     }
 
-    // An object placed at a position that is no number is held, but by no cell.
-    const ObjectHandle lost = Item(kTypeWood, unit.min, unit.max);
-    grid_->PlaceObject(lost, {nan, 1.0f, 0.0f}, {});
-    EXPECT_FALSE(grid_->FindObjectOfType(kTypeWood));
-    EXPECT_EQ(lost->container, village_.Get());
-    grid_->RemoveObject(lost);
-    EXPECT_EQ(lost->container, nullptr);
+    // An object at a position that is no finite point would sit in no cell: it is refused with a
+    // line and the area takes no hold of it, on no list either.
+    for (const Vector3& at : {Vector3{nan, 1.0f, 0.0f}, Vector3{1.0f, inf, 0.0f}, Vector3{1.0f, 1.0f, -inf}})
+    {
+        const ObjectHandle lost = Item(kTypeWood, unit.min, unit.max);
+        LogCapture log;
+        grid_->PlaceObject(lost, at, {});
+        ASSERT_EQ(log.lines().size(), 1u) << at.x << ", " << at.y << ", " << at.z;
+        EXPECT_EQ(log.lines()[0].level, QF::kLogError);
+        EXPECT_NE(log.lines()[0].text.find("Cannot place a \"Wood\""), std::string::npos)
+            << log.lines()[0].text;
+        EXPECT_FALSE(grid_->FindObjectOfType(kTypeWood));
+        EXPECT_EQ(lost->container, nullptr);
+        EXPECT_TRUE(grid_->GetPhysicsList().IsEmpty());
+        EXPECT_TRUE(grid_->GetUpdateList().IsEmpty());
+        grid_->RemoveObject(lost);
+        EXPECT_EQ(lost->container, nullptr);
+    }
+    const ObjectHandle found = Item(kTypeWood, unit.min, unit.max);
+    grid_->PlaceObject(found, {1.0f, 1.0f, 0.0f}, {});
+    EXPECT_EQ(grid_->FindObjectOfType(kTypeWood), found);
+    EXPECT_EQ(found->container, village_.Get());
 }
 
 TEST_F(GridTest, AFootprintOverFourCellsIsListedInEachSavedOnceAndRemovedFromAll)

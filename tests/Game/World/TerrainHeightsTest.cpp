@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -295,6 +296,92 @@ TEST(TerrainHeightsTest, HeightsReachTheMovementGridRowByRow)
     EXPECT_EQ(grid[5 + 3 * kGridSide], static_cast<float>(3 * kN + 5));
     EXPECT_EQ(grid[128 + 128 * kGridSide], static_cast<float>(128 * kN + 128));
     EXPECT_EQ(grid[129], -1.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(TerrainHeightsTest, NoiseParametersThatWouldOverflowTheGroundAreTold)
+{
+    struct Case
+    {
+        const char* what;
+        float H, lacunarity, octaves, offset, scale;
+        bool usable;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"the village's own", 0.5f, 1.7f, 4.0f, 1.0f, 10.0f, true},
+        {"weights that vanish", 1000.0f, 1.7f, 4.0f, 1.0f, 10.0f, true},
+        {"a lacunarity of one", -1000.0f, 1.0f, 4.0f, 1.0f, 10.0f, true},
+        {"steep but in range", 0.5f, 1.0e-10f, 4.0f, 1.0f, 10.0f, true},
+        {"weights beyond any double", -1000.0f, 1.7f, 4.0f, 1.0f, 10.0f, false},
+        {"weights beyond float", 0.5f, 1.0e-30f, 4.0f, 1.0f, 10.0f, false},
+        {"an offset beyond float", 0.5f, 1.7f, 4.0f, 1.0e31f, 10.0f, false},
+        {"coordinates carried out of range", 0.5f, 1.0e9f, 4.0f, 1.0f, 10.0f, false},
+        {"a scale carried out of range", 0.5f, 1.7f, 4.0f, 1.0f, 1.0e30f, false},
+        {"a count that is no number", 0.5f, 1.7f, nan, 1.0f, 10.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        TerrainParams params;
+        params.H = c.H;
+        params.lacunarity = c.lacunarity;
+        params.octaves = c.octaves;
+        params.offset = c.offset;
+        params.noiseScale = c.scale;
+        EXPECT_EQ(NoiseHeightsStayFinite(params), c.usable) << c.what;
+    }
+}
+
+TEST(TerrainHeightsTest, NoiseThatLiftsNothingLeavesTheGroundAsLaid)
+{
+    // A scale this large puts every coordinate on a lattice point, and without an offset the
+    // noise is zero everywhere: the ground keeps its own slope-limited heights, scaled by six,
+    // rather than being divided by the tiny largest contribution.
+    TerrainParams params;
+    params.offset = 0.0f;
+    params.noiseScale = 1.0e20f;
+    ASSERT_TRUE(NoiseHeightsStayFinite(params));
+    TerrainVertices base = MakeTerrainVertices();
+    ApplyBorderHeights(base, *BorderMask(), params);
+    ApplyBowl(base, params);
+    TerrainVertices noisy = base;
+    EXPECT_LT(ApplyNoiseHeights(noisy, "Igloo Hollow", params), 1.0e-6f);
+    // The ground's own rise of 6.575 at most, plus the slope limit's 0.82 a vertex across the
+    // 64 vertices to the middle.
+    const float highest = (6.575f + 64.0f * 0.7f * 1.171875f) * 6.0f;
+    for (std::size_t k = 0; k < base.size(); ++k)
+        ASSERT_TRUE(noisy[k].height >= 0.0f && noisy[k].height <= highest) << k << ": " << noisy[k].height;
+}
+
+TEST(TerrainHeightsTest, TheFractalSumStaysWithinItsBound)
+{
+    // Every octave at full weight counts, and a fractional count adds the octave after the whole
+    // ones; no count reads past the table.
+    std::array<double, kFractalExponentCount> ones{};
+    ones.fill(1.0);
+    const double signal = kGradientNoiseBound + 1.0;
+    const std::pair<double, double> counts[] = {{4.0, 4.0},  {4.5, 6.0}, {0.5, 2.0},    {1.0, 1.0},
+                                                {-3.0, 1.0}, {7.5, 8.0}, {1.0e300, 8.0}};
+    for (const auto& [octaves, summed] : counts)
+        EXPECT_DOUBLE_EQ(FractalNoiseBound(ones, octaves, -1.0), summed * signal) << octaves;
+    EXPECT_TRUE(std::isnan(FractalNoiseBound(ones, std::nan(""), 1.0)));
+
+    // The village's sums, wherever they are taken, stay inside the bound of its weights.
+    const TerrainParams params;
+    const double bound =
+        FractalNoiseBound(MakeFractalExponents(params.H, params.lacunarity), params.octaves, params.offset);
+    for (int k = 0; k < 4000; ++k)
+    {
+        const float x = -300.0f + 0.1537f * float(k);
+        const float y = 71.0f - 0.0931f * float(k);
+        const double n =
+            FractalNoise(x, y, 0.0f, params.H, params.lacunarity, params.octaves, params.offset, params.gain);
+        ASSERT_LE(std::fabs(n), bound) << x << ", " << y;
+    }
 }
 
 } // namespace

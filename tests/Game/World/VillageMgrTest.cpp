@@ -107,16 +107,23 @@ TEST_F(VillageTest, ParametersThatCannotMakeATerrainAreRefusedWithTheirUsage)
         {"Vil_SetH 0.9", &zr::VillageMgr::GetH, 0.9f, nullptr},
         {"Vil_SetH nan", &zr::VillageMgr::GetH, 0.9f, "SetH: float H"},
         {"Vil_SetH", &zr::VillageMgr::GetH, 0.9f, nullptr},
+        // Octave weights beyond any double, and beyond float, would leave every height NaN.
+        {"Vil_SetH -1000", &zr::VillageMgr::GetH, 0.9f, "SetH: float H"},
+        {"Vil_SetH 1000", &zr::VillageMgr::GetH, 1000.0f, nullptr},
+        {"Vil_SetH 0.9", &zr::VillageMgr::GetH, 0.9f, nullptr},
         {"Vil_SetLacunarity 2", &zr::VillageMgr::GetLacunarity, 2.0f, nullptr},
         {"Vil_SetLacunarity 0", &zr::VillageMgr::GetLacunarity, 2.0f, "SetLacunarity: float lacunarity"},
         {"Vil_SetLacunarity -1", &zr::VillageMgr::GetLacunarity, 2.0f, "SetLacunarity: float lacunarity"},
+        {"Vil_SetLacunarity 1e-30", &zr::VillageMgr::GetLacunarity, 2.0f, "SetLacunarity: float lacunarity"},
         {"Vil_SetGain -0.5", &zr::VillageMgr::GetGain, -0.5f, nullptr},
         {"Vil_SetGain inf", &zr::VillageMgr::GetGain, -0.5f, "SetGain: float gain"},
         {"Vil_SetOffset 0", &zr::VillageMgr::GetOffset, 0.0f, nullptr},
         {"Vil_SetOffset -0.1", &zr::VillageMgr::GetOffset, 0.0f, "SetOffset: float offset"},
+        {"Vil_SetOffset 1e31", &zr::VillageMgr::GetOffset, 0.0f, "SetOffset: float offset"},
         {"Vil_SetScale 1e39", &zr::VillageMgr::GetScale, 10.0f, "SetScale: float scale"},
         {"Vil_SetScale snow", &zr::VillageMgr::GetScale, 10.0f, "SetScale: float scale"}, // reads as 0
         {"Vil_SetScale 12.5", &zr::VillageMgr::GetScale, 12.5f, nullptr},
+        {"Vil_SetScale 1e30", &zr::VillageMgr::GetScale, 12.5f, "SetScale: float scale"},
     };
     for (const Case& c : cases)
     {

@@ -153,9 +153,9 @@ TEST_F(PopulationTest, EveryIglooHoldsOneVillagerNamedAfterItAndSlotZeroIsThePla
     EXPECT_EQ(objects_->GetViewVondri(), objects_->GetVillager(0));
 
     const auto& description = Part<VillageDescription>(villages_->GetVillage(), kDataVillageDescription);
-    EXPECT_EQ(description.forest, OfType(kTypeForest)[0]);
-    EXPECT_EQ(description.snowMine, OfType(kTypeSnowMine)[0]);
-    EXPECT_EQ(description.fishingHut, OfType(kTypeIceFishingHut)[0]);
+    EXPECT_EQ(description.forest.Get(), OfType(kTypeForest)[0]);
+    EXPECT_EQ(description.snowMine.Get(), OfType(kTypeSnowMine)[0]);
+    EXPECT_EQ(description.fishingHut.Get(), OfType(kTypeIceFishingHut)[0]);
 }
 
 TEST_F(PopulationTest, IgloosKeepThePlaceTheirPickGaveThemWhateverIsPutInThemAfterwards)

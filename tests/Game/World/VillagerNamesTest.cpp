@@ -171,6 +171,32 @@ TEST(VillagerNames, NamesAndLooksNeverRepeatWithinAVillage)
     }
 }
 
+TEST(VillagerNames, ANeighbourWithNoFreeFaceLeftEndsOnTheFirstFreeName)
+{
+    // A draw that can never find a free name with a free face must still end: with every woman's
+    // face taken, the first free name comes back.
+    struct Case
+    {
+        std::vector<int> namesTaken;
+        int expected;
+    };
+    const Case cases[] = {{{}, 0}, {{0, 1, 2}, 3}, {{0, 2}, 1}};
+    for (const Case& c : cases)
+    {
+        VillagerDrawTables tables;
+        VillagerNameGenerator generator(tables, "Glimra");
+        const PlayerVillager player{"Ola", true, 0.25f};
+        generator.DrawSlot(0, player);
+        for (FaceLook& look : tables.femaleLooks)
+            look.used = 1;
+        tables.usedFemaleNames = c.namesTaken;
+        const VillagerIdentity neighbour = generator.DrawSlot(1, player);
+        EXPECT_FALSE(neighbour.male);
+        EXPECT_EQ(neighbour.nameIndex, c.expected);
+        EXPECT_EQ(neighbour.name, FemaleFirstNames[std::size_t(c.expected)]);
+    }
+}
+
 TEST(VillagerNames, PlayerMayShareANeighboursName)
 {
     // A male player named after a woman of the village does not take her look: she still moves in.
