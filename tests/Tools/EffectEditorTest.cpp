@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Display/DisplayTestFixture.h"
 #include "Display/FXResourceMgr.h"
@@ -294,24 +295,76 @@ TEST_F(EffectEditorTest, EffectsThatComeAndGoAreFollowedByKey)
     EXPECT_EQ(window_->GetButtons()[0].key, kLake);
 }
 
-TEST_F(EffectEditorTest, EditDoesNothingWhereNoSourceCanComeIn)
+TEST_F(EffectEditorTest, EditOpensAClosedEditorAsItsBoxInTheWindowListWould)
 {
-    // Switched off in the settings: the editor stays closed and nothing is remembered.
+    struct Case
+    {
+        const char* settings; // nothing: a new developer's game folder has no settings file
+        int left;
+        int top;
+    };
+    const Case cases[] = {
+        {"[FXEditWindow Text Edit Window]\nON=0\nPOS_X=200\nPOS_Y=30\nWIDTH=400\nHEIGHT=300\n", 200, 30},
+        {nullptr, 100, 100},
+        {"[FXEditWindow Text Edit Window]\nON=1\nPOS_X=300\nPOS_Y=40\nWIDTH=500\nHEIGHT=400\n", 300, 40},
+    };
+    for (const Case& c : cases)
+    {
+        Editor().Destroy();
+        fs::remove("Debug Windows Settings.txt");
+        if (c.settings)
+            Put("game/Debug Windows Settings.txt", c.settings);
+        ClickEdit(0);
+        ASSERT_TRUE(Editor().HasNativeWindow()) << (c.settings ? c.settings : "no settings");
+        EXPECT_EQ(Editor().GetWindowRect().left, c.left);
+        EXPECT_EQ(Editor().GetWindowRect().top, c.top);
+        EXPECT_EQ(Editor().GetText(), kGood);
+        EXPECT_EQ(window_->GetSourceName(), "Lake.fx");
+        // Noted as on, as the box notes it: the next start opens it where it was.
+        IniFile file(DebugWindowManager::kSettingsFile);
+        file.SetSection(DebugWindowManager::SectionOf(Editor()));
+        EXPECT_EQ(file.ReadInt("ON", 0), 1);
+    }
+
+    // An open editor stays where the developer moved it, whatever the file says.
+    plat::MoveWindow(Editor().GetHwnd(), 20, 10, 400, 300);
     Put("game/Debug Windows Settings.txt", "[FXEditWindow Text Edit Window]\nON=0\n");
     ClickEdit(0);
-    EXPECT_FALSE(Editor().HasNativeWindow());
-    EXPECT_TRUE(window_->GetSourceName().empty());
-
-    // A missing source leaves the editor's text and the edited effect as they were.
-    Put("game/Debug Windows Settings.txt", "[FXEditWindow Text Edit Window]\nON=1\n");
-    ClickEdit(0);
     ASSERT_TRUE(Editor().HasNativeWindow());
-    fs::remove("../src/Display/Source/FX Files/Snow.fx");
+    EXPECT_EQ(Editor().GetWindowRect().left, 20);
+    EXPECT_EQ(Editor().GetText(), kGood);
+}
+
+TEST_F(EffectEditorTest, EditSaysWhichFolderItLookedInWhenNoSourceComesIn)
+{
+    ClickEdit(0);
+    ASSERT_EQ(window_->GetEditedKey(), kLake);
     snow_ = mgr_->LoadFX(kSnow);
     Paint();
-    ClickEdit(1);
-    EXPECT_EQ(window_->GetEditedKey(), kLake);
-    EXPECT_EQ(Editor().GetText(), kGood);
+    const std::string sources = fs::canonical(desktop_.Dir()).string() + "/src/Display/Source/FX Files/";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> take;
+    };
+    const Case cases[] = {
+        {"the file", [] { fs::remove("../src/Display/Source/FX Files/Snow.fx"); }},
+        {"the folder", [] { fs::remove_all("../src"); }},
+    };
+    for (const Case& c : cases)
+    {
+        c.take();
+        zr::test::CapturedLog().clear();
+        ClickEdit(1);
+        std::vector<std::string> lines;
+        for (const zr::test::CapturedLine& line : zr::test::CapturedLog())
+            lines.push_back(line.text);
+        EXPECT_EQ(lines, std::vector<std::string>{"Editing Snow.fx: no such file in " + sources}) << c.what;
+        // The editor's text and the effect its builds compile stay as they were.
+        EXPECT_EQ(window_->GetEditedKey(), kLake) << c.what;
+        EXPECT_EQ(window_->GetSourceName(), "Lake.fx") << c.what;
+        EXPECT_EQ(Editor().GetText(), kGood) << c.what;
+    }
 }
 
 TEST_F(EffectEditorTest, ScrollingMovesTheNamesAndButtonsTogether)
