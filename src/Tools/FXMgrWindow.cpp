@@ -232,11 +232,11 @@ void FXMgrWindow::Edit(const std::string& key)
         return;
     const std::string sourceName = SourceNameOf(it->second->GetName());
     const std::string path = std::string(FXResourceMgr::kSourceFolder) + sourceName;
-    // "Edit" is how a developer asks for the editor, so a closed one opens as its box in the window
-    // list would open it, even before it was ever switched on there. An open one stays where it
-    // was put.
-    if (!editor_.HasNativeWindow())
-        DebugWindowManager::OpenWindow(editor_);
+    // The editor follows its settings, as at every start: on, it opens or moves back to its saved
+    // place; off, it is closed and stays so until its box in the window list is ticked.
+    DebugWindowManager* windows = DebugWindowManager::Instance();
+    if (windows != nullptr)
+        windows->ApplyWindowSettings(editor_);
     // Only a source that came in is the one a build compiles: a kept or missing file leaves the
     // editor, and what it builds, as they were. Either way the log says why, with the folder in
     // full, as nothing on the screen does.
@@ -244,7 +244,11 @@ void FXMgrWindow::Edit(const std::string& key)
     { QF::LogLine(QF::kLogGraphics, QF::kLogInfo) << "Editing " << sourceName << ": " << why; };
     if (!plat::IsWindow(editor_.GetEditor()))
     {
-        failed("the editor window did not open");
+        if (windows != nullptr && !DebugWindowManager::IsSwitchedOn(editor_))
+            failed("the editor is switched off; tick " + editor_.GetTitle() + " in the " +
+                   windows->GetTitle() + " to open it");
+        else
+            failed("the editor window did not open");
         return;
     }
     if (!plat::FileExists(path))

@@ -3,6 +3,7 @@
 // window is open, and the list's scrolling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -95,6 +96,7 @@ protected:
         DisplayTest::SetUp();
         Mediator::AddRef();
         windows_ = DebugWindowManager::AddRef();
+        windows_->SetTitle(nullptr, "Debug Window Mgr");
         zr::TextureResourceMgr::AddRef();
         mgr_ = zr::FXResourceMgr::AddRef();
         window_ = std::make_unique<zr::FXMgrWindow>();
@@ -295,44 +297,57 @@ TEST_F(EffectEditorTest, EffectsThatComeAndGoAreFollowedByKey)
     EXPECT_EQ(window_->GetButtons()[0].key, kLake);
 }
 
-TEST_F(EffectEditorTest, EditOpensAClosedEditorAsItsBoxInTheWindowListWould)
+TEST_F(EffectEditorTest, EditOpensTheEditorOnlyOnceItIsSwitchedOnInTheWindowList)
 {
-    struct Case
+    const std::vector<std::string> switchedOff{
+        "Editing Lake.fx: the editor is switched off; tick FXEditWindow in the Debug Window Mgr to open it"};
+    auto editLines = []
     {
-        const char* settings; // nothing: a new developer's game folder has no settings file
-        int left;
-        int top;
+        std::vector<std::string> lines;
+        for (const zr::test::CapturedLine& line : zr::test::CapturedLog())
+            if (line.text.rfind("Editing ", 0) == 0)
+                lines.push_back(line.text);
+        return lines;
     };
-    const Case cases[] = {
-        {"[FXEditWindow Text Edit Window]\nON=0\nPOS_X=200\nPOS_Y=30\nWIDTH=400\nHEIGHT=300\n", 200, 30},
-        {nullptr, 100, 100},
-        {"[FXEditWindow Text Edit Window]\nON=1\nPOS_X=300\nPOS_Y=40\nWIDTH=500\nHEIGHT=400\n", 300, 40},
+    const char* const offSettings[] = {
+        "[FXEditWindow Text Edit Window]\nON=0\nPOS_X=200\nPOS_Y=30\nWIDTH=400\nHEIGHT=300\n",
+        nullptr, // a new developer's game folder has no settings file
     };
-    for (const Case& c : cases)
+    for (const char* settings : offSettings)
     {
-        Editor().Destroy();
         fs::remove("Debug Windows Settings.txt");
-        if (c.settings)
-            Put("game/Debug Windows Settings.txt", c.settings);
+        if (settings)
+            Put("game/Debug Windows Settings.txt", settings);
+        zr::test::CapturedLog().clear();
         ClickEdit(0);
-        ASSERT_TRUE(Editor().HasNativeWindow()) << (c.settings ? c.settings : "no settings");
-        EXPECT_EQ(Editor().GetWindowRect().left, c.left);
-        EXPECT_EQ(Editor().GetWindowRect().top, c.top);
-        EXPECT_EQ(Editor().GetText(), kGood);
-        EXPECT_EQ(window_->GetSourceName(), "Lake.fx");
-        // Noted as on, as the box notes it: the next start opens it where it was.
-        IniFile file(DebugWindowManager::kSettingsFile);
-        file.SetSection(DebugWindowManager::SectionOf(Editor()));
-        EXPECT_EQ(file.ReadInt("ON", 0), 1);
+        const char* what = settings ? settings : "no settings";
+        EXPECT_FALSE(Editor().HasNativeWindow()) << what;
+        EXPECT_TRUE(window_->GetSourceName().empty()) << what;
+        EXPECT_EQ(editLines(), switchedOff) << what;
+        EXPECT_FALSE(DebugWindowManager::IsSwitchedOn(Editor())) << what;
     }
 
-    // An open editor stays where the developer moved it, whatever the file says.
-    plat::MoveWindow(Editor().GetHwnd(), 20, 10, 400, 300);
-    Put("game/Debug Windows Settings.txt", "[FXEditWindow Text Edit Window]\nON=0\n");
+    // Ticked in the list, it opens at once; "Edit" then brings the source in.
+    windows_->Create(0, 0, 400, 300);
+    const auto& titles = windows_->GetTitles();
+    const auto row = std::find(titles.begin(), titles.end(), zr::FXMgrWindow::kEditorTitle);
+    ASSERT_NE(row, titles.end());
+    ASSERT_TRUE(windows_->ClickCheckBox(static_cast<std::size_t>(row - titles.begin())));
+    ASSERT_TRUE(Editor().HasNativeWindow());
+    EXPECT_TRUE(DebugWindowManager::IsSwitchedOn(Editor()));
+    zr::test::CapturedLog().clear();
     ClickEdit(0);
     ASSERT_TRUE(Editor().HasNativeWindow());
-    EXPECT_EQ(Editor().GetWindowRect().left, 20);
     EXPECT_EQ(Editor().GetText(), kGood);
+    EXPECT_EQ(window_->GetSourceName(), "Lake.fx");
+    EXPECT_EQ(editLines(), std::vector<std::string>{"Editing Lake.fx"});
+
+    // An open editor the file says is off is closed by "Edit", as the start of a run would close it.
+    Put("game/Debug Windows Settings.txt", "[FXEditWindow Text Edit Window]\nON=0\n");
+    zr::test::CapturedLog().clear();
+    ClickEdit(0);
+    EXPECT_FALSE(Editor().HasNativeWindow());
+    EXPECT_EQ(editLines(), switchedOff);
 }
 
 TEST_F(EffectEditorTest, EditSaysWhichFolderItLookedInWhenNoSourceComesIn)

@@ -1,9 +1,10 @@
 // The real program on an X server with its GTK tool windows, driven by real key presses and clicks:
 // F10 pops the main window's menu up, "Open Window Mgr" shows the window manager once the debug
 // lock is off, its box opens a log window at its saved place, and "Exit" ends the run as closing
-// the window would. "Edit" in the list of effects opens the effect editor, even for a developer
-// who never switched it on, on the sources the build stages beside the game folder; F7 there
-// draws the edited effect. The screen is kept as a picture beside the test.
+// the window would. "Edit" in the list of effects opens the effect editor once its box in the
+// window list is ticked (before that, the log says to tick it), on the sources the build stages
+// beside the game folder; F7 there draws the edited effect. The screen is kept as a picture beside
+// the test.
 #include "GameRun.h"
 #include "XDesktop.h"
 
@@ -33,6 +34,7 @@ constexpr const char* kAppLogSection = "[Application Log Log Window0]";
 constexpr const char* kSelectFxTitle = "Select FX";
 constexpr int kSelectFxRow = 8;
 constexpr const char* kEditorTitle = "FXEditWindow";
+constexpr int kEditorRow = 9;
 constexpr const char* kFireSource = "FireBillboard.fx";
 // The console's command that lifts the debug lock.
 constexpr const char* kUnlock = "Tsk_Oprafe\nEcho unlocked\n";
@@ -136,11 +138,12 @@ protected:
     }
 
     // Ticks the manager's box of the row (the debug windows in the order they were made) with the
-    // keyboard: the boxes are its stops from the top down. The window with that title comes up.
-    std::optional<e2e::XWindow> TickRow(e2e::XWindow manager, int row, const char* title)
+    // keyboard: the boxes are its stops from the top down, and the manager gives the focus back to
+    // the box that had it, the one of row `from` (none yet: -1). The window with that title comes up.
+    std::optional<e2e::XWindow> TickRow(e2e::XWindow manager, int row, const char* title, int from = -1)
     {
         desktop_.Focus(manager);
-        for (int stop = 0; stop <= row; ++stop)
+        for (int stop = from; stop < row; ++stop)
             desktop_.PressKey("Tab");
         desktop_.PressKey("space");
         std::optional<e2e::XWindow> window;
@@ -149,13 +152,14 @@ protected:
     }
 
     // The window list, then its "Select FX" box: the list of effects, once its names are drawn by
-    // the paint that makes its buttons, so that from then on the buttons take the keys.
+    // the paint that makes its buttons, so that from then on the buttons take the keys. The window
+    // list is kept in manager_.
     std::optional<e2e::XWindow> OpenEffectList()
     {
-        const auto manager = OpenWindowManager();
-        if (!manager)
+        manager_ = OpenWindowManager();
+        if (!manager_)
             return std::nullopt;
-        const auto effects = TickRow(*manager, kSelectFxRow, kSelectFxTitle);
+        const auto effects = TickRow(*manager_, kSelectFxRow, kSelectFxTitle);
         if (!effects)
             return std::nullopt;
         const auto drawn = [&]
@@ -170,6 +174,7 @@ protected:
 
     e2e::XDesktop desktop_;
     std::optional<e2e::XWindow> game_;
+    std::optional<e2e::XWindow> manager_;
     std::unique_ptr<e2e::GameRun> run_;
 };
 
@@ -421,7 +426,8 @@ TEST_F(DesktopRun, ANewDeveloperEditsTheStagedGamesFilterAndF7DrawsTheNewColour)
     EXPECT_TRUE(std::filesystem::equivalent(kStagedSources, GLIMRA_FX_SOURCE_DIR))
         << kStagedSources << " is a copy of the sources, not the sources";
 
-    // A new village. The editor was never switched on: its settings have no section.
+    // A new village. The editor was never switched on: its settings have no section, so it opens
+    // where the window list puts a window it knows no place of.
     e2e::GameRun& run =
         NewRun(std::string(kUnlock) + "Game_SetState Menu\nGame_SetNewVillageName Glimmersby\nWait 0.5\n"
                                       "Game_SetState NewGame\nWait 1\nEcho village\n");
@@ -434,16 +440,30 @@ TEST_F(DesktopRun, ANewDeveloperEditsTheStagedGamesFilterAndF7DrawsTheNewColour)
 
     const auto effects = OpenEffectList();
     ASSERT_TRUE(effects.has_value());
-    // Every row's "Edit" in turn opens its source, each answered before the next is pressed, until
-    // the filter's is open.
+    // "Edit" leaves the editor closed while it is switched off, and the log says how to switch it on.
     desktop_.Focus(*effects);
-    std::size_t answered = 0;
+    desktop_.PressKey("Tab");
+    desktop_.PressKey("space");
+    std::vector<std::string> edits;
+    ASSERT_TRUE(e2e::PollUntil([&] { return !(edits = EditLines(run)).empty(); })) << "Edit got no answer";
+    EXPECT_TRUE(edits.front().ends_with(
+        ": the editor is switched off; tick FXEditWindow in the Debug Window Mgr to open it"))
+        << edits.front();
+    EXPECT_FALSE(desktop_.FindWindow(kEditorTitle).has_value());
+
+    // Its box in the window list, just under the one of "Select FX", opens it.
+    ASSERT_TRUE(TickRow(*manager_, kEditorRow, kEditorTitle, kSelectFxRow).has_value());
+
+    // Every row's "Edit" in turn, from the first, whose button has the list's focus again, opens
+    // its source, each answered before the next is pressed, until the filter's is open.
+    desktop_.Focus(*effects);
+    std::size_t answered = edits.size();
     bool opened = false;
     for (int row = 0; row < 100 && !opened; ++row)
     {
-        desktop_.PressKey("Tab");
+        if (row > 0)
+            desktop_.PressKey("Tab");
         desktop_.PressKey("space");
-        std::vector<std::string> edits;
         ASSERT_TRUE(e2e::PollUntil(
             [&]
             {
@@ -508,8 +528,11 @@ TEST_F(DesktopRun, ANewDeveloperEditsTheStagedGamesFilterAndF7DrawsTheNewColour)
 
 TEST_F(DesktopRun, WithoutTheSourcesEditSaysWhichFolderItLookedIn)
 {
+    // The editor switched on, as left by an earlier run.
     e2e::GameRun& run = NewRun(kUnlock);
-    run.WriteFile("Debug Windows Settings.txt", kSelectFxPlace);
+    run.WriteFile("Debug Windows Settings.txt",
+                  std::string(kSelectFxPlace) +
+                      "[FXEditWindow Text Edit Window]\nON=1\nPOS_X=650\nPOS_Y=0\nWIDTH=370\nHEIGHT=760\n");
     ASSERT_NO_FATAL_FAILURE(StartGame(run));
     const auto effects = OpenEffectList();
     ASSERT_TRUE(effects.has_value());
@@ -524,6 +547,6 @@ TEST_F(DesktopRun, WithoutTheSourcesEditSaysWhichFolderItLookedIn)
     EXPECT_TRUE(std::regex_match(edits.front(), std::regex("Editing [A-Za-z_]+\\.fx: no such file in (.*)")))
         << edits.front();
     EXPECT_TRUE(edits.front().ends_with(folder)) << edits.front();
-    // The editor came up all the same, empty, to take a source once there is one.
+    // The editor is up all the same, empty, to take a source once there is one.
     EXPECT_TRUE(desktop_.FindWindow(kEditorTitle).has_value());
 }
