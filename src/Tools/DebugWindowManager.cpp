@@ -287,6 +287,13 @@ void DebugWindowManager::ApplyWindowSettings(DebugWindowBase& window)
     ApplyWindowSettings(window, file);
 }
 
+bool DebugWindowManager::IsSwitchedOn(const DebugWindowBase& window)
+{
+    IniFile file(kSettingsFile);
+    file.SetSection(SectionOf(window));
+    return file.ReadInt("ON", 0) == 1;
+}
+
 void DebugWindowManager::ApplyWindowSettings(DebugWindowBase& window, IniFile& file)
 {
     file.SetSection(SectionOf(window));

@@ -73,6 +73,8 @@ public:
     void ApplyAllWindowSettings();
     // Opens or closes the window as the file says, at its saved outer rectangle.
     void ApplyWindowSettings(DebugWindowBase& window);
+    // Whether the file says the window is on, as its box in the list leaves it when ticked.
+    static bool IsSwitchedOn(const DebugWindowBase& window);
     // The placement of every registered debug window, this one included; "ON" stays as it is. A
     // window never opened during the run has no placement of its own and keeps what the file held.
     // The file is written once, for all windows.

@@ -2,6 +2,7 @@
 #include "Display/FXResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Platform/System/File.h"
+#include "Platform/System/Path.h"
 #include "Platform/Toolkit/Toolkit.h"
 #include "Tools/DebugWindowManager.h"
 
@@ -230,15 +231,34 @@ void FXMgrWindow::Edit(const std::string& key)
     if (it == mgr->GetEffects().end() || it->second == nullptr || it->second->GetEffect() == nullptr)
         return;
     const std::string sourceName = SourceNameOf(it->second->GetName());
-    if (DebugWindowManager* windows = DebugWindowManager::Instance())
+    const std::string path = std::string(FXResourceMgr::kSourceFolder) + sourceName;
+    // The editor follows its settings, as at every start: on, it opens or moves back to its saved
+    // place; off, it is closed and stays so until its box in the window list is ticked.
+    DebugWindowManager* windows = DebugWindowManager::Instance();
+    if (windows != nullptr)
         windows->ApplyWindowSettings(editor_);
     // Only a source that came in is the one a build compiles: a kept or missing file leaves the
-    // editor, and what it builds, as they were. Either way the log says which, as nothing on the
-    // screen does when the file is not there.
-    if (!editor_.LoadFile(std::string(FXResourceMgr::kSourceFolder) + sourceName))
+    // editor, and what it builds, as they were. Either way the log says why, with the folder in
+    // full, as nothing on the screen does.
+    auto failed = [&](const std::string& why)
+    { QF::LogLine(QF::kLogGraphics, QF::kLogInfo) << "Editing " << sourceName << ": " << why; };
+    if (!plat::IsWindow(editor_.GetEditor()))
     {
-        QF::LogLine(QF::kLogGraphics, QF::kLogInfo)
-            << "Editing " << sourceName << ": not opened from " << FXResourceMgr::kSourceFolder;
+        if (windows != nullptr && !DebugWindowManager::IsSwitchedOn(editor_))
+            failed("the editor is switched off; tick " + editor_.GetTitle() + " in the " +
+                   windows->GetTitle() + " to open it");
+        else
+            failed("the editor window did not open");
+        return;
+    }
+    if (!plat::FileExists(path))
+    {
+        failed("no such file in " + plat::AbsolutePath(FXResourceMgr::kSourceFolder));
+        return;
+    }
+    if (!editor_.LoadFile(path))
+    {
+        failed("not opened from " + plat::AbsolutePath(FXResourceMgr::kSourceFolder));
         return;
     }
     sourceName_ = sourceName;

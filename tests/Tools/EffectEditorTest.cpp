@@ -3,8 +3,10 @@
 // window is open, and the list's scrolling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Display/DisplayTestFixture.h"
 #include "Display/FXResourceMgr.h"
@@ -94,6 +96,7 @@ protected:
         DisplayTest::SetUp();
         Mediator::AddRef();
         windows_ = DebugWindowManager::AddRef();
+        windows_->SetTitle(nullptr, "Debug Window Mgr");
         zr::TextureResourceMgr::AddRef();
         mgr_ = zr::FXResourceMgr::AddRef();
         window_ = std::make_unique<zr::FXMgrWindow>();
@@ -294,24 +297,89 @@ TEST_F(EffectEditorTest, EffectsThatComeAndGoAreFollowedByKey)
     EXPECT_EQ(window_->GetButtons()[0].key, kLake);
 }
 
-TEST_F(EffectEditorTest, EditDoesNothingWhereNoSourceCanComeIn)
+TEST_F(EffectEditorTest, EditOpensTheEditorOnlyOnceItIsSwitchedOnInTheWindowList)
 {
-    // Switched off in the settings: the editor stays closed and nothing is remembered.
-    Put("game/Debug Windows Settings.txt", "[FXEditWindow Text Edit Window]\nON=0\n");
-    ClickEdit(0);
-    EXPECT_FALSE(Editor().HasNativeWindow());
-    EXPECT_TRUE(window_->GetSourceName().empty());
+    const std::vector<std::string> switchedOff{
+        "Editing Lake.fx: the editor is switched off; tick FXEditWindow in the Debug Window Mgr to open it"};
+    auto editLines = []
+    {
+        std::vector<std::string> lines;
+        for (const zr::test::CapturedLine& line : zr::test::CapturedLog())
+            if (line.text.rfind("Editing ", 0) == 0)
+                lines.push_back(line.text);
+        return lines;
+    };
+    const char* const offSettings[] = {
+        "[FXEditWindow Text Edit Window]\nON=0\nPOS_X=200\nPOS_Y=30\nWIDTH=400\nHEIGHT=300\n",
+        nullptr, // a new developer's game folder has no settings file
+    };
+    for (const char* settings : offSettings)
+    {
+        fs::remove("Debug Windows Settings.txt");
+        if (settings)
+            Put("game/Debug Windows Settings.txt", settings);
+        zr::test::CapturedLog().clear();
+        ClickEdit(0);
+        const char* what = settings ? settings : "no settings";
+        EXPECT_FALSE(Editor().HasNativeWindow()) << what;
+        EXPECT_TRUE(window_->GetSourceName().empty()) << what;
+        EXPECT_EQ(editLines(), switchedOff) << what;
+        EXPECT_FALSE(DebugWindowManager::IsSwitchedOn(Editor())) << what;
+    }
 
-    // A missing source leaves the editor's text and the edited effect as they were.
-    Put("game/Debug Windows Settings.txt", "[FXEditWindow Text Edit Window]\nON=1\n");
+    // Ticked in the list, it opens at once; "Edit" then brings the source in.
+    windows_->Create(0, 0, 400, 300);
+    const auto& titles = windows_->GetTitles();
+    const auto row = std::find(titles.begin(), titles.end(), zr::FXMgrWindow::kEditorTitle);
+    ASSERT_NE(row, titles.end());
+    ASSERT_TRUE(windows_->ClickCheckBox(static_cast<std::size_t>(row - titles.begin())));
+    ASSERT_TRUE(Editor().HasNativeWindow());
+    EXPECT_TRUE(DebugWindowManager::IsSwitchedOn(Editor()));
+    zr::test::CapturedLog().clear();
     ClickEdit(0);
     ASSERT_TRUE(Editor().HasNativeWindow());
-    fs::remove("../src/Display/Source/FX Files/Snow.fx");
+    EXPECT_EQ(Editor().GetText(), kGood);
+    EXPECT_EQ(window_->GetSourceName(), "Lake.fx");
+    EXPECT_EQ(editLines(), std::vector<std::string>{"Editing Lake.fx"});
+
+    // An open editor the file says is off is closed by "Edit", as the start of a run would close it.
+    Put("game/Debug Windows Settings.txt", "[FXEditWindow Text Edit Window]\nON=0\n");
+    zr::test::CapturedLog().clear();
+    ClickEdit(0);
+    EXPECT_FALSE(Editor().HasNativeWindow());
+    EXPECT_EQ(editLines(), switchedOff);
+}
+
+TEST_F(EffectEditorTest, EditSaysWhichFolderItLookedInWhenNoSourceComesIn)
+{
+    ClickEdit(0);
+    ASSERT_EQ(window_->GetEditedKey(), kLake);
     snow_ = mgr_->LoadFX(kSnow);
     Paint();
-    ClickEdit(1);
-    EXPECT_EQ(window_->GetEditedKey(), kLake);
-    EXPECT_EQ(Editor().GetText(), kGood);
+    const std::string sources = fs::canonical(desktop_.Dir()).string() + "/src/Display/Source/FX Files/";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> take;
+    };
+    const Case cases[] = {
+        {"the file", [] { fs::remove("../src/Display/Source/FX Files/Snow.fx"); }},
+        {"the folder", [] { fs::remove_all("../src"); }},
+    };
+    for (const Case& c : cases)
+    {
+        c.take();
+        zr::test::CapturedLog().clear();
+        ClickEdit(1);
+        std::vector<std::string> lines;
+        for (const zr::test::CapturedLine& line : zr::test::CapturedLog())
+            lines.push_back(line.text);
+        EXPECT_EQ(lines, std::vector<std::string>{"Editing Snow.fx: no such file in " + sources}) << c.what;
+        // The editor's text and the effect its builds compile stay as they were.
+        EXPECT_EQ(window_->GetEditedKey(), kLake) << c.what;
+        EXPECT_EQ(window_->GetSourceName(), "Lake.fx") << c.what;
+        EXPECT_EQ(Editor().GetText(), kGood) << c.what;
+    }
 }
 
 TEST_F(EffectEditorTest, ScrollingMovesTheNamesAndButtonsTogether)

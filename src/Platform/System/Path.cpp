@@ -7,6 +7,7 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +122,15 @@ std::string ResolvePath(std::string_view gamePath)
             out += '/';
     }
     return out;
+}
+
+std::string AbsolutePath(std::string_view path)
+{
+    std::filesystem::path real(ResolvePath(path));
+    // The working directory comes from getcwd, free of links, so folding ".." by name is exact.
+    if (real.is_relative())
+        real = std::filesystem::path(GetWorkingDirectory()) / real;
+    return real.lexically_normal().string();
 }
 
 bool FileExists(std::string_view path)

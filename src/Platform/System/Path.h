@@ -16,6 +16,8 @@ std::string NormalizeSlashes(std::string_view path);
 // spelling on disk; the first component that does not exist, and all after it, are kept as given
 // (so creating "config\\Default.ini" next to an existing "Config" folder lands inside "Config").
 std::string ResolvePath(std::string_view path);
+// The resolved path from the root, ".." and "." folded away: for telling a person where to look.
+std::string AbsolutePath(std::string_view path);
 
 bool FileExists(std::string_view path);        // a regular file
 bool DirectoryExists(std::string_view path);   // a folder

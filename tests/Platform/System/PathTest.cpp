@@ -63,6 +63,30 @@ TEST_F(PathTest, AbsolutePathsResolveFromTheRoot)
     EXPECT_EQ(plat::ResolvePath(root + "/config/DEFAULT.ini"), root + "/Config/Default.ini");
 }
 
+TEST_F(PathTest, AbsolutePathsNameTheFolderFromTheRootWithTheSpellingOnDisk)
+{
+    // The folder the game runs in, with a sibling reached through "..", as a developer's tree has.
+    Put("game/x", "x");
+    ASSERT_TRUE(plat::SetWorkingDirectory("game"));
+    const std::string root = std::filesystem::canonical(dir_).string();
+    struct Case
+    {
+        std::string path;
+        std::string absolute;
+    };
+    const Case cases[] = {
+        {"..\\config\\", root + "/Config/"},
+        {"..\\CONFIG\\default.ini", root + "/Config/Default.ini"},
+        {".\\x", root + "/game/x"},
+        {"", root + "/game/"},
+        // Missing parts stay as written; what "." and ".." say is still folded away.
+        {"..\\src\\Display\\..\\Display\\Source\\FX Files\\", root + "/src/Display/Source/FX Files/"},
+        {root + "/Saves/../resources/models", root + "/Resources/Models"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::AbsolutePath(c.path), c.absolute) << c.path;
+}
+
 TEST_F(PathTest, CreatingThroughAFolderOfAnotherCaseReusesIt)
 {
     // Read as "Config\\...", written as "config\\...": one file.

@@ -1,7 +1,10 @@
 // The real program on an X server with its GTK tool windows, driven by real key presses and clicks:
 // F10 pops the main window's menu up, "Open Window Mgr" shows the window manager once the debug
 // lock is off, its box opens a log window at its saved place, and "Exit" ends the run as closing
-// the window would. The screen is kept as a picture beside the test.
+// the window would. "Edit" in the list of effects opens the effect editor once its box in the
+// window list is ticked (before that, the log says to tick it), on the sources the build stages
+// beside the game folder; F7 there draws the edited effect. The screen is kept as a picture beside
+// the test.
 #include "GameRun.h"
 #include "XDesktop.h"
 
@@ -31,6 +34,7 @@ constexpr const char* kAppLogSection = "[Application Log Log Window0]";
 constexpr const char* kSelectFxTitle = "Select FX";
 constexpr int kSelectFxRow = 8;
 constexpr const char* kEditorTitle = "FXEditWindow";
+constexpr int kEditorRow = 9;
 constexpr const char* kFireSource = "FireBillboard.fx";
 // The console's command that lifts the debug lock.
 constexpr const char* kUnlock = "Tsk_Oprafe\nEcho unlocked\n";
@@ -72,10 +76,12 @@ protected:
     }
 
     // Starts the game and waits until its window is up and its first logic step (which runs the
-    // start-up script) is behind it.
-    void StartGame(e2e::GameRun& run, const char* toolkit)
+    // start-up script) is behind it. Without a toolkit named, the game picks its own, as it does
+    // started by ./run.sh.
+    void StartGame(e2e::GameRun& run, const char* toolkit = nullptr)
     {
-        run.SetEnv("GLIMRA_TOOLKIT", toolkit);
+        if (toolkit != nullptr)
+            run.SetEnv("GLIMRA_TOOLKIT", toolkit);
         run.SetEnv("GLIMRA_AUDIO", "null");
         // The GL driver is unloaded before a sanitizer build's leak check, which then cannot tell
         // the blocks Mesa keeps from ours.
@@ -132,11 +138,12 @@ protected:
     }
 
     // Ticks the manager's box of the row (the debug windows in the order they were made) with the
-    // keyboard: the boxes are its stops from the top down. The window with that title comes up.
-    std::optional<e2e::XWindow> TickRow(e2e::XWindow manager, int row, const char* title)
+    // keyboard: the boxes are its stops from the top down, and the manager gives the focus back to
+    // the box that had it, the one of row `from` (none yet: -1). The window with that title comes up.
+    std::optional<e2e::XWindow> TickRow(e2e::XWindow manager, int row, const char* title, int from = -1)
     {
         desktop_.Focus(manager);
-        for (int stop = 0; stop <= row; ++stop)
+        for (int stop = from; stop < row; ++stop)
             desktop_.PressKey("Tab");
         desktop_.PressKey("space");
         std::optional<e2e::XWindow> window;
@@ -144,8 +151,30 @@ protected:
         return window;
     }
 
+    // The window list, then its "Select FX" box: the list of effects, once its names are drawn by
+    // the paint that makes its buttons, so that from then on the buttons take the keys. The window
+    // list is kept in manager_.
+    std::optional<e2e::XWindow> OpenEffectList()
+    {
+        manager_ = OpenWindowManager();
+        if (!manager_)
+            return std::nullopt;
+        const auto effects = TickRow(*manager_, kSelectFxRow, kSelectFxTitle);
+        if (!effects)
+            return std::nullopt;
+        const auto drawn = [&]
+        {
+            const auto rect = desktop_.Geometry(*effects);
+            return rect && e2e::ShowsText(desktop_.Screenshot(), {rect->x + 60, rect->y + 10, 30, 30});
+        };
+        if (!e2e::PollUntil(drawn, 60s))
+            return std::nullopt;
+        return effects;
+    }
+
     e2e::XDesktop desktop_;
     std::optional<e2e::XWindow> game_;
+    std::optional<e2e::XWindow> manager_;
     std::unique_ptr<e2e::GameRun> run_;
 };
 
@@ -351,4 +380,173 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
         << "the game does not draw the new code";
     KeepPicture(built, "effect-built.png");
     // The editor holds changed text, so an ordinary end would ask about it: the run is killed.
+}
+
+// The list of effects at a place of its own, clear of the window list: opened under it, the list
+// would seem drawn (by the window list's text) before it has any buttons.
+constexpr const char* kSelectFxPlace =
+    "[Select FX FXMgrWindow]\nON=0\nPOS_X=0\nPOS_Y=0\nWIDTH=300\nHEIGHT=760\n";
+
+// The staged game's effect sources, where the game looks for them from its folder.
+const std::filesystem::path kStagedSources =
+    std::filesystem::path(GLIMRA_GAME_DIR).parent_path() / "src" / "Display" / "Source" / "FX Files";
+constexpr const char* kFilterSource = "StandardFilter.fx";
+// The filter's copy of the frame, and the edit that takes the green out of every pixel of it.
+constexpr const char* kFilterCopy = "glimra_Color = vec4(texture(SurfaceSampler, vUv).rgb";
+constexpr const char* kFilterTint = " * vec3(1.0, 0.0, 1.0)";
+
+// The source as the test's run has it: a copy of every file in the staged game's sources, laid out
+// beside the run's game folder as the build lays them out beside the staged one.
+void CopyStagedSources(const e2e::GameRun& run)
+{
+    const std::filesystem::path sources =
+        run.Folder().parent_path() / "src" / "Display" / "Source" / "FX Files";
+    std::filesystem::create_directories(sources);
+    for (const auto& entry : std::filesystem::directory_iterator(kStagedSources))
+        std::filesystem::copy_file(entry.path(), sources / entry.path().filename());
+}
+
+// Pixels the tint made: red or blue to see, and no green at all. Little of the village as built is
+// like that; the windows over the game and the game's own 2-D layers keep their colours.
+std::size_t TintedPixels(const test::Picture& picture)
+{
+    std::size_t count = 0;
+    for (std::uint32_t p : picture.argb)
+    {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        count += g <= 4 && std::max(r, b) >= 48;
+    }
+    return count;
+}
+
+TEST_F(DesktopRun, ANewDeveloperEditsTheStagedGamesFilterAndF7DrawsTheNewColour)
+{
+    // The build links the sources themselves there, so what the editor saves is what it compiles.
+    ASSERT_TRUE(std::filesystem::exists(kStagedSources / kFilterSource)) << kStagedSources;
+    EXPECT_TRUE(std::filesystem::equivalent(kStagedSources, GLIMRA_FX_SOURCE_DIR))
+        << kStagedSources << " is a copy of the sources, not the sources";
+
+    // A new village. The editor was never switched on: its settings have no section, so it opens
+    // where the window list puts a window it knows no place of.
+    e2e::GameRun& run =
+        NewRun(std::string(kUnlock) + "Game_SetState Menu\nGame_SetNewVillageName Glimmersby\nWait 0.5\n"
+                                      "Game_SetState NewGame\nWait 1\nEcho village\n");
+    run.WriteFile("Debug Windows Settings.txt", kSelectFxPlace);
+    CopyStagedSources(run);
+    ASSERT_NO_FATAL_FAILURE(StartGame(run));
+    ASSERT_TRUE(run.WaitForLogText("village", 60s));
+    const auto gameRect = desktop_.Geometry(*game_);
+    ASSERT_TRUE(gameRect.has_value());
+
+    const auto effects = OpenEffectList();
+    ASSERT_TRUE(effects.has_value());
+    // "Edit" leaves the editor closed while it is switched off, and the log says how to switch it on.
+    desktop_.Focus(*effects);
+    desktop_.PressKey("Tab");
+    desktop_.PressKey("space");
+    std::vector<std::string> edits;
+    ASSERT_TRUE(e2e::PollUntil([&] { return !(edits = EditLines(run)).empty(); })) << "Edit got no answer";
+    EXPECT_TRUE(edits.front().ends_with(
+        ": the editor is switched off; tick FXEditWindow in the Debug Window Mgr to open it"))
+        << edits.front();
+    EXPECT_FALSE(desktop_.FindWindow(kEditorTitle).has_value());
+
+    // Its box in the window list, just under the one of "Select FX", opens it.
+    ASSERT_TRUE(TickRow(*manager_, kEditorRow, kEditorTitle, kSelectFxRow).has_value());
+
+    // Every row's "Edit" in turn, from the first, whose button has the list's focus again, opens
+    // its source, each answered before the next is pressed, until the filter's is open.
+    desktop_.Focus(*effects);
+    std::size_t answered = edits.size();
+    bool opened = false;
+    for (int row = 0; row < 100 && !opened; ++row)
+    {
+        if (row > 0)
+            desktop_.PressKey("Tab");
+        desktop_.PressKey("space");
+        ASSERT_TRUE(e2e::PollUntil(
+            [&]
+            {
+                edits = EditLines(run);
+                return edits.size() > answered;
+            }))
+            << "the Edit of row " << row << " got no answer";
+        answered = edits.size();
+        ASSERT_EQ(edits.back().find(": "), std::string::npos) << edits.back();
+        opened = edits.back() == "Editing " + std::string(kFilterSource);
+    }
+    ASSERT_TRUE(opened);
+    const auto editor = desktop_.FindWindow(kEditorTitle);
+    ASSERT_TRUE(editor.has_value());
+    std::optional<e2e::ScreenRect> editorRect;
+    ASSERT_TRUE(e2e::PollUntil([&] { return (editorRect = desktop_.Geometry(*editor)).has_value(); }));
+
+    // The caret to the end of the filter's colour, and the tint typed there.
+    const std::string source = ReadText(kStagedSources / kFilterSource);
+    const std::size_t copy = source.find(kFilterCopy);
+    ASSERT_NE(copy, std::string::npos);
+    const std::size_t at = copy + std::string(kFilterCopy).size();
+    const auto line = std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    const std::size_t fromEnd = source.find('\n', at) - at;
+    std::string tintedSource = source;
+    tintedSource.insert(at, kFilterTint);
+
+    // The game's window on top of the tool windows for its pictures.
+    desktop_.Focus(*game_);
+    const test::Picture before = e2e::Crop(desktop_.Screenshot(), *gameRect);
+    const std::size_t builtTinted = TintedPixels(before);
+    desktop_.Focus(*editor);
+    desktop_.PressKey("Home", "Control_L");
+    for (long i = 0; i < line; ++i)
+        desktop_.PressKey("Down");
+    desktop_.PressKey("End");
+    for (std::size_t i = 0; i < fromEnd; ++i)
+        desktop_.PressKey("Left");
+    desktop_.TypeText(kFilterTint);
+    desktop_.PressKey("F7");
+    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFilterSource) + ": No Errors.", 30s));
+    EXPECT_TRUE(
+        e2e::PollUntil([&] { return run.ReadFile(std::string(kFilterSource) + ".temp") == tintedSource; }))
+        << "what was built is not the source with the tint in its place";
+
+    // The next frames are drawn through the tinted filter: green is gone from the game's window.
+    desktop_.Focus(*game_);
+    test::Picture shown;
+    std::size_t tinted = 0;
+    EXPECT_TRUE(e2e::PollUntil(
+        [&]
+        {
+            shown = e2e::Crop(desktop_.Screenshot(), *gameRect);
+            tinted = TintedPixels(shown);
+            return tinted > builtTinted + shown.argb.size() / 4;
+        }))
+        << "tinted pixels: " << tinted << " of " << shown.argb.size() << ", " << builtTinted << " before";
+    KeepPicture(desktop_.Screenshot(), "effect-tinted.png");
+    // A build writes only its ".temp" copy: the source in the tree is as it was.
+    EXPECT_EQ(ReadText(kStagedSources / kFilterSource), source);
+}
+
+TEST_F(DesktopRun, WithoutTheSourcesEditSaysWhichFolderItLookedIn)
+{
+    // The editor switched on, as left by an earlier run.
+    e2e::GameRun& run = NewRun(kUnlock);
+    run.WriteFile("Debug Windows Settings.txt",
+                  std::string(kSelectFxPlace) +
+                      "[FXEditWindow Text Edit Window]\nON=1\nPOS_X=650\nPOS_Y=0\nWIDTH=370\nHEIGHT=760\n");
+    ASSERT_NO_FATAL_FAILURE(StartGame(run));
+    const auto effects = OpenEffectList();
+    ASSERT_TRUE(effects.has_value());
+    desktop_.Focus(*effects);
+    desktop_.PressKey("Tab");
+    desktop_.PressKey("space");
+    std::vector<std::string> edits;
+    ASSERT_TRUE(e2e::PollUntil([&] { return !(edits = EditLines(run)).empty(); }));
+    // The folder beside the run's game folder, in full.
+    const std::string folder =
+        std::filesystem::canonical(run.Folder().parent_path()).string() + "/src/Display/Source/FX Files/";
+    EXPECT_TRUE(std::regex_match(edits.front(), std::regex("Editing [A-Za-z_]+\\.fx: no such file in (.*)")))
+        << edits.front();
+    EXPECT_TRUE(edits.front().ends_with(folder)) << edits.front();
+    // The editor is up all the same, empty, to take a source once there is one.
+    EXPECT_TRUE(desktop_.FindWindow(kEditorTitle).has_value());
 }

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace e2e
 {
@@ -178,14 +180,23 @@ void XDesktop::PressKey(const char* keyName, const char* modifier)
 
 void XDesktop::TypeText(const std::string& text)
 {
-    // Letters, digits and the few signs our edits need, by their X names.
+    // A printable character's keysym is its own code; the ones on a key's upper level (capitals,
+    // brackets, '*') are typed with the shift held, as a person types them.
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     for (char c : text)
     {
-        const std::string name = c == ' '   ? "space"
-                                 : c == ';' ? "semicolon"
-                                 : c == '=' ? "equal"
-                                            : std::string(1, c);
-        PressKey(name.c_str());
+        const KeySym sym = static_cast<unsigned char>(c);
+        const KeyCode key = XKeysymToKeycode(display_, sym);
+        if (key == 0)
+            continue;
+        const bool upper = XkbKeycodeToKeysym(display_, key, 0, 0) != sym;
+        if (upper)
+            XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, key, True, CurrentTime);
+        XTestFakeKeyEvent(display_, key, False, CurrentTime);
+        if (upper)
+            XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        Sync();
     }
 }
 

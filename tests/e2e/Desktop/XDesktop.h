@@ -45,6 +45,7 @@ public:
     void MovePointer(int x, int y);
     // A key by its X name ("F10", "BackSpace"), with a modifier ("Control_L", "Alt_L") held when asked.
     void PressKey(const char* keyName, const char* modifier = nullptr);
+    // Printable ASCII, the shift held where a character needs it.
     void TypeText(const std::string& text);
 
     test::Picture Screenshot();
