@@ -3,7 +3,7 @@
 // close boxes leave in the settings file.
 #include <gtest/gtest.h>
 
-#include "Application/LogWindowMgr.h"
+#include "Application/Window/LogWindowMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
 #include "Platform/System/Profile.h"

@@ -1,9 +1,9 @@
 #include "Game/Flow/GameMgr.h"
 
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/QuadMgr.h"
 #include "Display/RenderMgr.h"

@@ -2,7 +2,7 @@
 // ends: the slot list read from the headers in "Saves", choosing a slot, saving when a game is
 // left and loading it back through the load-game state; the music cue by place and hour.
 #include "Application/CommandMgr.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Audio/MusicCueId.h"
 #include "Audio/MusicMgr.h"
 #include "Foundation/Log.h"

@@ -9,13 +9,13 @@
 #include <functional>
 #include <unistd.h>
 
-#include "Application/LogWindowMgr.h"
+#include "Application/Window/LogWindowMgr.h"
 #include "Display/DisplayDevice.h"
 #include "Display/FXResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/Win32_Window.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/System/Profile.h"
