@@ -6,7 +6,8 @@
 #include "Foundation/LogMgr.h"
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandInPathFinder.h"
+#include "Support/StandIns.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/WorldParticles.h"
 #include "Particles/ParticleMgr.h"
@@ -44,6 +45,7 @@ protected:
         LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
         objects_ = ObjectMgr::AddRef();
         InstallVillagerComponents();
+        InstallStandInPathFinder();
         InstallStandIns();
         village_ = ObjectHandle(Object::Create(kTypeVillage));
         objects_->SetVillage(village_);

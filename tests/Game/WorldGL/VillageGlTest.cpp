@@ -10,7 +10,7 @@
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/World/Terrain.h"
 #include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
