@@ -7,6 +7,7 @@
 #include "Application/CommandMgr.h"
 #include "Foundation/LogMgr.h"
 #include "Game/UI/MenuMgr.h"
+#include "Support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +58,7 @@ protected:
     // The whole frame against golden/<name>, or stored there when asked to.
     static void ExpectGolden(const Picture& frame, const std::string& name)
     {
-        if (UpdatingGoldens())
-        {
-            ASSERT_TRUE(WritePng(kGolden / name, frame));
-        }
-        const Picture golden = DecodePicture((kGolden / name).string());
-        ASSERT_TRUE(golden.ok) << name;
-        ASSERT_EQ(golden.argb.size(), frame.argb.size()) << name;
-        int worst = 0;
-        for (std::size_t i = 0; i < frame.argb.size(); ++i)
-            worst = std::max(worst, ChannelDifference(frame.argb[i], golden.argb[i]));
-        EXPECT_LE(worst, 8) << name;
+        EXPECT_TRUE(MatchesGolden(frame, kGolden / name, {8}));
     }
 
     zr::CommandMgr* commands_ = nullptr;
