@@ -5,7 +5,7 @@
 #include "DisplayGL/OverlayFixture.h"
 
 #include "Application/CommandMgr.h"
-#include "Foundation/LogMgr.h"
+#include "Support/TestLog.h"
 #include "Game/UI/MenuMgr.h"
 #include "Support/Golden.h"
 
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <optional>
 
 namespace zr::test
 {
@@ -20,10 +21,11 @@ namespace zr::test
 class MenuFrameFixture : public OverlayFixture
 {
 protected:
+    std::optional<::test::TestLog> log_;
     void Start(int layers)
     {
         ASSERT_NO_FATAL_FAILURE(Open(kWidth, kHeight, layers));
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        log_.emplace();
         commands_ = zr::CommandMgr::AddRef();
         menus_ = VQ::UI::MenuMgr::AddRef();
     }
@@ -34,7 +36,7 @@ protected:
         {
             VQ::UI::MenuMgr::Release();
             zr::CommandMgr::Release();
-            LogMgr::Release();
+            log_.reset();
         }
         OverlayFixture::TearDown();
     }

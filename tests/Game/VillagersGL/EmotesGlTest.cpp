@@ -3,7 +3,7 @@
 #include "DisplayGL/RenderDeviceTest.h"
 #include "Support/Picture.h"
 
-#include "Foundation/LogMgr.h"
+#include "Support/TestLog.h"
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Support/StandInPathFinder.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace zr
 {
@@ -31,6 +32,7 @@ constexpr int kTolerance = 12;
 class EmotesGlTest : public zr::test::RenderDeviceTest
 {
 protected:
+    std::optional<::test::TestLog> log_;
     void SetUp() override
     {
         RenderDeviceTest::SetUp();
@@ -42,7 +44,7 @@ protected:
         particles_ = ParticleMgr::AddRef();
         // The village's random table spreads the hearts round their circle, as in the game.
         SetParticleLink(&link_);
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        log_.emplace();
         objects_ = ObjectMgr::AddRef();
         InstallVillagerComponents();
         InstallStandInPathFinder();
@@ -65,7 +67,7 @@ protected:
             village_.Reset();
             igloos_.clear();
             ObjectMgr::Release();
-            LogMgr::Release();
+            log_.reset();
         }
         if (particles_ != nullptr)
             ParticleMgr::Release();
