@@ -12,7 +12,7 @@
 // the two is our share of the frame and the rest is the driver's.
 #include "GlBenchDevice.h"
 
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
 #include "Display/RenderMgr.h"

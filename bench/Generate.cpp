@@ -6,7 +6,7 @@
 #include "Foundation/String.h"
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/World/VillageMgr.h"
 
 #include <benchmark/benchmark.h>

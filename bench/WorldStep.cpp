@@ -14,7 +14,7 @@
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/Villagers/MindedVillage.h"
 
 #include <benchmark/benchmark.h>

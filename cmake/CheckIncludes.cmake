@@ -3,8 +3,10 @@
 # GRAPH has one line per library, "<target>|<folder under SOURCE>|<linked targets, comma-separated>"
 # (glimra_library_graph writes it). Every library must link each library whose folder it includes
 # from, include from each library it links, and link no library that links it back; a platform
-# library links only platform libraries. Includes without a folder ("X.h", <x>) are not ours and
-# are left alone. Fails with one line per fault.
+# library links only platform libraries. Includes without a folder ("X.h") are not ours and are left
+# alone, and so are <...> includes, but for the headers of the libraries the platform layer stands
+# in front of (SDL, GL, EGL, OpenAL, GTK, FreeType, libpng, libjpeg and the like), which only
+# Platform/ may include. Fails with one line per fault.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT GRAPH OR NOT SOURCE)
@@ -15,36 +17,13 @@ if(NOT EXISTS "${GRAPH}")
   message(FATAL_ERROR "no library graph at ${GRAPH}")
 endif()
 
-file(STRINGS "${GRAPH}" graph_lines)
-set(libraries "")
-set(folders "")
-set(faults "")
-foreach(line IN LISTS graph_lines)
-  if(NOT line MATCHES "^([A-Za-z0-9_]+)\\|([A-Za-z0-9_/]+)\\|(.*)$")
-    list(APPEND faults "unreadable graph line: ${line}")
-    continue()
-  endif()
-  set(lib "${CMAKE_MATCH_1}")
-  set(folder "${CMAKE_MATCH_2}")
-  string(REPLACE "," ";" links "${CMAKE_MATCH_3}")
-  if(folder IN_LIST folders)
-    list(APPEND faults "${folder} is the folder of two libraries, one of them ${lib}")
-  endif()
-  list(APPEND libraries "${lib}")
-  list(APPEND folders "${folder}")
-  set(folder_of_${lib} "${folder}")
-  set(links_of_${lib} "${links}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryGraph.cmake)
+glimra_read_library_graph("${GRAPH}")
+set(faults ${graph_faults})
 
-# Only links to our own libraries count; third-party targets are the platform's business.
-foreach(lib IN LISTS libraries)
-  set(deps_of_${lib} "")
-  foreach(link IN LISTS links_of_${lib})
-    if(link IN_LIST libraries)
-      list(APPEND deps_of_${lib} "${link}")
-    endif()
-  endforeach()
-endforeach()
+# The third-party headers behind the platform layer, by their first path component or file name.
+set(platform_only_headers
+  "^(SDL2?/|SDL[A-Za-z0-9_]*\\.h$|GL/|GLES[0-9]*/|EGL/|KHR/|AL/|gtk/|gdk/|gdk-pixbuf/|glib|gio/|pango/|cairo|ft2build\\.h$|freetype/|fontconfig/|png\\.h$|pngconf\\.h$|jpeglib\\.h$|jerror\\.h$|jconfig\\.h$|turbojpeg\\.h$|sndfile|X11/|zlib\\.h$)")
 
 foreach(lib IN LISTS libraries)
   set(folder "${folder_of_${lib}}")
@@ -53,6 +32,18 @@ foreach(lib IN LISTS libraries)
   list(SORT files)
   set(included "")
   foreach(file IN LISTS files)
+    if(NOT folder MATCHES "^Platform/")
+      file(STRINGS "${SOURCE}/${file}" system_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*>")
+      foreach(system_line IN LISTS system_lines)
+        if(NOT system_line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+          continue()
+        endif()
+        set(header "${CMAKE_MATCH_1}")
+        if(header MATCHES "${platform_only_headers}")
+          list(APPEND faults "${file} includes <${header}>, which only the platform layer may include")
+        endif()
+      endforeach()
+    endif()
     file(STRINGS "${SOURCE}/${file}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*/[^\"]*\"")
     foreach(include_line IN LISTS include_lines)
       if(NOT include_line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")

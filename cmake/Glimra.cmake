@@ -56,6 +56,8 @@ function(glimra_test target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${GT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Where a render test leaves the picture and the difference of a golden it did not match.
+  target_compile_definitions(${target} PRIVATE GLIMRA_GOLDEN_FAILURES_DIR="${CMAKE_BINARY_DIR}/golden-failures")
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   if(GT_SANITIZER_OPTIONS)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/Support/SanitizerOptions.cpp)

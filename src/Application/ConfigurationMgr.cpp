@@ -1,6 +1,7 @@
 #include "Application/ConfigurationMgr.h"
 
 #include "Foundation/Log.h"
+#include "Platform/Graphics/GraphicsTypes.h"
 #include "Platform/System/File.h"
 #include "Platform/System/Path.h"
 #include "Platform/System/Profile.h"
@@ -13,6 +14,11 @@
 
 namespace zr
 {
+
+// The largest back buffer the graphics devices take, as they report it before one is made.
+const int ConfigurationMgr::kMaxScreenWidth = static_cast<int>(plat::Caps{}.maxTextureWidth);
+const int ConfigurationMgr::kMaxScreenHeight = static_cast<int>(plat::Caps{}.maxTextureHeight);
+
 namespace
 {
 

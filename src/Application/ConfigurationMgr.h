@@ -8,7 +8,6 @@
 //     config->Shadows().value = false;
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
-#include "Platform/Graphics/GraphicsTypes.h"
 
 #include <cstddef>
 
@@ -99,8 +98,8 @@ public:
     // the largest back buffer the graphics devices take (as they report it before one is made).
     static constexpr int kMinScreenWidth = 320;
     static constexpr int kMinScreenHeight = 240;
-    static constexpr int kMaxScreenWidth = static_cast<int>(plat::Caps{}.maxTextureWidth);
-    static constexpr int kMaxScreenHeight = static_cast<int>(plat::Caps{}.maxTextureHeight);
+    static const int kMaxScreenWidth;
+    static const int kMaxScreenHeight;
 
     // Clears away what an interrupted save left beside the profile, then defaults and Load("Default").
     ConfigurationMgr();

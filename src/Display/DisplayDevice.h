@@ -1,7 +1,7 @@
 #pragma once
-// Where the engine's resource managers find the graphics device. The display manager will own
-// the device and set it here once it has made it (and clear it before it lets it go); until
-// then start-up code and tests set it. The pointer holds no reference.
+// Where the engine's resource managers find the graphics device. The display manager owns the
+// device and sets it here once it has made it (and clears it before it lets it go); tests that
+// make a device of their own set it themselves. The pointer holds no reference.
 #include "Platform/Graphics/GraphicsDevice.h"
 
 namespace zr

@@ -12,7 +12,7 @@
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
 #include "Foundation/Log.h"
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/Win32_Window.h"
 #include "Platform/Graphics/GraphicsFactory.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Environment.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Application/Win32DebugWindow.h"
+#include "Application/Window/Win32DebugWindow.h"
 #include "Foundation/Singleton.h"
 #include "Platform/System/Profile.h"
 

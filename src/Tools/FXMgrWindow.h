@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Application/Win32DebugWindow.h"
+#include "Application/Window/Win32DebugWindow.h"
 #include "Platform/Toolkit/Toolkit.h"
 #include "Tools/HLSLEditWindow.h"
 #include "Tools/Observer.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Application/Win32DebugWindow.h"
+#include "Application/Window/Win32DebugWindow.h"
 #include "Platform/Toolkit/Toolkit.h"
 #include "Tools/EditorText.h"
 

@@ -5,6 +5,7 @@
 #include "Support/CommaLocale.h"
 #include "Support/ConsoleLog.h"
 #include "Support/TempDir.h"
+#include "Support/TestLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -50,8 +51,7 @@ protected:
     void SetUp() override
     {
         g_recorded.clear();
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(kRing);
+        log_.emplace(kRing);
         mgr_ = zr::CommandMgr::AddRef();
         ASSERT_NE(mgr_, nullptr);
         mgr_->RegisterCommand("Rec", &Record);
@@ -60,11 +60,11 @@ protected:
     void TearDown() override
     {
         zr::CommandMgr::Release();
-        LogMgr::Release();
+        log_.reset();
     }
 
     // The console entries logged since the last call, oldest first.
-    std::vector<std::string> TakeLog() { return test::TakeConsoleLines(kRing); }
+    std::vector<std::string> TakeLog() { return log_->TakeConsole(); }
 
     void WriteFile(const std::string& name, const std::string& content)
     {
@@ -79,6 +79,7 @@ protected:
     }
 
     static constexpr unsigned kRing = 512;
+    std::optional<test::TestLog> log_;
     zr::CommandMgr* mgr_ = nullptr;
     test::TempDir folder_{"cmd", test::TempDir::kEnter};
     fs::path dir_ = folder_.Path();

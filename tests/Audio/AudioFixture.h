@@ -5,7 +5,7 @@
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Audio/AudioMgr.h"
-#include "Foundation/LogMgr.h"
+#include "Support/TestLog.h"
 #include "Platform/Audio/Audio.h"
 #include "Support/TempDir.h"
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,8 +47,7 @@ class AudioFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(1024);
+        log_.emplace(1024);
         zr::ConfigurationMgr::AddRef();
         zr::CommandMgr::AddRef();
         plat::SetAudioOutput(plat::AudioOutput::Loopback);
@@ -60,7 +60,7 @@ protected:
             zr::AudioMgr::Release();
         zr::CommandMgr::Release();
         zr::ConfigurationMgr::Release();
-        LogMgr::Release();
+        log_.reset();
         plat::SetAudioOutput(plat::AudioOutput::FromEnvironment);
     }
 
@@ -89,47 +89,27 @@ protected:
     }
 
     // Texts of the logged entries that start with `prefix`, oldest first.
-    static std::vector<std::string> LogLines(const std::string& prefix = "")
+    // The texts still in the log that start with `prefix`, oldest first.
+    std::vector<std::string> LogLines(const std::string& prefix = "") const
     {
-        struct Collect
-        {
-            const std::string* prefix;
-            std::vector<std::string> lines;
-        } collect{&prefix, {}};
-        LogMgr::Instance()->ForEachRecentEntry(
-            [](std::uint16_t, const QF::LogEntry& entry, void* user)
-            {
-                auto* c = static_cast<Collect*>(user);
-                const std::string text(entry.GetCStr(), entry.GetText().GetLength());
-                if (!text.empty() && text.rfind(*c->prefix, 0) == 0)
-                    c->lines.insert(c->lines.begin(), text);
-                return true;
-            },
-            &collect);
-        return collect.lines;
+        std::vector<std::string> lines;
+        for (const test::LoggedLine& line : log_->Entries())
+            if (line.text.rfind(prefix, 0) == 0)
+                lines.push_back(line.text);
+        return lines;
     }
 
     // Channel and level of the newest logged entry that starts with `prefix`; -1, -1 when none.
-    static std::pair<int, int> LogPlace(const std::string& prefix)
+    std::pair<int, int> LogPlace(const std::string& prefix) const
     {
-        struct Find
-        {
-            const std::string* prefix;
-            std::pair<int, int> place;
-        } find{&prefix, {-1, -1}};
-        LogMgr::Instance()->ForEachRecentEntry(
-            [](std::uint16_t, const QF::LogEntry& entry, void* user)
-            {
-                auto* f = static_cast<Find*>(user);
-                const std::string text(entry.GetCStr(), entry.GetText().GetLength());
-                if (text.rfind(*f->prefix, 0) != 0)
-                    return true;
-                f->place = {entry.GetChannel(), entry.GetLevel()};
-                return false;
-            },
-            &find);
-        return find.place;
+        std::pair<int, int> place{-1, -1};
+        for (const test::LoggedLine& line : log_->Entries())
+            if (line.text.rfind(prefix, 0) == 0)
+                place = {line.channel, line.level};
+        return place;
     }
+
+    std::optional<test::TestLog> log_;
 
     static void Command(const char* line) { zr::CommandMgr::Instance()->ExecuteLine(QF::String(line)); }
 

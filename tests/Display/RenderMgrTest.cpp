@@ -2,7 +2,7 @@
 // target and blend switches of the render modes, the commands and their echoes, screenshot names.
 #include "Display/DisplayTestFixture.h"
 #include "Display/FixedScene.h"
-#include "Support/ConsoleLog.h"
+#include "Support/TestLog.h"
 #include "Support/TempDir.h"
 
 #include "Application/CommandMgr.h"
@@ -10,10 +10,10 @@
 #include "Display/SurfaceResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
-#include "Foundation/LogMgr.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace zr
 {
@@ -30,8 +30,7 @@ protected:
         test::DisplayTest::SetUp();
         // The echoes go to the console channel, which never passes the log-window sink: only
         // the log core keeps them.
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(kRing);
+        log_.emplace(kRing);
         commands_ = CommandMgr::AddRef();
         config_ = ConfigurationMgr::AddRef();
         test::StartRenderManagers();
@@ -47,7 +46,7 @@ protected:
         test::StopRenderManagers();
         ConfigurationMgr::Release();
         CommandMgr::Release();
-        LogMgr::Release();
+        log_.reset();
         test::DisplayTest::TearDown();
         std::filesystem::current_path(previous_);
     }
@@ -58,6 +57,7 @@ protected:
 
     static constexpr unsigned kRing = 64;
     std::filesystem::path previous_;
+    std::optional<::test::TestLog> log_;
     CommandMgr* commands_ = nullptr;
     ConfigurationMgr* config_ = nullptr;
     RenderMgr* render_ = nullptr;
@@ -178,7 +178,7 @@ TEST_F(RenderMgrTest, CommandsSetTheirFlagsAndEchoWithoutArgument)
 TEST_F(RenderMgrTest, CommandsEchoTheirFlagOnTheConsoleOnlyWithoutArgument)
 {
     config_->Specular().value = true;
-    ::test::TakeConsoleLines(kRing);
+    log_->TakeConsole();
     struct Case
     {
         const char* line;
@@ -204,19 +204,14 @@ TEST_F(RenderMgrTest, CommandsEchoTheirFlagOnTheConsoleOnlyWithoutArgument)
     for (const Case& c : cases)
     {
         commands_->ExecuteLine(c.line);
-        EXPECT_EQ(::test::TakeConsoleLines(kRing), c.echoes) << c.line;
+        EXPECT_EQ(log_->TakeConsole(), c.echoes) << c.line;
     }
 
     commands_->ExecuteLine("Gfx_SetFog");
     std::vector<int> levels;
-    LogMgr::Instance()->ForEachRecentEntry(
-        [](std::uint16_t, const QF::LogEntry& entry, void* user)
-        {
-            if (entry.GetChannel() == QF::kLogConsole)
-                static_cast<std::vector<int>*>(user)->push_back(entry.GetLevel());
-            return true;
-        },
-        &levels);
+    for (const ::test::LoggedLine& line : log_->Entries())
+        if (line.channel == QF::kLogConsole)
+            levels.push_back(line.level);
     EXPECT_EQ(levels, std::vector<int>{QF::kLogCommand});
 }
 

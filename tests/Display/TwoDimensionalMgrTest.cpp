@@ -195,8 +195,7 @@ TEST_F(TwoDimensionalMgrTest, SingletonReadsTheGameLayerFileFromTheGameFolder)
 // The layers the game's widgets, menus and overlays draw in, by the numbers they use.
 TEST_F(TwoDimensionalMgrTest, GameLayerFileHoldsEveryLayerTheGameDrawsIn)
 {
-    const fs::path file = fs::path(__FILE__).parent_path().parent_path().parent_path() / "content" /
-                          "Resources" / "2D Layering" / "2DLayers.txt";
+    const fs::path file = fs::path(GLIMRA_SOURCE_DIR) / "content" / "Resources" / "2D Layering" / "2DLayers.txt";
     ASSERT_TRUE(fs::is_regular_file(file)) << file;
     const TwoDimensionalMgr mgr(file.string());
     EXPECT_THAT(LogLines(), IsEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures the GL tests compare, in the shared picture helpers. Stored pictures live in golden/
-// beside the tests; GLIMRA_UPDATE_GOLDEN=1 writes them anew from the run.
+// beside the tests; Support/Golden.h says how they are compared and renewed.
+#include "Support/Golden.h"
 #include "Support/Picture.h"
 
 #include <filesystem>
@@ -12,6 +13,7 @@ inline const std::filesystem::path kGolden = std::filesystem::path(GLIMRA_TEST_S
 
 using ::test::ChannelDifference;
 using ::test::DecodePicture;
+using ::test::MatchesGolden;
 using ::test::Picture;
 using ::test::UpdatingGoldens;
 using ::test::WritePng;

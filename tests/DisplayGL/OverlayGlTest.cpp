@@ -71,19 +71,9 @@ protected:
         for (unsigned y = top; y < top + height; ++y)
             for (unsigned x = left; x < left + width; ++x)
                 crop.argb.push_back(full.argb[y * kWidth + x]);
+        crop.ok = true;
         Keep(crop, name);
-        if (UpdatingGoldens())
-        {
-            ASSERT_TRUE(WritePng(kGolden / name, crop));
-        }
-        const Picture golden = DecodePicture((kGolden / name).string());
-        ASSERT_TRUE(golden.ok) << name;
-        ASSERT_EQ(golden.width, width);
-        ASSERT_EQ(golden.height, height);
-        int worst = 0;
-        for (std::size_t i = 0; i < crop.argb.size(); ++i)
-            worst = std::max(worst, ChannelDifference(crop.argb[i], golden.argb[i]));
-        EXPECT_LE(worst, kTolerance) << name;
+        EXPECT_TRUE(::test::MatchesGolden(crop, kGolden / name, {kTolerance}));
     }
 
     std::vector<QuadHandle> quads_;

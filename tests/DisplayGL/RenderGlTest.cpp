@@ -93,16 +93,7 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
     ASSERT_EQ(full.width, kWidth);
     ASSERT_EQ(full.height, kHeight);
     const bool update = UpdatingGoldens();
-    if (update)
-    {
-        ASSERT_TRUE(WritePng(kGolden / "FixedScene.png", full));
-    }
-    const Picture golden = DecodePicture((kGolden / "FixedScene.png").string());
-    ASSERT_TRUE(golden.ok);
-    int worst = 0;
-    for (std::size_t i = 0; i < full.argb.size(); ++i)
-        worst = std::max(worst, ChannelDifference(full.argb[i], golden.argb[i]));
-    EXPECT_LE(worst, kTolerance);
+    EXPECT_TRUE(MatchesGolden(full, kGolden / "FixedScene.png", {kTolerance}));
 
     struct Case
     {

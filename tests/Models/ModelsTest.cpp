@@ -1,9 +1,9 @@
 // Model resources shared by name, their containers and picks, skeletons and the animation queue.
 #include "Display/RenderMgr.h"
-#include "Foundation/LogMgr.h"
 #include "Models/ModelMgr.h"
 #include "Models/TexturedModelHandle.h"
 #include "Support/TempDir.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -86,43 +86,24 @@ plat::Vec3 VertexAt(const plat::Mesh& mesh, std::uint32_t v, int offset)
     return out;
 }
 
-// The graphics-log lines since the last call, oldest first.
-std::vector<std::string> TakeGraphicsLog()
-{
-    std::vector<std::string> newestFirst;
-    LogMgr::Instance()->ForEachRecentEntry(
-        [](std::uint16_t, const QF::LogEntry& entry, void* user)
-        {
-            if (entry.GetChannel() == QF::kLogGraphics)
-                static_cast<std::vector<std::string>*>(user)->emplace_back(entry.GetCStr());
-            return true;
-        },
-        &newestFirst);
-    LogMgr::Instance()->SetHistorySize(0);
-    LogMgr::Instance()->SetHistorySize(256);
-    return {newestFirst.rbegin(), newestFirst.rend()};
-}
-
 class ModelsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         std::filesystem::create_directories("Resources/Models");
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(256);
         zr::ModelMgr::AddRef();
     }
     void TearDown() override
     {
         zr::ModelMgr::Release();
-        LogMgr::Release();
     }
     void Write(const std::string& name, const std::string& text)
     {
         std::ofstream("Resources/Models/" + name) << text;
     }
     test::TempDir dir_{"models", test::TempDir::kEnter};
+    test::TestLog log_;
 };
 
 TEST_F(ModelsTest, ResourcesAreSharedByNameAndGoWithTheirLastInstance)
@@ -415,7 +396,7 @@ TEST_F(ModelsTest, MorphBlendsTheWeightedTargetsAndRefusesOneOfAnotherSize)
     ASSERT_EQ(morph.weights.size(), 4u);
     EXPECT_TRUE(morph.IsTarget(2));
     EXPECT_FALSE(morph.IsTarget(3));
-    const std::vector<std::string> log = TakeGraphicsLog();
+    const std::vector<std::string> log = log_.Take(QF::kLogGraphics);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("T3Shape"), std::string::npos) << log[0];
     EXPECT_NE(log[0].find("4 vertices"), std::string::npos) << log[0];

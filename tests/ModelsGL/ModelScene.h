@@ -5,7 +5,7 @@
 #include "DisplayGL/RenderDeviceTest.h"
 #include "Support/Picture.h"
 
-#include "Foundation/LogMgr.h"
+#include "Support/TestLog.h"
 #include "Models/ModelGeometry.h"
 #include "Models/ModelMgr.h"
 
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <optional>
 
 namespace zr::modeltest
 {
@@ -60,12 +61,13 @@ inline Camera FramingCamera(const ModelResource& model, float distanceFactor, fl
 class ModelSceneTest : public zr::test::RenderDeviceTest
 {
 protected:
+    std::optional<::test::TestLog> log_;
     static constexpr unsigned kWidth = 320;
     static constexpr unsigned kHeight = 240;
 
     void SetUp() override
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        log_.emplace();
         zr::test::RenderDeviceTest::SetUp();
         // The models and their textures are read where the build made them.
         std::filesystem::create_directory_symlink(std::filesystem::path(GLIMRA_GAME_DIR) / "Resources/Models",
@@ -75,8 +77,7 @@ protected:
     void TearDown() override
     {
         zr::test::RenderDeviceTest::TearDown();
-        if (LogMgr::Instance() != nullptr)
-            LogMgr::Release();
+        log_.reset();
     }
     void ReleaseDrawables() override
     {

@@ -1,6 +1,7 @@
 // The villager drawn through the scene queue on the GL device: lit, textured and skinned in the
 // middle of its walk, against its stored picture.
 #include "ModelScene.h"
+#include "Support/Golden.h"
 
 namespace zr::modeltest
 {
@@ -35,21 +36,10 @@ TEST_F(VillagerGlTest, WalkingVillagerMatchesItsPicture)
                         {Effect("Skinning.fxo"), Effect("SkinningAmbient.fxo"), Effect("SkinningFog.fxo")}}});
     ASSERT_TRUE(frame.ok);
     ASSERT_EQ(frame.width, kWidth);
-    if (::test::UpdatingGoldens())
-    {
-        ASSERT_TRUE(::test::WritePng(kGolden / "WalkingVillager.png", frame));
-    }
-    const ::test::Picture golden = ::test::DecodePicture((kGolden / "WalkingVillager.png").string());
-    ASSERT_TRUE(golden.ok);
-    ASSERT_EQ(golden.argb.size(), frame.argb.size());
-    int worst = 0;
+    EXPECT_TRUE(::test::MatchesGolden(frame, kGolden / "WalkingVillager.png", {kTolerance}));
     std::size_t figure = 0;
     for (std::size_t i = 0; i < frame.argb.size(); ++i)
-    {
-        worst = std::max(worst, ::test::ChannelDifference(frame.argb[i], golden.argb[i]));
         figure += ::test::ChannelDifference(frame.argb[i], 0xFF9DB4CCu) > 16;
-    }
-    EXPECT_LE(worst, kTolerance);
     // A stored blank picture would pass the comparison: the figure must cover its part.
     EXPECT_GT(figure, std::size_t{kWidth * kHeight / 40});
 }

@@ -6,11 +6,13 @@
 #include "Foundation/LogMgr.h"
 #include "Particles/ParticleLinks.h"
 #include "Particles/ParticleMgr.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+#include <optional>
 
 namespace zr::test
 {
@@ -84,8 +86,7 @@ class ParticleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(256);
+        log_.emplace();
         BatchLog().clear();
         QF::SetLogWindowSink(&CaptureBatchLog);
         CommandMgr::AddRef();
@@ -100,7 +101,7 @@ protected:
         SetParticleLink(nullptr);
         CommandMgr::Release();
         QF::SetLogWindowSink(nullptr);
-        LogMgr::Release();
+        log_.reset();
     }
 
     static std::size_t LogCount(const std::string& text)
@@ -113,6 +114,7 @@ protected:
 
     FixtureLink link_;
     RecordingDevice device_;
+    std::optional<::test::TestLog> log_;
     ParticleMgr* mgr_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "Particles/ParticleMgr.h"
 #include "Particles/ParticlePresets.h"
 #include "Particles/TestEffectSource.h"
+#include "Support/Golden.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,17 +100,7 @@ protected:
         ASSERT_TRUE(frame.ok) << name;
         ASSERT_EQ(frame.width, kWidth);
         ASSERT_EQ(frame.height, kHeight);
-        if (::test::UpdatingGoldens())
-        {
-            ASSERT_TRUE(::test::WritePng(kGolden / name, frame));
-        }
-        const ::test::Picture golden = ::test::DecodePicture((kGolden / name).string());
-        ASSERT_TRUE(golden.ok) << name;
-        ASSERT_EQ(golden.argb.size(), frame.argb.size());
-        int worst = 0;
-        for (std::size_t i = 0; i < frame.argb.size(); ++i)
-            worst = std::max(worst, ::test::ChannelDifference(frame.argb[i], golden.argb[i]));
-        EXPECT_LE(worst, kTolerance) << name;
+        EXPECT_TRUE(::test::MatchesGolden(frame, kGolden / name, {kTolerance}));
     }
 
     // Pixels that differ from the clear colour by more than the tolerance.

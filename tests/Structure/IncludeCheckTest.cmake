@@ -113,6 +113,16 @@ file(WRITE ${tree}/src/Platform/Sys/Up.cpp "#include \"Core/Core.h\"\n")
 expect_faults(2 [=[plat_sys is a platform library but links core]=]
   [=[libraries link in a cycle: plat_sys -> core -> plat_sys]=])
 
+# A third-party header behind the platform layer, outside it; the same headers inside it and
+# standard headers anywhere are fine.
+begin_case(third_party_header_outside_platform)
+file(WRITE ${tree}/src/Platform/Sys/Gl.cpp "#include <SDL2/SDL.h>\n#include <GL/gl.h>\n#include <png.h>\n")
+file(WRITE ${tree}/src/Core/Draw.cpp
+  "#include <vector>\n#include <SDL2/SDL.h>\n  #  include <gtk/gtk.h>\n#include <png.h>\n#include <pngs.h>\n")
+expect_faults(3 [=[Core/Draw.cpp includes <SDL2/SDL.h>, which only the platform layer may include]=]
+  [=[Core/Draw.cpp includes <gtk/gtk.h>, which only the platform layer may include]=]
+  [=[Core/Draw.cpp includes <png.h>, which only the platform layer may include]=])
+
 if(failed_cases)
   message(FATAL_ERROR "The include check misjudged: ${failed_cases}")
 endif()

@@ -1,6 +1,6 @@
 #pragma once
 // Puts the game's pointer where a test wants it through the injected mouse.
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Platform/Input/Mouse.h"
 
 #include <cmath>

@@ -6,12 +6,14 @@
 #include "Foundation/LogMgr.h"
 
 #include "Support/CommaLocale.h"
+#include "Support/TestLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+#include <optional>
 
 namespace
 {
@@ -59,8 +61,7 @@ class DebugMgrTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(kRing);
+        log_.emplace(kRing);
         commands_ = zr::CommandMgr::AddRef();
         ASSERT_NE(commands_, nullptr);
         dbg_ = VQ::DebugMgr::AddRef();
@@ -72,27 +73,16 @@ protected:
     {
         VQ::DebugMgr::Release();
         zr::CommandMgr::Release();
-        LogMgr::Release();
+        log_.reset();
     }
 
     // Entries logged since the last call, oldest first.
     std::vector<Logged> TakeLog()
     {
-        std::vector<Logged> newestFirst;
-        LogMgr::Instance()->ForEachRecentEntry(
-            [](std::uint16_t, const QF::LogEntry& entry, void* user)
-            {
-                if (entry.GetText().GetLength() == 0) // unused ring slots
-                    return true;
-                static_cast<std::vector<Logged>*>(user)->push_back(
-                    {entry.GetChannel(), entry.GetLevel(),
-                     std::string(entry.GetText().CStr(), entry.GetText().GetLength())});
-                return true;
-            },
-            &newestFirst);
-        LogMgr::Instance()->SetHistorySize(0);
-        LogMgr::Instance()->SetHistorySize(kRing);
-        return {newestFirst.rbegin(), newestFirst.rend()};
+        std::vector<Logged> entries;
+        for (const test::LoggedLine& line : log_->TakeEntries())
+            entries.push_back({line.channel, line.level, line.text});
+        return entries;
     }
 
     void Run(const std::string& line) { commands_->ExecuteLine(QF::String(line.c_str())); }
@@ -117,6 +107,7 @@ protected:
 
     static constexpr unsigned kRing = 256;
     zr::CommandMgr* commands_ = nullptr;
+    std::optional<test::TestLog> log_;
     VQ::DebugMgr* dbg_ = nullptr;
 };
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Application/LogWindow.h"
-#include "Application/Win32DebugWindow.h"
+#include "Application/Window/LogWindow.h"
+#include "Application/Window/Win32DebugWindow.h"
 #include "Foundation/Log.h"
 #include "Platform/System/File.h"
 #include "Platform/System/Profile.h"

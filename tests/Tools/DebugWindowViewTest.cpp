@@ -2,10 +2,11 @@
 // windows they open at their saved places, the lines those show, and what the user's moves and
 // close boxes leave in the settings file.
 #include <gtest/gtest.h>
+#include <optional>
 
-#include "Application/LogWindowMgr.h"
+#include "Application/Window/LogWindowMgr.h"
 #include "Foundation/Log.h"
-#include "Foundation/LogMgr.h"
+#include "Support/TestLog.h"
 #include "Platform/System/Profile.h"
 #include "Platform/Toolkit/FakeToolkit.h"
 #include "Tools/DebugWindowManager.h"
@@ -31,12 +32,13 @@ Placement Saved(const std::string& section)
 class DebugWindowViewTest : public ::testing::Test
 {
 protected:
+    std::optional<test::TestLog> log_;
     void SetUp() override
     {
         desktop_.Start();
         toolkit_ = &desktop_.Toolkit();
 
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        log_.emplace();
         manager_ = DebugWindowManager::AddRef();
         manager_->SetTitle(nullptr, "Debug Window Mgr");
         InstallDebugWindowView(*manager_);
@@ -47,7 +49,7 @@ protected:
     {
         zr::LogWindowMgr::Release();
         DebugWindowManager::Release();
-        LogMgr::Release();
+        log_.reset();
         desktop_.Stop();
     }
 

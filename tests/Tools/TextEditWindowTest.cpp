@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/Win32_Window.h"
 #include "Platform/System/File.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/Toolkit/FakeToolkit.h"

@@ -6,7 +6,7 @@
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/ObjectHandle.h"
 #include "Game/Objects/ObjectTypeTable.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/World/MovementGrid.h"
 #include "Platform/System/File.h"
 

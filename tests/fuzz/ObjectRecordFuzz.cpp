@@ -10,7 +10,7 @@
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectTypeTable.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/Objects/Time.h"
 #include "Platform/System/File.h"
 

@@ -2,8 +2,8 @@
 
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
-#include "Application/InputMgr.h"
-#include "Application/LogWindowMgr.h"
+#include "Application/Window/InputMgr.h"
+#include "Application/Window/LogWindowMgr.h"
 #include "Audio/AudioMgr.h"
 #include "Audio/MusicMgr.h"
 #include "Audio/SoundFXMgr.h"

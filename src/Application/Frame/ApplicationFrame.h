@@ -1,7 +1,7 @@
 #pragma once
 // The program's spine: start-up in a fixed order, the fixed-step main loop, shutdown in the
 // reverse order and the final memory report. main() strings these together.
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "Game/Flow/GameCamera.h"
 
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Platform/Input/ScanCodes.h"
 #include "Platform/Math/Matrix.h"
 

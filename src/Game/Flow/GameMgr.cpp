@@ -1,9 +1,9 @@
 #include "Game/Flow/GameMgr.h"
 
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/QuadMgr.h"
 #include "Display/RenderMgr.h"
@@ -18,7 +18,6 @@
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
 #include "Game/UI/MenuMgr.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/MovementGrid.h"
@@ -90,14 +89,14 @@ GameMgr::GameMgr()
     LogGame("Initialized ", "VillageDecal Mgr");
     ObjectMgr::AddRef();
     LogGame("Initialized ", "ObjectMgr");
-    // The object manager has just filled the data-kind table: the world's components go in, and
-    // the kinds no part of the game builds yet get their stand-ins, so a village can be made.
+    // The object manager has just filled the data-kind table with the objects' own kinds; the
+    // world, the minds and the models hand in theirs. A kind left without a creator is a fault of
+    // the build, said at start.
     VQ::OBJ::InstallWorldComponents();
     zr::VillageMgr::InstallComponents();
     VQ::OBJ::InstallVillagerComponents();
-    // Without them every igloo, tree, rock and villager would be a stand-in that draws nothing.
     VQ::OBJ::InstallModelComponents();
-    VQ::OBJ::InstallStandIns();
+    VQ::OBJ::LogMissingDataKindCreators();
 
     RegisterGameCommands();
     if (zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance())

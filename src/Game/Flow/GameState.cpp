@@ -1,7 +1,7 @@
 #include "Game/Flow/GameState.h"
 
 #include "Application/CommandMgr.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Display/RenderMgr.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/Objects/GameLinks.h"

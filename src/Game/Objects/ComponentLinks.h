@@ -2,7 +2,7 @@
 // What the needs, the inventories and the object manager use of components that other parts of
 // the game build: rigid bodies, movement grids, villager controllers, igloo descriptions, the
 // villager's body model and the two weathers. Those classes derive from these links, so this
-// library works the same over them and over the stand-ins of StandIns.h.
+// library needs none of the libraries above it (and tests can run it over stand-ins).
 #include "Game/Objects/Data.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/Object.h"

@@ -8,6 +8,8 @@
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Time.h"
 
+#include "Foundation/Log.h"
+
 #include <initializer_list>
 
 namespace VQ::OBJ
@@ -99,6 +101,19 @@ void SetDataKindCreator(int kind, DataCreator creator)
 DataCreator GetDataKindCreator(int kind)
 {
     return IsKind(kind) ? g_creators[kind] : nullptr;
+}
+
+int LogMissingDataKindCreators()
+{
+    int missing = 0;
+    for (int kind = 0; kind < kDataKindCount; ++kind)
+        if (g_creators[kind] == nullptr)
+        {
+            ++missing;
+            QF::LogLine(QF::kLogObject, QF::kLogError)
+                << "No component creator for data kind " << kind << " (" << kKindRows[kind].className << ")";
+        }
+    return missing;
 }
 
 bool DataKindNeedsUpdate(int kind)

@@ -59,6 +59,9 @@ void SetDataKindCreator(int kind, DataCreator creator);
 
 // Null for a kind without a creator or outside 0..34.
 DataCreator GetDataKindCreator(int kind);
+// Logs an error naming each kind that has no creator once every subsystem has handed in its
+// own; objects of such kinds could not be made. Returns how many there are.
+int LogMissingDataKindCreators();
 bool DataKindNeedsUpdate(int kind);
 bool DataKindNeedsDraw(int kind);
 // The component class of a kind, for messages ("VQ::OBJ::Time"); "" outside 0..34.

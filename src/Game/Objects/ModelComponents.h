@@ -147,8 +147,7 @@ private:
     zr::ModelGeometry geometry_{&model_};
 };
 
-// Hands the model kinds' creators to the data-kind table, in place of any stand-ins; after the
-// object manager has filled it.
+// Hands the model kinds' creators to the data-kind table; after the object manager has filled it.
 void InstallModelComponents();
 
 } // namespace VQ::OBJ

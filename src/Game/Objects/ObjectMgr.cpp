@@ -1,6 +1,6 @@
 #include "Game/Objects/ObjectMgr.h"
 
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Foundation/Log.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"

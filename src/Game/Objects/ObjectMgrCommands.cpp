@@ -336,6 +336,13 @@ void ObjectMgr::CmdSetAttraction(const ArgumentList& args)
     Attraction attraction;
     attraction.visual = ReadFloatArgument(Arg(args, 2));
     attraction.emotional = ReadFloatArgument(Arg(args, 3));
+    // Any finite value goes in as it is; one that is not a number would poison every opinion
+    // formed from it, and the save that keeps it.
+    if (!std::isfinite(attraction.visual) || !std::isfinite(attraction.emotional))
+    {
+        SetAttractionUsage();
+        return;
+    }
     from->SetAttraction(toward->GetIndex(), attraction);
 }
 

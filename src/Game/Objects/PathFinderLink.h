@@ -1,6 +1,6 @@
 #pragma once
 // Data kind 11: a walker's heading toward its destination. The villagers' minds steer through
-// this alone, so they run the same over the world's path finder and over a straight-line
+// this alone, so they run the same over the world's path finder and over a test's straight-line
 // stand-in. Every "stop" is SetDestination with the walker's own position.
 #include "Game/Objects/Data.h"
 

@@ -1,7 +1,7 @@
 #include "Game/UI/Console.h"
 
 #include "Application/CommandMgr.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"

@@ -1,6 +1,6 @@
 #include "Game/UI/Cursor.h"
 
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Game/UI/MenuMgr.h"
 #include "Game/UI/WorldPicker.h"
 #include "Platform/Input/Mouse.h"

@@ -1,6 +1,6 @@
 #include "Game/UI/KeyTrigger.h"
 
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 
 namespace VQ::UI
 {

@@ -1,6 +1,6 @@
 #include "Game/UI/LineEditor.h"
 
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Platform/Input/ScanCodes.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "Game/UI/Pointer.h"
 
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Platform/Input/Mouse.h"
 
 namespace VQ::UI

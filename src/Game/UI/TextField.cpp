@@ -1,7 +1,7 @@
 #include "Game/UI/TextField.h"
 
 #include "Application/CommandMgr.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Game/UI/MenuMgr.h"
 #include "Platform/Input/Mouse.h"
 #include "Platform/Input/ScanCodes.h"

@@ -57,7 +57,7 @@ struct ActionPrecondition
 struct ActionTableRow
 {
     const char* name = "";
-    ActionHandler handler = nullptr; // null: not part of this build yet
+    ActionHandler handler = nullptr; // null: the action cannot be started
     float interactionDistance = 0.0f;
     float bodyEnergyCost = 0.0f;
     float mindEnergyCost = 0.0f;

@@ -12,7 +12,6 @@
 #include "Game/Objects/RecordIO.h"
 #include "Game/Villagers/ActionInitiation.h"
 #include "Game/Villagers/ActionTable.h"
-#include "Game/Villagers/StandInPathFinder.h"
 #include "Game/World/WorldParticles.h"
 #include "Platform/System/File.h"
 #include "Platform/System/Random.h"
@@ -37,11 +36,6 @@ Data* CreateController(Object* owner)
     return new VondriController(owner);
 }
 
-Data* CreatePathFinder(Object* owner)
-{
-    return new StandInPathFinder(owner);
-}
-
 // The position of the object's outermost container below the village (its own when it stands
 // in the village).
 Vector3 OutermostPosition(const Object& object)
@@ -62,8 +56,6 @@ VondriController* ControllerOf(const Object* object)
 void InstallVillagerComponents()
 {
     SetDataKindCreator(kDataController, &CreateController);
-    if (GetDataKindCreator(kDataPathFinder) == nullptr)
-        SetDataKindCreator(kDataPathFinder, &CreatePathFinder);
     InitActionTable();
 }
 

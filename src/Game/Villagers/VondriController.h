@@ -171,9 +171,8 @@ private:
 // The villager's mind; null for any other object.
 VondriController* ControllerOf(const Object* object);
 
-// The controller and the path finder stand-in into the data-kind table, and the action table
-// built; call it after the object manager and the world have installed theirs. The path finder
-// goes in only where no one else has given one.
+// The controller into the data-kind table, and the action table built; call it after the object
+// manager has filled the table. The walkers' path finder is the world's.
 void InstallVillagerComponents();
 
 } // namespace VQ::OBJ

@@ -191,7 +191,7 @@ void Fire::FlameEmit(float dt)
     const float i = intensity;
     const float q = 1.0f - i;
     const float rate = q * 100.0f + 35.0f;
-    flameAccumulator += dt;
+    flameAccumulator = std::min(flameAccumulator + dt, zr::kMostEmissionSeconds);
     const int n = int(flameAccumulator * rate);
     flameAccumulator -= float(n) / rate;
     for (int p = 0; p < n; ++p)
@@ -272,7 +272,7 @@ void Fire::SmokeEmit(float dt)
     // A fire without strength makes no smoke and owes none; one particle is 1 / (50 i) seconds.
     if (!(i > 0.0f))
         return;
-    smokeAccumulator += dt;
+    smokeAccumulator = std::min(smokeAccumulator + dt, zr::kMostEmissionSeconds);
     const int n = int(smokeAccumulator * i * 50.0f);
     if (n <= 0)
         return;

@@ -280,7 +280,7 @@ void OutdoorWeather::SnowBurst(float dt)
     zr::ParticleSystem& system = *snowfallSystem;
     system.position = {o.x, o.y, o.z};
 
-    snowAccumulator += dt;
+    snowAccumulator = std::min(snowAccumulator + dt, zr::kMostEmissionSeconds);
     const int n = int(snowAccumulator * windSpeed * 2.7f);
     if (n > 0)
         snowAccumulator -= float(n) * (15.0f / windSpeed) * 0.024691358f;

@@ -1,6 +1,6 @@
 #include "Game/World/VillageMgr.h"
 
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Display/RenderMgr.h"

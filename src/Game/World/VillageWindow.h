@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Application/Win32DebugWindow.h"
+#include "Application/Window/Win32DebugWindow.h"
 
 namespace zr
 {

@@ -15,6 +15,10 @@ bool ParticlesEnabled();
 // Game seconds per visual second (192 × the object manager's step scale); emitters run in visual
 // time, so particles keep their pace however fast the world runs. 0 without an object manager.
 float VisualTimeScale();
+// The most emission time one step may owe an emitter. At play speed and the usual time scales a
+// step owes a fraction of a second (a system coming into view a second or two); a huge time scale
+// would owe years, more particles than an int counts, and none of them would be seen.
+constexpr float kMostEmissionSeconds = 10.0f;
 
 // Drawn in a frame since the last particle step (an empty handle never is).
 inline bool WasDrawn(const ParticleSystemHandle& system)

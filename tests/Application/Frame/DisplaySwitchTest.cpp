@@ -1,7 +1,7 @@
 // Alt+Enter on the real main window in an X window: full screen with the chosen mode and back
 // (the virtual display offers its one mode, 1024 x 768),
 // the window's size following the settings, and "Start Windowed" written at exit.
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
 #include "Display/DisplayMgr.h"
 #include "Platform/System/Clock.h"

@@ -2,10 +2,10 @@
 // A new game of one village inside the whole program, started in process on the headless back
 // ends, with the handful of objects the interact menu and the tutorial speak of: the player's
 // villager, its igloo, shelf, bed and exit, and the other villagers.
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Descriptions.h"

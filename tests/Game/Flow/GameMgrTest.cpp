@@ -2,11 +2,11 @@
 // camera and screenshot keys, pausing, the game states and their changes, the follow camera on a
 // generated village, the frame-rate overlay and the lost device.
 #include "Game/Flow/GameMgr.h"
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/RenderMgr.h"
 #include "Display/TextMgr.h"

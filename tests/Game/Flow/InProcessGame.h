@@ -1,7 +1,7 @@
 #pragma once
 // The whole program started in process on the headless back ends, inside a test's own folder
 // with a layer list for the overlay, and shut down in order after the test.
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
 #include "Platform/Window/Window.h"
 #include "Support/TempDir.h"

@@ -3,7 +3,7 @@
 // left and loading it back through the load-game state; the music cue by place and hour.
 #include "Game/Flow/SaveSlots.h"
 #include "Application/CommandMgr.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Audio/MusicCueId.h"
 #include "Audio/MusicMgr.h"
 #include "Foundation/Log.h"

@@ -6,7 +6,7 @@
 #include "Application/ConfigurationMgr.h"
 #include "Display/DisplayTestFixture.h"
 #include "Display/FixedScene.h"
-#include "Foundation/LogMgr.h"
+#include "Support/TestLog.h"
 #include "Game/Objects/AppearanceMgr.h"
 #include "Models/ModelMgr.h"
 #include "Platform/System/MessageBox.h"
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <optional>
 
 namespace objtest
 {
@@ -67,6 +68,7 @@ inline const std::filesystem::path& AppearanceFolder()
 class AppearanceTest : public zr::test::DisplayTest
 {
 protected:
+    std::optional<::test::TestLog> log_;
     static constexpr const char* kStubEffect = "TextureSurfaceDiffuseSpecular.fxo";
 
     void SetUp() override
@@ -74,7 +76,7 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(AppearanceFolder());
         zr::test::DisplayTest::SetUp();
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        log_.emplace();
         zr::CommandMgr::AddRef();
         zr::ConfigurationMgr::AddRef();
         zr::test::StartRenderManagers();
@@ -95,7 +97,7 @@ protected:
         zr::test::StopRenderManagers();
         zr::ConfigurationMgr::Release();
         zr::CommandMgr::Release();
-        LogMgr::Release();
+        log_.reset();
         zr::test::DisplayTest::TearDown();
         std::filesystem::current_path(previous_);
     }

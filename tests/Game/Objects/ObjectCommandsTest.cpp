@@ -169,7 +169,8 @@ TEST_F(ObjectCommandsTest, AttractionsAreReadAndWrittenTowardTheTargetsIndex)
          {"Obj_GetAttraction Alpha", "Obj_GetAttraction Alpha hotel", "Obj_GetAttraction a b c"})
         EXPECT_EQ(Run(line), kGetAttractionUsage) << line;
     for (const char* line : {"Obj_SetAttraction Alpha Hotel 1", "Obj_SetAttraction Alpha Nobody 1 1",
-                             "Obj_SetAttraction Alpha Hotel 1 1 1"})
+                             "Obj_SetAttraction Alpha Hotel 1 1 1", "Obj_SetAttraction Alpha Hotel nan 1",
+                             "Obj_SetAttraction Alpha Hotel 1 -inf", "Obj_SetAttraction Alpha Hotel 1e39 1"})
     {
         EXPECT_EQ(Run(line), kSetAttractionUsage) << line;
         EXPECT_EQ(Part<StandInController>(alpha_, kDataController).attraction[7].visual, 0.25f);

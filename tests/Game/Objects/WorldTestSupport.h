@@ -13,7 +13,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/Descriptions.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Support/ConsoleLog.h"
 
 #include <gtest/gtest.h>

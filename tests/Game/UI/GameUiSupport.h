@@ -3,11 +3,11 @@
 // process on the headless back ends, with its menu manager, and logic steps in the game's order
 // for the widgets (input, queued lines, the menus, the typed keys emptied). The pointer is put
 // where a test wants it and the keyboard typed into as the devices deliver them.
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
-#include "Application/InputMgr.h"
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/InputMgr.h"
+#include "Application/Window/Win32_Window.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/UI/MenuMgr.h"
 #include "Game/UI/ObjectBase.h"

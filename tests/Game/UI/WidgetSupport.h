@@ -4,7 +4,7 @@
 // the configuration, and the mouse and keyboard of a headless window, which the tests drive
 // step by step as the game manager would.
 #include "Application/ConfigurationMgr.h"
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/QuadSupport.h"
 #include "Game/Objects/WorldTestSupport.h"

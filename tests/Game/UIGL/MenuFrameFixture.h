@@ -5,13 +5,15 @@
 #include "DisplayGL/OverlayFixture.h"
 
 #include "Application/CommandMgr.h"
-#include "Foundation/LogMgr.h"
+#include "Support/TestLog.h"
 #include "Game/UI/MenuMgr.h"
+#include "Support/Golden.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <optional>
 
 namespace zr::test
 {
@@ -19,10 +21,11 @@ namespace zr::test
 class MenuFrameFixture : public OverlayFixture
 {
 protected:
+    std::optional<::test::TestLog> log_;
     void Start(int layers)
     {
         ASSERT_NO_FATAL_FAILURE(Open(kWidth, kHeight, layers));
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        log_.emplace();
         commands_ = zr::CommandMgr::AddRef();
         menus_ = VQ::UI::MenuMgr::AddRef();
     }
@@ -33,7 +36,7 @@ protected:
         {
             VQ::UI::MenuMgr::Release();
             zr::CommandMgr::Release();
-            LogMgr::Release();
+            log_.reset();
         }
         OverlayFixture::TearDown();
     }
@@ -57,17 +60,7 @@ protected:
     // The whole frame against golden/<name>, or stored there when asked to.
     static void ExpectGolden(const Picture& frame, const std::string& name)
     {
-        if (UpdatingGoldens())
-        {
-            ASSERT_TRUE(WritePng(kGolden / name, frame));
-        }
-        const Picture golden = DecodePicture((kGolden / name).string());
-        ASSERT_TRUE(golden.ok) << name;
-        ASSERT_EQ(golden.argb.size(), frame.argb.size()) << name;
-        int worst = 0;
-        for (std::size_t i = 0; i < frame.argb.size(); ++i)
-            worst = std::max(worst, ChannelDifference(frame.argb[i], golden.argb[i]));
-        EXPECT_LE(worst, 8) << name;
+        EXPECT_TRUE(MatchesGolden(frame, kGolden / name, {8}));
     }
 
     zr::CommandMgr* commands_ = nullptr;

@@ -1,7 +1,7 @@
 // Walking, energy, waking, the morning reward and the desires, with the numbers the game is
 // tuned by.
 #include "Game/Objects/Clothing.h"
-#include "Game/Villagers/StandInPathFinder.h"
+#include "Support/StandInPathFinder.h"
 #include "Game/World/VillageDecalMgr.h"
 #include "MindsWorld.h"
 #include "Platform/System/Random.h"

@@ -1,6 +1,6 @@
 // Hugs and kisses: accepted, the actor glides up to the target out of the physics step and
 // turns to it; refused, it only walks up; a Vondri Kiss moves the two hearts.
-#include "Game/Villagers/StandInPathFinder.h"
+#include "Support/StandInPathFinder.h"
 #include "SocialWorld.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The request queue, refusals and what happens to a villager when its village goes.
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Villagers/ActionInitiation.h"
-#include "Game/Villagers/StandInPathFinder.h"
+#include "Support/StandInPathFinder.h"
 #include "MindsWorld.h"
 
 namespace minds

@@ -5,7 +5,7 @@
 #include "Foundation/LogMgr.h"
 #include "Foundation/String.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/Villagers/GatheringPerforms.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/VillageMgr.h"

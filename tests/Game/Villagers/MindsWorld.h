@@ -11,7 +11,8 @@
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandInPathFinder.h"
+#include "Support/StandIns.h"
 #include "Game/Objects/Time.h"
 #include "Game/Villagers/VondriController.h"
 
@@ -45,6 +46,7 @@ protected:
             ->SetHistorySize(kRing);
         objects_ = ObjectMgr::AddRef();
         InstallVillagerComponents();
+        InstallStandInPathFinder();
         InstallStandIns();
         SetLogicFrame(0);
         village_ = Make(kTypeVillage);

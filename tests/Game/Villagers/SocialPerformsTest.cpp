@@ -1,6 +1,6 @@
 // Waving, shoving, blowing a kiss and telling news: how long each takes, when it speaks, what
 // the target does meanwhile and what is left of it afterwards.
-#include "Game/Villagers/StandInPathFinder.h"
+#include "Support/StandInPathFinder.h"
 #include "Particles/ParticleCallbacks.h"
 #include "Platform/System/Random.h"
 #include "SocialWorld.h"

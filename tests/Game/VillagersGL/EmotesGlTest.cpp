@@ -3,10 +3,11 @@
 #include "DisplayGL/RenderDeviceTest.h"
 #include "Support/Picture.h"
 
-#include "Foundation/LogMgr.h"
+#include "Support/TestLog.h"
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandInPathFinder.h"
+#include "Support/StandIns.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/WorldParticles.h"
 #include "Particles/ParticleMgr.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace zr
 {
@@ -30,6 +32,7 @@ constexpr int kTolerance = 12;
 class EmotesGlTest : public zr::test::RenderDeviceTest
 {
 protected:
+    std::optional<::test::TestLog> log_;
     void SetUp() override
     {
         RenderDeviceTest::SetUp();
@@ -41,9 +44,10 @@ protected:
         particles_ = ParticleMgr::AddRef();
         // The village's random table spreads the hearts round their circle, as in the game.
         SetParticleLink(&link_);
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+        log_.emplace();
         objects_ = ObjectMgr::AddRef();
         InstallVillagerComponents();
+        InstallStandInPathFinder();
         InstallStandIns();
         village_ = ObjectHandle(Object::Create(kTypeVillage));
         objects_->SetVillage(village_);
@@ -63,7 +67,7 @@ protected:
             village_.Reset();
             igloos_.clear();
             ObjectMgr::Release();
-            LogMgr::Release();
+            log_.reset();
         }
         if (particles_ != nullptr)
             ParticleMgr::Release();

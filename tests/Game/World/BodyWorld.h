@@ -6,7 +6,7 @@
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/Objects/WorldTestSupport.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/PathFinder.h"

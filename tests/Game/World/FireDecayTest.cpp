@@ -221,7 +221,9 @@ TEST_F(FireTest, FlamesRiseAtTheirRateFromTheHearthAndFlareOut)
         float dt;
         int flames; // trunc(dt × ((1 − i) × 100 + 35))
     };
-    const FlameCase cases[] = {{0.5f, 1.0f, 85}, {1.0f, 1.0f, 35}, {0.15f, 0.5f, 60}, {0.5f, 0.01f, 0}};
+    // A step of a huge time scale owes no more than ten seconds' flames.
+    const FlameCase cases[] = {{0.5f, 1.0f, 85}, {1.0f, 1.0f, 35}, {0.15f, 0.5f, 60}, {0.5f, 0.01f, 0},
+                               {0.5f, 1e9f, 850}, {1.0f, 3e38f, 350}};
     Fire& fire = TheFire();
     zr::ParticleSystem& flames = *fire.flameSystem;
     for (const FlameCase& c : cases)
@@ -276,8 +278,9 @@ TEST_F(FireTest, SmokePuffsAtFiftyTimesItsStrengthDarkerFromAStrongFire)
         int puffs; // trunc(dt × i × 50) in the first step of a puff
         float lift;
     };
-    const SmokeCase cases[] = {
-        {0.5f, 0.2f, 5, 0.0f}, {1.0f, 0.1f, 5, 0.0f}, {0.2f, 0.05f, 0, 0.0f}, {0.8f, 0.25f, 10, 0.0f}};
+    // A step of a huge time scale owes no more than ten seconds' smoke.
+    const SmokeCase cases[] = {{0.5f, 0.2f, 5, 0.0f},    {1.0f, 0.1f, 5, 0.0f},     {0.2f, 0.05f, 0, 0.0f},
+                               {0.8f, 0.25f, 10, 0.0f}, {1.0f, 1e9f, 500, 0.0f}, {0.5f, 3e38f, 250, 0.0f}};
     Fire& fire = TheFire();
     zr::ParticleSystem& smoke = *fire.smokeSystem;
     for (const SmokeCase& c : cases)

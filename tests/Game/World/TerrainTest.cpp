@@ -7,7 +7,7 @@
 #include "Game/Objects/AppearanceWorld.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/Objects/WorldTestSupport.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/OutdoorWeather.h"

@@ -9,7 +9,7 @@
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/Objects/Time.h"
 #include "Game/Objects/WorldTestSupport.h"
 #include "Game/World/Fire.h"

@@ -10,7 +10,7 @@
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 #include "Game/World/Terrain.h"
 #include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
@@ -19,6 +19,7 @@
 #include "ModelsGL/ModelScene.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/System/MessageBox.h"
+#include "Support/Golden.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,17 +42,7 @@ constexpr int kTolerance = 6;
 // The picture against its stored one (renewed first when goldens are being renewed).
 void ExpectLikeGolden(const ::test::Picture& picture, const std::filesystem::path& file)
 {
-    if (::test::UpdatingGoldens())
-    {
-        ASSERT_TRUE(::test::WritePng(file, picture));
-    }
-    const ::test::Picture golden = ::test::DecodePicture(file.string());
-    ASSERT_TRUE(golden.ok) << file;
-    ASSERT_EQ(golden.argb.size(), picture.argb.size()) << file;
-    int worst = 0;
-    for (std::size_t i = 0; i < picture.argb.size(); ++i)
-        worst = std::max(worst, ::test::ChannelDifference(picture.argb[i], golden.argb[i]));
-    EXPECT_LE(worst, kTolerance) << file;
+    EXPECT_TRUE(::test::MatchesGolden(picture, file, {kTolerance}));
 }
 
 // Level 0 of a texture as the processor reads it.

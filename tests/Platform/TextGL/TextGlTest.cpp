@@ -2,6 +2,7 @@
 // stored image, and colours that reach the screen exactly where glyphs are solid.
 #include "Platform/GraphicsGL/GlTestSupport.h"
 #include "Platform/Text/PinnedFonts.h"
+#include "Support/Golden.h"
 
 #include "Platform/Image/ImageData.h"
 #include "Platform/Text/Font.h"
@@ -132,21 +133,10 @@ TEST_F(TextGlTest, ACentredWordBrokenParagraphMatchesItsStoredImage)
     for (int ink : inkPerLine)
         EXPECT_GT(ink, 50);
 
-    std::filesystem::path golden = std::filesystem::path(__FILE__).parent_path() / "golden" / "paragraph.png";
-    if (std::getenv("GLIMRA_UPDATE_GOLDEN") != nullptr)
-        WritePng(golden, pixels);
-    std::ifstream in(golden, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ImageData expected;
-    ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), &expected)) << golden;
-    ASSERT_EQ(expected.info.width, kWidth);
-    ASSERT_EQ(expected.info.height, kHeight);
-    const auto* want = reinterpret_cast<const Color*>(expected.levels[0].data());
-    std::size_t off = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        if (!Near(pixels[i], want[i], 24))
-            ++off;
-    EXPECT_LE(off, pixels.size() / 200) << "pixels differ from " << golden;
+    // Glyph edges may land a little differently from one FreeType to the next: a few stray pixels.
+    const ::test::Picture picture{kWidth, kHeight, {pixels.begin(), pixels.end()}, true};
+    EXPECT_TRUE(::test::MatchesGolden(picture, std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden" / "paragraph.png",
+                                      {24, pixels.size() / 200}));
 }
 
 TEST_F(TextGlTest, SolidGlyphsShowTheTextColourAndEdgesBlendIntoTheBackground)

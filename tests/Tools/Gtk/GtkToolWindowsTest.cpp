@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
+#include <optional>
 
-#include "Application/LogWindowMgr.h"
+#include "Application/Window/LogWindowMgr.h"
 #include "Display/DisplayDevice.h"
 #include "Display/FXResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
-#include "Foundation/LogMgr.h"
-#include "Foundation/Win32_Window.h"
+#include "Support/TestLog.h"
+#include "Application/Window/Win32_Window.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/System/Profile.h"
@@ -124,7 +125,8 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
     menu.popups.push_back({0, "&Window", {{kOpenWindowMgr, "&Open Window Mgr", {}}}});
     plat::SetMenu(main, menu);
 
-    LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
+    std::optional<test::TestLog> log;
+    log.emplace();
     DebugWindowManager* manager = DebugWindowManager::AddRef();
     manager->SetTitle(nullptr, "Debug Window Mgr");
     InstallDebugWindowView(*manager);
@@ -170,7 +172,7 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
 
     zr::LogWindowMgr::Release();
     DebugWindowManager::Release();
-    LogMgr::Release();
+    log.reset();
     plat::ShutdownWindowSystem();
 }
 

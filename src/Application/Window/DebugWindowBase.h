@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Foundation/AutoList.h"
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/Win32_Window.h"
 #include "Platform/Window/Messages.h"
 
 class DebugWindowBase : public TAutoList<DebugWindowBase>

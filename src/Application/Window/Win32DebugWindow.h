@@ -3,8 +3,8 @@
 // debug window settings, a close box that records the window as closed, and its placement.
 #include <string>
 
-#include "Application/DebugWindowBase.h"
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/DebugWindowBase.h"
+#include "Application/Window/Win32_Window.h"
 
 class Win32DebugWindow : public DebugWindowBase, public QF::Win32_Window
 {

@@ -5,7 +5,7 @@
 #include "Application/CommandMgr.h"
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/Win32_Window.h"
 
 #include <cstdint>
 

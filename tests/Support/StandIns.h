@@ -1,8 +1,8 @@
 #pragma once
-// Stand-ins for the components that other parts of the game have not built yet: each keeps the
-// values the objects library asks of its kind and does nothing else (no simulation, nothing
-// drawn, nothing saved). With them installed every object type can be built, so a village can
-// be put together and run by hand, as the tests and benchmarks do.
+// Stand-ins for tests and benchmarks that build objects without every part of the game: each
+// keeps the values the objects library asks of its kind and does nothing else (no simulation,
+// nothing drawn, nothing saved). With them installed every object type can be built, so a
+// village can be put together and run by hand. The game itself never links them.
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/ObjectList.h"
 
@@ -13,8 +13,8 @@
 namespace VQ::OBJ
 {
 
-// Gives each kind that has no creator yet its stand-in; call it after the object manager (or
-// InitDataKindTable) has filled the table.
+// Gives each kind that has no creator its stand-in; call it after the object manager (or
+// InitDataKindTable) has filled the table. The walkers' stand-in is in StandInPathFinder.h.
 void InstallStandIns();
 
 // Any kind without needs of its own: path finder, fire, entrances, descriptions of the village,

@@ -1,7 +1,7 @@
 #pragma once
 // The on-screen list of a log window: the lines of the window's model go into the toolkit's list
 // box, the newest on top of the view, measured in the list's own font.
-#include "Application/LogWindow.h"
+#include "Application/Window/LogWindow.h"
 
 class LogWindowView : public LogWindow::ListView
 {

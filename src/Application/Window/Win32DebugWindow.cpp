@@ -1,4 +1,4 @@
-#include "Application/Win32DebugWindow.h"
+#include "Application/Window/Win32DebugWindow.h"
 
 namespace
 {

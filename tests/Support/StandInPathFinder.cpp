@@ -1,13 +1,27 @@
-#include "Game/Villagers/StandInPathFinder.h"
+#include "Support/StandInPathFinder.h"
 
 #include "Game/Objects/ComponentLinks.h"
-#include "Game/Objects/StandIns.h"
 #include "Game/World/MovementGrid.h"
+#include "Support/StandIns.h"
 
 #include <cmath>
 
 namespace VQ::OBJ
 {
+namespace
+{
+
+Data* CreateStandInPathFinder(Object* owner)
+{
+    return new StandInPathFinder(owner);
+}
+
+} // namespace
+
+void InstallStandInPathFinder()
+{
+    SetDataKindCreator(kDataPathFinder, &CreateStandInPathFinder);
+}
 
 void StandInPathFinder::SetDestination(const Vector3& destination)
 {

@@ -1,4 +1,4 @@
-#include "Application/InputMgr.h"
+#include "Application/Window/InputMgr.h"
 
 #include "Platform/Input/ScanCodes.h"
 

@@ -1,6 +1,6 @@
-#include "Application/LogWindowMgr.h"
+#include "Application/Window/LogWindowMgr.h"
 
-#include "Application/LogWindowView.h"
+#include "Application/Window/LogWindowView.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
 

@@ -1,4 +1,4 @@
-#include "Application/LogWindow.h"
+#include "Application/Window/LogWindow.h"
 
 #include "Foundation/LogEntry.h"
 #include "Foundation/LogMgr.h"

@@ -1,4 +1,4 @@
-#include "Game/Objects/StandIns.h"
+#include "Support/StandIns.h"
 
 #include "Game/Objects/DataKind.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/Win32_Window.h"
 #include "Platform/System/Clock.h"
 #include "Platform/Window/SdlWindow.h"
 #include "Platform/Window/SystemEvents.h"

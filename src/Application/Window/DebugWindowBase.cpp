@@ -1,3 +1,3 @@
-#include "Application/DebugWindowBase.h"
+#include "Application/Window/DebugWindowBase.h"
 
 DebugWindowBase::~DebugWindowBase() = default;

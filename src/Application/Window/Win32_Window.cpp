@@ -1,4 +1,4 @@
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/Win32_Window.h"
 
 #include <algorithm>
 #include <vector>

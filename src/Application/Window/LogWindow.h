@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Application/Win32DebugWindow.h"
+#include "Application/Window/Win32DebugWindow.h"
 
 class LogWindow : public Win32DebugWindow
 {

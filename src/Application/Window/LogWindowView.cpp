@@ -1,4 +1,4 @@
-#include "Application/LogWindowView.h"
+#include "Application/Window/LogWindowView.h"
 
 #include "Platform/Toolkit/Toolkit.h"
 

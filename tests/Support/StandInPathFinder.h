@@ -1,13 +1,16 @@
 #pragma once
-// Until the world's path finder and physics step exist: a walker heads straight for its
-// destination, and since no physics step moves the bodies yet, this stand-in also carries its
-// owner by the velocity the standing state gave the body, on the ground of the owner's area.
+// For tests of the minds without the world: a walker heads straight for its destination, and
+// since no physics step moves stand-in bodies, this stand-in also carries its owner by the
+// velocity the standing state gave the body, on the ground of the owner's area.
 #include "Game/Objects/PathFinderLink.h"
 
 namespace VQ::OBJ
 {
 
 class Object;
+
+// Gives the path finder's kind this stand-in, in place of whatever it had.
+void InstallStandInPathFinder();
 
 class StandInPathFinder : public PathFinderLink
 {

@@ -1,4 +1,4 @@
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 
 #include "Foundation/Log.h"
 #include "Platform/Window/Window.h"

@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Application/LogWindow.h"
-#include "Application/LogWindowMgr.h"
-#include "Application/Win32DebugWindow.h"
+#include "Application/Window/LogWindow.h"
+#include "Application/Window/LogWindowMgr.h"
+#include "Application/Window/Win32DebugWindow.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
 #include "Platform/Window/SystemEvents.h"

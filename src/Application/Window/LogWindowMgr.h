@@ -1,10 +1,10 @@
 #pragma once
 // Owns the eight log windows, one per log channel that has a window, and routes the log lines of
 // those channels through them while it exists.
-#include "Application/LogWindow.h"
+#include "Application/Window/LogWindow.h"
 #include "Foundation/LogEntry.h"
 #include "Foundation/Singleton.h"
-#include "Foundation/Win32_Window.h"
+#include "Application/Window/Win32_Window.h"
 
 namespace zr
 {

@@ -1,6 +1,6 @@
 // The application frame in-process: the fixed-step loop under a clock the test moves, the
 // logic-rate command, the main window built from the configuration and its menu commands.
-#include "Application/ApplicationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
 #include "Display/DisplayDevice.h"

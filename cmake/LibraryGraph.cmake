@@ -1,0 +1,36 @@
+# Reads the library graph that glimra_library_graph writes, one line per library,
+# "<target>|<folder under src>|<linked targets, comma-separated>", for the scripts that check it.
+# Sets, in the caller's scope: `libraries` and `folders` (in the file's order), and per library
+# `folder_of_<lib>`, `links_of_<lib>` (every link) and `deps_of_<lib>` (only links to our own
+# libraries: third-party targets are the platform's business); lines it cannot read or folders
+# named twice go to `graph_faults`.
+macro(glimra_read_library_graph graph_file)
+  file(STRINGS "${graph_file}" graph_lines)
+  set(libraries "")
+  set(folders "")
+  set(graph_faults "")
+  foreach(line IN LISTS graph_lines)
+    if(NOT line MATCHES "^([A-Za-z0-9_]+)\\|([A-Za-z0-9_/]+)\\|(.*)$")
+      list(APPEND graph_faults "unreadable graph line: ${line}")
+      continue()
+    endif()
+    set(lib "${CMAKE_MATCH_1}")
+    set(folder "${CMAKE_MATCH_2}")
+    string(REPLACE "," ";" links "${CMAKE_MATCH_3}")
+    if(folder IN_LIST folders)
+      list(APPEND graph_faults "${folder} is the folder of two libraries, one of them ${lib}")
+    endif()
+    list(APPEND libraries "${lib}")
+    list(APPEND folders "${folder}")
+    set(folder_of_${lib} "${folder}")
+    set(links_of_${lib} "${links}")
+  endforeach()
+  foreach(lib IN LISTS libraries)
+    set(deps_of_${lib} "")
+    foreach(link IN LISTS links_of_${lib})
+      if(link IN_LIST libraries)
+        list(APPEND deps_of_${lib} "${link}")
+      endif()
+    endforeach()
+  endforeach()
+endmacro()
