@@ -130,10 +130,10 @@ void CommandMgr::Update(float step)
             if (waitTime_ > 0.0f)
                 return;
         }
-        if (ran == kMaxLinesPerUpdate)
+        if (ran == maxLinesPerUpdate_)
         {
             QF::LogLine(QF::kLogConsole, QF::kLogWarning)
-                << "Ran " << kMaxLinesPerUpdate << " queued commands in one step; the remaining "
+                << "Ran " << maxLinesPerUpdate_ << " queued commands in one step; the remaining "
                 << pending_.size() << " run in the next step (does a script Exec itself?)";
             return;
         }

@@ -76,6 +76,10 @@ public:
     // Seconds still to wait before the next queued line; may hold a small negative remainder.
     float GetWaitTime() const { return waitTime_; }
     std::size_t GetPendingCount() const { return pending_.size(); }
+    // The lines a step runs at most (kMaxLinesPerUpdate unless set; at least 1). A fuzzer sets
+    // fewer: it runs thousands of inputs, and a self-executing one need not run the game's full
+    // budget three times over to show what the limit does.
+    void SetMaxLinesPerUpdate(std::size_t lines) { maxLinesPerUpdate_ = lines > 0 ? lines : 1; }
 
     // The decimal conversion command arguments use: leading blanks, sign, digits, fraction and
     // exponent in the C locale whatever the user's locale; text that is no number gives 0.
@@ -96,6 +100,7 @@ private:
     std::list<QF::String> pending_;
     float waitTime_ = 0.0f;
     bool execRefusalLogged_ = false; // in this step
+    std::size_t maxLinesPerUpdate_ = kMaxLinesPerUpdate;
     CommandMap commands_;
 };
 

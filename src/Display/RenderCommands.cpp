@@ -58,14 +58,6 @@ void BoolCommand(const CommandMgr::ArgumentList& args, const char* label, bool (
         (config->*setting)().value = *value;
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // The components of a game path, either slash.
 std::vector<std::string> Components(std::string_view path)
 {
@@ -97,11 +89,6 @@ bool StaysInside(std::string_view path)
         if (part == "..")
             return false;
     return true;
-}
-
-bool EndsWith(const std::string& text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 } // namespace
@@ -180,24 +167,6 @@ void RenderMgr::CmdSaveScreenShot(const CommandMgr::ArgumentList& args)
         render->RequestScreenShot(std::string(View(args.front())));
 }
 
-bool RenderMgr::IsScreenShotNameAllowed(const std::string& name)
-{
-    if (!StaysInside(name))
-        return false;
-    const std::vector<std::string> parts = Components(name);
-    const std::string first = Lower(parts.front());
-    const std::string last = Lower(parts.back());
-    if (last.empty())
-        return false;
-    // Saves, the configuration and the logs are the player's; a picture never replaces them.
-    if (parts.size() > 1 && (first == "saves" || first == "config"))
-        return false;
-    for (std::string_view ext : {".sav", ".ini", ".html", ".log"})
-        if (EndsWith(last, ext))
-            return false;
-    return last != "final_mem_dump.txt";
-}
-
 plat::ImageFileFormat RenderMgr::ScreenShotFormat(const std::string& name)
 {
     if (name.size() < 4)
@@ -227,9 +196,12 @@ std::string RenderMgr::NextScreenShotName(int* counter)
 bool RenderMgr::SaveScreenShot()
 {
     const std::string& name = screenShotName_;
-    if (!IsScreenShotNameAllowed(name))
+    std::string why;
+    const std::string target = plat::ResolvePictureWritePath(name, &why);
+    if (target.empty())
     {
-        QF::LogLine(QF::kLogGraphics, QF::kLogError) << "Render Mgr: screenshot name refused: " << name;
+        QF::LogLine(QF::kLogGraphics, QF::kLogError)
+            << "Render Mgr: screenshot name refused: " << name << " (" << why << ")";
         return false;
     }
     DeviceRef device;
@@ -263,7 +235,7 @@ bool RenderMgr::SaveScreenShot()
     rect.bottom = std::min(fh, origin.y + static_cast<int>(h));
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
-    return plat::Succeeded(plat::SaveSurfaceToFile(name, ScreenShotFormat(name), surface.Get(), &rect));
+    return plat::Succeeded(plat::SaveSurfaceToFile(target, ScreenShotFormat(name), surface.Get(), &rect));
 }
 
 } // namespace zr

@@ -252,9 +252,6 @@ public:
     // Writes the pending screenshot now (EndFrame calls it after Present). False when nothing
     // was written.
     bool SaveScreenShot();
-    // Whether a screenshot may be written under this name: inside the game folder and not over
-    // a save, a configuration or a log.
-    static bool IsScreenShotNameAllowed(const std::string& name);
     // The file format of a screenshot name: by its last three letters, DDS for anything else.
     static plat::ImageFileFormat ScreenShotFormat(const std::string& name);
     // "VQScreen<n>.jpg" for the first n from *counter on whose file does not exist yet; the

@@ -320,6 +320,20 @@ TEST_F(CommandMgrTest, SelfExecutingScriptYieldsEachStep)
         EXPECT_THAT(log.back(), ::testing::HasSubstr("10000"));
         EXPECT_GT(mgr_->GetPendingCount(), 0u);
     }
+
+    // A smaller budget (a fuzzer's) holds each step to it: every other line echoes, and the step
+    // ends with the line that names the budget.
+    for (std::size_t budget : {1u, 7u, 200u})
+    {
+        SCOPED_TRACE(budget);
+        mgr_->SetMaxLinesPerUpdate(budget);
+        Step(1.0f / 30.0f);
+        const std::vector<std::string> log = TakeLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_THAT(log.back(), ::testing::HasSubstr("Ran " + std::to_string(budget) + " queued"));
+        const auto ticks = static_cast<std::size_t>(std::count(log.begin(), log.end(), "tick"));
+        EXPECT_TRUE(ticks == budget / 2 || ticks == (budget + 1) / 2) << ticks;
+    }
 }
 
 TEST_F(CommandMgrTest, ScriptThatExecutesItselfTwiceStopsAtTheQueueLimit)

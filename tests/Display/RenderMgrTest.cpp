@@ -247,34 +247,23 @@ TEST_F(RenderMgrTest, FilterCommandTimesLoadsAndRefuses)
     EXPECT_EQ(render_->GetFilter().Get(), nullptr);
 }
 
-TEST(ScreenShotNames, FormatsAndRefusals)
+// Which names may be written is the platform's rule (a real folder decides it); the format
+// follows the name's last three letters.
+TEST(ScreenShotNames, FormatsFollowTheEnding)
 {
     struct Case
     {
         const char* name;
         plat::ImageFileFormat format;
-        bool allowed;
     };
-    const Case cases[] = {{"a.bmp", plat::ImageFileFormat::Bmp, true},
-                          {"a.JPG", plat::ImageFileFormat::Jpg, true},
-                          {"a.Jpg", plat::ImageFileFormat::Dds, true},
-                          {"a.tga", plat::ImageFileFormat::Tga, true},
-                          {"a.png", plat::ImageFileFormat::Png, true},
-                          {"a.dds", plat::ImageFileFormat::Dds, true},
-                          {"abc", plat::ImageFileFormat::Dds, true},
-                          {"Shots\\a.png", plat::ImageFileFormat::Png, true},
-                          {"Saves\\VQSave00.sav", plat::ImageFileFormat::Dds, false},
-                          {"x.sav", plat::ImageFileFormat::Dds, false},
-                          {"Config\\Default.jpg", plat::ImageFileFormat::Jpg, false},
-                          {"VQ.html", plat::ImageFileFormat::Dds, false},
-                          {"..\\outside.bmp", plat::ImageFileFormat::Bmp, false},
-                          {"/tmp/a.bmp", plat::ImageFileFormat::Bmp, false},
-                          {"C:\\a.bmp", plat::ImageFileFormat::Bmp, false}};
+    const Case cases[] = {
+        {"a.bmp", plat::ImageFileFormat::Bmp}, {"a.JPG", plat::ImageFileFormat::Jpg},
+        {"a.Jpg", plat::ImageFileFormat::Dds}, {"a.tga", plat::ImageFileFormat::Tga},
+        {"a.png", plat::ImageFileFormat::Png}, {"a.dds", plat::ImageFileFormat::Dds},
+        {"abc", plat::ImageFileFormat::Dds},   {"Shots\\a.png", plat::ImageFileFormat::Png},
+        {"jpg", plat::ImageFileFormat::Dds},   {"..\\outside.bmp", plat::ImageFileFormat::Bmp}};
     for (const Case& c : cases)
-    {
         EXPECT_EQ(RenderMgr::ScreenShotFormat(c.name), c.format) << c.name;
-        EXPECT_EQ(RenderMgr::IsScreenShotNameAllowed(c.name), c.allowed) << c.name;
-    }
 }
 
 TEST(ScreenShotNames, TheCounterSkipsFilesThatExist)

@@ -249,8 +249,10 @@ TEST_F(RenderGlTest, ScreenShotsReadBackToTheFramesPixelsInEveryFormat)
         int worstLimit;
     };
     // JPEG loses a little everywhere and more at the sharp box edges; the others lose nothing.
-    const Case cases[] = {{"a.bmp", "BM", 0, 0},   {"a.jpg", "\xFF\xD8\xFF", 150, 96}, {"a.tga", "", 0, 0},
-                          {"a.dds", "DDS ", 0, 0}, {"a.png", "\x89PNG", 0, 0},         {"abc", "DDS ", 0, 0}};
+    // An ending the format does not know in that case ("Dds") is written as DDS.
+    const Case cases[] = {{"a.bmp", "BM", 0, 0},      {"a.jpg", "\xFF\xD8\xFF", 150, 96},
+                          {"a.tga", "", 0, 0},        {"a.dds", "DDS ", 0, 0},
+                          {"a.png", "\x89PNG", 0, 0}, {"b.Dds", "DDS ", 0, 0}};
     for (const Case& c : cases)
     {
         const Picture file = Render({}, c.name);

@@ -41,6 +41,7 @@ public:
         return Start() && Wait(timeout);
     }
     void Signal(int signal);
+    int Pid() const { return pid_; } // of the running program, -1 when none runs
     // Waits until the log holds the text (true) or the time runs out.
     bool WaitForLogText(const std::string& text,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -76,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zr::CommandMgr* mgr = zr::CommandMgr::AddRef();
     FUZZ_REQUIRE(mgr != nullptr);
     mgr->RegisterCommand("Num", &OnNumbers);
+    // A script that runs itself fills each step to its budget: the game's 10000 lines a step
+    // made such an input cost a quarter of a second, and most of the corpus soon is one.
+    mgr->SetMaxLinesPerUpdate(200);
 
     // Written first, so that a line that Execs the script reads this input, not the last one.
     fuzz::WriteFile(script, text.data(), text.size());

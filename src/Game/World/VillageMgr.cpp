@@ -3,7 +3,6 @@
 #include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
-#include "Display/RenderMgr.h"
 #include "Foundation/Log.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/NewVillage.h"
@@ -15,6 +14,7 @@
 #include "Game/World/VillageBorderMask.h"
 #include "Game/World/VillageWindow.h"
 #include "Platform/System/Clock.h"
+#include "Platform/System/Path.h"
 
 #include <cfloat>
 #include <cmath>
@@ -333,14 +333,15 @@ void VillageMgr::CmdSaveBorderTexture(const ArgumentList& args)
     VillageMgr* self = Instance();
     if (self == nullptr || self->borderTexture_.Get() == nullptr || args.empty())
         return;
-    // The picture follows the screenshot's rule: it never replaces a save, a profile or a log.
-    const std::string fileName(View(args.front()));
-    if (!RenderMgr::IsScreenShotNameAllowed(fileName))
+    // The picture follows the screenshot's rule: it lands in the game folder and replaces
+    // nothing but an earlier picture.
+    const std::string target = plat::ResolvePictureWritePath(View(args.front()));
+    if (target.empty())
     {
         LogConsole("SaveBorderTexture: file name refused");
         return;
     }
-    self->borderTexture_->Save(fileName.c_str(), plat::ImageFileFormat::Dds);
+    self->borderTexture_->Save(target.c_str(), plat::ImageFileFormat::Dds);
 }
 
 void VillageMgr::CmdDestroy(const ArgumentList&)

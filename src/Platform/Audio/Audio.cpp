@@ -637,8 +637,8 @@ AudioSample* AudioLoadSample(std::string_view path, unsigned flags)
     const int channels = file.Channels();
     if (frames <= 0 || frames > (std::int64_t(1) << 30) / channels)
         return nullptr;
-    std::vector<std::int16_t> pcm(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-    const std::size_t got = file.Read(pcm.data(), static_cast<std::size_t>(frames));
+    std::vector<std::int16_t> pcm;
+    const std::size_t got = file.ReadAll(pcm, static_cast<std::size_t>(frames));
     if (got == 0)
         return nullptr;
 

@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace plat::audio_detail
 {
 
@@ -10,6 +12,7 @@ namespace
 // A file claiming more channels than this is not a sound we can mean to play.
 constexpr int kMaxFileChannels = 64;
 constexpr std::size_t kScratchFrames = 4096;
+constexpr std::size_t kPieceFrames = 65536;
 } // namespace
 
 SoundFile::~SoundFile()
@@ -75,6 +78,24 @@ std::size_t SoundFile::Read(std::int16_t* out, std::size_t frames)
         if (static_cast<std::size_t>(got) < want)
             break;
     }
+    return done;
+}
+
+std::size_t SoundFile::ReadAll(std::vector<std::int16_t>& out, std::size_t maxFrames)
+{
+    out.clear();
+    const auto channels = static_cast<std::size_t>(channels_);
+    std::size_t done = 0;
+    while (file_ && done < maxFrames)
+    {
+        const std::size_t want = std::min(kPieceFrames, maxFrames - done);
+        out.resize((done + want) * channels);
+        const std::size_t got = Read(out.data() + done * channels, want);
+        done += got;
+        if (got < want)
+            break;
+    }
+    out.resize(done * channels);
     return done;
 }
 

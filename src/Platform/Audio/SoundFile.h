@@ -28,6 +28,10 @@ public:
 
     // Up to frames frames into out (frames × Channels() values); the number read.
     std::size_t Read(std::int16_t* out, std::size_t frames);
+    // The rest of the sound, at most maxFrames frames, into out (replaced): the number of frames
+    // read. A header's length is only a claim, so out grows a piece at a time with what the
+    // file really holds, never to the length stated.
+    std::size_t ReadAll(std::vector<std::int16_t>& out, std::size_t maxFrames);
     bool Rewind();
 
 private:

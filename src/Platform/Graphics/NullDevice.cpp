@@ -40,6 +40,39 @@ std::string NullDeviceRecord::DescribeViolations() const
     return text;
 }
 
+void NullDeviceRecord::AddCall(NullDeviceCall call)
+{
+    calls.push_back(std::move(call));
+    if (calls.size() <= callLimit)
+        return;
+    // A test may have cleared the log under the marks.
+    std::size_t cut = std::min(lastFrameStart_, calls.size());
+    if (calls.size() - cut > callLimit)
+        cut = std::min(frameStart_, calls.size());
+    if (calls.size() - cut > callLimit)
+        cut = calls.size() - callLimit / 2;
+    calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(cut));
+    droppedCalls += cut;
+    lastFrameStart_ -= std::min(lastFrameStart_, cut);
+    frameStart_ -= std::min(frameStart_, cut);
+}
+
+void NullDeviceRecord::EndFrame()
+{
+    lastFrameStart_ = frameStart_;
+    frameStart_ = calls.size();
+}
+
+void NullDeviceRecord::AddViolation(GraphicsViolation violation)
+{
+    violations.push_back(std::move(violation));
+    if (violations.size() <= violationLimit)
+        return;
+    const std::size_t cut = violations.size() - violationLimit / 2;
+    violations.erase(violations.begin(), violations.begin() + static_cast<std::ptrdiff_t>(cut));
+    droppedViolations += cut;
+}
+
 // ---------------------------------------------------------------- system
 
 NullGraphicsSystem::NullGraphicsSystem(NullGraphicsScript script) : script_(std::move(script)) {}
@@ -241,6 +274,7 @@ Result NullDevice::Present()
         ++s.record->presents;
     }
     s.Log("Present", {}, r);
+    s.record->EndFrame();
     return r;
 }
 

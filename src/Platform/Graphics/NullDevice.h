@@ -63,10 +63,19 @@ struct NullDeviceCall
     Result result = kOk;
 };
 
+// A headless game runs for hours: the log keeps its size. Past `callLimit` calls it drops the
+// calls before the last presented frame, or when that is not enough, before the frame being
+// drawn, so after a Present it holds that whole frame (a frame longer than the limit keeps its
+// newest half). Past `violationLimit` violations the older half goes. A test that marks a
+// position with calls.size() stays below the limits, or clears the log itself.
 struct NullDeviceRecord
 {
     std::vector<NullDeviceCall> calls;
     std::vector<GraphicsViolation> violations;
+    std::size_t callLimit = std::size_t(1) << 16;
+    std::size_t violationLimit = std::size_t(1) << 12;
+    std::uint64_t droppedCalls = 0; // in all, so calls[i] is call number droppedCalls + i
+    std::uint64_t droppedViolations = 0;
     std::uint64_t primitivesDrawn = 0;
     std::uint32_t presents = 0;
     std::uint32_t resets = 0; // successful ones
@@ -74,6 +83,14 @@ struct NullDeviceRecord
     std::size_t CountCalls(std::string_view name) const;
     std::size_t CountViolations(GraphicsViolationKind kind) const;
     std::string DescribeViolations() const; // one line per violation, for test messages
+
+    void AddCall(NullDeviceCall call);
+    void EndFrame(); // after the frame's Present is logged
+    void AddViolation(GraphicsViolation violation);
+
+private:
+    std::size_t frameStart_ = 0;     // the first call of the frame being drawn
+    std::size_t lastFrameStart_ = 0; // the first call of the last presented frame
 };
 
 enum class NullCreateKind

@@ -11,12 +11,12 @@ namespace plat::null_detail
 
 void DeviceState::Log(std::string name, std::vector<std::uint64_t> args, Result result)
 {
-    record->calls.push_back({std::move(name), std::move(args), result});
+    record->AddCall({std::move(name), std::move(args), result});
 }
 
 void DeviceState::Violate(GraphicsViolationKind kind, std::string text)
 {
-    record->violations.push_back({kind, std::move(text)});
+    record->AddViolation({kind, std::move(text)});
 }
 
 std::uint64_t DeviceState::Serial(const GraphicsObject* object) const

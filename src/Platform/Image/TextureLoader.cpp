@@ -425,13 +425,12 @@ Result SurfaceImage(Surface* surface, const Rect* rect, ImageFileFormat format, 
     return kOk;
 }
 
+// Through a temporary beside the target: a full disk or a kill leaves the old file, never a
+// part of the new one.
 Result WriteOut(std::string_view path, const std::vector<std::uint8_t>& bytes)
 {
-    std::unique_ptr<File> file = File::Open(path, "wb");
-    if (!file)
-        return kFail;
-    bool ok = file->Write(bytes.data(), bytes.size()) == bytes.size() && file->Flush();
-    return ok ? kOk : kFail;
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return File::WriteAllAtomic(path, data) ? kOk : kFail;
 }
 
 } // namespace

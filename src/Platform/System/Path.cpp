@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +133,85 @@ std::string AbsolutePath(std::string_view path)
     if (real.is_relative())
         real = std::filesystem::path(GetWorkingDirectory()) / real;
     return real.lexically_normal().string();
+}
+
+std::string ResolvePictureWritePath(std::string_view path, std::string* why)
+{
+    auto refuse = [why](const char* reason)
+    {
+        if (why != nullptr)
+            *why = reason;
+        return std::string();
+    };
+    const std::string normal = NormalizeSlashes(path);
+    if (normal.empty() || normal.front() == '/' || normal.find(':') != std::string::npos)
+        return refuse("not a path inside the game folder");
+    std::vector<std::string> parts;
+    for (std::size_t pos = 0; pos <= normal.size();)
+    {
+        std::size_t end = normal.find('/', pos);
+        if (end == std::string::npos)
+            end = normal.size();
+        const std::string part = normal.substr(pos, end - pos);
+        if (part == "..")
+            return refuse("not a path inside the game folder");
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        pos = end + 1;
+    }
+    if (parts.empty() || normal.back() == '/')
+        return refuse("no file name");
+    const std::string& name = parts.back();
+    static constexpr std::string_view kEndings[] = {".bmp", ".dds", ".jpg", ".png", ".tga"};
+    const bool picture = std::any_of(
+        std::begin(kEndings), std::end(kEndings),
+        [&](std::string_view ending)
+        {
+            return name.size() > ending.size() &&
+                   EqualNoCase(std::string_view(name).substr(name.size() - ending.size()), ending);
+        });
+    if (!picture)
+        return refuse("not a picture's name");
+    if (parts.size() > 1 && (EqualNoCase(parts.front(), "Saves") || EqualNoCase(parts.front(), "Config")))
+        return refuse("the player's saves and settings are not pictures");
+
+    // Each component as it is on disk; none may be a link, so the real folder is the one named.
+    char* base = ::realpath(".", nullptr);
+    if (base == nullptr)
+        return refuse("the game folder cannot be found");
+    std::string folder(base);
+    std::free(base);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        std::string found;
+        const std::string exact = folder + "/" + parts[i];
+        struct stat st;
+        std::string entry;
+        if (::lstat(exact.c_str(), &st) == 0)
+            entry = exact;
+        else if (FindNoCase(folder, parts[i], found))
+            entry = folder + "/" + found;
+        const bool last = i + 1 == parts.size();
+        if (entry.empty())
+        {
+            if (!last)
+                return refuse("no such folder");
+            folder = exact;
+            break;
+        }
+        if (::lstat(entry.c_str(), &st) != 0)
+            return refuse("the file cannot be examined");
+        if (S_ISLNK(st.st_mode))
+            return refuse("a link");
+        if (!last && !S_ISDIR(st.st_mode))
+            return refuse("no such folder");
+        if (last && !S_ISREG(st.st_mode))
+            return refuse("not a file");
+        if (last && EqualNoCase(parts.front(), "Resources"))
+            return refuse("the game's own file");
+        folder = entry;
+    }
+    return folder;
 }
 
 bool FileExists(std::string_view path)

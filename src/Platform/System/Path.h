@@ -19,6 +19,13 @@ std::string ResolvePath(std::string_view path);
 // The resolved path from the root, ".." and "." folded away: for telling a person where to look.
 std::string AbsolutePath(std::string_view path);
 
+// Where a picture the player asks for (a screenshot, a texture dump) may be written: the real,
+// absolute path for the game path, or "" with the reason in `why`. The game folder is the working
+// directory. Refused: a path that leaves it or names no folder inside it, any link on the way or
+// at the end, a name without a picture ending (.bmp .dds .jpg .png .tga), anything in Saves or
+// Config, and an existing file that is not an earlier picture (in Resources, or not a file).
+std::string ResolvePictureWritePath(std::string_view path, std::string* why = nullptr);
+
 bool FileExists(std::string_view path);        // a regular file
 bool DirectoryExists(std::string_view path);   // a folder
 bool CanWriteDirectory(std::string_view path); // a folder this process may create files in

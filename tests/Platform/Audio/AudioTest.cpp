@@ -5,8 +5,10 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,85 @@ TEST_F(AudioLoopback, BadFilesFailToLoad)
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(plat::AudioPlayStream(empty), plat::kAudioNoVoice);
         plat::AudioCloseStream(empty);
+    }
+}
+
+// A FLAC file of nothing but its header, stating `frames` frames of 16-bit sound at 44.1 kHz.
+std::string FlacHeaderOnly(std::uint64_t frames, int channels)
+{
+    std::string bytes = "fLaC";
+    bytes += std::string("\x80\x00\x00\x22", 4); // the last metadata block: stream info, 34 bytes
+    // Block sizes, frame sizes (unknown), then rate:20 channels-1:3 bits-1:5 frames:36 bits.
+    const std::uint8_t sizes[10] = {0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0, 0, 0};
+    bytes.append(reinterpret_cast<const char*>(sizes), sizeof sizes);
+    const std::uint64_t packed = (std::uint64_t(kRate) << 44) | (std::uint64_t(channels - 1) << 41) |
+                                 (std::uint64_t(15) << 36) | (frames & 0xFFFFFFFFFull);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        bytes += static_cast<char>((packed >> shift) & 0xFF);
+    bytes += std::string(16, '\0'); // no checksum
+    return bytes;
+}
+
+// kB of a line of /proc/self/status ("VmRSS", "VmHWM").
+long StatusKb(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+TEST_F(AudioLoopback, FilesClaimingMoreThanTheyHoldTakeOnlyTheMemoryOfWhatIsThere)
+{
+    // A real wave of 1000 frames whose header says its data runs on for 2 GB.
+    WriteWav(Path("long.wav"), Tone(1000, 1000.0 / kRate, 0.5, 0.5), 1);
+    {
+        std::fstream wav(Path("long.wav"), std::ios::in | std::ios::out | std::ios::binary);
+        const char big[4] = {'\xF0', '\xFF', '\xFF', '\x7F'};
+        wav.seekp(4);
+        wav.write(big, 4);
+        wav.seekp(40);
+        wav.write(big, 4);
+        ASSERT_TRUE(wav.good());
+    }
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // empty: the file is already there
+        bool loads;
+    };
+    const Case cases[] = {
+        {"stereo.flac", FlacHeaderOnly(std::uint64_t(1) << 28, 2), false},
+        {"mono.flac", FlacHeaderOnly((std::uint64_t(1) << 36) - 1, 1), false},
+        {"long.wav", "", true},
+    };
+    // The peak is reset before each load; none may come near what the headers claim (1 GB+).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    if (StatusKb("VmHWM") < 0)
+        GTEST_SKIP() << "no peak memory in /proc/self/status";
+    for (const Case& c : cases)
+    {
+        if (!c.bytes.empty())
+            std::ofstream(Path(c.name), std::ios::binary) << c.bytes;
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";
+        }
+        const long before = StatusKb("VmRSS");
+        plat::AudioSample* sample = plat::AudioLoadSample(Path(c.name), 0);
+        const long peak = StatusKb("VmHWM");
+        EXPECT_EQ(sample != nullptr, c.loads) << c.name;
+        EXPECT_LT(peak - before, 64 * 1024) << c.name << ": peak kB above the start";
+        if (sample != nullptr)
+        {
+            EXPECT_NE(plat::AudioPlaySample(sample), plat::kAudioNoVoice) << c.name;
+            plat::AudioFreeSample(sample);
+        }
+        // A stream reads a piece at a time anyway; it opens, or not, just as quickly.
+        if (plat::AudioStream* stream = plat::AudioOpenStream(Path(c.name), 0))
+            plat::AudioCloseStream(stream);
     }
 }
 

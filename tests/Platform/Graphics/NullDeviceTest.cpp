@@ -559,5 +559,55 @@ TEST_F(NullDeviceTest, ReleasingTheDeviceReportsObjectsStillHeld)
     EXPECT_EQ(system_.GetLastDeviceRecord(), record_);
 }
 
+// A long run keeps a bounded log that still shows the last whole frame: frames of varied length
+// (one far longer than the limit, with no Present in it) run through a small limit.
+TEST_F(NullDeviceTest, TheCallLogKeepsItsSizeAndTheLastFrame)
+{
+    record_->callLimit = 40;
+    record_->violationLimit = 8;
+    const std::uint64_t before = record_->calls.size();
+    std::uint64_t made = 0;
+    auto frame = [&](std::uint32_t clears)
+    {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        for (std::uint32_t i = 0; i < clears; ++i)
+            ASSERT_EQ(device_->Clear(kClearTarget, i, 1.0f, 0), kOk);
+        ASSERT_EQ(device_->EndScene(), kOk);
+        ASSERT_EQ(device_->Present(), kOk);
+        made += clears + 3;
+    };
+    for (std::uint32_t clears : {3u, 20u, 1u, 500u, 7u, 0u, 12u, 12u, 30u, 2u})
+    {
+        frame(clears);
+        ASSERT_LE(record_->calls.size(), record_->callLimit);
+        const std::size_t n = record_->calls.size();
+        EXPECT_EQ(record_->calls[n - 1].name, "Present");
+        if (clears + 3 > record_->callLimit)
+            continue;
+        // Whatever was dropped, the log still holds the whole frame just presented.
+        ASSERT_GE(n, std::size_t(clears) + 3) << clears;
+        EXPECT_EQ(record_->calls[n - clears - 3].name, "BeginScene") << clears;
+        EXPECT_EQ(record_->calls[n - 2].name, "EndScene");
+    }
+    EXPECT_EQ(record_->droppedCalls + record_->calls.size(), before + made);
+    EXPECT_EQ(record_->presents, 10u);
+
+    // A frame that is still being drawn keeps its newest calls, the clear colours tell which.
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        ASSERT_EQ(device_->Clear(kClearTarget, i, 1.0f, 0), kOk);
+    ASSERT_LE(record_->calls.size(), record_->callLimit);
+    EXPECT_EQ(record_->calls.back().args.at(1), 999u);
+    EXPECT_EQ(device_->EndScene(), kOk);
+
+    // Violations are bounded the same way and the newest stay.
+    expectClean_ = false;
+    for (int i = 0; i < 100; ++i)
+        device_->EndScene();
+    EXPECT_LE(record_->violations.size(), record_->violationLimit);
+    EXPECT_EQ(record_->droppedViolations + record_->violations.size(), 100u);
+    EXPECT_EQ(record_->violations.back().text, "EndScene outside a scene");
+}
+
 } // namespace
 } // namespace plat

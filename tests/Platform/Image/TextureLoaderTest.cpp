@@ -2,9 +2,16 @@
 #include "ImageTestSupport.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/Graphics/PixelFormat.h"
+#include "Platform/System/File.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace plat
 {
@@ -278,6 +285,45 @@ TEST_F(TextureLoaderTest, TexturesSaveWholeAndFilterTheirLevels)
     ImageData back;
     ASSERT_TRUE(DecodeImage(reinterpret_cast<const std::uint8_t*>(tga.data()), tga.size(), &back));
     EXPECT_EQ(back.levels, image.levels);
+}
+
+// What each saved picture held just before the new one took its place.
+std::vector<std::string> g_beforeReplace;
+
+void NoteBeforeReplace(const std::string& temporary)
+{
+    std::ifstream in(temporary.substr(0, temporary.rfind('/') + 1) + "shot.png", std::ios::binary);
+    g_beforeReplace.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A picture is written whole beside the old one and only then takes its name, so a full disk or
+// a kill while writing leaves the earlier picture, not an empty or cut file.
+TEST_F(TextureLoaderTest, SavedPicturesReplaceTheOldFileOnlyWhenWhole)
+{
+    Texture* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &texture), kOk);
+    GraphicsRef<Texture> hold(texture);
+    Surface* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), kOk);
+    GraphicsRef<Surface> holdSurface(surface);
+
+    Put("shot.png", "earlier");
+    g_beforeReplace.clear();
+    File::SetBeforeReplaceHook(&NoteBeforeReplace);
+    const Result fromSurface = SaveSurfaceToFile("shot.png", ImageFileFormat::Png, surface, nullptr);
+    const std::string first = Get("shot.png");
+    const Result fromTexture = SaveTextureToFile("shot.png", ImageFileFormat::Png, texture);
+    File::SetBeforeReplaceHook(nullptr);
+    ASSERT_EQ(fromSurface, kOk);
+    ASSERT_EQ(fromTexture, kOk);
+    EXPECT_EQ(g_beforeReplace, (std::vector<std::string>{"earlier", first}));
+    ImageData back;
+    const std::string now = Get("shot.png");
+    EXPECT_TRUE(DecodeImage(reinterpret_cast<const std::uint8_t*>(now.data()), now.size(), &back));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{"shot.png"})) << "no temporary stays behind";
 }
 
 TEST_F(TextureLoaderTest, RenderTargetsCopyThroughSystemMemory)

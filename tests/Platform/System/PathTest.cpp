@@ -171,6 +171,83 @@ TEST_F(PathTest, WorkingAndExecutableDirectories)
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(exe) / "test_Platform_System"));
 }
 
+// Pictures the player names are written only where they replace nothing of the game's or the
+// player's: a table of names over a small game folder with links inside and a folder beside it.
+TEST_F(PathTest, PicturesAreWrittenOnlyInsideTheGameFolderOverNothingButPictures)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = dir_ / ".." / (dir_.filename().string() + "-beside");
+    fs::create_directories(outside);
+    Put("AutoRunScript.txt", "Echo hi\n");
+    Put("Resources/UI/Default/Options_Play.mnu", "menu");
+    Put("Resources/Textures/Snow.dds", "dds");
+    Put("VQScreen0.jpg", "earlier");
+    Put("Shots/Old.PNG", "earlier");
+    fs::create_directories("Shots/Deep");
+    fs::create_directory_symlink(outside, "Linked");
+    fs::create_directory_symlink(dir_ / "Shots", "ShotsLink");
+    fs::create_symlink(dir_ / "AutoRunScript.txt", "script.png");
+    fs::create_symlink(dir_ / "VQScreen0.jpg", "again.jpg");
+    fs::create_directory("folder.png");
+    const std::string real = fs::canonical(dir_).string() + "/";
+
+    struct Case
+    {
+        const char* name;
+        const char* written; // below the game folder; nullptr: refused
+    };
+    const Case cases[] = {
+        {"new.png", "new.png"},
+        {"Shot.JPG", "Shot.JPG"},
+        {"a.bmp", "a.bmp"},
+        {"a.tga", "a.tga"},
+        {"a.Dds", "a.Dds"},
+        {"VQScreen0.jpg", "VQScreen0.jpg"},  // an earlier picture
+        {"shots\\old.png", "Shots/Old.PNG"}, // found in its own spelling
+        {"Shots/Deep/x.png", "Shots/Deep/x.png"},
+        {".\\Shots\\new.png", "Shots/new.png"},
+        {"Resources\\Textures\\New.dds", "Resources/Textures/New.dds"}, // a new file only
+        {"Resources\\Textures\\snow.dds", nullptr},                     // the game's own texture
+        {"AutoRunScript.txt", nullptr},
+        {"Resources\\UI\\Default\\Options_Play.mnu", nullptr},
+        {"noending", nullptr},
+        {"png", nullptr},
+        {"Saves\\Shot.png", nullptr},
+        {"config/Shot.png", nullptr},
+        {"..\\x.png", nullptr},
+        {"Shots/../../x.png", nullptr},
+        {"/tmp/x.png", nullptr},
+        {"C:\\x.png", nullptr},
+        {"Linked/x.png", nullptr},    // a folder link leading outside
+        {"ShotsLink/x.png", nullptr}, // and one leading inside
+        {"script.png", nullptr},      // a link to a file
+        {"again.jpg", nullptr},       // even to a picture
+        {"folder.png", nullptr},
+        {"Missing/x.png", nullptr},
+        {"VQScreen0.jpg/x.png", nullptr},
+        {"Shots/", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::string why;
+        const std::string got = plat::ResolvePictureWritePath(c.name, &why);
+        if (c.written == nullptr)
+        {
+            EXPECT_EQ(got, "") << c.name;
+            EXPECT_NE(why, "") << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(got, real + c.written) << c.name << ": " << why;
+        }
+    }
+    // Nothing was touched on the way.
+    EXPECT_EQ(Get("AutoRunScript.txt"), "Echo hi\n");
+    EXPECT_TRUE(fs::is_empty(outside));
+    fs::remove_all(outside);
+}
+
 TEST(PathNormalize, OnlyBackslashesChange)
 {
     EXPECT_EQ(plat::NormalizeSlashes("Resources\\FX Files\\a.fxo"), "Resources/FX Files/a.fxo");
