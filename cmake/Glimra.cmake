@@ -39,6 +39,15 @@ function(glimra_library_graph file)
   file(GENERATE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
+# glimra_guard_tests(<tests...>): tests added with add_test run between the record of the staged
+# game folder and the check that they left it as it was (see tests/CMakeLists.txt). Call it in the
+# folder that adds them; glimra_test and glimra_xvfb_test do it for theirs.
+set(GLIMRA_STAGED_FIXTURE glimra_staged_folder)
+function(glimra_guard_tests)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED ${GLIMRA_STAGED_FIXTURE})
+  set_property(GLOBAL APPEND PROPERTY GLIMRA_GUARDED_TESTS ${ARGN})
+endfunction()
+
 # glimra_test(<target> LIBS <targets...> [LABELS <labels...>] [DIR <dir>] [SANITIZER_OPTIONS SDL|GL])
 # One GoogleTest binary per test folder, registered test by test with CTest. SANITIZER_OPTIONS for
 # binaries that open SDL windows (GL: and compile shaders), see tests/Support/SanitizerOptions.cpp.
@@ -70,7 +79,7 @@ function(glimra_test target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${GT_LABELS}" TIMEOUT 300)
+    PROPERTIES LABELS "${GT_LABELS}" TIMEOUT 300 FIXTURES_REQUIRED ${GLIMRA_STAGED_FIXTURE})
 endfunction()
 
 # glimra_xvfb_test(<target>): the test binary once more in a real X window (SDL's x11 driver), on
@@ -84,4 +93,5 @@ function(glimra_xvfb_test target)
       GLIMRA_AUDIO=null GLIMRA_TOOLKIT=null $<TARGET_FILE:${target}>
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${target}_xvfb PROPERTIES LABELS render TIMEOUT 300 SKIP_RETURN_CODE 77)
+  glimra_guard_tests(${target}_xvfb)
 endfunction()

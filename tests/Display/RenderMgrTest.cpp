@@ -12,8 +12,8 @@
 #include "Display/VBResourceMgr.h"
 #include "Foundation/LogMgr.h"
 
-#include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace zr
 {
@@ -25,8 +25,10 @@ class RenderMgrTest : public test::DisplayTest
 protected:
     void SetUp() override
     {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(GLIMRA_GAME_DIR);
+        // The managers save the profile as they go: they work in a folder of their own with the
+        // game's compiled effects, never in the staged game folder.
+        folder_.emplace("render", ::test::TempDir::kEnter);
+        test::CopyEffects(GLIMRA_GAME_DIR);
         test::DisplayTest::SetUp();
         // The echoes go to the console channel, which never passes the log-window sink: only
         // the log core keeps them.
@@ -37,10 +39,6 @@ protected:
         test::StartRenderManagers();
         render_ = RenderMgr::Instance();
         scene_ = SceneMgr::Instance();
-        // The game folder's profile may have them off; these tests want the defaults.
-        render_->SetShadows(true);
-        render_->SetReflections(true);
-        render_->SetFog(true);
     }
     void TearDown() override
     {
@@ -49,7 +47,7 @@ protected:
         CommandMgr::Release();
         LogMgr::Release();
         test::DisplayTest::TearDown();
-        std::filesystem::current_path(previous_);
+        folder_.reset();
     }
     FXHandle Load(const char* name)
     {
@@ -57,7 +55,7 @@ protected:
     }
 
     static constexpr unsigned kRing = 64;
-    std::filesystem::path previous_;
+    std::optional<::test::TempDir> folder_;
     CommandMgr* commands_ = nullptr;
     ConfigurationMgr* config_ = nullptr;
     RenderMgr* render_ = nullptr;
