@@ -39,6 +39,25 @@ function(glimra_library_graph file)
   file(GENERATE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
+# The bounds ctest puts on a test catch a hang; they are no measure of speed. A sanitizer build on
+# a machine with every core busy runs many times slower than a release build on a quiet one, and a
+# test that runs the program waits for it (tests/e2e/GameRun.h), maybe several times over.
+if(GLIMRA_SANITIZE)
+  set(GLIMRA_TEST_TIMEOUT 900)
+else()
+  set(GLIMRA_TEST_TIMEOUT 300)
+endif()
+set(GLIMRA_RUN_TEST_TIMEOUT 900)
+
+# glimra_guard_tests(<tests...>): tests added with add_test run between the record of the staged
+# game folder and the check that they left it as it was (see tests/CMakeLists.txt). Call it in the
+# folder that adds them; glimra_test and glimra_xvfb_test do it for theirs.
+set(GLIMRA_STAGED_FIXTURE glimra_staged_folder)
+function(glimra_guard_tests)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED ${GLIMRA_STAGED_FIXTURE})
+  set_property(GLOBAL APPEND PROPERTY GLIMRA_GUARDED_TESTS ${ARGN})
+endfunction()
+
 # glimra_test(<target> LIBS <targets...> [LABELS <labels...>] [DIR <dir>] [SANITIZER_OPTIONS SDL|GL])
 # One GoogleTest binary per test folder, registered test by test with CTest. SANITIZER_OPTIONS for
 # binaries that open SDL windows (GL: and compile shaders), see tests/Support/SanitizerOptions.cpp.
@@ -69,10 +88,14 @@ function(glimra_test target)
   # The test discovery flattens list-valued properties, so the back-end variables reach the tests
   # through env(1) as the binary's launcher instead.
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
+  set(timeout ${GLIMRA_TEST_TIMEOUT})
+  if("e2e" IN_LIST GT_LABELS)
+    set(timeout ${GLIMRA_RUN_TEST_TIMEOUT})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${GT_LABELS}" TIMEOUT 300)
+    PROPERTIES LABELS "${GT_LABELS}" TIMEOUT ${timeout} FIXTURES_REQUIRED ${GLIMRA_STAGED_FIXTURE})
 endfunction()
 
 # glimra_xvfb_test(<target>): the test binary once more in a real X window (SDL's x11 driver), on
@@ -85,5 +108,6 @@ function(glimra_xvfb_test target)
     COMMAND sh ${CMAKE_SOURCE_DIR}/tests/Support/xvfb-test.sh env GLIMRA_VIDEO=sdl SDL_VIDEODRIVER=x11
       GLIMRA_AUDIO=null GLIMRA_TOOLKIT=null $<TARGET_FILE:${target}>
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  set_tests_properties(${target}_xvfb PROPERTIES LABELS render TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(${target}_xvfb PROPERTIES LABELS render TIMEOUT ${GLIMRA_TEST_TIMEOUT} SKIP_RETURN_CODE 77)
+  glimra_guard_tests(${target}_xvfb)
 endfunction()

@@ -12,11 +12,11 @@
 #include "DisplayTestFixture.h"
 #include "FixedScene.h"
 #include "Platform/Graphics/NullDevice.h"
+#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 namespace zr
@@ -173,8 +173,9 @@ TEST_F(DisplayMgrTest, ResetRebuildsEveryDeviceResource)
 // the frame after it draws the same sequence again.
 TEST_F(DisplayMgrTest, ResetAfterAComposedFrameWorksAndTheNextFrameDrawsAgain)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(GLIMRA_GAME_DIR);
+    // The game's compiled effects, in a folder of the test's own.
+    const ::test::TempDir folder("display", ::test::TempDir::kEnter);
+    test::CopyEffects(GLIMRA_GAME_DIR);
     ASSERT_EQ(Start(), 0);
     SceneMgr::AddRef();
     {
@@ -193,7 +194,6 @@ TEST_F(DisplayMgrTest, ResetAfterAComposedFrameWorksAndTheNextFrameDrawsAgain)
         EXPECT_TRUE(record->violations.empty()) << record->DescribeViolations();
     }
     SceneMgr::Release();
-    std::filesystem::current_path(previous);
 }
 
 TEST_F(DisplayMgrTest, SixteenBitResetsTakeTheAdaptersSixteenBitFormat)

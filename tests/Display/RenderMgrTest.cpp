@@ -11,7 +11,6 @@
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
 
-#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -25,8 +24,10 @@ class RenderMgrTest : public test::DisplayTest
 protected:
     void SetUp() override
     {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(GLIMRA_GAME_DIR);
+        // The managers save the profile as they go: they work in a folder of their own with the
+        // game's compiled effects, never in the staged game folder.
+        folder_.emplace("render", ::test::TempDir::kEnter);
+        test::CopyEffects(GLIMRA_GAME_DIR);
         test::DisplayTest::SetUp();
         // The echoes go to the console channel, which never passes the log-window sink: only
         // the log core keeps them.
@@ -36,10 +37,6 @@ protected:
         test::StartRenderManagers();
         render_ = RenderMgr::Instance();
         scene_ = SceneMgr::Instance();
-        // The game folder's profile may have them off; these tests want the defaults.
-        render_->SetShadows(true);
-        render_->SetReflections(true);
-        render_->SetFog(true);
     }
     void TearDown() override
     {
@@ -48,7 +45,7 @@ protected:
         CommandMgr::Release();
         log_.reset();
         test::DisplayTest::TearDown();
-        std::filesystem::current_path(previous_);
+        folder_.reset();
     }
     FXHandle Load(const char* name)
     {
@@ -56,7 +53,7 @@ protected:
     }
 
     static constexpr unsigned kRing = 64;
-    std::filesystem::path previous_;
+    std::optional<::test::TempDir> folder_;
     std::optional<::test::TestLog> log_;
     CommandMgr* commands_ = nullptr;
     ConfigurationMgr* config_ = nullptr;

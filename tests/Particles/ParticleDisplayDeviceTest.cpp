@@ -10,9 +10,11 @@
 #include "Particles/ParticleCallbacks.h"
 #include "Particles/ParticleLinks.h"
 #include "Particles/ParticleMgr.h"
+#include "Support/TempDir.h"
 
 #include <cstring>
-#include <filesystem>
+#include <memory>
+#include <optional>
 
 namespace zr
 {
@@ -24,8 +26,9 @@ class ParticleDisplayDeviceTest : public test::DisplayTest
 protected:
     void SetUp() override
     {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(GLIMRA_GAME_DIR);
+        // The game's compiled effects, in a folder of the test's own.
+        folder_.emplace("particles", ::test::TempDir::kEnter);
+        test::CopyEffects(GLIMRA_GAME_DIR);
         test::DisplayTest::SetUp();
         IBResourceMgr::AddRef();
         test::StartRenderManagers();
@@ -39,7 +42,7 @@ protected:
         test::StopRenderManagers();
         IBResourceMgr::Release();
         test::DisplayTest::TearDown();
-        std::filesystem::current_path(previous_);
+        folder_.reset();
     }
 
     void InstallEffects()
@@ -78,7 +81,7 @@ protected:
 
     std::size_t Draws() const { return record_->CountCalls("DrawIndexedPrimitive"); }
 
-    std::filesystem::path previous_;
+    std::optional<::test::TempDir> folder_;
     ParticleMgr* mgr_ = nullptr;
     std::unique_ptr<test::TestEffectSource> effects_;
 };

@@ -48,9 +48,9 @@ TEST(BadInput, ScriptThatExecutesItselfTwiceIsHeldAtTheQueueLimit)
     GameRun run("Exec self.txt\n");
     run.WriteFile("self.txt", "Exec self.txt\nExec self.txt\n");
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(run.WaitForLogText(refused, std::chrono::seconds(60)));
+    ASSERT_TRUE(run.WaitForLogText(refused));
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.Wait(std::chrono::seconds(60)));
+    ASSERT_TRUE(run.Wait());
     EXPECT_EQ(run.ExitCode(), 0);
     const std::vector<std::string> entries = run.LogEntries();
     EXPECT_TRUE(HasEntry(entries, "Uninitialized TimeFactory"));

@@ -98,7 +98,7 @@ TEST(ConsoleRun, TheGraveKeyOpensThePanelAndOnlyTheUnlockLineGetsThroughTheLock)
     run.SetEnv("GLIMRA_TEST_KEYS", Keys());
     run.SetEnv("LSAN_OPTIONS", "detect_leaks=0"); // Mesa's blocks, see DisplayRunTest
     run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
-    ASSERT_TRUE(run.Run(std::chrono::seconds(60)));
+    ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
 
     const std::vector<std::string> log = run.LogEntries();

@@ -96,7 +96,8 @@ TEST(DisplayRun, OffscreenDrawsEveryPassAndHeadlessOncePerStep)
     for (const char* backEnd : kUnwatchedBackEnds)
     {
         SCOPED_TRACE(backEnd);
-        GameRun run("Wait 0.3\nApp_Quit\n");
+        // Slow steps leave room for passes between them however slowly a busy machine draws.
+        GameRun run("App_SetLogicFPS 2\nWait 2\nApp_Quit\n");
         UseBackEnd(run, backEnd);
         ASSERT_TRUE(run.Run());
         const auto [logic, rendered] = FrameCounts(run.LogEntries());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -45,6 +46,11 @@ std::string Unescape(const std::string& text)
             out += text[at++];
     }
     return out;
+}
+
+std::string Seconds(std::chrono::milliseconds timeout)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) + " s";
 }
 
 } // namespace
@@ -135,36 +141,65 @@ bool GameRun::Start()
     }
     if (pid_ < 0)
         pid_ = -1;
+    exitCode_.reset();
+    ended_ = false;
+    ending_ = pid_ > 0 ? "still runs" : "could not be started";
     return pid_ > 0;
+}
+
+bool GameRun::Reap()
+{
+    if (pid_ <= 0)
+        return true;
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == 0)
+        return false;
+    pid_ = -1;
+    if (done < 0)
+        ending_ = std::string("was lost: ") + std::strerror(errno);
+    else if (WIFEXITED(status))
+    {
+        exitCode_ = WEXITSTATUS(status);
+        ending_ = "ended with exit code " + std::to_string(*exitCode_);
+        ended_ = true;
+    }
+    else if (WIFSIGNALED(status))
+    {
+        const char* name = ::strsignal(WTERMSIG(status));
+        ending_ = "was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+                  (name != nullptr ? name : "?") + ")";
+        ended_ = true;
+    }
+    // A sanitizer's report lands here; the test's own output must still show it.
+    std::cerr << StandardError();
+    return true;
+}
+
+void GameRun::GiveUp(const std::string& why) const
+{
+    std::cerr << why << "\n" << LastSeen();
 }
 
 bool GameRun::Wait(std::chrono::milliseconds timeout)
 {
     if (pid_ <= 0)
-        return false;
+        return ended_;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (true)
+    while (!Reap())
     {
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_)
-            break;
         if (std::chrono::steady_clock::now() >= deadline)
         {
+            GiveUp("The program did not end within " + Seconds(timeout) + ": it is killed.");
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
-            std::cerr << StandardError();
+            ending_ = "was killed: it still ran when the wait ended";
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    pid_ = -1;
-    if (WIFEXITED(status))
-        exitCode_ = WEXITSTATUS(status);
-    // A sanitizer's report lands here; the test's own output must still show it.
-    std::cerr << StandardError();
-    return true;
+    return ended_;
 }
 
 void GameRun::Signal(int signal)
@@ -175,14 +210,64 @@ void GameRun::Signal(int signal)
 
 bool GameRun::WaitForLogText(const std::string& text, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline)
+    const auto logHolds = [&]
     {
-        if (const auto log = ReadFile("VQ.html"); log && log->find(text) != std::string::npos)
+        const auto log = ReadFile("VQ.html");
+        return log && log->find(text) != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true)
+    {
+        if (logHolds())
             return true;
+        // Nothing more comes once the program has ended; the log may have got it just before.
+        if (Reap())
+        {
+            if (logHolds())
+                return true;
+            GiveUp("The program ended before its log held \"" + text + "\".");
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            GiveUp("The log did not hold \"" + text + "\" within " + Seconds(timeout) + ".");
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+}
+
+std::string GameRun::LastSeen() const
+{
+    constexpr std::size_t kEntries = 20;
+    constexpr std::size_t kErrorLines = 40;
+    std::ostringstream seen;
+    seen << "The program in " << folder_.string() << " " << ending_ << ".\n";
+    if (!ReadFile("VQ.html"))
+        seen << "It has written no log (VQ.html).\n";
+    else
+    {
+        const std::vector<std::string> entries = LogEntries();
+        const std::size_t from = entries.size() > kEntries ? entries.size() - kEntries : 0;
+        seen << "The last " << entries.size() - from << " of its " << entries.size() << " log entries:\n";
+        for (std::size_t i = from; i < entries.size(); ++i)
+            seen << "  " << entries[i] << "\n";
+    }
+    std::vector<std::string> lines;
+    std::istringstream errors(StandardError());
+    for (std::string line; std::getline(errors, line);)
+        lines.push_back(line);
+    if (lines.empty())
+        seen << "Its standard error is empty.\n";
+    else
+    {
+        const std::size_t from = lines.size() > kErrorLines ? lines.size() - kErrorLines : 0;
+        seen << "The last " << lines.size() - from << " of the " << lines.size()
+             << " lines of its standard error:\n";
+        for (std::size_t i = from; i < lines.size(); ++i)
+            seen << "  " << lines[i] << "\n";
+    }
+    return seen.str();
 }
 
 std::optional<std::string> GameRun::ReadFile(const std::string& relativePath) const

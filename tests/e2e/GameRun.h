@@ -1,7 +1,8 @@
 #pragma once
 // One run of the real program: a temporary copy of the staged game folder with its own
 // AutoRunScript.txt, the program started there with extra environment variables, waited for with
-// a time-out, and its files read back.
+// a time-out, and its files read back. A wait that gives up tells on the test's standard error
+// what it saw last: how far the log got and what the program said on its standard error.
 #include "Support/TempDir.h"
 
 #include <chrono>
@@ -14,6 +15,12 @@
 
 namespace e2e
 {
+
+// How long a wait holds out by default. It bounds a program that hangs; it is no estimate of how
+// fast the program is: a sanitizer build on a machine with every core busy runs many times slower
+// than a release build on a quiet one, and a script's "Wait" counts logic steps, which such a
+// machine stretches too. Leave the default unless a run does far more than these tests' runs do.
+inline constexpr std::chrono::seconds kPatience{300};
 
 class GameRun
 {
@@ -35,19 +42,18 @@ public:
     // Starts the program from a different working directory, as a launcher would.
     bool Start();
     // True when the program ended within the time-out; it is killed otherwise.
-    bool Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-    bool Run(std::chrono::milliseconds timeout = std::chrono::seconds(20))
-    {
-        return Start() && Wait(timeout);
-    }
+    bool Wait(std::chrono::milliseconds timeout = kPatience);
+    bool Run(std::chrono::milliseconds timeout = kPatience) { return Start() && Wait(timeout); }
     void Signal(int signal);
     int Pid() const { return pid_; } // of the running program, -1 when none runs
-    // Waits until the log holds the text (true) or the time runs out.
-    bool WaitForLogText(const std::string& text,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits until the log holds the text (true), the program ends without it or the time runs out.
+    bool WaitForLogText(const std::string& text, std::chrono::milliseconds timeout = kPatience);
 
     // The exit code, or nothing when the program was killed or ended by a signal.
     std::optional<int> ExitCode() const { return exitCode_; }
+    // What the test saw of the run when it asked: whether the program still runs or how it ended,
+    // the log's last entries and the end of its standard error.
+    std::string LastSeen() const;
 
     std::optional<std::string> ReadFile(const std::string& relativePath) const;
     // The texts of the VQ.html entries, in order, as they were logged (the file escapes markup).
@@ -59,9 +65,16 @@ private:
     test::TempDir root_{"e2e"};
     std::filesystem::path folder_ = root_.Path() / "game";
     std::map<std::string, std::string> env_;
+    // Collects the program's end if it has come; true once it has (or when nothing runs).
+    bool Reap();
+    // Says on the test's standard error why a wait failed, and what it saw last.
+    void GiveUp(const std::string& why) const;
+
     bool unprivileged_ = false;
     int pid_ = -1;
+    bool ended_ = false; // by itself or by a signal, not by the wait's kill
     std::optional<int> exitCode_;
+    std::string ending_ = "was not started";
 };
 
 // The entries' positions of each wanted text in order, or a message naming the first one missing.

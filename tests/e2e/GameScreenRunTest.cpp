@@ -63,7 +63,7 @@ std::pair<std::optional<Shot>, std::optional<Shot>> RunOnce()
     // blocks Mesa keeps from ours.
     run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
     run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\nFPS=TRUE\n");
-    EXPECT_TRUE(run.Run(std::chrono::seconds(60)));
+    EXPECT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
     EXPECT_FALSE(run.ReadFile("VQScreen1.jpg").has_value()) << "one press, one picture";
     return {Decode(run, "Village.png"), Decode(run, "VQScreen0.jpg")};

@@ -51,7 +51,7 @@ Outcome RunOnce()
     // blocks Mesa keeps from ours.
     run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
     run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
-    EXPECT_TRUE(run.Run(std::chrono::seconds(90)));
+    EXPECT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
     return {test::DecodePicture((run.Folder() / "Menu.png").string()),
             test::DecodePicture((run.Folder() / "Outdoors.png").string()), run.LogEntries()};

@@ -55,7 +55,7 @@ TEST(OverlayRun, ToggledMemoryTextIsInTheScreenshotUntilToggledAgain)
                 "App_Quit\n");
     run.SetEnv("GLIMRA_VIDEO", "offscreen");
     run.SetEnv("LSAN_OPTIONS", "detect_leaks=0"); // Mesa's blocks, see DisplayRunTest
-    ASSERT_TRUE(run.Run(std::chrono::seconds(40)));
+    ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
     const std::optional<unsigned> before = InkOfTopRight(run, "before.png");
     const std::optional<unsigned> on = InkOfTopRight(run, "on.png");

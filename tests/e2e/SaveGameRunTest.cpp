@@ -22,7 +22,7 @@ bool RunQuietly(GameRun& run)
 {
     run.SetEnv("GLIMRA_VIDEO", "headless");
     run.SetEnv("GLIMRA_AUDIO", "null");
-    return run.Run(std::chrono::seconds(60));
+    return run.Run();
 }
 
 TEST(SaveGameRun, AGameSavedOnQuittingIsLoadedAfterTheNextStart)

@@ -3,6 +3,7 @@
 // place with the channel's lines, the desktop's moves reach the settings, and "Exit" ends it all.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -34,17 +35,20 @@ namespace
 constexpr std::uint32_t kExit = 40001;
 constexpr std::uint32_t kOpenWindowMgr = 40002;
 
-// Waits with the message pump running, as the game's loop would.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000)
+// Waits with the message pump running, as the game's loop would. The default bound is for a window
+// system that hangs: on a machine with every core busy the server answers late, and each pump
+// itself takes long in a sanitizer build.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 60000)
 {
-    for (int waited = 0; waited < milliseconds; waited += 10)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do
     {
         if (!QF::Win32_Window::PumpMessages())
             return done();
         if (done())
             return true;
         usleep(10 * 1000);
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 
@@ -87,12 +91,13 @@ protected:
     static void SetUpTestSuite()
     {
         // The server was started for us; its first answer may still be on the way.
-        for (int tries = 0; tries < 100; ++tries)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do
         {
             if (plat::StartToolkit(plat::ToolkitBackend::Gtk) == plat::ToolkitBackend::Gtk)
                 return;
             usleep(100 * 1000);
-        }
+        } while (std::chrono::steady_clock::now() < deadline);
     }
     static void TearDownTestSuite() { plat::StopToolkit(); }
 

@@ -24,8 +24,6 @@
 namespace
 {
 
-using namespace std::chrono_literals;
-
 // The debug windows' titles and the section of the application log's placement.
 constexpr const char* kGameTitle = "Glimra";
 constexpr const char* kManagerTitle = "Debug Window Mgr";
@@ -89,7 +87,7 @@ protected:
         ASSERT_TRUE(run.Start());
         ASSERT_TRUE(e2e::PollUntil([&] { return (game_ = desktop_.FindWindow(kGameTitle)).has_value(); }))
             << run.StandardError();
-        ASSERT_TRUE(run.WaitForLogText("unlocked", 30s));
+        ASSERT_TRUE(run.WaitForLogText("unlocked"));
     }
 
     // F10 at the game's window: the menu's bar comes up as a pop-up menu. Pressed once: a second
@@ -203,8 +201,7 @@ TEST_F(DesktopRun, TheMenuShowsTheWindowManagerWhoseBoxOpensALogWindowAndExitEnd
             // outer rectangle or the client area inside it.
             return placed && placed->x == 560 && placed->y == 140 && placed->width <= 420 &&
                    placed->width >= 400 && placed->height <= 300 && placed->height >= 260;
-        },
-        10s))
+        }))
         << (placed ? std::to_string(placed->x) + "," + std::to_string(placed->y) + " " +
                          std::to_string(placed->width) + "x" + std::to_string(placed->height)
                    : "gone");
@@ -218,15 +215,14 @@ TEST_F(DesktopRun, TheMenuShowsTheWindowManagerWhoseBoxOpensALogWindowAndExitEnd
             // Well inside the list, away from the window's edges.
             return e2e::ShowsText(shown,
                                   {placed->x + 10, placed->y + 10, placed->width - 40, placed->height - 60});
-        },
-        10s);
+        });
     KeepPicture(shown, "desktop-windows.png");
     ASSERT_TRUE(drawn) << "the log window shows no lines";
 
     const auto again = PopUpMainMenu();
     ASSERT_TRUE(again.has_value());
     ASSERT_TRUE(ChooseFromMainMenu(*again, 0));
-    ASSERT_TRUE(run.Wait(60s));
+    ASSERT_TRUE(run.Wait());
     EXPECT_EQ(run.ExitCode(), 0);
     const auto entries = run.LogEntries();
     EXPECT_EQ(e2e::CheckInOrder(entries, {"Uninitialized GameMgr", "Uninitialized Mediator"}), "");
@@ -295,7 +291,7 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
     run.WriteFile("../src/Display/Source/FX Files/" + std::string(kFireSource), fire);
 
     ASSERT_NO_FATAL_FAILURE(StartGame(run, "gtk"));
-    ASSERT_TRUE(run.WaitForLogText("village", 60s));
+    ASSERT_TRUE(run.WaitForLogText("village"));
     const auto gameRect = desktop_.Geometry(*game_);
     ASSERT_TRUE(gameRect.has_value());
 
@@ -312,8 +308,7 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
         {
             const auto rect = desktop_.Geometry(*effects);
             return rect && e2e::ShowsText(desktop_.Screenshot(), {rect->x + 60, rect->y + 10, 150, 100});
-        },
-        60s));
+        }));
     desktop_.Focus(*effects);
     std::size_t answered = 0;
     bool opened = false;
@@ -349,7 +344,7 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
     desktop_.PressKey("End", "Control_L");
     desktop_.TypeText("oops");
     desktop_.PressKey("F7");
-    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": ", 30s));
+    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": "));
     const auto entries = run.LogEntries();
     const auto failed = std::find_if(entries.begin(), entries.end(),
                                      [](const std::string& e) { return e.rfind("Building ", 0) == 0; });
@@ -368,7 +363,7 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
     for (int i = 0; i < 4; ++i)
         desktop_.PressKey("BackSpace");
     desktop_.PressKey("F7");
-    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": No Errors.", 30s));
+    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": No Errors."));
     EXPECT_TRUE(e2e::PollUntil([&] { return run.ReadFile(std::string(kFireSource) + ".temp") == fire; }));
     test::Picture built;
     EXPECT_TRUE(e2e::PollUntil(

@@ -57,8 +57,10 @@ private:
 };
 
 // Polls until done() holds or the time runs out: the game runs at its own pace on a busy machine.
+// The bound is one for a game or a window system that hangs (see e2e::kPatience), not a guess at
+// how long the answer takes.
 bool PollUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+               std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 // The part of the picture inside the rectangle (clipped to the picture).
 test::Picture Crop(const test::Picture& picture, const ScreenRect& rect);

@@ -1,0 +1,101 @@
+# Records the staged game folder (every file's size and hash, every folder, every link) before the
+# tests run, and afterwards checks that they left it exactly as it was, naming whatever they added,
+# changed or removed. A tester who plays in the folder between two runs is not blamed: the record
+# is taken when the tests start, not when the build ends.
+#     cmake -DMODE=record|check -DBASE=<dir> -DFOLDERS=<sub>|<sub>... -DMANIFEST=<file> -P StagedFolder.cmake
+# The folders are given relative to BASE, separated by '|' (their names may hold spaces).
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var MODE BASE FOLDERS MANIFEST)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "StagedFolder.cmake needs -D${var}=...")
+  endif()
+endforeach()
+get_filename_component(BASE "${BASE}" ABSOLUTE)
+
+# One line per entry, "<path>\t<what it is>", sorted by path; the path is relative to BASE.
+function(describe_folders out)
+  string(REPLACE "|" ";" folders "${FOLDERS}")
+  set(lines "")
+  foreach(folder IN LISTS folders)
+    if(NOT IS_DIRECTORY "${BASE}/${folder}")
+      list(APPEND lines "${folder}\tmissing")
+      continue()
+    endif()
+    list(APPEND lines "${folder}\tfolder")
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${BASE}" "${BASE}/${folder}/*")
+    foreach(entry IN LISTS entries)
+      set(path "${BASE}/${entry}")
+      if(IS_SYMLINK "${path}")
+        file(READ_SYMLINK "${path}" target)
+        list(APPEND lines "${entry}\tlink to ${target}")
+      elseif(IS_DIRECTORY "${path}")
+        list(APPEND lines "${entry}\tfolder")
+      elseif(EXISTS "${path}")
+        file(SIZE "${path}" size)
+        file(SHA256 "${path}" hash)
+        list(APPEND lines "${entry}\t${size} bytes, sha256 ${hash}")
+      else()
+        # Gone between the listing and the look, or a name the listing split.
+        list(APPEND lines "${entry}\tunreadable")
+      endif()
+    endforeach()
+  endforeach()
+  list(SORT lines)
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+describe_folders(now)
+
+if(MODE STREQUAL "record")
+  list(JOIN now "\n" text)
+  file(WRITE "${MANIFEST}" "${text}\n")
+  return()
+endif()
+
+if(NOT MODE STREQUAL "check")
+  message(FATAL_ERROR "StagedFolder.cmake: MODE is record or check, not '${MODE}'")
+endif()
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "No record of the staged folder at ${MANIFEST}: the record runs first")
+endif()
+
+file(STRINGS "${MANIFEST}" before ENCODING UTF-8)
+
+# The entries by path, keyed by the path's hash (a variable name cannot hold every path).
+foreach(side before now)
+  set(${side}_paths "")
+  foreach(line IN LISTS ${side})
+    string(FIND "${line}" "\t" tab)
+    string(SUBSTRING "${line}" 0 ${tab} path)
+    math(EXPR from "${tab} + 1")
+    string(SUBSTRING "${line}" ${from} -1 what)
+    string(MD5 key "${path}")
+    set(${side}_${key} "${what}")
+    list(APPEND ${side}_paths "${path}")
+  endforeach()
+endforeach()
+
+set(faults "")
+foreach(path IN LISTS before_paths)
+  string(MD5 key "${path}")
+  if(NOT DEFINED now_${key})
+    list(APPEND faults "  removed ${path} (was ${before_${key}})")
+  elseif(NOT now_${key} STREQUAL before_${key})
+    list(APPEND faults "  changed ${path} (was ${before_${key}}, now ${now_${key}})")
+  endif()
+endforeach()
+foreach(path IN LISTS now_paths)
+  string(MD5 key "${path}")
+  if(NOT DEFINED before_${key})
+    list(APPEND faults "  added ${path} (${now_${key}})")
+  endif()
+endforeach()
+
+if(faults)
+  list(LENGTH faults count)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "The tests left ${count} change(s) in the staged folders under ${BASE}; a test "
+                      "that writes must work in a copy of its own (tests/Support/TempDir.h):\n${text}")
+endif()
+message(STATUS "The staged folders under ${BASE} are as the tests found them")
