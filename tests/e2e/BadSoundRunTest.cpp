@@ -62,10 +62,10 @@ Outcome StartWith(const std::vector<std::string>& badSounds)
         run.WriteFile("Resources/Sounds/" + sound, bad);
     Outcome out;
     EXPECT_TRUE(run.Start());
-    out.ranTheScript = run.WaitForLogText("played", std::chrono::seconds(60));
+    out.ranTheScript = run.WaitForLogText("played");
     out.peakKb = PeakKb(run.Pid());
     run.Signal(SIGTERM);
-    EXPECT_TRUE(run.Wait(std::chrono::seconds(60)));
+    EXPECT_TRUE(run.Wait());
     EXPECT_EQ(run.ExitCode(), 0);
     if (out.ranTheScript)
         EXPECT_EQ(e2e::CheckInOrder(run.LogEntries(), {"started", "played"}), "");

@@ -80,7 +80,7 @@ TEST(PictureNamesRun, GoodNamesAreWrittenAndEveryOtherIsRefusedLeavingItsTargetA
     for (const Name& n : names)
         before.push_back(run.ReadFile(n.target));
 
-    ASSERT_TRUE(run.Run(std::chrono::seconds(60)));
+    ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
     const std::vector<std::string> entries = run.LogEntries();
     ASSERT_NE(std::find(entries.begin(), entries.end(), "done"), entries.end()) << "the script did not run";

@@ -25,7 +25,7 @@ bool RunQuietly(GameRun& run)
     run.SetEnv("GLIMRA_VIDEO", "headless");
     run.SetEnv("GLIMRA_AUDIO", "null");
     run.SetEnv("GLIMRA_TOOLKIT", "null");
-    return run.Run(std::chrono::seconds(90));
+    return run.Run();
 }
 
 bool HasEntry(const std::vector<std::string>& entries, const std::string& text)

@@ -37,7 +37,7 @@ TEST(WorldStabilityRun, NoiseParametersThatWouldOverflowTheGroundAreRefusedBefor
                 "Echo end\n"
                 "App_Quit\n");
     Quietly(run);
-    ASSERT_TRUE(run.Run(std::chrono::seconds(120))) << run.StandardError();
+    ASSERT_TRUE(run.Run()) << run.StandardError();
     EXPECT_EQ(run.ExitCode(), 0) << run.StandardError();
 
     const std::vector<std::string> entries = run.LogEntries();

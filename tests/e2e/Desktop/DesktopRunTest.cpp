@@ -165,7 +165,7 @@ protected:
             const auto rect = desktop_.Geometry(*effects);
             return rect && e2e::ShowsText(desktop_.Screenshot(), {rect->x + 60, rect->y + 10, 30, 30});
         };
-        if (!e2e::PollUntil(drawn, 60s))
+        if (!e2e::PollUntil(drawn))
             return std::nullopt;
         return effects;
     }
@@ -429,7 +429,7 @@ TEST_F(DesktopRun, ANewDeveloperEditsTheStagedGamesFilterAndF7DrawsTheNewColour)
     run.WriteFile("Debug Windows Settings.txt", kSelectFxPlace);
     CopyStagedSources(run);
     ASSERT_NO_FATAL_FAILURE(StartGame(run));
-    ASSERT_TRUE(run.WaitForLogText("village", 60s));
+    ASSERT_TRUE(run.WaitForLogText("village"));
     const auto gameRect = desktop_.Geometry(*game_);
     ASSERT_TRUE(gameRect.has_value());
 
@@ -499,7 +499,7 @@ TEST_F(DesktopRun, ANewDeveloperEditsTheStagedGamesFilterAndF7DrawsTheNewColour)
         desktop_.PressKey("Left");
     desktop_.TypeText(kFilterTint);
     desktop_.PressKey("F7");
-    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFilterSource) + ": No Errors.", 30s));
+    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFilterSource) + ": No Errors."));
     EXPECT_TRUE(
         e2e::PollUntil([&] { return run.ReadFile(std::string(kFilterSource) + ".temp") == tintedSource; }))
         << "what was built is not the source with the tint in its place";
