@@ -3,7 +3,6 @@
 // command manager for the "Obj_" commands and a log that keeps the recent console lines, with
 // builders for a village, igloos, villagers and items.
 #include "Application/CommandMgr.h"
-#include "Foundation/LogMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/EnergySystem.h"
@@ -15,6 +14,7 @@
 #include "Game/Objects/Descriptions.h"
 #include "Support/StandIns.h"
 #include "Support/ConsoleLog.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <optional>
 
 namespace objtest
 {
@@ -54,10 +55,11 @@ class WorldTest : public ::testing::Test
 protected:
     static constexpr unsigned kRing = 200;
 
+    std::optional<test::TestLog> log_;
+
     void SetUp() override
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u)
-            ->SetHistorySize(kRing);
+        log_.emplace(kRing);
         commands_ = zr::CommandMgr::AddRef();
         objects_ = ObjectMgr::AddRef();
         InstallStandIns();
@@ -68,12 +70,12 @@ protected:
     {
         ObjectMgr::Release();
         zr::CommandMgr::Release();
-        LogMgr::Release();
+        log_.reset();
         SetLogicFrame(0);
     }
 
     // The console lines logged since the last call, oldest first.
-    std::vector<std::string> TakeConsole() { return test::TakeConsoleLines(kRing); }
+    std::vector<std::string> TakeConsole() { return log_->TakeConsole(); }
 
     std::vector<std::string> Run(const std::string& line)
     {

@@ -3,17 +3,18 @@
 // the log, the command bus and the menu manager, working in a folder of its own where menu files
 // can be laid out under the default skin.
 #include "Application/CommandMgr.h"
-#include "Foundation/LogMgr.h"
 #include "Game/UI/MenuMgr.h"
 #include "Game/UI/ObjectBase.h"
 
 #include "Support/ConsoleLog.h"
 #include "Support/TempDir.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+#include <optional>
 
 namespace test
 {
@@ -93,8 +94,7 @@ protected:
         TempDirTest::SetUp();
         Probe::Events().clear();
         Probe::LineOnUpdate().clear();
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(kRing);
+        log_.emplace(kRing);
         commands_ = zr::CommandMgr::AddRef();
         menus_ = VQ::UI::MenuMgr::AddRef();
         ASSERT_NE(menus_, nullptr);
@@ -108,11 +108,12 @@ protected:
     {
         VQ::UI::MenuMgr::Release();
         zr::CommandMgr::Release();
-        LogMgr::Release();
+        log_.reset();
         TempDirTest::TearDown();
     }
 
-    std::vector<std::string> TakeLog() { return TakeConsoleLines(kRing); }
+    std::optional<::test::TestLog> log_;
+    std::vector<std::string> TakeLog() { return log_->TakeConsole(); }
 
     // A file of the default skin's layout folder.
     void Layout(const std::string& name, const std::string& text)

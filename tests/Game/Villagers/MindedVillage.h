@@ -2,7 +2,6 @@
 // A generated village whose eight villagers live on their own minds over the real world
 // components, on a fixed winter date and from a fixed seed, so that every run is the same run.
 // Shared by the headless day and the world-step benchmark.
-#include "Foundation/LogMgr.h"
 #include "Foundation/String.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Support/StandIns.h"
@@ -12,6 +11,9 @@
 #include "Game/World/WorldComponents.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Random.h"
+#include "Support/TestLog.h"
+
+#include <optional>
 
 namespace minds
 {
@@ -23,9 +25,7 @@ public:
     explicit MindedVillage(unsigned logHistory = 0)
     {
         plat::SetCalendar(&MidwinterMorning);
-        LogMgr* log = LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        if (logHistory > 0)
-            log->SetHistorySize(logHistory);
+        log_.emplace(logHistory);
         zr::VillageMgr::AddRef();
         objects_ = VQ::OBJ::ObjectMgr::AddRef();
         VQ::OBJ::InstallWorldComponents();
@@ -42,7 +42,7 @@ public:
         objects_->DestroyVillage();
         VQ::OBJ::ObjectMgr::Release();
         zr::VillageMgr::Release();
-        LogMgr::Release();
+        log_.reset();
         plat::SetCalendar(nullptr);
     }
     MindedVillage(const MindedVillage&) = delete;
@@ -51,6 +51,7 @@ public:
     VQ::OBJ::ObjectMgr& Objects() { return *objects_; }
 
 private:
+    std::optional<test::TestLog> log_;
     static plat::LocalTime MidwinterMorning()
     {
         plat::LocalTime t;

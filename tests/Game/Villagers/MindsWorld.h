@@ -2,7 +2,6 @@
 // A small village with minds: the object manager over the villagers' controllers and the
 // stand-ins, a village with one igloo furnished as a new game furnishes it, and readers of the
 // object log.
-#include "Foundation/LogMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Descriptions.h"
 #include "Game/Objects/EnergySystem.h"
@@ -15,12 +14,14 @@
 #include "Support/StandIns.h"
 #include "Game/Objects/Time.h"
 #include "Game/Villagers/VondriController.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <optional>
 
 namespace minds
 {
@@ -42,8 +43,7 @@ protected:
 
     void SetUp() override
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u)
-            ->SetHistorySize(kRing);
+        log_.emplace(kRing);
         objects_ = ObjectMgr::AddRef();
         InstallVillagerComponents();
         InstallStandInPathFinder();
@@ -64,7 +64,7 @@ protected:
         igloo_.Reset();
         alpha_.Reset();
         ObjectMgr::Release();
-        LogMgr::Release();
+        log_.reset();
     }
 
     static ObjectHandle Make(int type)
@@ -110,23 +110,9 @@ protected:
     }
 
     // The object-log lines since the last call, oldest first.
-    std::vector<std::string> TakeObjectLog()
-    {
-        std::vector<std::string> newestFirst;
-        LogMgr::Instance()->ForEachRecentEntry(
-            [](std::uint16_t, const QF::LogEntry& entry, void* user)
-            {
-                if (entry.GetChannel() == QF::kLogObject)
-                    static_cast<std::vector<std::string>*>(user)->emplace_back(entry.GetText().CStr(),
-                                                                               entry.GetText().GetLength());
-                return true;
-            },
-            &newestFirst);
-        LogMgr::Instance()->SetHistorySize(0);
-        LogMgr::Instance()->SetHistorySize(kRing);
-        return {newestFirst.rbegin(), newestFirst.rend()};
-    }
+    std::vector<std::string> TakeObjectLog() { return log_->Take(QF::kLogObject); }
 
+    std::optional<test::TestLog> log_;
     ObjectMgr* objects_ = nullptr;
     ObjectHandle village_;
     ObjectHandle igloo_;
