@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -163,7 +165,8 @@ protected:
     // Starts the game with the profile (none: the shipped one) and waits for its window to be
     // placed as wanted; the window's rectangle then.
     std::optional<e2e::ScreenRect> StartGame(const std::string& profile,
-                                             const std::function<bool(const e2e::ScreenRect&)>& placed)
+                                             const std::function<bool(const e2e::ScreenRect&)>& placed,
+                                             bool quitClicks = true)
     {
         run_ =
             std::make_unique<e2e::GameRun>(std::string("Wait 3\nGfx_SaveScreenShot ") + kOwnPicture + "\n");
@@ -172,7 +175,8 @@ protected:
         run_->SetEnv("GLIMRA_TOOLKIT", "null");
         run_->SetEnv("GLIMRA_AUDIO", "null");
         run_->SetEnv("GLIMRA_MESSAGEBOX_ANSWER", "OK");
-        run_->SetEnv(kQuitClicks, QuitClicks());
+        if (quitClicks)
+            run_->SetEnv(kQuitClicks, QuitClicks());
         // The GL driver is unloaded before a sanitizer build's leak check, which then cannot tell
         // the blocks Mesa keeps from ours.
         run_->SetEnv("LSAN_OPTIONS", "detect_leaks=0");
@@ -182,12 +186,53 @@ protected:
             ADD_FAILURE() << "no game window came up";
             return std::nullopt;
         }
+        return WaitForPlace(placed);
+    }
+
+    std::optional<e2e::ScreenRect> WaitForPlace(const std::function<bool(const e2e::ScreenRect&)>& placed)
+    {
         std::optional<e2e::ScreenRect> rect;
         const bool ok =
             e2e::PollUntil([&] { return (rect = desktop_.Geometry(*game_)) && placed(*rect); }, 30s);
         EXPECT_TRUE(ok) << "the game's window is " << (rect ? Describe(*rect) : "gone") << " on a screen of "
                         << Describe(screen_);
         return ok ? rect : std::nullopt;
+    }
+
+    bool CoversTheScreen(const e2e::ScreenRect& r) const
+    {
+        return r.x == 0 && r.y == 0 && r.width == screen_.width && r.height == screen_.height;
+    }
+
+    // Black bars where a 4:3 picture leaves room in the window, and something drawn between them.
+    static std::vector<e2e::ScreenRect> BarsAround(const e2e::ScreenRect& window)
+    {
+        const e2e::ScreenRect picture = PictureIn(window);
+        const e2e::ScreenRect bars[] = {{window.x, window.y, picture.x - window.x, window.height},
+                                        {picture.x + picture.width, window.y,
+                                         window.x + window.width - picture.x - picture.width, window.height},
+                                        {window.x, window.y, window.width, picture.y - window.y},
+                                        {window.x, picture.y + picture.height, window.width,
+                                         window.y + window.height - picture.y - picture.height}};
+        std::vector<e2e::ScreenRect> kept;
+        for (const e2e::ScreenRect& bar : bars)
+            if (bar.width > 0 && bar.height > 0)
+                kept.push_back(bar);
+        return kept;
+    }
+    static bool BarsAndPicture(const test::Picture& shown, const e2e::ScreenRect& window)
+    {
+        for (const e2e::ScreenRect& bar : BarsAround(window))
+            if (!AllBlack(shown, bar))
+                return false;
+        return !AllBlack(shown, PictureIn(window));
+    }
+    static void ExpectBarsAround(const test::Picture& shown, const e2e::ScreenRect& window)
+    {
+        for (const e2e::ScreenRect& bar : BarsAround(window))
+            EXPECT_TRUE(AllBlack(shown, bar)) << "the bar at " << Describe(bar) << " is not black";
+        EXPECT_FALSE(AllBlack(shown, PictureIn(window)))
+            << "nothing is drawn at " << Describe(PictureIn(window));
     }
 
     // The intro as the screen shows it: the game's own picture of it whole inside the window,
@@ -222,17 +267,7 @@ protected:
         EXPECT_TRUE(whole) << "the picture at " << Describe(picture) << " shows " << share * 100
                            << "% of the game's own, the title "
                            << (ShowsWriting(shown, OnScreen(picture, kTitle)) ? "written" : "missing");
-        const e2e::ScreenRect bars[] = {{window.x, window.y, picture.x - window.x, window.height},
-                                        {picture.x + picture.width, window.y,
-                                         window.x + window.width - picture.x - picture.width, window.height},
-                                        {window.x, window.y, window.width, picture.y - window.y},
-                                        {window.x, picture.y + picture.height, window.width,
-                                         window.y + window.height - picture.y - picture.height}};
-        for (const e2e::ScreenRect& bar : bars)
-            if (bar.width > 0 && bar.height > 0)
-            {
-                EXPECT_TRUE(AllBlack(shown, bar)) << "the bar at " << Describe(bar) << " is not black";
-            }
+        ExpectBarsAround(shown, window);
     }
 
     // Any key leaves the intro; the next scripted click lands on "Quit" and the game ends.
@@ -254,9 +289,7 @@ protected:
 
 TEST_F(FullScreenRun, FullScreenShowsTheWholePictureOnTheWholeScreen)
 {
-    const auto window =
-        StartGame("", [&](const e2e::ScreenRect& r)
-                  { return r.x == 0 && r.y == 0 && r.width == screen_.width && r.height == screen_.height; });
+    const auto window = StartGame("", [&](const e2e::ScreenRect& r) { return CoversTheScreen(r); });
     ASSERT_TRUE(window.has_value());
     ExpectTheWholeIntro(*window);
     LeaveByTheMenusQuitButton();
@@ -269,6 +302,39 @@ TEST_F(FullScreenRun, AWindowKeepsTheSizeItsProfileAsksFor)
     ASSERT_TRUE(window.has_value());
     ExpectTheWholeIntro(*window);
     LeaveByTheMenusQuitButton();
+}
+
+// Alt+Enter from a window to full screen and back, as the player presses it: each switch ends
+// with the window where the picture wants it and the whole picture in it.
+TEST_F(FullScreenRun, AltEnterCoversTheScreenAndGivesTheWindowBack)
+{
+    const auto small = [](const e2e::ScreenRect& r) { return r.width == 640 && r.height == 480; };
+    ASSERT_TRUE(
+        StartGame("[Display]\nScreen Width=640\nScreen Height=480\nStart Windowed=TRUE\n", small, false));
+    ASSERT_TRUE(run_->WaitForLogText("Set menu to: Intro", 60s));
+    desktop_.Focus(*game_);
+    desktop_.PressKey("Return", "Alt_L");
+    const auto full = WaitForPlace([&](const e2e::ScreenRect& r) { return CoversTheScreen(r); });
+    ASSERT_TRUE(full.has_value());
+    test::Picture shown;
+    e2e::PollUntil(
+        [&]
+        {
+            shown = desktop_.Screenshot();
+            return BarsAndPicture(shown, *full);
+        },
+        30s);
+    Keep(shown, "full-screen");
+    ExpectBarsAround(shown, *full);
+
+    desktop_.Focus(*game_);
+    desktop_.PressKey("Return", "Alt_L");
+    ASSERT_TRUE(WaitForPlace(small).has_value());
+    run_->Signal(SIGINT);
+    ASSERT_TRUE(run_->Wait(60s));
+    EXPECT_EQ(run_->ExitCode(), 0);
+    EXPECT_NE(run_->ReadFile("Config/Default.ini").value_or("").find("Start Windowed=TRUE"),
+              std::string::npos);
 }
 
 } // namespace
