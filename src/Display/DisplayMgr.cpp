@@ -191,7 +191,7 @@ plat::Result DisplayMgr::BuildPresentParameters(const DisplaySettings& settings)
         return result;
     present_.swapEffect = plat::SwapEffect::Discard;
     present_.backBufferCount = 1;
-    present_.flags = plat::kPresentFlagDiscardDepthStencil;
+    present_.flags |= plat::kPresentFlagDiscardDepthStencil;
     present_.enableAutoDepthStencil = true;
     present_.presentationInterval =
         settings.verticalSync ? plat::kPresentIntervalDefault : plat::kPresentIntervalImmediate;
@@ -218,11 +218,35 @@ plat::Result DisplayMgr::ChooseDisplayMode(const DisplaySettings& settings)
     }
     present_.backBufferFormat = backBufferFormat;
     EnumerateDisplayModes(displayFormat);
-    // Without a single mode there is nothing to choose from, and nothing sound to fall back to.
+    present_.fullScreenRefreshRate = 0;
+    const int desktopWidth = static_cast<int>(desktop_.width),
+              desktopHeight = static_cast<int>(desktop_.height);
+    if (settings.windowed)
+    {
+        // A window is as large as asked whatever modes the display lists, as long as the desktop
+        // holds it.
+        int width = std::max(settings.width, 1), height = std::max(settings.height, 1);
+        if (desktopWidth > 0 && desktopHeight > 0)
+        {
+            width = std::min(width, desktopWidth);
+            height = std::min(height, desktopHeight);
+        }
+        present_.backBufferWidth = static_cast<std::uint32_t>(width);
+        present_.backBufferHeight = static_cast<std::uint32_t>(height);
+        return ChooseDepthStencilFormat(displayFormat, displayFormat);
+    }
+    // Many panels list their own wide mode only: the picture keeps its 4:3 shape, as large as
+    // the desktop holds, and the desktop's mode shows it between bars.
     if (modes_.empty())
     {
-        LogGraphics(QF::kLogError, "No 4:3 display mode is available in the display format");
-        return plat::kFail;
+        LogGraphics(QF::kLogWarning, "No 4:3 display mode is available in the display format");
+        if (desktopWidth <= 0 || desktopHeight <= 0)
+            return plat::kFail;
+        const bool wide = desktopWidth * 3 > desktopHeight * 4;
+        present_.backBufferWidth = static_cast<std::uint32_t>(wide ? desktopHeight * 4 / 3 : desktopWidth);
+        present_.backBufferHeight = static_cast<std::uint32_t>(wide ? desktopHeight : desktopWidth * 3 / 4);
+        present_.flags |= plat::kPresentFlagDesktopMode;
+        return ChooseDepthStencilFormat(displayFormat, displayFormat);
     }
 
     const plat::DisplayMode* found = nullptr;
@@ -239,7 +263,7 @@ plat::Result DisplayMgr::ChooseDisplayMode(const DisplaySettings& settings)
 
     present_.backBufferWidth = mode.width;
     present_.backBufferHeight = mode.height;
-    present_.fullScreenRefreshRate = settings.refreshRate != 0 && !settings.windowed ? mode.refreshRate : 0;
+    present_.fullScreenRefreshRate = settings.refreshRate != 0 ? mode.refreshRate : 0;
     // The closest mode keeps its listed format: an unknown one would match no depth format.
     const plat::Format renderTargetFormat =
         mode.format != plat::Format::Unknown ? mode.format : displayFormat;

@@ -276,6 +276,7 @@ TEST_F(DisplayMgrTest, PixelShaderLevelNamesReachTheRendererUpToTheCardsLevel)
 TEST_F(DisplayMgrTest, ScreenSizeFollowsTheBackBufferUnlessFixed)
 {
     DisplaySettings settings = Windowed640();
+    settings.windowed = false;
     settings.width = 1280; // 5:4 is not listed among the 4:3 modes: the closest one is taken
     settings.height = 1024;
     ASSERT_EQ(Start({}, settings), 0);
@@ -293,15 +294,75 @@ TEST_F(DisplayMgrTest, ScreenSizeFollowsTheBackBufferUnlessFixed)
     EXPECT_EQ(Display().GetResolutions(), expected);
 }
 
-TEST_F(DisplayMgrTest, NoModeInTheDisplayFormatFailsInit)
+// Whatever modes a display lists, the game starts: a window is as large as asked within the
+// desktop, and full screen with no 4:3 mode takes the desktop's mode with the largest 4:3
+// picture it holds (the device puts it between bars).
+TEST_F(DisplayMgrTest, EveryDisplayShapeStartsWindowedAtTheAskedSizeAndFullScreenIn4To3)
 {
-    plat::NullGraphicsScript script;
-    script.modes = {{1280, 720, 60, plat::Format::X8R8G8B8}}; // 16:9 only
-    EXPECT_NE(Start(script), 0);
-    EXPECT_FALSE(Display().HasDevice());
-    EXPECT_TRUE(Logged("No 4:3 display mode is available in the display format"));
-    EXPECT_TRUE(Logged("D3D Object Created"));
-    EXPECT_FALSE(Logged("Direct 3D Device Created"));
+    struct Case
+    {
+        const char* what;
+        std::vector<plat::DisplayMode> modes;
+        plat::DisplayMode desktop;
+        bool windowed;
+        int width, height;                   // asked
+        std::uint32_t backWidth, backHeight; // got
+        bool onDesktop;                      // shown in the desktop's mode, between bars
+    };
+    const plat::Format x8 = plat::Format::X8R8G8B8;
+    const std::vector<plat::DisplayMode> oneXvfbMode = {{1024, 768, 60, x8}};
+    const std::vector<plat::DisplayMode> fiveByFour = {{1280, 1024, 60, x8}};
+    const std::vector<plat::DisplayMode> wide = {{1920, 1080, 60, x8}, {1280, 720, 60, x8}};
+    const Case cases[] = {
+        {"a window smaller than the only mode",
+         oneXvfbMode,
+         {1024, 768, 60, x8},
+         true,
+         640,
+         480,
+         640,
+         480,
+         false},
+        {"a window on a 5:4 display", fiveByFour, {1280, 1024, 60, x8}, true, 640, 480, 640, 480, false},
+        {"a window on a wide display", wide, {1920, 1080, 60, x8}, true, 800, 600, 800, 600, false},
+        {"a window larger than the desktop", wide, {1280, 720, 60, x8}, true, 1600, 1200, 1280, 720, false},
+        {"a window of no size at all", wide, {1920, 1080, 60, x8}, true, 0, -5, 1, 1, false},
+        {"full screen in the only mode", oneXvfbMode, {1024, 768, 60, x8}, false, 640, 480, 1024, 768, false},
+        {"full screen on a 5:4 display", fiveByFour, {1280, 1024, 60, x8}, false, 640, 480, 1280, 960, true},
+        {"full screen on a wide display", wide, {1920, 1080, 60, x8}, false, 640, 480, 1440, 1080, true},
+        {"full screen on a tall display",
+         {{768, 1024, 60, x8}},
+         {768, 1024, 60, x8},
+         false,
+         640,
+         480,
+         768,
+         576,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        plat::NullGraphicsScript script;
+        script.modes = c.modes;
+        script.desktop = c.desktop;
+        DisplaySettings settings = Windowed640();
+        settings.windowed = c.windowed;
+        settings.width = c.width;
+        settings.height = c.height;
+        CapturedLog().clear();
+        ASSERT_EQ(Start(script, settings), 0) << c.what;
+        const plat::PresentParameters& p = Display().GetPresentParameters();
+        EXPECT_EQ(p.windowed, c.windowed) << c.what;
+        EXPECT_EQ(p.backBufferWidth, c.backWidth) << c.what;
+        EXPECT_EQ(p.backBufferHeight, c.backHeight) << c.what;
+        EXPECT_EQ((p.flags & plat::kPresentFlagDesktopMode) != 0, c.onDesktop) << c.what;
+        EXPECT_EQ(BackBufferDesc().width, c.backWidth) << c.what;
+        EXPECT_EQ(Display().GetScreenWidth(), static_cast<int>(c.backWidth)) << c.what;
+        EXPECT_EQ(Logged("No 4:3 display mode is available in the display format"), c.onDesktop) << c.what;
+        EXPECT_TRUE(Logged("Direct 3D Device Created")) << c.what;
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 # - -noreset: by default the server resets whenever its last client leaves, and a test that closes
 #   its window and connection would let the next one connect during the reset and be refused.
 # - xvfb-run starts the test only once the server has signalled that it takes connections.
+# - GLIMRA_XVFB_SCREEN gives the screen another size and depth (1024x768x24 by default).
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "xvfb-run is not installed: skipping the X window run"
   exit 77
 fi
-exec xvfb-run -n $(( 100 + $$ % 800 )) -a -s '-screen 0 1024x768x24 -noreset' "$@"
+exec xvfb-run -n $(( 100 + $$ % 800 )) -a -s "-screen 0 ${GLIMRA_XVFB_SCREEN:-1024x768x24} -noreset" "$@"

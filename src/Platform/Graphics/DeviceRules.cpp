@@ -249,7 +249,10 @@ Result CompletePresentParameters(const AdapterInfo& adapter, std::uint32_t clien
                                    m.height == p.backBufferHeight &&
                                    (p.fullScreenRefreshRate == 0 || m.refreshRate == p.fullScreenRefreshRate);
                         });
-        if (!listed)
+        const bool onDesktop = (p.flags & kPresentFlagDesktopMode) != 0 && p.fullScreenRefreshRate == 0 &&
+                               p.backBufferWidth <= adapter.desktop.width &&
+                               p.backBufferHeight <= adapter.desktop.height;
+        if (!listed && !onDesktop)
             return kInvalidCall;
     }
     if (!IsBackBufferFormat(p.backBufferFormat) || p.backBufferWidth == 0 || p.backBufferHeight == 0)
@@ -269,6 +272,22 @@ DisplayMode DeviceDisplayMode(const PresentParameters& params, const DisplayMode
         return desktop;
     return {params.backBufferWidth, params.backBufferHeight, params.fullScreenRefreshRate,
             params.backBufferFormat};
+}
+
+Rect PictureRect(std::uint32_t width, std::uint32_t height, int windowWidth, int windowHeight)
+{
+    if (width == 0 || height == 0 || windowWidth <= 0 || windowHeight <= 0)
+        return {};
+    const auto ww = static_cast<std::uint64_t>(windowWidth), wh = static_cast<std::uint64_t>(windowHeight);
+    // In whole pixels, rounded to the nearest: wider windows get bars at the sides, taller ones
+    // above and below.
+    std::uint64_t w = ww, h = wh;
+    if (ww * height > wh * width)
+        w = (wh * width * 2 + height) / (std::uint64_t{height} * 2);
+    else if (ww * height < wh * width)
+        h = (ww * height * 2 + width) / (std::uint64_t{width} * 2);
+    const auto left = static_cast<int>((ww - w) / 2), top = static_cast<int>((wh - h) / 2);
+    return {left, top, left + static_cast<int>(w), top + static_cast<int>(h)};
 }
 
 // ---------------------------------------------------------------- creations

@@ -93,10 +93,15 @@ Result CheckMultiSample(const AdapterInfo& adapter, MultiSampleType type, std::u
 // buffer of size 0 gets the client size and an unknown format the desktop's; a full-screen one
 // needs a listed mode (an alpha format matches its mode without alpha); no back buffers means
 // one; a multisampled back buffer cannot be lockable. The rest is checked against the adapter.
+// With kPresentFlagDesktopMode a full-screen size no larger than the desktop needs no listed mode.
 Result CompletePresentParameters(const AdapterInfo& adapter, std::uint32_t clientWidth,
                                  std::uint32_t clientHeight, PresentParameters* params);
 // The mode a device's display runs in: the desktop's in a window, else the device's own.
 DisplayMode DeviceDisplayMode(const PresentParameters& params, const DisplayMode& desktop);
+// Where a presented picture of width x height goes in a window's drawable of the given size: as
+// large as fits with the picture's shape, centred, the rest left to black bars (the window's own
+// size gives the whole window). Empty for an empty picture or window.
+Rect PictureRect(std::uint32_t width, std::uint32_t height, int windowWidth, int windowHeight);
 
 // ---------------------------------------------------------------- creations
 

@@ -33,6 +33,23 @@ GLenum PrimitiveMode(PrimitiveType type)
     return GL_TRIANGLES;
 }
 
+// Full screen is a request to the window manager, and where none runs nobody answers it: the
+// window would keep its place and size while SDL takes it for the desktop's. So the window is
+// first moved over the whole display itself, which the X server does at once with no manager
+// and which a manager that does answer replaces with its own full screen.
+void CoverDisplay(SDL_Window* window)
+{
+    int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        return;
+    // The window's own limits keep it at the windowed size: they go first.
+    SDL_SetWindowMaximumSize(window, bounds.w, bounds.h);
+    SDL_SetWindowMinimumSize(window, 1, 1);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+}
+
 } // namespace
 
 GlDevice* GlDevice::Create(std::shared_ptr<DeviceState> state, std::string* error)
@@ -174,6 +191,7 @@ void GlDevice::BuildSwapChain()
     {
         if (!p.windowed)
         {
+            CoverDisplay(s.window);
             SDL_DisplayMode mode{SDL_PIXELFORMAT_RGB888, static_cast<int>(p.backBufferWidth),
                                  static_cast<int>(p.backBufferHeight),
                                  static_cast<int>(p.fullScreenRefreshRate), nullptr};
@@ -237,11 +255,21 @@ Result GlDevice::Present()
     s.presented = true;
     if (s.window != nullptr)
     {
-        // The window shows its bottom row first: the image goes in upside down, stretched to the window.
+        // The picture goes to the size the window has now, which after a switch need not be the
+        // size that was asked for: whole, in its own shape, with black bars around it. The window
+        // shows its bottom row first: the image goes in upside down.
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        const Rect to = PictureRect(s.params.backBufferWidth, s.params.backBufferHeight, dw, dh);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (to.left > 0 || to.top > 0 || to.right < dw || to.bottom < dh)
+        {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        const bool same = to.Width() == w && to.Height() == h;
+        glBlitFramebuffer(0, 0, w, h, to.left, dh - to.top, to.right, dh - to.bottom, GL_COLOR_BUFFER_BIT,
+                          same ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(s.window);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);

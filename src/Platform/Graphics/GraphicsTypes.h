@@ -151,6 +151,9 @@ enum class SwapEffect : std::uint32_t
 // Present-parameter flags and intervals.
 inline constexpr std::uint32_t kPresentFlagLockableBackBuffer = 0x1;
 inline constexpr std::uint32_t kPresentFlagDiscardDepthStencil = 0x2;
+// Ours: a full-screen back buffer of a size the display does not list, shown in the desktop's own
+// mode, centred between black bars (for displays that list no mode of the picture's shape).
+inline constexpr std::uint32_t kPresentFlagDesktopMode = 0x100;
 inline constexpr std::uint32_t kPresentIntervalDefault = 0x0;
 inline constexpr std::uint32_t kPresentIntervalOne = 0x1;
 inline constexpr std::uint32_t kPresentIntervalImmediate = 0x80000000u;

@@ -450,7 +450,9 @@ TEST_F(StartupTest, TheChosenDisplayModeSizesTheWindow)
         {"Screen Width=1280\nScreen Height=1024\n", false, 1280, 960, 0},
         {"Screen Width=800\nScreen Height=600\nRefresh Rate=72\n", false, 800, 600, 75},
         {"Start Windowed=TRUE\nScreen Width=800\nScreen Height=600\nRefresh Rate=72\n", true, 800, 600, 0},
-        {"Start Windowed=TRUE\nScreen Width=1280\nScreen Height=1024\n", true, 1280, 960, 0},
+        // A window takes the size asked for whatever the modes, within the desktop (1024 x 768).
+        {"Start Windowed=TRUE\nScreen Width=640\nScreen Height=400\n", true, 640, 400, 0},
+        {"Start Windowed=TRUE\nScreen Width=1280\nScreen Height=1024\n", true, 1024, 768, 0},
     };
     for (const Case& c : cases)
     {

@@ -60,6 +60,15 @@ TEST(PresentParameters, AreCompletedFromTheWindowAndCheckedAgainstTheAdapter)
         {"an unlisted refresh rate", full(800, 600, Format::X8R8G8B8, 85), kInvalidCall},
         {"an unlisted format", full(640, 480, Format::R5G6B5), kInvalidCall},
         {"an unlisted size", full(1024, 768, Format::X8R8G8B8), kInvalidCall},
+        {"an unlisted size on the desktop's mode",
+         with(full(960, 720, Format::X8R8G8B8), [](auto& p) { p.flags = kPresentFlagDesktopMode; }), kOk, 960,
+         720, Format::X8R8G8B8},
+        {"the desktop's mode holds no larger picture",
+         with(full(1024, 769, Format::X8R8G8B8), [](auto& p) { p.flags = kPresentFlagDesktopMode; }),
+         kInvalidCall},
+        {"the desktop's mode keeps its own refresh rate",
+         with(full(960, 720, Format::X8R8G8B8, 60), [](auto& p) { p.flags = kPresentFlagDesktopMode; }),
+         kInvalidCall},
         {"a listed quality", with(window, [](auto& p) { p.multiSampleType = 2, p.multiSampleQuality = 1; }),
          kOk, 320, 200, Format::R5G6B5},
         {"an unlisted quality",
@@ -88,6 +97,37 @@ TEST(PresentParameters, AreCompletedFromTheWindowAndCheckedAgainstTheAdapter)
 
     PresentParameters p;
     EXPECT_EQ(CompletePresentParameters(adapter, 0, 0, &p), kInvalidCall) << "a window without a client area";
+}
+
+// A presented picture fills the window it is shown in as far as its shape lets it, centred.
+TEST(PresentParameters, APictureGoesIntoTheWindowWholeAndCentredBetweenBars)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t width, height;
+        int windowWidth, windowHeight;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"the window's own size", 1024, 768, 1024, 768, {0, 0, 1024, 768}},
+        {"a larger picture than the window shrinks", 1024, 768, 640, 480, {0, 0, 640, 480}},
+        {"a smaller one grows", 640, 480, 1024, 768, {0, 0, 1024, 768}},
+        {"bars above and below on 5:4", 1280, 960, 1280, 1024, {0, 32, 1280, 992}},
+        {"bars at the sides on 16:9", 1440, 1080, 1920, 1080, {240, 0, 1680, 1080}},
+        {"a 4:3 mode on a 16:9 desktop", 1024, 768, 1366, 768, {171, 0, 1195, 768}},
+        {"odd sizes round to the nearest pixel", 4, 3, 10, 10, {0, 1, 10, 9}},
+        {"no picture", 0, 768, 1024, 768, {}},
+        {"no window", 1024, 768, 0, 768, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const Rect r = PictureRect(c.width, c.height, c.windowWidth, c.windowHeight);
+        EXPECT_EQ(r.left, c.expected.left) << c.what;
+        EXPECT_EQ(r.top, c.expected.top) << c.what;
+        EXPECT_EQ(r.right, c.expected.right) << c.what;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+    }
 }
 
 // A driver's sample counts become the multisample types, and each type and quality stands for

@@ -271,6 +271,10 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
         std::string(kUnlock) +
         "Game_SetState Menu\nGame_SetNewVillageName Glimmersby\nWait 0.5\nGame_SetState NewGame\n"
         "Wait 1\nEcho village\n");
+    // The game in a window of its own beside the editor, so that the flames are counted in the
+    // game's picture and not in the editor's green comments.
+    run.WriteFile("Config/Default.ini",
+                  "[Display]\nScreen Width=640\nScreen Height=480\nStart Windowed=TRUE\n");
     // "Edit" opens the editor only as its settings say: it was left open last time.
     run.WriteFile("Debug Windows Settings.txt",
                   "[Select FX FXMgrWindow]\nON=0\nPOS_X=0\nPOS_Y=0\nWIDTH=300\nHEIGHT=760\n"
