@@ -138,36 +138,42 @@ TEST(SaveSlotRun, TheSlotLoadedFromAGameInPlayKeepsItsFinishedTutorial)
     EXPECT_EQ(header.tutorialStep, kTutorialFinished);
 }
 
-// Every step at this scale is far longer than a month, and each one is carried into the calendar.
-// (Far beyond it the physics step itself runs out of numbers; the clock does not.)
+// Every step at these scales is far longer than a month, and each one is carried into the
+// calendar; at the largest a float takes, the bodies still move no further than a step allows.
 TEST(SaveSlotRun, AGameSavedAtAHugeTimeScaleLoads)
 {
-    GameRun run("Game_SetNewVillageName Glimmersby\n"
-                "Game_SetState NewGame\n"
-                "Wait 1\n"
-                "Game_FinishTutorial\n"
-                "Obj_SaveVillage Saves/start.sav\n"
-                "Obj_SetTimeScale 1e20\n"
-                "Wait 1\n"
-                "Obj_SetTimeScale 192\n"
-                "Obj_SaveVillage Saves/huge.sav\n"
-                "Obj_LoadVillage huge.sav\n"
-                "Wait 1\n"
-                "App_Quit\n");
-    ASSERT_TRUE(RunQuietly(run));
-    EXPECT_EQ(run.ExitCode(), 0);
-    const std::vector<std::string> entries = run.LogEntries();
-    EXPECT_EQ(CheckInOrder(entries, {"Village saved.", "huge.sav successfully loaded."}), "");
-    EXPECT_FALSE(HasEntry(entries, "Cancelling file load."));
-    const Header start = ReadHeader(run.ReadFile("Saves/start.sav").value_or(""));
-    ASSERT_TRUE(start.read);
-    for (const char* file : {"Saves/huge.sav", "Saves/VQSave00.sav"})
+    for (const char* scale : {"1e20", "3.4e38"})
     {
-        SCOPED_TRACE(file);
-        const Header header = ReadHeader(run.ReadFile(file).value_or(""));
-        ASSERT_TRUE(header.read);
-        EXPECT_TRUE(IsCalendarDate(header.date)) << header.date;
-        EXPECT_GT(YearOf(header.date), YearOf(start.date) + 100) << header.date << " after " << start.date;
+        SCOPED_TRACE(scale);
+        GameRun run("Game_SetNewVillageName Glimmersby\n"
+                    "Game_SetState NewGame\n"
+                    "Wait 1\n"
+                    "Game_FinishTutorial\n"
+                    "Obj_SaveVillage Saves/start.sav\n"
+                    "Obj_SetTimeScale " +
+                    std::string(scale) +
+                    "\n"
+                    "Wait 1\n"
+                    "Obj_SetTimeScale 192\n"
+                    "Obj_SaveVillage Saves/huge.sav\n"
+                    "Obj_LoadVillage huge.sav\n"
+                    "Wait 1\n"
+                    "App_Quit\n");
+        ASSERT_TRUE(RunQuietly(run));
+        EXPECT_EQ(run.ExitCode(), 0);
+        const std::vector<std::string> entries = run.LogEntries();
+        EXPECT_EQ(CheckInOrder(entries, {"Village saved.", "huge.sav successfully loaded."}), "");
+        EXPECT_FALSE(HasEntry(entries, "Cancelling file load."));
+        const Header start = ReadHeader(run.ReadFile("Saves/start.sav").value_or(""));
+        ASSERT_TRUE(start.read);
+        for (const char* file : {"Saves/huge.sav", "Saves/VQSave00.sav"})
+        {
+            SCOPED_TRACE(file);
+            const Header header = ReadHeader(run.ReadFile(file).value_or(""));
+            ASSERT_TRUE(header.read);
+            EXPECT_TRUE(IsCalendarDate(header.date)) << header.date;
+            EXPECT_GT(YearOf(header.date), YearOf(start.date) + 100) << header.date << " after " << start.date;
+        }
     }
 }
 

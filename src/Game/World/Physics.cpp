@@ -2,11 +2,13 @@
 
 #include "Foundation/Log.h"
 #include "Game/Objects/DataKind.h"
+#include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/RecordIO.h"
 #include "Game/World/MovementGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VQ::OBJ
@@ -143,7 +145,11 @@ void Physics::Integrate(const MovementGrid& grid, float t, Vector3& p, Vector3& 
     if (t < StepTime)
         return;
     v = Snapped(v + Impulse);
-    const float h = Snapped(t - StepTime);
+    // The world's steps are split down to a resting sub-step at 384 times at most, but only so far:
+    // at a huge time scale a step would integrate years, and the terms overflow to no number that
+    // carries the body off its grid. A body moves no longer in one step than that sub-step.
+    constexpr float kLongestMotion = ObjectMgr::kLongestWorldStep * ObjectMgr::kRestingStepScale;
+    const float h = std::min(Snapped(t - StepTime), kLongestMotion);
     const Vector3 a = Snapped(ComputeAcceleration(grid, p, v));
     p = p + v * h + a * (h * h / 2.0f);
     v = Snapped(v + a * h);

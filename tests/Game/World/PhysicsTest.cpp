@@ -79,6 +79,28 @@ TEST_F(PhysicsTest, ABodyBelowTheRestingSpeedStopsAndAFasterOneSlowsByDrag)
     }
 }
 
+// Steps of a huge time scale: the body moves as far as in the longest sub-step the world takes, and
+// no number overflows into its position.
+TEST_F(PhysicsTest, AStepOfAHugeTimeScaleMovesTheBodyNoFurtherThanTheLongestSubStep)
+{
+    const ObjectHandle wood = Put(kTypeWood, 8.0f, 8.0f);
+    Physics& body = Body(wood);
+    body.StepTime = 0.0f;
+    body.StartVelocity = {1.0f, 0.5f, 0.0f};
+    const float longest = ObjectMgr::kLongestWorldStep * ObjectMgr::kRestingStepScale;
+    Vector3 expectedP, expectedV;
+    body.Integrate(*grid_, longest, expectedP, expectedV);
+    for (const float t : {longest * 2.0f, 1e20f, 3.4e38f, std::numeric_limits<float>::infinity()})
+    {
+        Vector3 p, v;
+        body.Integrate(*grid_, t, p, v);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(v.x) && std::isfinite(v.y)) << t;
+        EXPECT_EQ(p.x, expectedP.x) << t;
+        EXPECT_EQ(p.y, expectedP.y) << t;
+        EXPECT_EQ(v.x, expectedV.x) << t;
+    }
+}
+
 TEST_F(PhysicsTest, WindMovesLightItemsOutdoorsButNotIndoorsNorVillagers)
 {
     auto& weather = Part<StandInOutdoorWeather>(village_, kDataOutdoorWeather);
