@@ -58,12 +58,7 @@ protected:
                         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                             "-failed.png");
         if (HasFailure() && run_)
-        {
-            const auto entries = run_->LogEntries();
-            std::cerr << run_->StandardError() << "The log's last entries:\n";
-            for (std::size_t i = entries.size() > 20 ? entries.size() - 20 : 0; i < entries.size(); ++i)
-                std::cerr << entries[i] << "\n";
-        }
+            std::cerr << run_->LastSeen();
         run_.reset();
     }
 

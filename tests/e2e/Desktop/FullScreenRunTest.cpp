@@ -145,12 +145,7 @@ protected:
         if (HasFailure() && desktop_.IsOpen())
             Keep(desktop_.Screenshot(), "failed");
         if (HasFailure() && run_)
-        {
-            const auto entries = run_->LogEntries();
-            std::cerr << run_->StandardError() << "The log's last entries:\n";
-            for (std::size_t i = entries.size() > 20 ? entries.size() - 20 : 0; i < entries.size(); ++i)
-                std::cerr << entries[i] << "\n";
-        }
+            std::cerr << run_->LastSeen();
         run_.reset();
     }
 
