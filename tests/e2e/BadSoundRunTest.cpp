@@ -68,7 +68,9 @@ Outcome StartWith(const std::vector<std::string>& badSounds)
     EXPECT_TRUE(run.Wait());
     EXPECT_EQ(run.ExitCode(), 0);
     if (out.ranTheScript)
+    {
         EXPECT_EQ(e2e::CheckInOrder(run.LogEntries(), {"started", "played"}), "");
+    }
     return out;
 }
 
