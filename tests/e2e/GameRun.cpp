@@ -237,6 +237,13 @@ bool GameRun::WaitForLogText(const std::string& text, std::chrono::milliseconds 
     }
 }
 
+void GameRun::UseHeadlessBackEnds()
+{
+    SetEnv("GLIMRA_VIDEO", "headless");
+    SetEnv("GLIMRA_AUDIO", "null");
+    SetEnv("GLIMRA_TOOLKIT", "null");
+}
+
 std::string GameRun::LastSeen() const
 {
     constexpr std::size_t kEntries = 20;

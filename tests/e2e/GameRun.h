@@ -33,6 +33,8 @@ public:
 
     const std::filesystem::path& Folder() const { return folder_; }
     void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+    // The headless device, no sound and no tool windows, whatever the caller's environment says.
+    void UseHeadlessBackEnds();
     void WriteFile(const std::string& relativePath, const std::string& text);
     void RemoveFile(const std::string& relativePath);
     // Takes the right to write from the program: the folder loses its write permission, and a run

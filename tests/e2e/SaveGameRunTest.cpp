@@ -20,8 +20,7 @@ using e2e::GameRun;
 // Headless and silent, with time for a village to be generated.
 bool RunQuietly(GameRun& run)
 {
-    run.SetEnv("GLIMRA_VIDEO", "headless");
-    run.SetEnv("GLIMRA_AUDIO", "null");
+    run.UseHeadlessBackEnds();
     return run.Run();
 }
 

@@ -22,9 +22,7 @@ using e2e::GameRun;
 
 bool RunQuietly(GameRun& run)
 {
-    run.SetEnv("GLIMRA_VIDEO", "headless");
-    run.SetEnv("GLIMRA_AUDIO", "null");
-    run.SetEnv("GLIMRA_TOOLKIT", "null");
+    run.UseHeadlessBackEnds();
     return run.Run();
 }
 

@@ -16,13 +16,6 @@ namespace
 using e2e::CheckInOrder;
 using e2e::GameRun;
 
-void Quietly(GameRun& run)
-{
-    run.SetEnv("GLIMRA_VIDEO", "headless");
-    run.SetEnv("GLIMRA_AUDIO", "null");
-    run.SetEnv("GLIMRA_TOOLKIT", "null");
-}
-
 TEST(WorldStabilityRun, NoiseParametersThatWouldOverflowTheGroundAreRefusedBeforeANewGame)
 {
     GameRun run("Echo begin\n"
@@ -36,7 +29,7 @@ TEST(WorldStabilityRun, NoiseParametersThatWouldOverflowTheGroundAreRefusedBefor
                 "Obj_ListVondris\n"
                 "Echo end\n"
                 "App_Quit\n");
-    Quietly(run);
+    run.UseHeadlessBackEnds();
     ASSERT_TRUE(run.Run()) << run.StandardError();
     EXPECT_EQ(run.ExitCode(), 0) << run.StandardError();
 
@@ -94,8 +87,8 @@ TEST(WorldStabilityRun, AVillageAt960TimesEatsDrinksAndBurnsWoodAsAtPlaySpeed)
     // long; both days pass in the same ninety seconds.
     GameRun play(DayScript(150));
     GameRun fast(DayScript(30));
-    Quietly(play);
-    Quietly(fast);
+    play.UseHeadlessBackEnds();
+    fast.UseHeadlessBackEnds();
     ASSERT_TRUE(play.Start());
     ASSERT_TRUE(fast.Start());
     // Ninety seconds of steps each; a sanitizer build on a busy machine is given ten times that.
