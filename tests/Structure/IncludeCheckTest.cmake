@@ -30,34 +30,14 @@ macro(begin_case name)
     "#include \"Game/Objects/Object.h\"\n#include \"Core/Core.h\"\n")
 endmacro()
 
+include(${CMAKE_CURRENT_LIST_DIR}/ExpectReport.cmake)
+
 # expect_faults(<count> [<fault line>...]): the check over the current tree reports exactly count
 # faults, among them each line given.
 function(expect_faults count)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -DGRAPH=${tree}/graph.txt -DSOURCE=${tree}/src -P ${CHECK}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(text "${out}${err}")
-  set(ok TRUE)
-  if(count EQUAL 0)
-    if(NOT rc EQUAL 0)
-      set(ok FALSE)
-    endif()
-  else()
-    string(FIND "${text}" "${count} fault(s) in the library graph" at)
-    if(rc EQUAL 0 OR at EQUAL -1)
-      set(ok FALSE)
-    endif()
-  endif()
-  foreach(fault IN LISTS ARGN)
-    string(FIND "${text}" "${fault}" at)
-    if(at EQUAL -1)
-      set(ok FALSE)
-    endif()
-  endforeach()
-  if(NOT ok)
-    message(NOTICE "${case_name}: expected ${count} fault(s) ${ARGN}; the check said (exit ${rc}):\n${text}")
-    set(failed_cases ${failed_cases} ${case_name} PARENT_SCOPE)
-  endif()
+  expect_report("fault(s)" "# fault(s) in the library graph" ${count}
+    COMMAND ${CMAKE_COMMAND} -DGRAPH=${tree}/graph.txt -DSOURCE=${tree}/src -P ${CHECK} LINES ${ARGN})
+  set(failed_cases ${failed_cases} PARENT_SCOPE)
 endfunction()
 
 begin_case(right_tree)
