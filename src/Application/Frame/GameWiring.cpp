@@ -25,22 +25,22 @@ VQ::GamePicker g_worldPicker;
 void WireGame(VQ::GameMgr& game)
 {
     zr::VillageMgr* village = zr::VillageMgr::Instance();
+    zr::ParticleLink* villageParticles = village != nullptr ? &village->GetWorldParticleLink() : nullptr;
 
-    // link (declared by)                                        answered by
-    VQ::OBJ::SetGameLink(&game);            // objects: the game manager
-    VQ::UI::SetGameView(&game);             // widgets: the game manager
-    VQ::UI::SetGameChoices(&game);          // widgets: the game manager
-    VQ::UI::SetWorldPicker(&g_worldPicker); // widgets: the flow's GamePicker
-    VQ::OBJ::SetVillageLink(village);       // objects: the village manager
-    zr::SetParticleLink(village != nullptr ? &village->GetWorldParticleLink()
-                                           : nullptr);          // particles: the village
-    zr::SetParticleEffectSource(VQ::AppearanceMgr::Instance()); // particles: the appearance manager
+    // Each link: the library that declares it -> the class that answers it.
+    VQ::OBJ::SetGameLink(&game);                                // objects -> GameMgr
+    VQ::UI::SetGameView(&game);                                 // widgets -> GameMgr
+    VQ::UI::SetGameChoices(&game);                              // widgets -> GameMgr
+    VQ::UI::SetWorldPicker(&g_worldPicker);                     // widgets -> GamePicker (flow)
+    VQ::OBJ::SetVillageLink(village);                           // objects -> VillageMgr
+    zr::SetParticleLink(villageParticles);                      // particles -> WorldParticleLink (world)
+    zr::SetParticleEffectSource(VQ::AppearanceMgr::Instance()); // particles -> AppearanceMgr (objects)
 
-    // data kinds                                                made by
-    VQ::OBJ::InstallWorldComponents();    // weathers, fire, decay, physics, path finder: the world
-    zr::VillageMgr::InstallComponents();  // movement grid, terrain: the village
-    VQ::OBJ::InstallVillagerComponents(); // controller: the villagers' minds
-    VQ::OBJ::InstallModelComponents();    // the seven model kinds: the objects' models
+    // Each set of data kinds the object manager leaves to others -> the library that makes them.
+    VQ::OBJ::InstallWorldComponents();    // weathers, fire, decay, physics, path finder -> world
+    zr::VillageMgr::InstallComponents();  // movement grid, terrain -> world (VillageMgr)
+    VQ::OBJ::InstallVillagerComponents(); // controller (and its action table) -> villagers
+    VQ::OBJ::InstallModelComponents();    // the seven model kinds -> objects (ModelComponents)
     // A kind left without a creator is a fault of the build, said at start.
     VQ::OBJ::LogMissingDataKindCreators();
 }
