@@ -4,10 +4,11 @@
 // The target is a median of at most 50 ms per village.
 #include "Foundation/LogMgr.h"
 #include "Foundation/String.h"
+#include "Game/Objects/GameLinks.h"
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Support/StandIns.h"
 #include "Game/World/VillageMgr.h"
+#include "Support/StandIns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@ void BM_Generate(benchmark::State& state)
     LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
     zr::VillageMgr* villages = zr::VillageMgr::AddRef();
     VQ::OBJ::ObjectMgr::AddRef();
+    VQ::OBJ::SetVillageLink(villages);
     zr::VillageMgr::InstallComponents();
     VQ::OBJ::InstallStandIns();
     int n = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Where batch keys find the effects they draw with. The appearance manager owns every effect
-// list of the game and installs itself while it lives; until then nothing has an effect and
-// the batches draw nothing.
+// list of the game; the game's wiring installs it while it lives. Without a source nothing has
+// an effect and the batches draw nothing.
 #include "Display/FXResource.h"
 #include "Particles/ParticleBatch.h"
 

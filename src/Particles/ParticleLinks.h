@@ -1,7 +1,8 @@
 #pragma once
 // What particles learn from the layers above them: the camera's eye, the viewed villager, the
-// village clock and the shared random table. The game installs its link once those exist; until
-// then particles run on the defaults below, so they can be driven without the rest of the game.
+// village clock and the shared random table. The game's wiring installs the village's link;
+// without it particles run on the defaults below, so they can be driven without the rest of the
+// game.
 #include "Platform/Math/Vector.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
+#include "Application/Frame/GameWiring.h"
 #include "Application/Window/InputMgr.h"
 #include "Application/Window/LogWindowMgr.h"
 #include "Audio/AudioMgr.h"
@@ -521,7 +522,14 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
     Acquire<zr::SoundFXMgr>("SoundFXMgr");
     Acquire<zr::MusicMgr>("MusicMgr");
     Acquire<VQ::DebugMgr>("DebugMgr");
-    VQ::GameMgr* game = Acquire<VQ::GameMgr>("GameMgr");
+    // The game manager's own managers exist once it is made; the links go in before it starts.
+    VQ::GameMgr* game = VQ::GameMgr::AddRef();
+    if (game != nullptr)
+    {
+        WireGame(*game);
+        game->Start();
+    }
+    LogApplication("Initialized ", "GameMgr");
 
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
     {
@@ -610,6 +618,7 @@ void ShutdownApplication()
     if (DebugWindowManager* windows = DebugWindowManager::Instance())
         windows->SaveAllWindowSettings();
     Release<VQ::GameMgr>("GameMgr");
+    UnwireGame();
     Release<VQ::DebugMgr>("DebugMgr");
     Release<zr::SceneMgr>("SceneMgr");
     Release<zr::MusicMgr>("MusicMgr");

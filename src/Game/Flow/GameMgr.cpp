@@ -1,8 +1,8 @@
 #include "Game/Flow/GameMgr.h"
 
-#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/Window/InputMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/QuadMgr.h"
@@ -16,15 +16,12 @@
 #include "Game/Flow/InteractMenu.h"
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ComponentLinks.h"
-#include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/UI/MenuMgr.h"
-#include "Game/Villagers/VondriController.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/Terrain.h"
 #include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
-#include "Game/World/WorldComponents.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/Input/ScanCodes.h"
 #include "Tools/DebugMgr.h"
@@ -69,10 +66,6 @@ VQ::OBJ::Vector3 BoxCentre(const VQ::OBJ::Object& object)
 
 GameMgr::GameMgr()
 {
-    VQ::OBJ::SetGameLink(this);
-    VQ::UI::SetGameView(this);
-    VQ::UI::SetGameChoices(this);
-    InstallWorldPicker();
     if (TimeFactory* times = TimeFactory::Instance())
         timer_ = times->CreateTimer();
     else
@@ -89,15 +82,10 @@ GameMgr::GameMgr()
     LogGame("Initialized ", "VillageDecal Mgr");
     ObjectMgr::AddRef();
     LogGame("Initialized ", "ObjectMgr");
-    // The object manager has just filled the data-kind table with the objects' own kinds; the
-    // world, the minds and the models hand in theirs. A kind left without a creator is a fault of
-    // the build, said at start.
-    VQ::OBJ::InstallWorldComponents();
-    zr::VillageMgr::InstallComponents();
-    VQ::OBJ::InstallVillagerComponents();
-    VQ::OBJ::InstallModelComponents();
-    VQ::OBJ::LogMissingDataKindCreators();
+}
 
+void GameMgr::Start()
+{
     RegisterGameCommands();
     if (zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance())
         showFrameRate_ = config->FPS().value;
@@ -137,10 +125,6 @@ GameMgr::~GameMgr()
     LogGame("Uninitialized ", "AppearanceMgr");
     // Last, so that everything before it may still close its menus.
     VQ::UI::MenuMgr::Release();
-    VQ::OBJ::SetGameLink(nullptr);
-    VQ::UI::SetGameView(nullptr);
-    VQ::UI::SetGameChoices(nullptr);
-    RemoveWorldPicker();
 }
 
 void GameMgr::ExecuteMenuLine(const char* line)

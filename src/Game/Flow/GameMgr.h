@@ -11,9 +11,9 @@
 #include "Foundation/String.h"
 #include "Foundation/TimeFactory.h"
 #include "Game/Flow/SaveSlots.h"
+#include "Game/Links/GameChoices.h"
+#include "Game/Links/GameView.h"
 #include "Game/Objects/GameLinks.h"
-#include "Game/UI/GameChoices.h"
-#include "Game/UI/GameView.h"
 #include "Platform/Graphics/GraphicsTypes.h"
 
 #include <cstdint>
@@ -44,8 +44,11 @@ public:
     static constexpr int kNoMusicCue = 6;
     static constexpr std::uint32_t kFrameRateSample = 1000;
 
-    // Makes the game-side managers in order and enters the intro.
+    // Makes the game-side managers in order. The game's wiring then installs the links they and
+    // the game manager answer, before Start.
     GameMgr();
+    // Registers the game's commands and enters the intro.
+    void Start();
     // Leaves the current state (a game in play is saved and its village destroyed), then lets the
     // managers go in order.
     ~GameMgr() override;

@@ -14,7 +14,6 @@
 #include "Game/UI/MenuMgr.h"
 #include "Game/UI/Meter.h"
 #include "Game/UI/TextDisplay.h"
-#include "Game/UI/WorldPicker.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/Villagers/VondriPerform.h"
@@ -95,35 +94,18 @@ bool OffersAnything(const Object& object)
     return OBJ::ObjectTypeTable::ActionCount(object.GetType()) > 0;
 }
 
-// The game cursor reaches the picks through this while the game manager lives.
-class GamePicker final : public UI::WorldPicker
-{
-public:
-    void UpdateHoverTarget(float x, float y) override
-    {
-        if (GameMgr* game = GameMgr::Instance())
-            VQ::UpdateHoverTarget(*game, {x, y});
-    }
-    void HandleWorldClick(float x, float y, bool rightButton) override
-    {
-        if (GameMgr* game = GameMgr::Instance())
-            VQ::HandleWorldClick(*game, {x, y}, rightButton);
-    }
-};
-
-GamePicker g_picker;
-
 } // namespace
 
-void InstallWorldPicker()
+void GamePicker::UpdateHoverTarget(float x, float y)
 {
-    UI::SetWorldPicker(&g_picker);
+    if (GameMgr* game = GameMgr::Instance())
+        VQ::UpdateHoverTarget(*game, {x, y});
 }
 
-void RemoveWorldPicker()
+void GamePicker::HandleWorldClick(float x, float y, bool rightButton)
 {
-    if (UI::GetWorldPicker() == &g_picker)
-        UI::SetWorldPicker(nullptr);
+    if (GameMgr* game = GameMgr::Instance())
+        VQ::HandleWorldClick(*game, {x, y}, rightButton);
 }
 
 MovementGrid::PickRay MakePickRay(const zr::Camera& camera, const plat::Vec2& point)

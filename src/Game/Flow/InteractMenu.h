@@ -3,6 +3,7 @@
 // 3D view; the object under it that offers something is the hover target; a left click on the
 // ground walks there, a right click on an object opens a panel of action buttons for it, which
 // pauses the game until a button is clicked or the panel is closed.
+#include "Game/Links/WorldPicker.h"
 #include "Game/Objects/ObjectHandle.h"
 #include "Game/World/MovementGrid.h"
 #include "Platform/Math/Vector.h"
@@ -73,9 +74,13 @@ struct InteractMenuPlan
     float itemHeight = 0.0f;
 };
 
-// The game cursor's picks go to the functions below while installed.
-void InstallWorldPicker();
-void RemoveWorldPicker();
+// The game cursor's picks, handed to the functions below for the game manager in play.
+class GamePicker final : public UI::WorldPicker
+{
+public:
+    void UpdateHoverTarget(float x, float y) override;
+    void HandleWorldClick(float x, float y, bool rightButton) override;
+};
 
 // The ray under the screen point (0..1 across and down the whole screen), in the frame of the
 // area the camera looks into.

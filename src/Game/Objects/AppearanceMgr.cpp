@@ -347,11 +347,11 @@ AppearanceMgr::AppearanceMgr()
         }
         QF::LogLine(QF::kLogApplication, QF::kLogInfo) << "AppearanceMgr - Initialized " << group.name;
     }
-    zr::SetParticleEffectSource(this);
 }
 
 AppearanceMgr::~AppearanceMgr()
 {
+    // The game's wiring installs the source; it must not outlive the effect lists it hands out.
     if (zr::GetParticleEffectSource() == this)
         zr::SetParticleEffectSource(nullptr);
     ClearBackToFront(particleEffects_);

@@ -1,9 +1,9 @@
 #pragma once
 // What objects learn from the layers above them: the game manager (the tutorial, whether time
 // flows), the village world (generation, its terrain and decals) and the logic-frame number.
-// Each fact is read in exactly one place; the layer that owns it installs its link while it
-// lives, and until then the objects run on the defaults below, so they can be driven without
-// the rest of the game.
+// Each fact is read in exactly one place; the game's wiring installs each link while the layer
+// that answers it lives, and without a link the objects run on the defaults below, so they can
+// be driven without the rest of the game.
 #include "Foundation/String.h"
 #include "Game/Objects/ObjectHandle.h"
 #include "Game/Objects/ObjectMath.h"

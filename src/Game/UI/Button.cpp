@@ -3,11 +3,11 @@
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Display/DisplayMgr.h"
+#include "Game/Links/GameChoices.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/UI/DisplayModes.h"
-#include "Game/UI/GameChoices.h"
 #include "Game/UI/Pointer.h"
 
 #include <utility>

@@ -5,7 +5,7 @@
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/LogMgr.h"
-#include "Game/UI/GameView.h"
+#include "Game/Links/GameView.h"
 #include "Platform/Input/ScanCodes.h"
 
 #include <cstdio>

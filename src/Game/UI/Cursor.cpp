@@ -1,8 +1,8 @@
 #include "Game/UI/Cursor.h"
 
 #include "Application/Window/InputMgr.h"
+#include "Game/Links/WorldPicker.h"
 #include "Game/UI/MenuMgr.h"
-#include "Game/UI/WorldPicker.h"
 #include "Platform/Input/Mouse.h"
 
 #include <cmath>

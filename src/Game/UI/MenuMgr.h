@@ -98,7 +98,7 @@ public:
     void SetToolTipVisible(bool on) { toolTipVisible_ = on; }
     const zr::Text& GetToolTipText() const { return toolTip_; }
     const zr::Text& GetToolTipShadow() const { return toolTipShadow_; }
-    // Null until the game has a console kind.
+    // Made with the manager; null only once it is on its way out.
     ObjectBase* GetConsole() const { return console_; }
     static int GetLoadDepth() { return s_loadDepth; }
 

@@ -1,10 +1,10 @@
 #include "Game/UI/Radar.h"
 
 #include "Foundation/Log.h"
+#include "Game/Links/GameView.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Descriptions.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/UI/GameView.h"
 
 #include <cmath>
 

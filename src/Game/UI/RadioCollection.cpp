@@ -1,8 +1,8 @@
 #include "Game/UI/RadioCollection.h"
 
 #include "Display/DisplayMgr.h"
+#include "Game/Links/GameChoices.h"
 #include "Game/UI/DisplayModes.h"
-#include "Game/UI/GameChoices.h"
 
 #include <cstring>
 

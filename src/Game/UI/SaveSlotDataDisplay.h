@@ -2,7 +2,7 @@
 // Text displays of what a save slot holds: the villager, the village, the saved date and time,
 // the gender and the attribute. With "Context" they show that slot ("New..." while it holds no
 // save); without it, the chosen slot (one blank while that holds none).
-#include "Game/UI/GameChoices.h"
+#include "Game/Links/GameChoices.h"
 #include "Game/UI/TextDisplay.h"
 
 namespace VQ::UI

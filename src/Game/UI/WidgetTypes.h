@@ -26,8 +26,7 @@ template <typename T> ObjectBase* CreateWidget()
 // The table in registration order.
 const WidgetType* GetWidgetTypes(std::size_t* count);
 
-// The console the menu manager owns and steps after the current menu; null until the game has
-// one.
+// The console the menu manager owns and steps after the current menu.
 ObjectBase* CreateConsole();
 
 // Sets a list box's (or a kind derived from it) first shown item; false when the widget is no

@@ -249,7 +249,7 @@ void MovementGrid::PickObjectNode(int depth, int x, int y, ObjectHandle& hit, fl
         return RayBoxEntry(ray, {position + bounds.min, position + bounds.max}, boxT) && boxT > 0.0f &&
                (!best || boxT < bestT);
     };
-    // Until the object's model answers rays, its box stands for it.
+    // An object without an outside model that answers rays is picked by its box.
     const auto modelT = [](const Object& object, const Vector3& origin, const Vector3& direction, float boxT)
     {
         if (!ObjectTypeTable::HasKind(object.GetType(), kDataExteriorModel))

@@ -1,8 +1,8 @@
 #include "Game/World/VillageMgr.h"
 
-#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Foundation/Log.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/NewVillage.h"
@@ -99,8 +99,6 @@ VillageMgr::VillageMgr()
     const int level = config != nullptr ? config->VillageLOD().value : 1;
     surfaceAppearance_ = level == 0 ? kSurfaceAppearanceLOD0
                                     : (level == 1 ? kSurfaceAppearanceLOD0 + 1 : kSurfaceAppearanceLOD0 + 2);
-    VQ::OBJ::SetVillageLink(this);
-    SetParticleLink(&particleLink_);
     tweakWindow_ = std::make_unique<VillageWindow>();
     ApplicationMgr* app = ApplicationMgr::Instance();
     tweakWindow_->SetTitle(app != nullptr ? app->GetInstance() : nullptr, "VillageTweakWindow");
@@ -108,6 +106,7 @@ VillageMgr::VillageMgr()
 
 VillageMgr::~VillageMgr()
 {
+    // The game's wiring installs both links; they must not outlive the manager that answers them.
     if (VQ::OBJ::GetVillageLink() == this)
         VQ::OBJ::SetVillageLink(nullptr);
     if (&GetParticleLink() == &particleLink_)

@@ -40,8 +40,8 @@ public:
     // Appearance slots of the three village surface effects.
     static constexpr int kSurfaceAppearanceLOD0 = 54;
 
-    // Registers the "Vil_" commands and takes the surface detail from the "Village LOD" setting;
-    // becomes the objects' village link and the particles' link to the village.
+    // Registers the "Vil_" commands and takes the surface detail from the "Village LOD" setting.
+    // The manager answers the objects' village link, and its particle link the particles'.
     VillageMgr();
     ~VillageMgr() override;
     VillageMgr(const VillageMgr&) = delete;
@@ -50,6 +50,8 @@ public:
     // The world's component classes into the data-kind table; after the object manager has
     // filled it.
     static void InstallComponents();
+    // The village as particles see it.
+    WorldParticleLink& GetWorldParticleLink() { return particleLink_; }
 
     // Releases the previous village, then builds the new one; empty (with a log line) when the
     // village object cannot be built.

@@ -71,7 +71,7 @@ template <typename T> T* EmitParticle(ParticleSystem& system)
 }
 
 // The village as particles see it: the viewed villager's height, the object manager's clock and
-// the shared random table. The eye stays at the origin until the game has a camera.
+// the shared random table. The eye is the render manager's camera, as the base link gives it.
 class WorldParticleLink : public ParticleLink
 {
 public:

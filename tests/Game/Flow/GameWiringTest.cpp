@@ -1,7 +1,13 @@
-// What the started game is wired with: every data kind made by the class that must make it (no
-// stand-in, no kind left without a creator), and every link from the lower libraries upward
-// answered by the manager that provides it.
+// What the started game is wired with, through the program's own start-up: every data kind made by
+// the class that must make it (no stand-in, no kind left without a creator), every link from the
+// lower libraries upward answered by the class that provides it, and no link left after shutdown.
+#include "Application/Frame/ApplicationFrame.h"
 #include "Game/Flow/GameMgr.h"
+#include "Game/Flow/InteractMenu.h"
+#include "Game/Links/GameChoices.h"
+#include "Game/Links/GameView.h"
+#include "Game/Links/WorldPicker.h"
+#include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/Clothing.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/DataType.h"
@@ -12,9 +18,6 @@
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/Time.h"
-#include "Game/UI/GameChoices.h"
-#include "Game/UI/GameView.h"
-#include "Game/UI/WorldPicker.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/Decay.h"
 #include "Game/World/Fire.h"
@@ -25,7 +28,10 @@
 #include "Game/World/Physics.h"
 #include "Game/World/Terrain.h"
 #include "Game/World/VillageMgr.h"
+#include "Game/World/WorldParticles.h"
 #include "InProcessGame.h"
+#include "Particles/ParticleEffectSource.h"
+#include "Particles/ParticleLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +51,11 @@ struct KindProvider
     const char* typeName;
 };
 
-#define PROVIDER(kind, type) KindProvider{kind, std::type_index(typeid(type)), #type}
+#define PROVIDER(kind, type)                                                                                 \
+    KindProvider                                                                                             \
+    {                                                                                                        \
+        kind, std::type_index(typeid(type)), #type                                                           \
+    }
 
 class GameWiringTest : public test::InProcessGameTest
 {
@@ -106,17 +116,63 @@ TEST_F(GameWiringTest, EveryDataKindIsMadeByTheClassThatProvidesIt)
     }
 }
 
-TEST_F(GameWiringTest, EveryUpwardLinkIsAnsweredByItsManager)
+// What a lower library finds behind one of its links: the class of the installed object, and
+// whether it is the very manager that must answer (any object of the class where the provider
+// is no manager of its own).
+struct LinkAnswer
+{
+    const char* link;
+    std::type_index installed;
+    std::type_index provider;
+    bool isTheProvider;
+};
+
+template <typename Link>
+LinkAnswer Answer(const char* link, const Link* installed, const std::type_info& provider,
+                  const Link* expected)
+{
+    const std::type_index type = installed != nullptr ? std::type_index(typeid(*installed)) : typeid(nullptr);
+    return {link, type, std::type_index(provider),
+            installed != nullptr && (expected == nullptr || installed == expected)};
+}
+
+TEST_F(GameWiringTest, EveryUpwardLinkIsAnsweredByItsProviderAndNoneOutlivesTheGame)
 {
     VQ::GameMgr* game = VQ::GameMgr::Instance();
-    ASSERT_NE(game, nullptr);
-    EXPECT_EQ(GetGameLink(), static_cast<GameLink*>(game));
-    EXPECT_EQ(VQ::UI::GetGameView(), static_cast<VQ::UI::GameView*>(game));
-    EXPECT_EQ(VQ::UI::GetGameChoices(), static_cast<VQ::UI::GameChoices*>(game));
-    EXPECT_NE(VQ::UI::GetWorldPicker(), nullptr);
     zr::VillageMgr* village = zr::VillageMgr::Instance();
+    VQ::AppearanceMgr* looks = VQ::AppearanceMgr::Instance();
+    ASSERT_NE(game, nullptr);
     ASSERT_NE(village, nullptr);
-    EXPECT_EQ(GetVillageLink(), static_cast<VillageLink*>(village));
+    ASSERT_NE(looks, nullptr);
+    const zr::ParticleLink& particles = zr::GetParticleLink();
+    const LinkAnswer answers[] = {
+        Answer<GameLink>("GameLink", GetGameLink(), typeid(VQ::GameMgr), game),
+        Answer<VQ::UI::GameView>("GameView", VQ::UI::GetGameView(), typeid(VQ::GameMgr), game),
+        Answer<VQ::UI::GameChoices>("GameChoices", VQ::UI::GetGameChoices(), typeid(VQ::GameMgr), game),
+        Answer<VQ::UI::WorldPicker>("WorldPicker", VQ::UI::GetWorldPicker(), typeid(VQ::GamePicker), nullptr),
+        Answer<VillageLink>("VillageLink", GetVillageLink(), typeid(zr::VillageMgr), village),
+        Answer<zr::ParticleLink>("ParticleLink", &particles, typeid(zr::WorldParticleLink),
+                                 &village->GetWorldParticleLink()),
+        Answer<zr::ParticleEffectSource>("ParticleEffectSource", zr::GetParticleEffectSource(),
+                                         typeid(VQ::AppearanceMgr), looks),
+    };
+    for (const LinkAnswer& answer : answers)
+    {
+        SCOPED_TRACE(answer.link);
+        EXPECT_EQ(answer.installed, answer.provider) << "answered by " << answer.installed.name();
+        EXPECT_TRUE(answer.isTheProvider);
+    }
+
+    ShutdownApplication();
+    EXPECT_EQ(GetGameLink(), nullptr);
+    EXPECT_EQ(VQ::UI::GetGameView(), nullptr);
+    EXPECT_EQ(VQ::UI::GetGameChoices(), nullptr);
+    EXPECT_EQ(VQ::UI::GetWorldPicker(), nullptr);
+    EXPECT_EQ(GetVillageLink(), nullptr);
+    const zr::ParticleLink& left = zr::GetParticleLink();
+    EXPECT_EQ(std::type_index(typeid(left)), std::type_index(typeid(zr::ParticleLink)))
+        << "the defaults are back";
+    EXPECT_EQ(zr::GetParticleEffectSource(), nullptr);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The whole program started in process on the headless back ends, inside a test's own folder
-// with a layer list for the overlay, and shut down in order after the test.
-#include "Application/Window/ApplicationMgr.h"
+// with a layer list for the overlay, and shut down in order after the test. It starts through the
+// program's own start-up, so the game is wired by the program's own table (WireGame).
 #include "Application/Frame/ApplicationFrame.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Platform/Window/Window.h"
 #include "Support/TempDir.h"
 

@@ -177,10 +177,10 @@ TEST_F(AppearanceTest, IndicesOutsideTheTablesReadEmptyAndAreLoggedOnce)
         EXPECT_EQ(line.level, QF::kLogWarning) << line.text;
 }
 
-TEST_F(AppearanceTest, TheManagerFeedsTheParticleBatchesWhileItLives)
+TEST_F(AppearanceTest, TheManagerFeedsTheParticleBatchesUntilItGoes)
 {
     AppearanceMgr* looks = AppearanceMgr::AddRef();
-    ASSERT_EQ(zr::GetParticleEffectSource(), looks);
+    zr::SetParticleEffectSource(looks);
     const AppearanceMgr::EffectList* images = zr::GetParticleEffectSource()->GetBatchEffects({1, 1});
     ASSERT_NE(images, nullptr);
     EXPECT_EQ(images->front().Get(), Effect("Image.fxo").Get());

@@ -1,7 +1,7 @@
 // The pointer widgets in a menu of the whole program: the image they show by the style under
 // them and the left button, the tooltip, and the game cursor's picks against a fake picker.
 #include "Game/UI/Cursor.h"
-#include "Game/UI/WorldPicker.h"
+#include "Game/Links/WorldPicker.h"
 
 #include "Game/UI/GameUiSupport.h"
 

@@ -3,14 +3,16 @@
 // components, on a fixed winter date and from a fixed seed, so that every run is the same run.
 // Shared by the headless day and the world-step benchmark.
 #include "Foundation/String.h"
+#include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Support/StandIns.h"
 #include "Game/Villagers/GatheringPerforms.h"
 #include "Game/Villagers/VondriController.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
+#include "Particles/ParticleLinks.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Random.h"
+#include "Support/StandIns.h"
 #include "Support/TestLog.h"
 
 #include <optional>
@@ -26,8 +28,10 @@ public:
     {
         plat::SetCalendar(&MidwinterMorning);
         log_.emplace(logHistory);
-        zr::VillageMgr::AddRef();
+        zr::VillageMgr* villages = zr::VillageMgr::AddRef();
         objects_ = VQ::OBJ::ObjectMgr::AddRef();
+        VQ::OBJ::SetVillageLink(villages);
+        zr::SetParticleLink(&villages->GetWorldParticleLink());
         VQ::OBJ::InstallWorldComponents();
         zr::VillageMgr::InstallComponents();
         VQ::OBJ::InstallVillagerComponents();

@@ -7,15 +7,16 @@
 #include "Game/Objects/AppearanceWorld.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Support/StandIns.h"
 #include "Game/Objects/WorldTestSupport.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/OutdoorWeather.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
+#include "Particles/ParticleEffectSource.h"
 #include "Particles/ParticleLinks.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/Effects/Effect.h"
+#include "Support/StandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,12 @@ protected:
     void SetUp() override
     {
         AppearanceTest::SetUp();
-        VQ::AppearanceMgr::AddRef();
+        zr::SetParticleEffectSource(VQ::AppearanceMgr::AddRef());
         zr::ParticleMgr::AddRef();
         villages_ = zr::VillageMgr::AddRef();
         objects_ = ObjectMgr::AddRef();
+        SetVillageLink(villages_);
+        zr::SetParticleLink(&villages_->GetWorldParticleLink());
         InstallWorldComponents();
         zr::VillageMgr::InstallComponents();
         InstallStandIns();

@@ -4,10 +4,12 @@
 #include "Application/ConfigurationMgr.h"
 #include "Display/DisplayDevice.h"
 #include "Display/TextureResourceMgr.h"
+#include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectsTestSupport.h"
 #include "Game/Objects/WorldTestSupport.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/VillageMgr.h"
+#include "Particles/ParticleLinks.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Support/TempDir.h"
 
@@ -31,6 +33,8 @@ protected:
         ObjectMgr::Release();
         villages_ = zr::VillageMgr::AddRef();
         objects_ = ObjectMgr::AddRef();
+        VQ::OBJ::SetVillageLink(villages_);
+        zr::SetParticleLink(&villages_->GetWorldParticleLink());
         zr::VillageMgr::InstallComponents();
         InstallStandIns();
     }

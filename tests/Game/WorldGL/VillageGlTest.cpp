@@ -8,18 +8,21 @@
 #include "Display/QuadSupport.h"
 #include "Display/TextureResourceMgr.h"
 #include "Game/Objects/AppearanceMgr.h"
+#include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ModelComponents.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Support/StandIns.h"
 #include "Game/World/Terrain.h"
 #include "Game/World/VillageDecalMgr.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/VillagerPortrait.h"
 #include "Game/World/WorldComponents.h"
 #include "ModelsGL/ModelScene.h"
+#include "Particles/ParticleEffectSource.h"
+#include "Particles/ParticleLinks.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/System/MessageBox.h"
 #include "Support/Golden.h"
+#include "Support/StandIns.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,10 +104,12 @@ protected:
         IBResourceMgr::AddRef();
         CommandMgr::AddRef();
         ConfigurationMgr::AddRef();
-        VQ::AppearanceMgr::AddRef();
+        SetParticleEffectSource(VQ::AppearanceMgr::AddRef());
         ParticleMgr::AddRef();
-        VillageMgr::AddRef();
+        VillageMgr* villages = VillageMgr::AddRef();
         ObjectMgr::AddRef();
+        SetVillageLink(villages);
+        SetParticleLink(&villages->GetWorldParticleLink());
         InstallWorldComponents();
         VillageMgr::InstallComponents();
         InstallModelComponents();

@@ -1,8 +1,8 @@
 #pragma once
 // What the menus' own widgets ask of the game manager, which sits above them: the save slots the
 // menus show and choose from, the gender of the next new villager, and the interact menu's close
-// request. The game manager installs itself here while it lives; without it no slot holds a
-// save, slot 0 is the chosen one, the new villager is male and nothing is closed.
+// request. The game's wiring installs the game manager here while it lives; without it no slot
+// holds a save, slot 0 is the chosen one, the new villager is male and nothing is closed.
 #include "Foundation/String.h"
 
 namespace VQ::UI
@@ -35,15 +35,49 @@ public:
     virtual void RequestCloseInteractMenu() = 0;
 };
 
+namespace links
+{
+inline GameChoices* g_gameChoices = nullptr;
+} // namespace links
+
 // Null removes the link.
-void SetGameChoices(GameChoices* choices);
-GameChoices* GetGameChoices();
+inline void SetGameChoices(GameChoices* choices)
+{
+    links::g_gameChoices = choices;
+}
+
+inline GameChoices* GetGameChoices()
+{
+    return links::g_gameChoices;
+}
 
 // The link's answers, or the defaults above without one.
-bool GetSaveSlot(int slot, SaveSlotSummary& out);
-int GetChosenSaveSlot();
-void ChooseSaveSlot(int slot);
-bool IsNewVillagerMale();
-void RequestCloseInteractMenu();
+inline bool GetSaveSlot(int slot, SaveSlotSummary& out)
+{
+    // "Context" is read unsigned, so a file's -1 comes here as a slot below 0.
+    return links::g_gameChoices != nullptr && slot >= 0 && links::g_gameChoices->GetSaveSlot(slot, out);
+}
+
+inline int GetChosenSaveSlot()
+{
+    return links::g_gameChoices != nullptr ? links::g_gameChoices->GetChosenSaveSlot() : 0;
+}
+
+inline void ChooseSaveSlot(int slot)
+{
+    if (links::g_gameChoices != nullptr)
+        links::g_gameChoices->ChooseSaveSlot(slot);
+}
+
+inline bool IsNewVillagerMale()
+{
+    return links::g_gameChoices == nullptr || links::g_gameChoices->IsNewVillagerMale();
+}
+
+inline void RequestCloseInteractMenu()
+{
+    if (links::g_gameChoices != nullptr)
+        links::g_gameChoices->RequestCloseInteractMenu();
+}
 
 } // namespace VQ::UI

@@ -1,7 +1,7 @@
 #pragma once
-// The game cursor's way into the 3D view. The interface sits below the game flow and cannot call
-// the game manager, so the game manager installs its picking here while it lives; until then
-// (and in tests of the widgets alone) a game cursor picks nothing.
+// The game cursor's way into the 3D view. The widgets sit below the game flow and cannot call the
+// game manager, so the game's wiring installs the flow's picking here while the game manager
+// lives; without it (and in tests of the widgets alone) a game cursor picks nothing.
 namespace VQ::UI
 {
 
@@ -17,8 +17,20 @@ public:
     virtual void HandleWorldClick(float x, float y, bool rightButton) = 0;
 };
 
+namespace links
+{
+inline WorldPicker* g_worldPicker = nullptr;
+} // namespace links
+
 // Null removes the picker.
-void SetWorldPicker(WorldPicker* picker);
-WorldPicker* GetWorldPicker();
+inline void SetWorldPicker(WorldPicker* picker)
+{
+    links::g_worldPicker = picker;
+}
+
+inline WorldPicker* GetWorldPicker()
+{
+    return links::g_worldPicker;
+}
 
 } // namespace VQ::UI
