@@ -432,18 +432,6 @@ TEST_F(NewVillageTest, QueriesMeasureAcrossIgloosAndKnowWhoMayTakeWhat)
     }
 }
 
-class LoggingSwitch : public GameLink
-{
-public:
-    explicit LoggingSwitch(bool on) : on_(on) { SetGameLink(this); }
-    ~LoggingSwitch() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return kLastTutorialStep + 1; }
-    bool IsRewardLogging() const override { return on_; }
-
-private:
-    bool on_;
-};
-
 TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiecesHeld)
 {
     IglooDescription& description = Description(4);
@@ -467,7 +455,8 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
     };
 
     {
-        LoggingSwitch logging(true);
+        StandInGame logging;
+        logging.rewardLogging = true;
         LogCapture log;
         description.QueueReward(kRewardBed, 4);
         description.QueueReward(kRewardSuit, 2);

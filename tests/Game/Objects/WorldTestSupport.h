@@ -12,6 +12,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/Descriptions.h"
+#include "Support/StandInGame.h"
 #include "Support/StandIns.h"
 #include "Support/ConsoleLog.h"
 #include "Support/TestLog.h"
@@ -28,18 +29,6 @@ namespace objtest
 {
 
 using namespace VQ::OBJ;
-
-// The tutorial step the game manager would answer.
-class TutorialAt : public GameLink
-{
-public:
-    explicit TutorialAt(std::uint32_t step) : step_(step) { SetGameLink(this); }
-    ~TutorialAt() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return step_; }
-
-private:
-    std::uint32_t step_;
-};
 
 // The object's component of that kind; a missing one fails the test (gtest reports the throw).
 template <typename T> T& Part(const ObjectHandle& object, int kind)

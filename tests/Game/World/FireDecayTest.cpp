@@ -63,7 +63,7 @@ TEST_F(FireTest, BurnsDownToItsFloorWhileTimeFlows)
 
 TEST_F(FireTest, KeepsItsStrengthThroughTheTutorialEvenWhileThePlayerSleeps)
 {
-    const TutorialAt tutorial(5);
+    const StandInGame tutorial(5);
     const ObjectHandle player = MakeViewer(igloo_);
     Part<StandInController>(player, kDataController).stateIndex = kStateSleeping;
     ASSERT_TRUE(IsTimeFlowing(player.Get())); // the sleeper's own time runs

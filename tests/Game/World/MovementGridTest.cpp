@@ -404,24 +404,6 @@ TEST_F(GridTest, BumpPushesEveryBodyOnTheArea)
     EXPECT_FLOAT_EQ(Part<StandInPhysics>(wood, kDataPhysics).velocity.z, 3.0f);
 }
 
-// The culling camera a game manager would give.
-class ViewFrom : public GameLink
-{
-public:
-    explicit ViewFrom(const zr::CameraFrustum* frustum, Vector3 light = {})
-    {
-        view_.frustum = frustum;
-        view_.light = light;
-        SetGameLink(this);
-    }
-    ~ViewFrom() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return 25; }
-    CullingView GetCullingView() const override { return view_; }
-
-private:
-    CullingView view_;
-};
-
 TEST_F(GridTest, DrawSkipsWhatLiesBeyondTheFrustumOnceEachAndTheTreeLevelShowsItsBoxes)
 {
     grid_->Allocate(7, 4, 150.0f);
@@ -437,14 +419,16 @@ TEST_F(GridTest, DrawSkipsWhatLiesBeyondTheFrustumOnceEachAndTheTreeLevelShowsIt
         plane = {0.0f, 0.0f, 0.0f, -1.0f};
     frustum.planes[0] = {1.0f, 0.0f, 0.0f, -50.0f};
     {
-        ViewFrom view(&frustum);
+        StandInGame view;
+        view.view.frustum = &frustum;
         grid_->Draw(0.0f, {}, {});
         EXPECT_EQ(grid_->GetLastDrawnObjects(), (std::vector<const Object*>{near.Get()}));
         EXPECT_TRUE(grid_->GetLastDrawnBoxes().empty());
     }
     // A low light stretches the far object's shadow back into view.
     {
-        ViewFrom view(&frustum, {-1.0f, -0.01f, 0.0f});
+        StandInGame view;
+        view.view = {&frustum, {-1.0f, -0.01f, 0.0f}, {}};
         grid_->Draw(0.0f, {}, {});
         EXPECT_EQ(grid_->GetLastDrawnObjects().size(), 2u);
     }

@@ -269,7 +269,7 @@ TEST_F(OutdoorWeatherTest, RampsGiveLightAmbientFogAndClearColourByHourAndCloud)
 
 TEST_F(OutdoorWeatherTest, TheIglooFireFlickersInStepsThatFollowItsStrength)
 {
-    const TutorialAt tutorial(0); // the fire keeps its strength
+    const StandInGame tutorial(0); // the fire keeps its strength
     struct FlickerCase
     {
         bool fireplace;
@@ -495,7 +495,7 @@ TEST_F(OutdoorWeatherTest, FlakesBlowFromUpwindInTheShadeOfTheLightAndFadeOut)
 
 TEST_F(OutdoorWeatherTest, AnIglooIsWarmedByItsFireAboveTheAirOutside)
 {
-    const TutorialAt tutorial(0);
+    const StandInGame tutorial(0);
     struct WarmthCase
     {
         bool fireplace;

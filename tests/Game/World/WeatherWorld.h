@@ -29,7 +29,6 @@ namespace worldtest
 using namespace VQ::OBJ;
 
 using objtest::Part;
-using objtest::TutorialAt;
 
 struct ClockTime
 {
