@@ -6,7 +6,7 @@
 #include "Game/Flow/VillageClockDisplay.h"
 #include "Game/Flow/VillagerMeters.h"
 #include "Game/Objects/Time.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Game/UI/Header.h"
 #include "Game/UI/WidgetSupport.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Objects/Clothing.h"
 #include "Game/Objects/RecordIO.h"
 #include "ObjectsTestSupport.h"
-#include "WorldTestSupport.h"
+#include "StandInObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Objects/PathFinderLink.h"
 #include "ObjectsTestSupport.h"
-#include "WorldTestSupport.h"
+#include "StandInObjects.h"
 
 #include <cmath>
 #include <cstring>
@@ -66,7 +66,7 @@ int CountOnFloor(const ObjectHandle& area, int type)
     return count;
 }
 
-using FactoryTest = WorldTest;
+using FactoryTest = StandInObjectsTest;
 
 TEST_F(FactoryTest, EachGradeGivesItsRowAndGradesOutsideTheTablesAreRefused)
 {
@@ -220,12 +220,12 @@ Data* CreateDestinationLog(Object*)
 }
 
 // Two igloos in a village, each furnished as a new village furnishes it, with its villager.
-class NewVillageTest : public WorldTest
+class NewVillageTest : public StandInObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
+        StandInObjectsTest::SetUp();
         SetDataKindCreator(kDataPathFinder, &CreateDestinationLog);
         village_ = MakeVillage();
         for (int slot : {4, 5})

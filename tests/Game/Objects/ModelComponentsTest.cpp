@@ -4,12 +4,12 @@
 #include "Game/Objects/ModelComponents.h"
 #include "Display/SceneMgr.h"
 #include "Display/TextureResourceMgr.h"
-#include "Game/Objects/AppearanceWorld.h"
+#include "Game/Objects/AppearanceFixture.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Support/StandInGame.h"
 #include "Support/StandIns.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Platform/System/File.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Game/Objects/Time.h"
 #include "ObjectsTestSupport.h"
 #include "Platform/System/Clock.h"
-#include "WorldTestSupport.h"
+#include "StandInObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "Particles/ParticleCallbacks.h"
 #include "Platform/System/File.h"
 #include "Support/TempDir.h"
-#include "WeatherWorld.h"
+#include "WorldObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@ namespace worldtest
 namespace
 {
 
-class FireTest : public WeatherWorld
+class FireTest : public WorldObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WeatherWorld::SetUp();
+        WorldObjectsTest::SetUp();
         village_ = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
         igloo_ = MakeIgloo(village_, 0.5f);
         fireplace_ = FireplaceOf(igloo_);
@@ -414,12 +414,12 @@ TEST_F(FireTest, SavesItsIntensityAndLoadsOnlyAFireThatCanBe)
     LoadRecord(TheFire(), {}, false); // a record that ends early
 }
 
-class DecayTest : public WeatherWorld
+class DecayTest : public WorldObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WeatherWorld::SetUp();
+        WorldObjectsTest::SetUp();
         village_ = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
         igloo_ = MakeIgloo(village_, 0.5f);
     }

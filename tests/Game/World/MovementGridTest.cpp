@@ -4,7 +4,7 @@
 #include "Game/World/MovementGrid.h"
 #include "Display/Camera.h"
 #include "Game/Objects/ObjectsTestSupport.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@ namespace
 
 using namespace objtest;
 
-class GridTest : public WorldTest
+class GridTest : public StandInObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
+        StandInObjectsTest::SetUp();
         SetDataKindCreator(kDataMovementGrid, &CreateMovementGridData);
         village_ = MakeVillage();
         grid_ = &Part<MovementGrid>(village_, kDataMovementGrid);
@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         village_.Reset();
-        WorldTest::TearDown();
+        StandInObjectsTest::TearDown();
     }
 
     // A 4 x 4 cell area of side 8 (cells of 2 units) on heights from the function.

@@ -4,7 +4,7 @@
 #include "Game/World/OutdoorWeather.h"
 #include "Platform/System/File.h"
 #include "Support/TempDir.h"
-#include "WeatherWorld.h"
+#include "WorldObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(WeatherBlendTest, EaseAndWindDirection)
         EXPECT_NEAR(BlendWindDirection(c.from, c.to, c.t), c.direction, 1e-4f) << c.from << " " << c.to;
 }
 
-class OutdoorWeatherTest : public WeatherWorld
+class OutdoorWeatherTest : public WorldObjectsTest
 {
 protected:
     struct Sample

@@ -5,7 +5,7 @@
 #include "Display/DisplayDevice.h"
 #include "Display/TextureResourceMgr.h"
 #include "Game/Objects/ObjectsTestSupport.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/VillageMgr.h"
 #include "Platform/Graphics/NullDevice.h"
@@ -19,7 +19,7 @@
 namespace objtest
 {
 
-class VillageTest : public WorldTest
+class VillageTest : public StandInObjectsTest
 {
 protected:
     void SetUp() override
@@ -27,7 +27,7 @@ protected:
         folder_ = std::make_unique<test::TempDir>("village", test::TempDir::kEnter);
         zr::ConfigurationMgr::AddRef();
         // The game manager's order: the village manager, then the object manager.
-        WorldTest::SetUp();
+        StandInObjectsTest::SetUp();
         ObjectMgr::Release();
         villages_ = zr::VillageMgr::AddRef();
         objects_ = ObjectMgr::AddRef();
@@ -39,8 +39,8 @@ protected:
     {
         ObjectMgr::Release();
         zr::VillageMgr::Release();
-        ObjectMgr::AddRef(); // WorldTest releases its own
-        WorldTest::TearDown();
+        ObjectMgr::AddRef(); // StandInObjectsTest releases its own
+        StandInObjectsTest::TearDown();
         zr::ConfigurationMgr::Release();
         folder_.reset();
     }
