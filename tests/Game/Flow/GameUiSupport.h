@@ -95,6 +95,7 @@ protected:
         QF::Win32_Window::PumpMessages();
         // The first read acquires the devices, and what came before it is lost.
         input_->Update();
+        // The program owns the log, as it does when it runs: the test only keeps a longer ring.
         LogMgr::Instance()->SetHistorySize(kRing);
         TakeLog();
     }

@@ -3,7 +3,7 @@
 // overlay of four layers, the configuration, and the mouse and keyboard of a headless window,
 // which the tests drive step by step as the game manager would. It stands on a ground of the
 // test's choosing: a log and the command manager for the kit's own kinds, a village of objects
-// for the kinds that read the game (tests/Game/Flow/VillageWidgetSupport.h).
+// for the kinds that read the game (tests/Game/Flow/VillageWidgetsTest.cpp).
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Application/Window/InputMgr.h"
