@@ -3,8 +3,8 @@
 #include "FuzzSupport.h"
 
 #include "Application/CommandMgr.h"
-#include "Foundation/LogMgr.h"
 #include "Foundation/String.h"
+#include "Support/TestLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,16 +54,8 @@ QF::String MakeString(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string script = fuzz::TempPath("script.txt");
-    static const bool logReady = []
-    {
-        // No file, but a ring as the game keeps one, so that the echoed text is copied around.
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        if (LogMgr::Instance() == nullptr)
-            return false;
-        LogMgr::Instance()->SetHistorySize(64);
-        return true;
-    }();
-    FUZZ_REQUIRE(logReady);
+    // No file, but a ring as the game keeps one, so that the echoed text is copied around.
+    static const test::TestLog log(64);
 
     std::string text(reinterpret_cast<const char*>(data), size);
     if (NamesSystemFiles(text))

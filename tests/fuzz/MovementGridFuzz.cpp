@@ -2,13 +2,13 @@
 // that loads writes back out and loads into another area to the same bytes.
 #include "FuzzSupport.h"
 
-#include "Foundation/LogMgr.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/ObjectHandle.h"
 #include "Game/Objects/ObjectTypeTable.h"
-#include "Support/StandIns.h"
 #include "Game/World/MovementGrid.h"
 #include "Platform/System/File.h"
+#include "Support/StandIns.h"
+#include "Support/TestLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +20,10 @@ namespace
 
 struct Setup
 {
+    test::TestLog log;
+
     Setup()
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6);
         VQ::OBJ::InitDataKindTable();
         VQ::OBJ::SetDataKindCreator(VQ::OBJ::kDataMovementGrid, &VQ::OBJ::CreateMovementGridData);
         VQ::OBJ::ObjectTypeTable::Build();

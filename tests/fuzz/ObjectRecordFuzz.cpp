@@ -2,7 +2,6 @@
 // record that loads writes back out and loads again to the same bytes.
 #include "FuzzSupport.h"
 
-#include "Foundation/LogMgr.h"
 #include "Game/Objects/Clothing.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/DataType.h"
@@ -10,9 +9,10 @@
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectTypeTable.h"
-#include "Support/StandIns.h"
 #include "Game/Objects/Time.h"
 #include "Platform/System/File.h"
+#include "Support/StandIns.h"
+#include "Support/TestLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +25,10 @@ namespace
 
 struct Setup
 {
+    test::TestLog log;
+
     Setup()
     {
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6);
         VQ::OBJ::InitDataKindTable();
         VQ::OBJ::ObjectTypeTable::Build();
         // Every type builds, so inventory records can hold any object.

@@ -13,6 +13,7 @@
 #include "Foundation/Log.h"
 #include "Game/Flow/GameCamera.h"
 #include "Game/Flow/GameState.h"
+#include "Game/Flow/GameWidgetTypes.h"
 #include "Game/Flow/InteractMenu.h"
 #include "Game/Objects/AppearanceMgr.h"
 #include "Game/Objects/ComponentLinks.h"
@@ -72,7 +73,7 @@ GameMgr::GameMgr()
         timer_ = CreateMultimediaTimer();
 
     // The menus come first: the states ask for theirs as soon as they are entered.
-    VQ::UI::MenuMgr::AddRef();
+    VQ::UI::RegisterGameWidgetTypes(*VQ::UI::MenuMgr::AddRef());
     LogGame("Initialized ", "MenuMgr");
     AppearanceMgr::AddRef();
     LogGame("Initialized ", "AppearanceMgr");

@@ -2,7 +2,8 @@
 // The clickable widget: a state machine over the mouse that shows one of five state images (its
 // first five children: Disabled, Normal, MouseOver, Depressed, Active) and activates when a press
 // that began on it is released on it. Children from index 5 on are ordinary children. The
-// interact menu's action buttons, the sliders and the lists build on it.
+// sliders and the lists build on it here; the interact menu's action buttons and the gossip and
+// save-slot buttons, which reach the game, in the game flow.
 #include "Foundation/String.h"
 #include "Game/UI/ObjectBase.h"
 
@@ -43,34 +44,6 @@ protected:
 
 private:
     QF::String buttonText_;
-};
-
-// Closes the interact menu, stopping the player's current action first unless "Context" says
-// the action goes on.
-class GossipButton : public Button
-{
-public:
-    void Bake(const float menuScale[2]) override;
-    void Activate() override;
-    bool KeepsAction() const { return keepAction_; }
-
-private:
-    bool keepAction_ = true;
-};
-
-// Chooses its save slot, and stays lit while that slot is the chosen one and holds a save.
-class SaveSlotButton : public Button
-{
-public:
-    void Bake(const float menuScale[2]) override;
-    void Update(float dt) override;
-    void Activate() override;
-    int GetSlot() const { return slot_; }
-
-private:
-    bool IsChosen() const;
-
-    int slot_ = 0;
 };
 
 // Makes one of the display's resolutions the configured one; stays lit while it is, and is

@@ -1,7 +1,7 @@
 #pragma once
-// An image that shows a value from 0 to 1 by shrinking, clipping or fading its quad, and the HUD
-// meters built on it, which read the viewed villager once per logic step: body and mind energy,
-// the needs for food, water and shelter, the felt air, and one heart per Vondri-Kiss partner.
+// An image that shows a value from 0 to 1 by shrinking, clipping or fading its quad. It knows
+// nothing of the game: the HUD's meters, which read the viewed villager, derive from it in the
+// game flow (VillagerMeters.h).
 #include "Game/UI/Image.h"
 
 #include <cstdint>
@@ -39,59 +39,6 @@ private:
 
     float fill_ = 1.0f;
     int style_ = kVerticalShrink;
-};
-
-// Body energy over its maximum.
-class PhysicalMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
-
-// Mind energy over its maximum, for a villager with a mind (a controller).
-class MentalMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
-
-class FoodNeedMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
-
-class WaterNeedMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
-
-class ShelterNeedMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
-
-// The air around the villager: -20 degrees empty, +10 full.
-class TemperatureMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
-
-// Full while the villager has more Vondri-Kiss partners than the heart's number.
-class HeartIcon : public Meter
-{
-public:
-    static constexpr std::uint32_t kMissingHeartNumber = 10;
-
-    void Bake(const float menuScale[2]) override;
-    void Update(float dt) override;
-    std::uint32_t GetHeartNumber() const { return heartNumber_; }
-
-private:
-    std::uint32_t heartNumber_ = kMissingHeartNumber;
 };
 
 } // namespace VQ::UI

@@ -1,7 +1,8 @@
 #pragma once
 // One line of text in the widget's rectangle, submitted to its 2D layer in every rendered frame
-// while the widget is shown. The derived kinds write the text themselves: the village's date and
-// time, a display resolution, and what a save slot holds.
+// while the widget is shown. The derived kinds write the text themselves: a display resolution and
+// what a save slot holds here, the village's date and time in the game flow
+// (VillageClockDisplay.h).
 #include "Display/TextMgr.h"
 #include "Game/UI/ObjectBase.h"
 
@@ -34,22 +35,6 @@ public:
 private:
     zr::Text text_;
     unsigned layer_ = 0;
-};
-
-// "Mar. 12, 2005" from the village clock, every logic step.
-class VillageDateDisplay : public TextDisplay
-{
-public:
-    VillageDateDisplay();
-    void Update(float dt) override;
-};
-
-// " 1:05 PM" from the village clock, every logic step.
-class VillageTimeDisplay : public TextDisplay
-{
-public:
-    VillageTimeDisplay();
-    void Update(float dt) override;
 };
 
 // "800 x 600" for the display resolution that "Context" names, written at Show.

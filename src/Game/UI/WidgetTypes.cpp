@@ -8,8 +8,6 @@
 #include "Game/UI/Image.h"
 #include "Game/UI/KeyTrigger.h"
 #include "Game/UI/ListBox.h"
-#include "Game/UI/Meter.h"
-#include "Game/UI/Radar.h"
 #include "Game/UI/RadioCollection.h"
 #include "Game/UI/SaveSlotDataDisplay.h"
 #include "Game/UI/SliderBar.h"
@@ -23,7 +21,8 @@ namespace
 {
 
 // ListBox, Meter, SaveSlotDataDisplay and ObjectBase are abstract, the console is the menu
-// manager's own and action buttons are built by the interact menu: none of them is here.
+// manager's own and action buttons are built by the interact menu: none of them is here. The
+// kinds that read the game are the game flow's to register (Game/Flow/GameWidgetTypes.h).
 const WidgetType kWidgetTypes[] = {
     {"Header", &CreateWidget<Header>},
     {"Image", &CreateWidget<Image>},
@@ -32,20 +31,9 @@ const WidgetType kWidgetTypes[] = {
     {"SaveGameListBox", &CreateWidget<SaveGameListBox>},
     {"SliderBar", &CreateWidget<SliderBar>},
     {"TextDisplay", &CreateWidget<TextDisplay>},
-    {"GossipButton", &CreateWidget<GossipButton>},
-    {"PhysicalMeter", &CreateWidget<PhysicalMeter>},
-    {"MentalMeter", &CreateWidget<MentalMeter>},
-    {"FoodNeedMeter", &CreateWidget<FoodNeedMeter>},
-    {"ShelterNeedMeter", &CreateWidget<ShelterNeedMeter>},
-    {"WaterNeedMeter", &CreateWidget<WaterNeedMeter>},
-    {"HeartIcon", &CreateWidget<HeartIcon>},
-    {"VillageTimeDisplay", &CreateWidget<VillageTimeDisplay>},
-    {"VillageDateDisplay", &CreateWidget<VillageDateDisplay>},
     {"RadioCollection", &CreateWidget<RadioCollection>},
     {"Checkbox", &CreateWidget<Checkbox>},
     {"KeyTrigger", &CreateWidget<KeyTrigger>},
-    {"SaveSlotButton", &CreateWidget<SaveSlotButton>},
-    {"TemperatureMeter", &CreateWidget<TemperatureMeter>},
     {"SaveGameNameDisplay", &CreateWidget<SaveGameNameDisplay>},
     {"SaveGameVillageDisplay", &CreateWidget<SaveGameVillageDisplay>},
     {"SaveGameVillageDateDisplay", &CreateWidget<SaveGameVillageDateDisplay>},
@@ -59,11 +47,10 @@ const WidgetType kWidgetTypes[] = {
     {"ScreenResDisplay", &CreateWidget<ScreenResDisplay>},
     {"ScreenResButton", &CreateWidget<ScreenResButton>},
 
-    // cursors, text field, radar
+    // cursors, text field
     {"Cursor", &CreateWidget<Cursor>},
     {"GameCursor", &CreateWidget<GameCursor>},
     {"TextField", &CreateWidget<TextField>},
-    {"Radar", &CreateWidget<Radar>},
 };
 
 } // namespace

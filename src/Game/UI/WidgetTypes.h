@@ -1,7 +1,8 @@
 #pragma once
 // The widget kinds that layout files may name, and the few things the menu manager asks of
-// kinds it does not know by name. Every kind is listed in WidgetTypes.cpp and only there:
-// adding a kind is one line in its table.
+// kinds it does not know by name. Every kind of the kit is listed in WidgetTypes.cpp and only
+// there: adding a kind is one line in its table. The kinds that read the game are registered by
+// the game flow.
 #include "Game/UI/ObjectBase.h"
 
 #include <cstddef>

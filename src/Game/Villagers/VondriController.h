@@ -9,11 +9,11 @@
 #include "Game/Villagers/GatheringPerforms.h"
 #include "Game/Villagers/ItemPerforms.h"
 #include "Game/Villagers/Relationships.h"
+#include "Game/Villagers/RewardSparkle.h"
 #include "Game/Villagers/VondriEmotes.h"
 #include "Game/Villagers/VondriPerform.h"
 #include "Game/Villagers/VondriState.h"
 #include "Game/Villagers/VondriTask.h"
-#include "Game/World/RewardSparkle.h"
 
 #include <array>
 #include <deque>

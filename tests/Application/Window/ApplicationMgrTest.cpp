@@ -21,12 +21,14 @@
 #include "Tools/DebugWindowManager.h"
 
 #include "Support/TempDir.h"
+#include "Support/TestLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +121,7 @@ protected:
     void SetUp() override
     {
         plat::SetClock(&clock_);
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6)->SetHistorySize(50);
+        log_.emplace(50);
         TimeFactory::AddRef();
         zr::CommandMgr::AddRef();
         zr::RenderMgr::AddRef();
@@ -131,11 +133,12 @@ protected:
         zr::RenderMgr::Release();
         zr::CommandMgr::Release();
         TimeFactory::Release();
-        LogMgr::Release();
+        log_.reset();
         plat::SetClock(nullptr);
     }
 
     ManualClock clock_;
+    std::optional<test::TestLog> log_;
     ApplicationMgr* app_ = nullptr;
 };
 

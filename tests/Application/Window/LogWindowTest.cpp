@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "Platform/Window/SystemEvents.h"
 #include "Platform/Window/Window.h"
 #include "Support/TempDir.h"
+#include "Support/TestLog.h"
 
 namespace
 {
@@ -85,16 +87,17 @@ protected:
         plat::ClearMessageQueue();
         g_saves.clear();
         Win32DebugWindow::SetSaveSettingsHook(&FakeSave);
-        LogMgr::AddRef(nullptr, LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
-        LogMgr::Instance()->SetHistorySize(50);
+        log_.emplace(50);
     }
     void TearDown() override
     {
-        LogMgr::Release();
+        log_.reset();
         Win32DebugWindow::SetSaveSettingsHook(nullptr);
         LogWindow::SetListView(nullptr);
         plat::ShutdownWindowSystem();
     }
+
+    std::optional<test::TestLog> log_;
 };
 
 // An editor-like window that wants to know about the close box first.
@@ -376,6 +379,7 @@ TEST(LogWindowHtmlTest, AMultiLineMessageIsOneRowOfTheHtmlLog)
     const test::TempDir folder("logwindow");
     const fs::path dir = folder.Path();
     std::string path = (dir / "VQ.html").string();
+    // This test owns the log itself: it reads the HTML file, which a test::TestLog never writes.
     LogMgr::AddRef(path.c_str(), LogMgr::kDefaultColours, 11u, LogMgr::kDefaultStyles, 6u);
     LogMgr::Instance()->SetHistorySize(50);
     LogMgr::Instance()->SetFlushInterval(1);

@@ -4,7 +4,6 @@
 // villager, its igloo, shelf, bed and exit, and the other villagers.
 #include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
-#include "Application/Frame/ApplicationFrame.h"
 #include "Application/Window/InputMgr.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/Objects/ComponentLinks.h"
@@ -13,7 +12,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Villagers/VondriController.h"
 #include "Platform/Window/Window.h"
-#include "Support/TempDir.h"
+#include "InProcessGame.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +24,25 @@ namespace flowtest
 using VQ::OBJ::Object;
 using VQ::OBJ::ObjectHandle;
 
-class GameInPlay : public test::TempDirTest
+class GameInPlay : public test::InProcessGameTest
 {
 protected:
     static constexpr float kStep = 1.0f / 30.0f;
 
-    void SetUp() override
+    // Only read: the build's own content, so that the objects have models that answer rays.
+    void FillFolder() override
     {
-        TempDirTest::SetUp();
-        // Only read: the build's own content, so that the objects have models that answer rays.
         namespace fs = std::filesystem;
         const fs::path game = GLIMRA_GAME_DIR;
         fs::create_directories("Resources");
         for (const char* folder : {"Models", "FX Files", "Textures", "UI"})
             if (fs::exists(game / "Resources" / folder))
                 fs::create_directory_symlink(game / "Resources" / folder, fs::path("Resources") / folder);
-        Put("Resources/2D Layering/2DLayers.txt", "ENUM_TAG(LAYER_MENU)\nENUM_TAG(LAYER_TOP)\n");
-        app_ = ApplicationMgr::AddRef();
-        ASSERT_TRUE(InitializeApplication(*app_, plat::kSwShowNoActivate, nullptr));
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InProcessGameTest::SetUp());
         game_ = VQ::GameMgr::Instance();
         ASSERT_NE(game_, nullptr);
         Run("Game_SetNewVillageName Glimmersby");
@@ -50,13 +50,6 @@ protected:
         objects_ = VQ::OBJ::ObjectMgr::Instance();
         ASSERT_NE(objects_->GetHumanVondri().Get(), nullptr);
         ASSERT_NE(Igloo(), nullptr);
-    }
-    void TearDown() override
-    {
-        ShutdownApplication();
-        ApplicationMgr::Release();
-        plat::ClearMessageQueue();
-        TempDirTest::TearDown();
     }
 
     static void Run(const char* line) { zr::CommandMgr::Instance()->ExecuteLine(QF::String(line)); }
@@ -111,7 +104,6 @@ protected:
         return nullptr;
     }
 
-    ApplicationMgr* app_ = nullptr;
     VQ::GameMgr* game_ = nullptr;
     VQ::OBJ::ObjectMgr* objects_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // The appearance manager: the load with its log lines and message boxes, the tables by index,
 // the bounds of every index space and the particle batches' effects.
-#include "Game/Objects/AppearanceWorld.h"
+#include "Game/Objects/AppearanceFixture.h"
 #include "Particles/ParticleEffectSource.h"
 
 #include <gtest/gtest.h>

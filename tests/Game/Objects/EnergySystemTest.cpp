@@ -1,7 +1,7 @@
 #include "Game/Objects/Clothing.h"
 #include "Game/Objects/RecordIO.h"
 #include "ObjectsTestSupport.h"
-#include "WorldTestSupport.h"
+#include "StandInObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +194,7 @@ TEST_F(EnergySystemTest, TutorialFreezesNeedsAndLetsEnergyMoveOnlyForThePlayerAs
 {
     const ObjectHandle other = MakeVillager("Beta", 1, igloo_);
     objects_->SetHumanVondri(alpha_);
-    const objtest::TutorialAt tutorial(24);
+    const StandInGame tutorial(24);
     EnergySystem& e = Needs();
     e.perceivedTemp = -3.0f;
     e.needs.shelter = 0.4f;

@@ -8,7 +8,7 @@
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Objects/PathFinderLink.h"
 #include "ObjectsTestSupport.h"
-#include "WorldTestSupport.h"
+#include "StandInObjects.h"
 
 #include <cmath>
 #include <cstring>
@@ -66,7 +66,7 @@ int CountOnFloor(const ObjectHandle& area, int type)
     return count;
 }
 
-using FactoryTest = WorldTest;
+using FactoryTest = StandInObjectsTest;
 
 TEST_F(FactoryTest, EachGradeGivesItsRowAndGradesOutsideTheTablesAreRefused)
 {
@@ -220,12 +220,12 @@ Data* CreateDestinationLog(Object*)
 }
 
 // Two igloos in a village, each furnished as a new village furnishes it, with its villager.
-class NewVillageTest : public WorldTest
+class NewVillageTest : public StandInObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
+        StandInObjectsTest::SetUp();
         SetDataKindCreator(kDataPathFinder, &CreateDestinationLog);
         village_ = MakeVillage();
         for (int slot : {4, 5})
@@ -432,18 +432,6 @@ TEST_F(NewVillageTest, QueriesMeasureAcrossIgloosAndKnowWhoMayTakeWhat)
     }
 }
 
-class LoggingSwitch : public GameLink
-{
-public:
-    explicit LoggingSwitch(bool on) : on_(on) { SetGameLink(this); }
-    ~LoggingSwitch() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return kLastTutorialStep + 1; }
-    bool IsRewardLogging() const override { return on_; }
-
-private:
-    bool on_;
-};
-
 TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiecesHeld)
 {
     IglooDescription& description = Description(4);
@@ -467,7 +455,8 @@ TEST_F(NewVillageTest, QueuedRewardsArePutInTogetherInOrderAndKeepWhatTheOldPiec
     };
 
     {
-        LoggingSwitch logging(true);
+        StandInGame logging;
+        logging.rewardLogging = true;
         LogCapture log;
         description.QueueReward(kRewardBed, 4);
         description.QueueReward(kRewardSuit, 2);

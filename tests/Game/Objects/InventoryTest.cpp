@@ -1,6 +1,6 @@
 #include "Game/Objects/RecordIO.h"
 #include "ObjectsTestSupport.h"
-#include "WorldTestSupport.h"
+#include "StandInObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +57,12 @@ void ExpectAt(const Vector3& v, float x, float y, float z)
     EXPECT_NEAR(v.z, z, 1e-5f);
 }
 
-class InventoryTest : public objtest::WorldTest
+class InventoryTest : public objtest::StandInObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
+        StandInObjectsTest::SetUp();
         SetDataKindCreator(kDataDecay, &Create<ScriptedItem>);
         SetDataKindCreator(kDataExteriorModel, &Create<DrawProbe>);
         g_trace = {};

@@ -4,11 +4,12 @@
 #include "Game/Objects/ModelComponents.h"
 #include "Display/SceneMgr.h"
 #include "Display/TextureResourceMgr.h"
-#include "Game/Objects/AppearanceWorld.h"
+#include "Game/Objects/AppearanceFixture.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
+#include "Support/StandInGame.h"
 #include "Support/StandIns.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Platform/System/File.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +26,6 @@ namespace
 using VQ::AppearanceMgr;
 
 constexpr float kS = 1.0f / 84.0f;
-
-// The game manager's hover target.
-class Hovering : public GameLink
-{
-public:
-    explicit Hovering(ObjectHandle target) : target_(std::move(target)) { SetGameLink(this); }
-    ~Hovering() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return 25; }
-    ObjectHandle GetHoverTarget() const override { return target_; }
-
-private:
-    ObjectHandle target_;
-};
 
 class ModelTest : public AppearanceTest
 {
@@ -250,7 +238,8 @@ TEST_F(ModelTest, TheHoverTargetGlowsButNotItsShadows)
     const ObjectHandle villager = MakeVillager(true, {3, 3, 0});
     for (const ObjectHandle& target : {rock, villager})
     {
-        const Hovering hover(target);
+        StandInGame hover;
+        hover.hoverTarget = target;
         for (const ObjectHandle& object : {rock, other, villager})
             object->Draw(0.0f, {}, {});
         const zr::FXHandle glow = Effect("Static_Glow.fxo");

@@ -1,4 +1,4 @@
-#include "WorldTestSupport.h"
+#include "StandInObjects.h"
 
 #include <gtest/gtest.h>
 

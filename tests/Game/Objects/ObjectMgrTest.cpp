@@ -1,7 +1,7 @@
 #include "Game/Objects/Time.h"
 #include "ObjectsTestSupport.h"
 #include "Platform/System/Clock.h"
-#include "WorldTestSupport.h"
+#include "StandInObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -294,7 +294,7 @@ TEST_F(ObjectMgrTest, VillageClockStandsStillInTheTutorialUnlessThePlayerSleeps)
 {
     objects_->SetVillageTimeScale(192.0f);
     objects_->SetHumanVondri(alpha_);
-    const objtest::TutorialAt tutorial(3);
+    const StandInGame tutorial(3);
     objects_->Update(1.0f / 30.0f);
     EXPECT_EQ(ClockSeconds(), 0.0f);
 

@@ -1,6 +1,5 @@
 // Buttons under the mouse: the machine from hover to click and what cancels it, the state images
-// that follow every change, and the kinds that choose a save slot, a screen size, close the
-// interact menu or open a list.
+// that follow every change, and the kinds that choose a screen size or open a list.
 #include "Game/UI/Button.h"
 #include "Game/UI/TextDisplay.h"
 
@@ -16,7 +15,6 @@ namespace
 {
 
 using namespace VQ::UI;
-using objtest::Part;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using uitest::WidgetTest;
@@ -119,42 +117,6 @@ TEST_F(ButtonTest, ACopyIsAPlainButtonWithTheTextAndTheImages)
     EXPECT_EQ(plain->GetChildren().size(), 5u);
 }
 
-TEST_F(ButtonTest, TheChosenSaveSlotsButtonStaysLit)
-{
-    uitest::FakeChoices choices;
-    choices.slotCount = 3;
-    choices.saves[1].villagerName = "Alpha";
-    Header menu;
-    SaveSlotButton* used = Make<SaveSlotButton>(kMiddle);
-    used->SetParamText(kParamContext, "1");
-    used->Bake(uitest::kUnitScale);
-    SaveSlotButton* empty = Make<SaveSlotButton>({{kParamContext, "2"}, {kParamHitBoxSize, "(0.1, 0.1)"}});
-    menu.AddChild(used);
-    menu.AddChild(empty);
-    AddImages(*used, 5);
-    menu.ShowWidget();
-
-    EXPECT_THAT(
-        Drive(menu, *used, {{kOn, kOn, false}, {kOn, kOn, true}, {kOn, kOn, false}, {kOff, kOff, false}}),
-        ElementsAre(kStateMouseOver, kStateDepressed, kStateActive, kStateActive));
-    EXPECT_THAT(choices.chooses, ElementsAre(1)) << "chosen once, on entering Active";
-    EXPECT_THAT(VisibleChildren(*used), ElementsAre(kStateActive));
-
-    // The empty slot's button is chosen by a click and falls back at once: the flow opens the
-    // new-character menu for it.
-    EXPECT_THAT(
-        Drive(menu, *empty,
-              {{0.05f, 0.05f, false}, {0.05f, 0.05f, true}, {0.05f, 0.05f, false}, {kOff, kOff, false}}),
-        ElementsAre(kStateMouseOver, kStateDepressed, kStateActive, kStateNormal));
-    EXPECT_THAT(choices.chooses, ElementsAre(1, 2));
-    EXPECT_EQ(used->GetState(), kStateNormal) << "no longer the chosen slot";
-
-    // A slot chosen elsewhere (a load, a script) lights its button in the next step.
-    choices.chosen = 1;
-    Step(menu);
-    EXPECT_EQ(used->GetState(), kStateActive);
-}
-
 TEST_F(ButtonTest, AScreenSizeButtonChoosesItsEntryAndStaysLitWhileItIsConfigured)
 {
     const std::vector<std::pair<int, int>>& list = zr::DisplayMgr::Instance()->GetResolutions();
@@ -190,38 +152,6 @@ TEST_F(ButtonTest, AScreenSizeButtonChoosesItsEntryAndStaysLitWhileItIsConfigure
     EXPECT_EQ(second->GetState(), kStateActive);
     EXPECT_EQ(first->GetState(), kStateNormal);
     EXPECT_EQ(missing->GetState(), kStateDisabled) << "disabled for good";
-}
-
-TEST_F(ButtonTest, AGossipButtonClosesTheInteractMenuAndMayStopThePlayersAction)
-{
-    uitest::FakeChoices choices;
-    objects_->SetHumanVondri(alpha_);
-    auto& controller = Part<VQ::OBJ::StandInController>(alpha_, VQ::OBJ::kDataController);
-    const struct
-    {
-        const char* context;
-        int perform;
-    } cases[] = {{nullptr, 15}, {"true", 15}, {"false", VQ::OBJ::kPerformNone}};
-    int closes = 0;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.context != nullptr ? c.context : "absent");
-        controller.perform = 15;
-        controller.performTarget = village_;
-        auto* gossip = Root<GossipButton>();
-        if (c.context != nullptr)
-            gossip->SetParamText(kParamContext, c.context);
-        gossip->Bake(uitest::kUnitScale);
-        gossip->SetState(kStateActive);
-        EXPECT_EQ(controller.perform, c.perform);
-        EXPECT_EQ(controller.performTarget.Get() == nullptr, c.perform == VQ::OBJ::kPerformNone);
-        EXPECT_EQ(choices.closes, ++closes);
-        EXPECT_EQ(commands_->GetPendingCount(), 1u);
-        RunQueued();
-        const std::vector<std::string> log = TakeConsole();
-        EXPECT_NE(std::find(log.begin(), log.end(), "Unable to load menu \"InGame\""), log.end())
-            << "the InGame menu was asked for";
-    }
 }
 
 TEST_F(ButtonTest, ADropdownBoxOpensItsListUntilTheBoxIsClickedAgain)

@@ -1,6 +1,5 @@
 // Images and meters on the headless overlay: what the layout parameters make of an image, the
-// quad it holds exactly while shown, its copies, the shape a meter's fill gives the quad, and the
-// HUD meters' readings of the viewed villager.
+// quad it holds exactly while shown, its copies, and the shape a meter's fill gives the quad.
 #include "Game/UI/Image.h"
 #include "Game/UI/Meter.h"
 
@@ -16,46 +15,10 @@ namespace
 {
 
 using namespace VQ::UI;
-using objtest::Part;
+using uitest::ExpectShape;
+using uitest::kEps;
+using uitest::QuadShape;
 using uitest::WidgetTest;
-
-constexpr float kEps = 1e-5f;
-
-// The quad's four texture corners and its rectangle.
-struct QuadShape
-{
-    float left, top, right, bottom;
-    float u0, v0, u1, v1;
-    std::uint32_t colour;
-};
-
-QuadShape ShapeOf(const zr::Quad& quad)
-{
-    const auto& v = quad.GetVertices();
-    return {quad.GetTopLeft().x,
-            quad.GetTopLeft().y,
-            quad.GetBottomRight().x,
-            quad.GetBottomRight().y,
-            v[0].u,
-            v[0].v,
-            v[3].u,
-            v[3].v,
-            v[0].colour};
-}
-
-void ExpectShape(const zr::Quad& quad, const QuadShape& want)
-{
-    const QuadShape got = ShapeOf(quad);
-    EXPECT_NEAR(got.left, want.left, kEps);
-    EXPECT_NEAR(got.top, want.top, kEps);
-    EXPECT_NEAR(got.right, want.right, kEps);
-    EXPECT_NEAR(got.bottom, want.bottom, kEps);
-    EXPECT_NEAR(got.u0, want.u0, kEps);
-    EXPECT_NEAR(got.v0, want.v0, kEps);
-    EXPECT_NEAR(got.u1, want.u1, kEps);
-    EXPECT_NEAR(got.v1, want.v1, kEps);
-    EXPECT_EQ(got.colour, want.colour);
-}
 
 class ImageTest : public WidgetTest
 {
@@ -221,7 +184,7 @@ TEST_F(ImageTest, ACopySharesTheTextureAndIsOnScreenWhenItsSourceIs)
     EXPECT_EQ(QuadCount(), 4) << "source, its child, the copy and the copy's child";
 
     // A meter is copied as a plain image.
-    Meter* meter = Root<FoodNeedMeter>();
+    Meter* meter = Root<Meter>();
     std::unique_ptr<ObjectBase> plain(meter->Clone());
     EXPECT_EQ(dynamic_cast<Meter*>(plain.get()), nullptr);
     EXPECT_NE(dynamic_cast<Image*>(plain.get()), nullptr);
@@ -307,108 +270,6 @@ TEST_F(ImageTest, FillsAreHeldInsideZeroToOneAndAFadeKeepsItsColour)
         EXPECT_EQ(fade->GetTint(), c.tint) << c.value;
         EXPECT_EQ(fade->GetQuad()->GetVertices()[0].colour, c.tint) << c.value;
     }
-}
-
-class HudMeterTest : public ImageTest
-{
-protected:
-    void SetUp() override
-    {
-        ImageTest::SetUp();
-        objects_->SetViewVondri(alpha_);
-    }
-    VQ::OBJ::EnergySystem& Energy()
-    {
-        return Part<VQ::OBJ::EnergySystem>(alpha_, VQ::OBJ::kDataEnergySystem);
-    }
-};
-
-TEST_F(HudMeterTest, EnergyAndNeedMetersReadTheViewedVillagerEveryStep)
-{
-    Energy().energy.body = 0.5f;
-    Energy().energy.mind = 0.75f;
-    Energy().needs.food = 0.25f;
-    Energy().needs.water = 0.125f;
-    Energy().needs.shelter = 0.625f;
-    const struct
-    {
-        Meter* meter;
-        float value;
-    } cases[] = {
-        {Root<PhysicalMeter>(), 0.5f},    {Root<MentalMeter>(), 0.75f},       {Root<FoodNeedMeter>(), 0.25f},
-        {Root<WaterNeedMeter>(), 0.125f}, {Root<ShelterNeedMeter>(), 0.625f},
-    };
-    for (const auto& c : cases)
-    {
-        EXPECT_TRUE(c.meter->IsLive());
-        c.meter->ShowWidget();
-        Step(*c.meter);
-        EXPECT_FLOAT_EQ(c.meter->GetFill(), c.value);
-    }
-
-    // Without a viewed villager every meter reads 0.
-    objects_->SetViewVondri({});
-    for (const auto& c : cases)
-    {
-        Step(*c.meter);
-        EXPECT_EQ(c.meter->GetFill(), 0.0f);
-    }
-}
-
-TEST_F(HudMeterTest, AClippedFoodMeterShowsTheLowerPartOfItsImage)
-{
-    Energy().needs.food = 0.25f;
-    Meter* food = Root<FoodNeedMeter>({{kParamHitBoxPos, "(0, 0.5)"},
-                                       {kParamHitBoxSize, "(0.1, 0.2)"},
-                                       {kParamVerticalSlider, "Clip Vertical"}});
-    food->ShowWidget();
-    Step(*food);
-    ExpectShape(*food->GetQuad().Get(), {0.0f, 0.65f, 0.1f, 0.7f, 0.0f, 0.75f, 1.0f, 1.0f, 0xFFFFFFFFu});
-}
-
-TEST_F(HudMeterTest, TheTemperatureMeterReadsTheNearestWeatherOutward)
-{
-    Meter* meter = Root<TemperatureMeter>();
-    meter->ShowWidget();
-    Part<VQ::OBJ::StandInIndoorWeather>(igloo_, VQ::OBJ::kDataIndoorWeather).temperature = 5.0f;
-    Step(*meter);
-    EXPECT_NEAR(meter->GetFill(), 0.8333333f, kEps) << "inside the igloo";
-
-    const VQ::OBJ::ObjectHandle outside = MakeVillager("Outside", 1, village_);
-    objects_->SetViewVondri(outside);
-    const struct
-    {
-        float air, fill;
-    } cases[] = {{-20.0f, 0.0f}, {-5.0f, 0.5f}, {10.0f, 1.0f}, {25.0f, 1.0f}};
-    for (const auto& c : cases)
-    {
-        Part<VQ::OBJ::StandInOutdoorWeather>(village_, VQ::OBJ::kDataOutdoorWeather).airTemperature = c.air;
-        Step(*meter);
-        EXPECT_NEAR(meter->GetFill(), c.fill, kEps) << c.air;
-    }
-}
-
-TEST_F(HudMeterTest, HeartsFillUpToTheNumberOfKissPartners)
-{
-    Part<VQ::OBJ::StandInController>(alpha_, VQ::OBJ::kDataController).kissPartners = 2;
-    std::vector<Meter*> hearts;
-    for (const char* number : {"0", "1", "2"})
-        hearts.push_back(Root<HeartIcon>({{kParamContext, number}}));
-    EXPECT_TRUE(TakeConsole().empty());
-    std::vector<float> fills;
-    for (Meter* heart : hearts)
-    {
-        heart->ShowWidget();
-        Step(*heart);
-        fills.push_back(heart->GetFill());
-    }
-    EXPECT_EQ(fills, (std::vector<float>{1.0f, 1.0f, 0.0f}));
-
-    HeartIcon* unnumbered = Root<HeartIcon>();
-    EXPECT_EQ(unnumbered->GetHeartNumber(), 10u);
-    const std::vector<std::string> log = TakeConsole();
-    EXPECT_NE(std::find(log.begin(), log.end(), "Heart Icon Object did not have a heart number specified!"),
-              log.end());
 }
 
 } // namespace

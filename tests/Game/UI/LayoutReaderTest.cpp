@@ -214,6 +214,32 @@ TEST_F(LayoutReaderTest, AnUnknownTypeEndsTheFileAndTheParentsAroundIt)
     }
 }
 
+TEST_F(LayoutReaderTest, WithoutTheGameItsOwnKindsAreUnknownAndTheFileStopsCleanly)
+{
+    // The kit alone, as a tool or a test uses it: the HUD's layout names kinds only the game
+    // registers.
+    for (const char* kind :
+         {"Radar", "FoodNeedMeter", "HeartIcon", "VillageDateDisplay", "GossipButton", "SaveSlotButton"})
+    {
+        SCOPED_TRACE(kind);
+        Layout("Hud.mnu", std::string("<Header\nMenuScale = (1, 1)\n>\n<Probe\nName = Before\n>\n"
+                                      "<Probe\nName = Panel\n<") +
+                              kind + "\nName = Gauge\n>\n>\n<Probe\nName = After\n>\n");
+        menus_->ClearMenus();
+        ASSERT_TRUE(menus_->LoadMenu("Hud"));
+        EXPECT_THAT(TakeLog(), ElementsAre(std::string("Unknown object type: ") + kind,
+                                           " - Deleting parent object Panel"));
+        ASSERT_EQ(menus_->GetMenus().size(), 1u);
+        const VQ::UI::Header* menu = menus_->GetMenus()[0];
+        ASSERT_EQ(menu->GetChildren().size(), 1u);
+        EXPECT_STREQ(menu->GetChildren()[0]->GetName().CStr(), "Before");
+        EXPECT_EQ(menus_->FindObject("Gauge"), nullptr);
+        EXPECT_TRUE(menus_->SetCurrentMenu("Hud"));
+        menus_->Update(1.0f / 30.0f);
+        menus_->Render(0.0f);
+    }
+}
+
 TEST_F(LayoutReaderTest, HeadersMustComeFirstAndShouldHaveAScale)
 {
     Layout("NoHeader.mnu", "<Probe\nName = First\n>\n");

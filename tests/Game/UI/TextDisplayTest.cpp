@@ -1,7 +1,6 @@
 // Text displays: what a layout makes of a text, the rectangle and layer it is drawn in while
-// shown, and the texts the clock, screen-mode and save-slot kinds write.
+// shown, and the texts the screen-mode and save-slot kinds write.
 #include "Game/UI/TextDisplay.h"
-#include "Game/Objects/Time.h"
 #include "Game/UI/SaveSlotDataDisplay.h"
 
 #include "WidgetSupport.h"
@@ -21,8 +20,6 @@ using uitest::WidgetTest;
 class TextDisplayTest : public WidgetTest
 {
 protected:
-    VQ::OBJ::Time& Clock() { return *village_->GetDataAs<VQ::OBJ::Time>(VQ::OBJ::kDataTime); }
-
     // The display's text after its Show and one step.
     static std::string Shown(ObjectBase& widget, TextDisplay& display)
     {
@@ -109,40 +106,6 @@ TEST_F(TextDisplayTest, AShownTextIsSubmittedEveryFrameInItsRectangleAndLayer)
         zr::TextMgr::Instance()->DrawLayer(2);
     }
     EXPECT_EQ(display->Clone(), nullptr);
-}
-
-TEST_F(TextDisplayTest, TheVillageClockIsWrittenEveryStep)
-{
-    auto* date = Root<VillageDateDisplay>();
-    auto* time = Root<VillageTimeDisplay>();
-    EXPECT_TRUE(date->IsLive());
-    EXPECT_TRUE(time->IsLive());
-    Clock().year = 2005;
-    Clock().month = 3;
-    Clock().day = 12;
-    EXPECT_EQ(Shown(*date, *date), "Mar. 12, 2005");
-    const struct
-    {
-        unsigned hour, minute;
-        const char* text;
-    } cases[] = {
-        {0, 7, "12:07 AM"},  {12, 0, "12:00 PM"},  {23, 59, "11:59 PM"},
-        {13, 5, " 1:05 PM"}, {11, 59, "11:59 AM"},
-    };
-    time->ShowWidget();
-    for (const auto& c : cases)
-    {
-        Clock().hour = c.hour;
-        Clock().minute = c.minute;
-        time->UpdateTree(uitest::kStep, true);
-        EXPECT_EQ(time->GetText().text, c.text) << c.hour << ":" << c.minute << ", also while text is typed";
-    }
-
-    objects_->SetVillage({});
-    date->UpdateTree(uitest::kStep, false);
-    time->UpdateTree(uitest::kStep, false);
-    EXPECT_EQ(date->GetText().text, "---. --, ----");
-    EXPECT_EQ(time->GetText().text, "--:-- --");
 }
 
 TEST_F(TextDisplayTest, AScreenModeDisplayNamesItsEntryOrSaysItIsMissing)

@@ -1,15 +1,19 @@
 #pragma once
-// What the tests of the widget kinds share: a village with Alpha standing in its igloo (over the
-// objects' stand-ins), the menu manager, a headless display with the 2D overlay of four layers,
-// the configuration, and the mouse and keyboard of a headless window, which the tests drive
-// step by step as the game manager would.
+// What the tests of the widget kinds share: the menu manager, a headless display with the 2D
+// overlay of four layers, the configuration, and the mouse and keyboard of a headless window,
+// which the tests drive step by step as the game manager would. It stands on a ground of the
+// test's choosing: a log and the command manager for the kit's own kinds, a village of objects
+// for the kinds that read the game (tests/Game/Flow/VillageWidgetsTest.cpp).
+#include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
 #include "Application/Window/InputMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/QuadSupport.h"
 #include "Game/Links/GameChoices.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/UI/Button.h"
+#include "Game/UI/Checkbox.h"
 #include "Game/UI/Image.h"
+#include "Game/UI/KeyTrigger.h"
 #include "Game/UI/MenuMgr.h"
 #include "Game/UI/ObjectBase.h"
 #include "Platform/Graphics/NullDevice.h"
@@ -18,15 +22,19 @@
 #include "Platform/Window/Window.h"
 #include "Support/PointerInput.h"
 #include "Support/TempDir.h"
+#include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace uitest
@@ -54,6 +62,44 @@ template <const char* Name> void RecordLine(const zr::CommandMgr::ArgumentList& 
 
 // The widgets' own commands in these tests.
 inline constexpr char kRecord[] = "Record";
+
+inline constexpr float kEps = 1e-5f;
+
+// The quad's four texture corners and its rectangle.
+struct QuadShape
+{
+    float left, top, right, bottom;
+    float u0, v0, u1, v1;
+    std::uint32_t colour;
+};
+
+inline QuadShape ShapeOf(const zr::Quad& quad)
+{
+    const auto& v = quad.GetVertices();
+    return {quad.GetTopLeft().x,
+            quad.GetTopLeft().y,
+            quad.GetBottomRight().x,
+            quad.GetBottomRight().y,
+            v[0].u,
+            v[0].v,
+            v[3].u,
+            v[3].v,
+            v[0].colour};
+}
+
+inline void ExpectShape(const zr::Quad& quad, const QuadShape& want)
+{
+    const QuadShape got = ShapeOf(quad);
+    EXPECT_NEAR(got.left, want.left, kEps);
+    EXPECT_NEAR(got.top, want.top, kEps);
+    EXPECT_NEAR(got.right, want.right, kEps);
+    EXPECT_NEAR(got.bottom, want.bottom, kEps);
+    EXPECT_NEAR(got.u0, want.u0, kEps);
+    EXPECT_NEAR(got.v0, want.v0, kEps);
+    EXPECT_NEAR(got.u1, want.u1, kEps);
+    EXPECT_NEAR(got.v1, want.v1, kEps);
+    EXPECT_EQ(got.colour, want.colour);
+}
 
 // The save slots and choices the game manager would answer; each close request is counted.
 class FakeChoices : public VQ::UI::GameChoices
@@ -87,40 +133,120 @@ public:
     int closes = 0;
 };
 
-class WidgetTest : public objtest::AlphaTest
+// The kit's own ground: a log that keeps the recent console lines and the command manager the
+// widgets send their lines to.
+// What a kind's name makes: its flags and what its copy is.
+enum class Copy
+{
+    kNone,
+    kImage,
+    kButton,
+    kCheckbox,
+    kKeyTrigger,
+};
+
+inline bool IsCopyOf(const ObjectBase* copy, Copy kind)
+{
+    if (copy == nullptr)
+        return kind == Copy::kNone;
+    const std::type_info& made = typeid(*copy);
+    switch (kind)
+    {
+    case Copy::kNone:
+        return false;
+    case Copy::kImage:
+        return made == typeid(VQ::UI::Image);
+    case Copy::kButton:
+        return made == typeid(VQ::UI::Button);
+    case Copy::kCheckbox:
+        return made == typeid(VQ::UI::Checkbox);
+    case Copy::kKeyTrigger:
+        return made == typeid(VQ::UI::KeyTrigger);
+    }
+    return false;
+}
+
+struct KindRow
+{
+    const char* name;
+    bool hit, live;
+    Copy copy;
+};
+
+// Each row's kind is made by its name, in any case, with its flags and its copy.
+template <std::size_t N> void ExpectKindsMade(const VQ::UI::MenuMgr& menus, const KindRow (&rows)[N])
+{
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::string upper = row.name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::unique_ptr<ObjectBase> widget(menus.CreateWidget(row.name));
+        std::unique_ptr<ObjectBase> shouted(menus.CreateWidget(upper.c_str()));
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NE(shouted, nullptr);
+        const ObjectBase& made = *widget;
+        const ObjectBase& madeShouted = *shouted;
+        EXPECT_EQ(typeid(made), typeid(madeShouted));
+        EXPECT_EQ(widget->IsHitTestable(), row.hit);
+        EXPECT_EQ(widget->IsLive(), row.live);
+        EXPECT_EQ(widget->GetState(), VQ::UI::kStateNormal);
+        std::unique_ptr<ObjectBase> copy(widget->Clone());
+        EXPECT_TRUE(IsCopyOf(copy.get(), row.copy));
+    }
+}
+
+class LogAndCommandsTest : public ::testing::Test
+{
+protected:
+    static constexpr unsigned kRing = 200;
+
+    void SetUp() override
+    {
+        log_.emplace(kRing);
+        commands_ = zr::CommandMgr::AddRef();
+    }
+    void TearDown() override
+    {
+        zr::CommandMgr::Release();
+        log_.reset();
+    }
+
+    // The console lines logged since the last call, oldest first.
+    std::vector<std::string> TakeConsole() { return log_->TakeConsole(); }
+
+    std::optional<test::TestLog> log_;
+    zr::CommandMgr* commands_ = nullptr;
+};
+
+// Ground gives commands_ and TakeConsole(), and is set up first and torn down last.
+template <typename Ground> class WidgetTestOn : public Ground
 {
 protected:
     static constexpr int kLayers = 4;
 
     void SetUp() override
     {
-        AlphaTest::SetUp();
+        Ground::SetUp();
         config_ = zr::ConfigurationMgr::AddRef();
         menus_ = VQ::UI::MenuMgr::AddRef();
         ASSERT_NO_FATAL_FAILURE(StartDisplay());
         ASSERT_NO_FATAL_FAILURE(StartInput());
-        commands_->RegisterCommand(kRecord, &RecordLine<kRecord>);
+        this->commands_->RegisterCommand(kRecord, &RecordLine<kRecord>);
         Recorded().clear();
-        TakeConsole();
+        this->TakeConsole();
     }
 
     void TearDown() override
     {
         roots_.clear();
-        // The villagers' suits hold textures: the world goes before the texture manager, as
-        // in the game.
-        alpha_ = igloo_ = village_ = {};
-        objects_->SetVillage({});
-        objects_->SetViewVondri({});
-        objects_->SetHumanVondri({});
-        for (int slot = 0; slot < VQ::OBJ::ObjectMgr::kVillagerSlots; ++slot)
-            objects_->SetVillager(slot, {});
         StopInput();
         zr::test::StopOverlayManagers();
         zr::DisplayMgr::Release();
         VQ::UI::MenuMgr::Release();
         zr::ConfigurationMgr::Release();
-        AlphaTest::TearDown();
+        Ground::TearDown();
     }
 
     // What the headless adapter offers; the tests change it before SetUp when they need to.
@@ -247,8 +373,8 @@ protected:
     std::vector<std::string> RunQueued()
     {
         Recorded().clear();
-        for (int i = 0; i < 10 && commands_->GetPendingCount() > 0; ++i)
-            commands_->Update(kStep);
+        for (int i = 0; i < 10 && this->commands_->GetPendingCount() > 0; ++i)
+            this->commands_->Update(kStep);
         return Recorded();
     }
 
@@ -271,5 +397,7 @@ protected:
     test::TempDir folder_{"widgets", test::TempDir::kEnter};
     std::vector<std::unique_ptr<ObjectBase>> roots_;
 };
+
+using WidgetTest = WidgetTestOn<LogAndCommandsTest>;
 
 } // namespace uitest

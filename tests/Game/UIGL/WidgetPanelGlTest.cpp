@@ -76,7 +76,7 @@ const char kPanel[] = R"(The settings panel: every kind once.
         ImageFileName = trough.png
         Layer = 1
     >
-    <FoodNeedMeter
+    <Meter
         Name = Food
         HitBoxPos = (330, 80)
         HitBoxSize = (240, 50)
@@ -204,6 +204,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(Start(4));
+        // The kit's own meter, which layouts cannot name: the game's meters derive from it.
+        menus_->RegisterWidgetType("Meter", &VQ::UI::CreateWidget<VQ::UI::Meter>);
         Put("Resources/UI/Default/Panel.mnu", kPanel);
         Put("Resources/UI/Default/Bases.dsc", kBases);
         const std::string images = "Resources/UI/Default/Images/";
@@ -225,8 +227,8 @@ TEST_F(WidgetPanelGlTest, ThePanelOfEveryKindDrawsAsItsFileSays)
 {
     commands_->ExecuteLine(QF::String("UI_SetMenu Panel"));
     ASSERT_EQ(menus_->FindMenu("Panel"), 0);
-    // One step places the slider's knob at its value (no pointer: nothing is pressed), and the
-    // food meter, with no villager in view, reads empty; then the tests' own values.
+    // One step places the slider's knob at its value (no pointer: nothing is pressed); then the
+    // tests' own values.
     menus_->Update(1.0f / 30.0f);
     auto* food = dynamic_cast<VQ::UI::Meter*>(menus_->FindObject("Food"));
     auto* fog = dynamic_cast<VQ::UI::Checkbox*>(menus_->FindObject("Fog"));
@@ -234,7 +236,6 @@ TEST_F(WidgetPanelGlTest, ThePanelOfEveryKindDrawsAsItsFileSays)
     ASSERT_NE(food, nullptr);
     ASSERT_NE(fog, nullptr);
     ASSERT_NE(saves, nullptr);
-    EXPECT_EQ(food->GetFill(), 0.0f);
     food->SetFill(0.6f);
     fog->SetTicked(true);
     fog->SetState(VQ::UI::kStateNormal);

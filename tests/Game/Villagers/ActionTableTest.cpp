@@ -2,7 +2,7 @@
 // that precondition's sentence.
 #include "Game/Villagers/ActionTable.h"
 #include "Game/Objects/ItemFactories.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 
 namespace minds
 {

@@ -3,7 +3,7 @@
 #include "Game/Objects/Clothing.h"
 #include "Support/StandInPathFinder.h"
 #include "Game/World/VillageDecalMgr.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 #include "Platform/System/Random.h"
 
 #include <cmath>

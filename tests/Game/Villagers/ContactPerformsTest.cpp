@@ -1,7 +1,7 @@
 // Hugs and kisses: accepted, the actor glides up to the target out of the physics step and
 // turns to it; refused, it only walks up; a Vondri Kiss moves the two hearts.
 #include "Support/StandInPathFinder.h"
-#include "SocialWorld.h"
+#include "SocialFixture.h"
 
 #include <algorithm>
 #include <cmath>

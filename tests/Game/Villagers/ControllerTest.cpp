@@ -2,7 +2,7 @@
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Villagers/ActionInitiation.h"
 #include "Support/StandInPathFinder.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 
 namespace minds
 {

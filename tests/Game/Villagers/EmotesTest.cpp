@@ -1,7 +1,7 @@
 // What a villager shows: the face by its needs, blinks and words; the icons of changed feelings,
 // speech and news; vapour, sleep particles and kisses only while it is on screen.
 #include "Particles/ParticleCallbacks.h"
-#include "SocialWorld.h"
+#include "SocialFixture.h"
 
 namespace minds
 {

@@ -1,7 +1,7 @@
 // What social verbs do to feelings, how news is remembered, and the controller's save record.
 #include "Game/Villagers/ActionInitiation.h"
 #include "Game/Villagers/Relationships.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 #include "Platform/System/File.h"
 #include "Support/TempDir.h"
 

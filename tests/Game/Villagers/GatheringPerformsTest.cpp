@@ -2,7 +2,7 @@
 // body kept out of the physics step, and what grade of item comes out when.
 #include "Game/Villagers/GatheringPerforms.h"
 #include "Game/Objects/Entrance.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 
 #include <cmath>
 #include <numeric>

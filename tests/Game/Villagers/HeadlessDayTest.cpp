@@ -2,7 +2,7 @@
 #include "Game/Villagers/ActionTable.h"
 #include "Game/World/MovementGrid.h"
 #include "MindedVillage.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 #include "Support/TempDir.h"
 
 #include <cmath>
@@ -65,26 +65,15 @@ protected:
                 day.Fault(step, "villager " + std::to_string(i) + " need " + std::to_string(need));
     }
 
-    static void DrainLog(DayRecord& day)
+    static void DrainLog(DayRecord& day, const test::TestLog& log)
     {
-        std::vector<const QF::LogEntry*> newestFirst;
-        LogMgr::Instance()->ForEachRecentEntry(
-            [](std::uint16_t, const QF::LogEntry& entry, void* user)
-            {
-                if (entry.GetText().GetLength() != 0) // slots of the ring not written yet are empty
-                    static_cast<std::vector<const QF::LogEntry*>*>(user)->push_back(&entry);
-                return true;
-            },
-            &newestFirst);
-        for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it)
+        for (const test::LoggedLine& entry : log.TakeEntries())
         {
-            if ((*it)->GetLevel() <= QF::kLogError)
+            if (entry.level <= QF::kLogError)
                 ++day.errors;
-            if ((*it)->GetChannel() == QF::kLogObject)
-                day.objectLog.emplace_back((*it)->GetText().CStr(), (*it)->GetText().GetLength());
+            if (entry.channel == QF::kLogObject)
+                day.objectLog.push_back(entry.text);
         }
-        LogMgr::Instance()->SetHistorySize(0);
-        LogMgr::Instance()->SetHistorySize(kRing);
     }
 
     // Called after every step; may send the player's villager about.
@@ -98,8 +87,7 @@ protected:
         objects->SetHumanVondri(script ? objects->GetVillager(0) : ObjectHandle());
         DayRecord day;
         // What the villagers do is compared, not how the village was made.
-        LogMgr::Instance()->SetHistorySize(0);
-        LogMgr::Instance()->SetHistorySize(kRing);
+        village.Log().Clear();
         const Time* clock = objects->GetVillage()->GetDataAs<Time>(kDataTime);
         Object* outside = objects->GetVillage().Get();
         Object* was[8] = {};
@@ -130,9 +118,9 @@ protected:
             }
             // A refusal or two per step at most: the ring never fills between two readings.
             if (step % 16 == 15)
-                DrainLog(day);
+                DrainLog(day, village.Log());
         }
-        DrainLog(day);
+        DrainLog(day, village.Log());
         return day;
     }
 

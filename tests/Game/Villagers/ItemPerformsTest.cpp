@@ -5,7 +5,7 @@
 #include "Game/Villagers/ActionTable.h"
 #include "Game/World/Decay.h"
 #include "Game/World/Fire.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 
 #include <cmath>
 

@@ -53,6 +53,7 @@ public:
     MindedVillage& operator=(const MindedVillage&) = delete;
 
     VQ::OBJ::ObjectMgr& Objects() { return *objects_; }
+    const test::TestLog& Log() const { return *log_; }
 
 private:
     std::optional<test::TestLog> log_;

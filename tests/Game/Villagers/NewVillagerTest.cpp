@@ -1,6 +1,6 @@
 // A villager as a new village makes it: standing with nothing under way, whatever state its
 // controller was built in, and its reward sparkle, which shows only once the villager is seen.
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 #include "Particles/ParticleMgr.h"
 
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "Game/World/Physics.h"
 #include "MindedVillage.h"
 #include "Platform/System/File.h"
+#include "Support/StandInGame.h"
 #include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -362,19 +363,12 @@ TEST_F(SaveGameTest, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
 
 TEST_F(SaveGameTest, OnlyThePlayersVillagerFallingAsleepSavesTheGame)
 {
-    struct CountingSaves : GameLink
-    {
-        std::uint32_t GetTutorialStep() const override { return kLastTutorialStep + 1; }
-        bool SaveCurrentSlot() override { return ++saves > 0; }
-        int saves = 0;
-    } game;
-    SetGameLink(&game);
+    const StandInGame game;
     world_.Objects().SetHumanVondri(world_.Objects().GetVillager(0));
     Mind(3).SwitchState(kStateSleeping);
     EXPECT_EQ(game.saves, 0);
     Mind(0).SwitchState(kStateSleeping);
     EXPECT_EQ(game.saves, 1);
-    SetGameLink(nullptr);
 }
 
 TEST_F(SaveGameTest, TheHeaderHoldsNamesDateAndTimeAsTheSlotListShowsThem)

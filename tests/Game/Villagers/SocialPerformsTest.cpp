@@ -3,7 +3,7 @@
 #include "Support/StandInPathFinder.h"
 #include "Particles/ParticleCallbacks.h"
 #include "Platform/System/Random.h"
-#include "SocialWorld.h"
+#include "SocialFixture.h"
 
 namespace minds
 {

@@ -1,11 +1,10 @@
 #include "Game/Objects/RecordIO.h"
 #include "Game/World/Decay.h"
 #include "Game/World/Fire.h"
-#include "Game/World/RewardSparkle.h"
 #include "Particles/ParticleCallbacks.h"
 #include "Platform/System/File.h"
 #include "Support/TempDir.h"
-#include "WeatherWorld.h"
+#include "WorldObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +17,12 @@ namespace worldtest
 namespace
 {
 
-class FireTest : public WeatherWorld
+class FireTest : public WorldObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WeatherWorld::SetUp();
+        WorldObjectsTest::SetUp();
         village_ = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
         igloo_ = MakeIgloo(village_, 0.5f);
         fireplace_ = FireplaceOf(igloo_);
@@ -64,7 +63,7 @@ TEST_F(FireTest, BurnsDownToItsFloorWhileTimeFlows)
 
 TEST_F(FireTest, KeepsItsStrengthThroughTheTutorialEvenWhileThePlayerSleeps)
 {
-    const TutorialAt tutorial(5);
+    const StandInGame tutorial(5);
     const ObjectHandle player = MakeViewer(igloo_);
     Part<StandInController>(player, kDataController).stateIndex = kStateSleeping;
     ASSERT_TRUE(IsTimeFlowing(player.Get())); // the sleeper's own time runs
@@ -415,12 +414,12 @@ TEST_F(FireTest, SavesItsIntensityAndLoadsOnlyAFireThatCanBe)
     LoadRecord(TheFire(), {}, false); // a record that ends early
 }
 
-class DecayTest : public WeatherWorld
+class DecayTest : public WorldObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WeatherWorld::SetUp();
+        WorldObjectsTest::SetUp();
         village_ = MakeVillage("ab", {2006, 1, 1, 12, 0, 0.0f});
         igloo_ = MakeIgloo(village_, 0.5f);
     }
@@ -509,51 +508,6 @@ TEST_F(DecayTest, RecordsKeepFreshnessAndLifetimeInTheirRanges)
         EXPECT_NEAR(decay.GetFreshness(), c.afterOneSecond, 1e-6f);
     }
     LoadRecord(decay, {0.5f}, false); // a record that ends early
-}
-
-TEST(RewardSparkleTest, TwoHundredFiftyGreySparksRiseAroundThePointOnlyOnceSeenAndThenGo)
-{
-    const HeldParticles particles;
-    zr::RewardSparkle sparkle;
-    const plat::Vec3 at{10.0f, 2.0f, 30.0f};
-    ASSERT_TRUE(sparkle.GetSystem());
-    EXPECT_FALSE(sparkle.WasDrawn());
-    sparkle.MarkDrawn();
-    EXPECT_TRUE(sparkle.WasDrawn());
-
-    sparkle.Emit(at);
-    zr::ParticleSystem& system = *sparkle.GetSystem();
-    ASSERT_EQ(system.GetParticleCount(), zr::RewardSparkle::kSparkCount);
-    bool brighter = false, darker = false;
-    for (zr::Particle* p = system.particles; p != nullptr; p = p->next)
-    {
-        const auto* spark = static_cast<zr::BillboardImageParticle*>(p);
-        EXPECT_LE(std::fabs(spark->position.x - at.x), 0.5f);
-        EXPECT_LE(std::fabs(spark->position.y - at.y), 0.5f);
-        EXPECT_LE(std::fabs(spark->position.z - at.z), 0.5f);
-        EXPECT_LE(std::fabs(spark->velocity.x), 1.5f);
-        EXPECT_TRUE(spark->velocity.y >= 0.5f && spark->velocity.y <= 4.0f) << spark->velocity.y;
-        EXPECT_TRUE(spark->width >= 0.5f && spark->width <= 1.0f && spark->height == spark->width);
-        const std::uint32_t grey = spark->colour & 0xFFu;
-        EXPECT_EQ(spark->colour, 0xFF000000u | grey << 16 | grey << 8 | grey);
-        EXPECT_TRUE(grey >= 150u && grey <= 255u) << grey;
-        brighter = brighter || grey > 230u;
-        darker = darker || grey < 170u;
-    }
-    EXPECT_TRUE(brighter && darker);
-
-    // The sparks fly straight and are gone once their moment is over.
-    for (int step = 0; step * (1.0f / 30.0f) <= zr::RewardSparkle::kSparkLife + 0.1f; ++step)
-    {
-        sparkle.MarkDrawn();
-        zr::ParticleMgr::Instance()->UpdateAll(1.0f / 30.0f);
-    }
-    EXPECT_EQ(system.GetParticleCount(), 0);
-
-    // With particles switched off a reward sparkles not at all.
-    zr::ParticleMgr::Instance()->SetParticlesEnabled(false);
-    sparkle.Emit(at);
-    EXPECT_EQ(system.GetParticleCount(), 0);
 }
 
 } // namespace

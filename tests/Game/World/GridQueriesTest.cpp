@@ -2,7 +2,7 @@
 // start inside boxes, the headroom above the terrain, items on shelves, rays along the ground
 // from inside a footprint, hits behind the origin; and the quad-tree casts against a brute-force
 // test of every object and every terrain triangle.
-#include "BodyWorld.h"
+#include "GridBodies.h"
 #include "BruteForceRays.h"
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/ObjectQueries.h"
@@ -19,7 +19,7 @@ using Ray = MovementGrid::PickRay;
 using bruteforce::Box;
 using bruteforce::Triangle;
 
-class GridQueriesTest : public BodyWorld
+class GridQueriesTest : public GridBodiesTest
 {
 };
 

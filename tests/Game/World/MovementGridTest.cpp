@@ -4,7 +4,7 @@
 #include "Game/World/MovementGrid.h"
 #include "Display/Camera.h"
 #include "Game/Objects/ObjectsTestSupport.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@ namespace
 
 using namespace objtest;
 
-class GridTest : public WorldTest
+class GridTest : public StandInObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
+        StandInObjectsTest::SetUp();
         SetDataKindCreator(kDataMovementGrid, &CreateMovementGridData);
         village_ = MakeVillage();
         grid_ = &Part<MovementGrid>(village_, kDataMovementGrid);
@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         village_.Reset();
-        WorldTest::TearDown();
+        StandInObjectsTest::TearDown();
     }
 
     // A 4 x 4 cell area of side 8 (cells of 2 units) on heights from the function.
@@ -404,24 +404,6 @@ TEST_F(GridTest, BumpPushesEveryBodyOnTheArea)
     EXPECT_FLOAT_EQ(Part<StandInPhysics>(wood, kDataPhysics).velocity.z, 3.0f);
 }
 
-// The culling camera a game manager would give.
-class ViewFrom : public GameLink
-{
-public:
-    explicit ViewFrom(const zr::CameraFrustum* frustum, Vector3 light = {})
-    {
-        view_.frustum = frustum;
-        view_.light = light;
-        SetGameLink(this);
-    }
-    ~ViewFrom() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return 25; }
-    CullingView GetCullingView() const override { return view_; }
-
-private:
-    CullingView view_;
-};
-
 TEST_F(GridTest, DrawSkipsWhatLiesBeyondTheFrustumOnceEachAndTheTreeLevelShowsItsBoxes)
 {
     grid_->Allocate(7, 4, 150.0f);
@@ -437,14 +419,16 @@ TEST_F(GridTest, DrawSkipsWhatLiesBeyondTheFrustumOnceEachAndTheTreeLevelShowsIt
         plane = {0.0f, 0.0f, 0.0f, -1.0f};
     frustum.planes[0] = {1.0f, 0.0f, 0.0f, -50.0f};
     {
-        ViewFrom view(&frustum);
+        StandInGame view;
+        view.view.frustum = &frustum;
         grid_->Draw(0.0f, {}, {});
         EXPECT_EQ(grid_->GetLastDrawnObjects(), (std::vector<const Object*>{near.Get()}));
         EXPECT_TRUE(grid_->GetLastDrawnBoxes().empty());
     }
     // A low light stretches the far object's shadow back into view.
     {
-        ViewFrom view(&frustum, {-1.0f, -0.01f, 0.0f});
+        StandInGame view;
+        view.view = {&frustum, {-1.0f, -0.01f, 0.0f}, {}};
         grid_->Draw(0.0f, {}, {});
         EXPECT_EQ(grid_->GetLastDrawnObjects().size(), 2u);
     }

@@ -1,7 +1,7 @@
 // Steering: arrival, destinations kept inside the area and moved out of obstacles, the turning
 // limit, edge following that starts only for obstacles before the target, villagers nudging each
 // other, and the save record.
-#include "BodyWorld.h"
+#include "GridBodies.h"
 #include "Game/Objects/ObjectsTestSupport.h"
 
 #include <cmath>
@@ -14,7 +14,7 @@ using objtest::OpenFile;
 using objtest::ReadBytes;
 using objtest::TempFile;
 
-class PathFinderTest : public BodyWorld
+class PathFinderTest : public GridBodiesTest
 {
 protected:
     // A villager with a footprint of side 1, facing +x (yaw pi/2 gives (1, 0)).

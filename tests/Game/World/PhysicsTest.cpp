@@ -1,7 +1,7 @@
 // Bodies and the physics step: integration with its speed cap and resting speed, wind outdoors
 // only, contacts found at the start of a step and bounced off obstacles and the area's edges,
 // the height limit, the measured velocity and the save record.
-#include "BodyWorld.h"
+#include "GridBodies.h"
 #include "Game/Objects/ObjectsTestSupport.h"
 
 #include <cmath>
@@ -23,7 +23,7 @@ float Length(const Vector3& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-class PhysicsTest : public BodyWorld
+class PhysicsTest : public GridBodiesTest
 {
 };
 

@@ -4,10 +4,10 @@
 #include "Display/Camera.h"
 #include "Display/RenderMgr.h"
 #include "Display/SceneMgr.h"
-#include "Game/Objects/AppearanceWorld.h"
+#include "Game/Objects/AppearanceFixture.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/OutdoorWeather.h"
 #include "Game/World/VillageMgr.h"
@@ -16,6 +16,7 @@
 #include "Particles/ParticleLinks.h"
 #include "Particles/ParticleMgr.h"
 #include "Platform/Effects/Effect.h"
+#include "Support/StandInGame.h"
 #include "Support/StandIns.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +34,25 @@ constexpr float kS = 18.75f; // the sections' side
 
 // The game manager's culling camera: a frustum of the planes given (the rest never cull) and
 // an eye.
-class Culling : public GameLink
+class Culling
 {
 public:
-    Culling() { SetGameLink(this); }
-    ~Culling() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return 25; }
-    CullingView GetCullingView() const override { return {culling ? &frustum : nullptr, {}, eye}; }
+    Culling() { game_.view.eye = {0, 12, 0}; }
     void Cull(std::initializer_list<plat::Plane> planes)
     {
-        culling = true;
         int i = 0;
-        for (plat::Plane& p : frustum.planes)
+        for (plat::Plane& p : frustum_.planes)
             p = {0, 0, 0, -1};
         for (const plat::Plane& p : planes)
-            frustum.planes[i++] = p;
+            frustum_.planes[i++] = p;
+        game_.view.frustum = &frustum_;
     }
+    void Off() { game_.view.frustum = nullptr; }
+    Vector3& Eye() { return game_.view.eye; }
 
-    bool culling = false;
-    zr::CameraFrustum frustum;
-    Vector3 eye{0, 12, 0};
+private:
+    StandInGame game_;
+    zr::CameraFrustum frustum_;
 };
 
 class TerrainTest : public AppearanceTest
@@ -186,7 +186,7 @@ TEST_F(TerrainTest, SectionsAndLakeAreCulledByTheirBoxes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        culling_.culling = false;
+        culling_.Off();
         if (!c.planes.empty())
             culling_.Cull({c.planes.front()});
         terrain_->Draw(0.0f, {}, {});
@@ -323,7 +323,7 @@ TEST_F(TerrainTest, AnEyeLevelWithTheViewerLetsNoSnowFall)
     EXPECT_EQ(pair.pointSprites->particleCount, 0);
     EXPECT_EQ(pair.pointSprites->parameters[4], 0.0f);
     // Once the eye rises again the snow comes, from sound accumulators.
-    culling_.eye.y = 20.0f;
+    culling_.Eye().y = 20.0f;
     terrain_->Draw(0.0f, {}, {});
     terrain_->Update(192.0f / 30.0f);
     EXPECT_GT(pair.pointSprites->particleCount, 0);

@@ -2,7 +2,7 @@
 // footprints fade and go and igloo light follows the clock, and the manager's totals, buffers and
 // batches over a generated village.
 #include "Game/World/VillageDecalMgr.h"
-#include "VillageWorld.h"
+#include "VillageMgrFixture.h"
 
 #include "Display/DisplayDevice.h"
 #include "Display/IBResourceMgr.h"

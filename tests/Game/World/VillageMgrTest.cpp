@@ -5,7 +5,7 @@
 #include "Display/DisplayDevice.h"
 #include "Display/TextureResourceMgr.h"
 #include "Game/Objects/ObjectsTestSupport.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/MultiplyWithCarryRNG.h"
 #include "Game/World/TerrainNormals.h"
@@ -15,7 +15,7 @@
 #include "Platform/Toolkit/Toolkit.h"
 #include "Platform/Window/Window.h"
 #include "Support/TempDir.h"
-#include "VillageWorld.h"
+#include "VillageMgrFixture.h"
 
 #include <gtest/gtest.h>
 

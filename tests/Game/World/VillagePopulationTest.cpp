@@ -5,7 +5,7 @@
 #include "Game/Objects/Entrance.h"
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/NewVillage.h"
-#include "VillageWorld.h"
+#include "VillageMgrFixture.h"
 
 #include <gtest/gtest.h>
 

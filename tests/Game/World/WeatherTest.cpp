@@ -4,7 +4,7 @@
 #include "Game/World/OutdoorWeather.h"
 #include "Platform/System/File.h"
 #include "Support/TempDir.h"
-#include "WeatherWorld.h"
+#include "WorldObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(WeatherBlendTest, EaseAndWindDirection)
         EXPECT_NEAR(BlendWindDirection(c.from, c.to, c.t), c.direction, 1e-4f) << c.from << " " << c.to;
 }
 
-class OutdoorWeatherTest : public WeatherWorld
+class OutdoorWeatherTest : public WorldObjectsTest
 {
 protected:
     struct Sample
@@ -269,7 +269,7 @@ TEST_F(OutdoorWeatherTest, RampsGiveLightAmbientFogAndClearColourByHourAndCloud)
 
 TEST_F(OutdoorWeatherTest, TheIglooFireFlickersInStepsThatFollowItsStrength)
 {
-    const TutorialAt tutorial(0); // the fire keeps its strength
+    const StandInGame tutorial(0); // the fire keeps its strength
     struct FlickerCase
     {
         bool fireplace;
@@ -495,7 +495,7 @@ TEST_F(OutdoorWeatherTest, FlakesBlowFromUpwindInTheShadeOfTheLightAndFadeOut)
 
 TEST_F(OutdoorWeatherTest, AnIglooIsWarmedByItsFireAboveTheAirOutside)
 {
-    const TutorialAt tutorial(0);
+    const StandInGame tutorial(0);
     struct WarmthCase
     {
         bool fireplace;

@@ -1,6 +1,6 @@
 #pragma once
-// A small village with minds: the object manager over the villagers' controllers and the
-// stand-ins, a village with one igloo furnished as a new game furnishes it, and readers of the
+// A small village with minds: the objects' fixture with the villagers' controllers (stand-ins for
+// the rest), a village with one igloo furnished as a new game furnishes it, and readers of the
 // object log.
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Descriptions.h"
@@ -14,6 +14,7 @@
 #include "Support/StandIns.h"
 #include "Game/Objects/Time.h"
 #include "Game/Villagers/VondriController.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Support/TestLog.h"
 
 #include <gtest/gtest.h>
@@ -27,28 +28,22 @@ namespace minds
 {
 
 using namespace VQ::OBJ;
+using objtest::Part;
 
-template <typename T> T& Part(const ObjectHandle& object, int kind)
-{
-    T* part = FindComponent<T>(object.Get(), kind);
-    if (part == nullptr)
-        throw std::runtime_error("no component of kind " + std::to_string(kind));
-    return *part;
-}
-
-class MindsTest : public ::testing::Test
+class MindsTest : public objtest::StandInObjectsTest
 {
 protected:
-    static constexpr unsigned kRing = 400;
+    MindsTest() : StandInObjectsTest(400) {}
+
+    void InstallKinds() override
+    {
+        InstallVillagerComponents();
+        InstallStandInPathFinder();
+    }
 
     void SetUp() override
     {
-        log_.emplace(kRing);
-        objects_ = ObjectMgr::AddRef();
-        InstallVillagerComponents();
-        InstallStandInPathFinder();
-        InstallStandIns();
-        SetLogicFrame(0);
+        StandInObjectsTest::SetUp();
         village_ = Make(kTypeVillage);
         objects_->SetVillage(village_);
         SetHour(10);
@@ -63,15 +58,7 @@ protected:
         village_.Reset();
         igloo_.Reset();
         alpha_.Reset();
-        ObjectMgr::Release();
-        log_.reset();
-    }
-
-    static ObjectHandle Make(int type)
-    {
-        ObjectHandle object(Object::Create(type));
-        EXPECT_TRUE(object);
-        return object;
+        StandInObjectsTest::TearDown();
     }
 
     // The igloo furnished as a new game does, its villager made in slot `slot`.
@@ -112,8 +99,7 @@ protected:
     // The object-log lines since the last call, oldest first.
     std::vector<std::string> TakeObjectLog() { return log_->Take(QF::kLogObject); }
 
-    std::optional<test::TestLog> log_;
-    ObjectMgr* objects_ = nullptr;
+
     ObjectHandle village_;
     ObjectHandle igloo_;
     ObjectHandle alpha_;

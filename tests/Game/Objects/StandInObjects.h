@@ -1,7 +1,8 @@
 #pragma once
-// A small world for the object manager's tests: the manager over the stand-in components, a
-// command manager for the "Obj_" commands and a log that keeps the recent console lines, with
-// builders for a village, igloos, villagers and items.
+// The objects alone: the object manager over the stand-in components, a command manager for the
+// "Obj_" commands and a log that keeps the recent console lines, with builders for a village,
+// igloos, villagers and items. The fixtures with more of the game's own components (the world's
+// grid and weather, the villagers' minds) build on it and hand in their kinds first.
 #include "Application/CommandMgr.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
@@ -12,6 +13,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/ObjectTypeTable.h"
 #include "Game/Objects/Descriptions.h"
+#include "Support/StandInGame.h"
 #include "Support/StandIns.h"
 #include "Support/ConsoleLog.h"
 #include "Support/TestLog.h"
@@ -29,18 +31,6 @@ namespace objtest
 
 using namespace VQ::OBJ;
 
-// The tutorial step the game manager would answer.
-class TutorialAt : public GameLink
-{
-public:
-    explicit TutorialAt(std::uint32_t step) : step_(step) { SetGameLink(this); }
-    ~TutorialAt() override { SetGameLink(nullptr); }
-    std::uint32_t GetTutorialStep() const override { return step_; }
-
-private:
-    std::uint32_t step_;
-};
-
 // The object's component of that kind; a missing one fails the test (gtest reports the throw).
 template <typename T> T& Part(const ObjectHandle& object, int kind)
 {
@@ -50,21 +40,28 @@ template <typename T> T& Part(const ObjectHandle& object, int kind)
     return *part;
 }
 
-class WorldTest : public ::testing::Test
+class StandInObjectsTest : public ::testing::Test
 {
 protected:
     static constexpr unsigned kRing = 200;
+
+    // The log keeps the last `ring` entries.
+    explicit StandInObjectsTest(unsigned ring = kRing) : ring_(ring) {}
 
     std::optional<test::TestLog> log_;
 
     void SetUp() override
     {
-        log_.emplace(kRing);
+        log_.emplace(ring_);
         commands_ = zr::CommandMgr::AddRef();
         objects_ = ObjectMgr::AddRef();
+        InstallKinds();
         InstallStandIns();
         SetLogicFrame(0);
     }
+
+    // The real components a fixture wants, installed before the stand-ins take every kind left.
+    virtual void InstallKinds() {}
 
     void TearDown() override
     {
@@ -84,10 +81,12 @@ protected:
         return TakeConsole();
     }
 
+    // Throws when the type cannot be made, so that a test never goes on with an empty handle.
     static ObjectHandle Make(int type)
     {
         ObjectHandle object(Object::Create(type));
-        EXPECT_TRUE(object) << ObjectTypeTable::TypeName(type);
+        if (!object)
+            throw std::runtime_error(std::string("cannot make ") + ObjectTypeTable::TypeName(type));
         return object;
     }
 
@@ -132,15 +131,18 @@ protected:
 
     zr::CommandMgr* commands_ = nullptr;
     ObjectMgr* objects_ = nullptr;
+
+private:
+    unsigned ring_;
 };
 
 // One villager, Alpha of slot 0, standing in an igloo of the village.
-class AlphaTest : public WorldTest
+class AlphaTest : public StandInObjectsTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
+        StandInObjectsTest::SetUp();
         village_ = MakeVillage();
         igloo_ = MakeIgloo(village_);
         alpha_ = MakeVillager("Alpha", 0, igloo_);

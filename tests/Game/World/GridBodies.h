@@ -1,13 +1,13 @@
 #pragma once
-// A village for the physics, query and steering tests: the object manager with the real grid,
-// bodies and path finders (stand-ins for the rest), a flat or shaped ground, and builders for
-// villagers, items and obstacles with boxes of a given size.
+// A village of bodies on a grid, for the physics, query and steering tests: the objects' fixture
+// with the real grid, bodies and path finders (stand-ins for the rest), a flat or shaped ground,
+// and builders for villagers, items and obstacles with boxes of a given size.
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
 #include "Game/Objects/Object.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Support/StandIns.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/PathFinder.h"
 #include "Game/World/Physics.h"
@@ -23,16 +23,19 @@ using objtest::Part;
 // One logic step of the game clock: 1/30 s at 192 game seconds per second.
 constexpr float kGameStep = 6.4f;
 
-class BodyWorld : public ::testing::Test
+class GridBodiesTest : public objtest::StandInObjectsTest
 {
 protected:
-    void SetUp() override
+    void InstallKinds() override
     {
-        objects_ = ObjectMgr::AddRef();
         SetDataKindCreator(kDataMovementGrid, &CreateMovementGridData);
         SetDataKindCreator(kDataPhysics, &CreatePhysicsData);
         SetDataKindCreator(kDataPathFinder, &CreatePathFinderData);
-        InstallStandIns();
+    }
+
+    void SetUp() override
+    {
+        StandInObjectsTest::SetUp();
         village_ = Make(kTypeVillage);
         objects_->SetVillage(village_);
         grid_ = &Part<MovementGrid>(village_, kDataMovementGrid);
@@ -42,14 +45,7 @@ protected:
     void TearDown() override
     {
         village_.Reset();
-        ObjectMgr::Release();
-    }
-
-    static ObjectHandle Make(int type)
-    {
-        ObjectHandle object(Object::Create(type));
-        EXPECT_TRUE(object) << ObjectTypeTable::TypeName(type);
-        return object;
+        StandInObjectsTest::TearDown();
     }
 
     // 4 x 4 height cells and object cells over a square of the size, at one height.
@@ -83,7 +79,6 @@ protected:
         return Part<PathFinder>(object, kDataPathFinder);
     }
 
-    ObjectMgr* objects_ = nullptr;
     ObjectHandle village_;
     MovementGrid* grid_ = nullptr;
 };

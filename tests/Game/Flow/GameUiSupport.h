@@ -1,16 +1,15 @@
 #pragma once
-// What the tests of the pointer, text and console widgets share: the whole program started in
-// process on the headless back ends, with its menu manager, and logic steps in the game's order
+// What the tests of the pointer, text, radar and console widgets share: the whole program started
+// in process on the headless back ends, with its menu manager, and logic steps in the game's order
 // for the widgets (input, queued lines, the menus, the typed keys emptied). The pointer is put
 // where a test wants it and the keyboard typed into as the devices deliver them.
-#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
-#include "Application/Frame/ApplicationFrame.h"
 #include "Application/Window/InputMgr.h"
 #include "Application/Window/Win32_Window.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/UI/MenuMgr.h"
 #include "Game/UI/ObjectBase.h"
+#include "InProcessGame.h"
 #include "Platform/Input/Keyboard.h"
 #include "Platform/Input/Mouse.h"
 #include "Platform/Input/ScanCodes.h"
@@ -18,7 +17,6 @@
 #include "Platform/Window/Window.h"
 #include "Support/ConsoleLog.h"
 #include "Support/PointerInput.h"
-#include "Support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -66,22 +64,24 @@ public:
     std::uint64_t now = 5000;
 };
 
-class GameUiTest : public TempDirTest
+class GameUiTest : public InProcessGameTest
 {
 protected:
     static constexpr float kStep = 1.0f / 30.0f;
     static constexpr unsigned kRing = 512;
 
-    void SetUp() override
+    // The console and the tooltip draw on layers 10 and 11.
+    std::string Layers() const override
     {
-        TempDirTest::SetUp();
-        // The console and the tooltip draw on layers 10 and 11.
         std::string layers;
         for (int i = 0; i < 12; ++i)
             layers += "ENUM_TAG(LAYER_" + std::to_string(i) + ")\n";
-        Put("Resources/2D Layering/2DLayers.txt", layers);
-        app_ = ApplicationMgr::AddRef();
-        ASSERT_TRUE(InitializeApplication(*app_, plat::kSwShowNoActivate, nullptr));
+        return layers;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(InProcessGameTest::SetUp());
         game_ = VQ::GameMgr::Instance();
         input_ = zr::InputMgr::Instance();
         commands_ = zr::CommandMgr::Instance();
@@ -95,6 +95,7 @@ protected:
         QF::Win32_Window::PumpMessages();
         // The first read acquires the devices, and what came before it is lost.
         input_->Update();
+        // The program owns the log, as it does when it runs: the test only keeps a longer ring.
         LogMgr::Instance()->SetHistorySize(kRing);
         TakeLog();
     }
@@ -104,10 +105,7 @@ protected:
             plat::InjectMouseButton(button, false);
         VQ::UI::MenuMgr::Release();
         plat::SetClock(nullptr);
-        ShutdownApplication();
-        ApplicationMgr::Release();
-        plat::ClearMessageQueue();
-        TempDirTest::TearDown();
+        InProcessGameTest::TearDown();
     }
 
     // The console lines logged since the last call.
@@ -182,7 +180,6 @@ protected:
         return menus_->GetCurrentMenuRoot();
     }
 
-    ApplicationMgr* app_ = nullptr;
     VQ::GameMgr* game_ = nullptr;
     zr::InputMgr* input_ = nullptr;
     zr::CommandMgr* commands_ = nullptr;

@@ -1,13 +1,13 @@
 // The radar over a new village of the whole program: which blips it makes from its templates,
 // where it puts them around the viewed villager (range, rim, centre, the camera's turn), and
 // its blips going with each hide and coming back fresh with each show.
-#include "Game/UI/Radar.h"
+#include "Game/Flow/Radar.h"
 
 #include "Foundation/Log.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Descriptions.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Game/UI/GameUiSupport.h"
+#include "GameUiSupport.h"
 
 #include <algorithm>
 #include <cmath>

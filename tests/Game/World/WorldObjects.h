@@ -1,7 +1,7 @@
 #pragma once
-// A small village for the weather, fire and decay tests: the object manager over the world's own
-// components (stand-ins for the rest), particles switched on, and builders for a named village at
-// a date and hour, an igloo with a fireplace, villagers and items.
+// The objects with the world's own components (stand-ins for the rest), for the weather, fire
+// and decay tests: the objects' fixture, particles switched on, and builders for a named village
+// at a date and hour, an igloo with a fireplace, villagers and items.
 #include "Foundation/String.h"
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/DataKind.h"
@@ -11,7 +11,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Support/StandIns.h"
 #include "Game/Objects/Time.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Game/World/Fire.h"
 #include "Game/World/OutdoorWeather.h"
 #include "Game/World/WorldComponents.h"
@@ -29,7 +29,6 @@ namespace worldtest
 using namespace VQ::OBJ;
 
 using objtest::Part;
-using objtest::TutorialAt;
 
 struct ClockTime
 {
@@ -57,29 +56,14 @@ struct HeldParticles
     HeldParticles& operator=(const HeldParticles&) = delete;
 };
 
-class WeatherWorld : public ::testing::Test
+class WorldObjectsTest : public objtest::StandInObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        objects_ = ObjectMgr::AddRef();
-        InstallWorldComponents();
-        InstallStandIns();
-    }
-
-    void TearDown() override { ObjectMgr::Release(); }
+    void InstallKinds() override { InstallWorldComponents(); }
 
     // The particle manager's step that follows the objects' in every logic step: the visibility
     // gate takes what was drawn in.
     static void StepParticles() { zr::ParticleMgr::Instance()->UpdateAll(1.0f / 30.0f); }
-
-    static ObjectHandle Make(int type)
-    {
-        ObjectHandle object(Object::Create(type));
-        if (!object)
-            throw std::runtime_error(std::string("cannot make ") + ObjectTypeTable::TypeName(type));
-        return object;
-    }
 
     ObjectHandle MakeVillage(const char* name, const ClockTime& at)
     {
@@ -126,7 +110,6 @@ protected:
     }
 
     HeldParticles particles_;
-    ObjectMgr* objects_ = nullptr;
 };
 
 } // namespace worldtest

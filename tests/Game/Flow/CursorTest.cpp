@@ -3,7 +3,7 @@
 #include "Game/UI/Cursor.h"
 #include "Game/Links/WorldPicker.h"
 
-#include "Game/UI/GameUiSupport.h"
+#include "GameUiSupport.h"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-#include "Game/UI/Radar.h"
+#include "Game/Flow/Radar.h"
 
 #include "Foundation/Log.h"
 #include "Game/Links/GameView.h"

@@ -4,7 +4,7 @@
 #include "Game/UI/TextField.h"
 
 #include "Display/TextMgr.h"
-#include "Game/UI/GameUiSupport.h"
+#include "GameUiSupport.h"
 
 #include <functional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "Display/TextureResourceMgr.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/ObjectsTestSupport.h"
-#include "Game/Objects/WorldTestSupport.h"
+#include "Game/Objects/StandInObjects.h"
 #include "Game/World/MovementGrid.h"
 #include "Game/World/VillageMgr.h"
 #include "Particles/ParticleLinks.h"
@@ -21,7 +21,7 @@
 namespace objtest
 {
 
-class VillageTest : public WorldTest
+class VillageTest : public StandInObjectsTest
 {
 protected:
     void SetUp() override
@@ -29,7 +29,7 @@ protected:
         folder_ = std::make_unique<test::TempDir>("village", test::TempDir::kEnter);
         zr::ConfigurationMgr::AddRef();
         // The game manager's order: the village manager, then the object manager.
-        WorldTest::SetUp();
+        StandInObjectsTest::SetUp();
         ObjectMgr::Release();
         villages_ = zr::VillageMgr::AddRef();
         objects_ = ObjectMgr::AddRef();
@@ -43,8 +43,8 @@ protected:
     {
         ObjectMgr::Release();
         zr::VillageMgr::Release();
-        ObjectMgr::AddRef(); // WorldTest releases its own
-        WorldTest::TearDown();
+        ObjectMgr::AddRef(); // StandInObjectsTest releases its own
+        StandInObjectsTest::TearDown();
         zr::ConfigurationMgr::Release();
         folder_.reset();
     }

@@ -1,4 +1,4 @@
-#include "Game/World/RewardSparkle.h"
+#include "Game/Villagers/RewardSparkle.h"
 
 #include "Game/World/WorldParticles.h"
 #include "Particles/ParticleCallbacks.h"

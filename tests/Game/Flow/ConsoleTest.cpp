@@ -6,7 +6,7 @@
 #include "Display/QuadMgr.h"
 #include "Display/TextMgr.h"
 #include "Foundation/Log.h"
-#include "Game/UI/GameUiSupport.h"
+#include "GameUiSupport.h"
 
 #include <gmock/gmock.h>
 

@@ -4,7 +4,7 @@
 #include "Game/Villagers/ActionInitiation.h"
 #include "Game/Villagers/ContactPerforms.h"
 #include "Game/Villagers/SocialPerforms.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 #include "Particles/ParticleMgr.h"
 
 #include <cmath>
