@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -61,8 +63,8 @@ struct DayTally
 {
     int actions[kActionCount] = {};
     int eats[8] = {}, drinks[8] = {}, sleeps[8] = {};
-    int collapses = 0;          // fell asleep where they stood
-    int sleptOutdoors = 0;      // villagers seen asleep in the open this day
+    int collapses = 0;     // fell asleep where they stood
+    int sleptOutdoors = 0; // villagers seen asleep in the open this day
     int invariantFaults = 0;
     long residentKiB = 0;
     int objects = 0;
@@ -168,7 +170,8 @@ void CheckVillage(SoakRecord& r, int hour, ObjectMgr& objects)
         {
             std::ostringstream s;
             s << ObjectTypeTable::TypeName(o->GetType()) << " held by " << holders.size()
-              << " places, its own container " << (o->container == holders.front() ? "among them" : "elsewhere");
+              << " places, its own container "
+              << (o->container == holders.front() ? "among them" : "elsewhere");
             fault(s.str());
         }
     }
@@ -225,7 +228,8 @@ void CheckVillage(SoakRecord& r, int hour, ObjectMgr& objects)
     for (const Object* o : census.all)
         if (o->GetType() == kTypeIgloo)
         {
-            const auto& d = Part<IglooDescription>(ObjectHandle(const_cast<Object*>(o)), kDataIglooDescription);
+            const auto& d =
+                Part<IglooDescription>(ObjectHandle(const_cast<Object*>(o)), kDataIglooDescription);
             if (d.occupants != inside[o])
                 fault("an igloo counts " + std::to_string(d.occupants) + " occupants and holds " +
                       std::to_string(inside[o]));
@@ -367,7 +371,8 @@ std::string Table(const SoakRecord& r)
 {
     std::ostringstream s;
     char line[256];
-    s << "day | faults | eat min | drink min | sleep min | burn | wood fish snow | collapses | outdoors | objects | "
+    s << "day | faults | eat min | drink min | sleep min | burn | wood fish snow | collapses | outdoors | "
+         "objects | "
          "RSS MiB\n";
     int total[kActionCount] = {};
     for (std::size_t d = 0; d < r.days.size(); ++d)
@@ -375,21 +380,23 @@ std::string Table(const SoakRecord& r)
         const DayTally& t = r.days[d];
         for (int a = 0; a < kActionCount; ++a)
             total[a] += t.actions[a];
-        std::snprintf(line, sizeof line, "%3zu | %6d | %7d | %9d | %9d | %4d | %4d %4d %4d | %9d | %8d | %7d | %7.1f\n",
-                      d + 1, t.invariantFaults, *std::min_element(t.eats, t.eats + 8),
+        std::snprintf(line, sizeof line,
+                      "%3zu | %6d | %7d | %9d | %9d | %4d | %4d %4d %4d | %9d | %8d | %7d | %7.1f\n", d + 1,
+                      t.invariantFaults, *std::min_element(t.eats, t.eats + 8),
                       *std::min_element(t.drinks, t.drinks + 8), *std::min_element(t.sleeps, t.sleeps + 8),
                       t.actions[kActionBurnWood], t.actions[kActionGatherWood], t.actions[kActionGatherFish],
                       t.actions[kActionGatherSnow], t.collapses, t.sleptOutdoors, t.objects,
                       double(t.residentKiB) / 1024.0);
         s << line;
     }
-    s << "villager | eats | drinks | most hours without food, water, sleep | highest food, water, shelter need\n";
+    s << "villager | eats | drinks | most hours without food, water, sleep | highest food, water, shelter "
+         "need\n";
     for (int i = 0; i < 8; ++i)
     {
         const VillagerRun& v = r.villagers[i];
-        std::snprintf(line, sizeof line, "%8d | %4d | %6d | %12d %6d %6d | %13.2f %6.2f %6.2f\n", i, v.eats, v.drinks,
-                      v.longestWithoutMeal, v.longestWithoutDrink, v.longestAwake, double(v.mostFood),
-                      double(v.mostWater), double(v.mostShelter));
+        std::snprintf(line, sizeof line, "%8d | %4d | %6d | %12d %6d %6d | %13.2f %6.2f %6.2f\n", i, v.eats,
+                      v.drinks, v.longestWithoutMeal, v.longestWithoutDrink, v.longestAwake,
+                      double(v.mostFood), double(v.mostWater), double(v.mostShelter));
         s << line;
     }
     s << "actions started over " << r.days.size() << " days:\n";
@@ -424,6 +431,18 @@ TEST(VillageSoak, KeepsItsInvariantsAndLivesEveryDay)
         EXPECT_LE(v.longestWithoutDrink, 96);
         EXPECT_LE(v.longestAwake, 96);
     }
+    // Over a month every action the goals can ask for is started at least once. Stand is no
+    // goal's: a sitting villager gets up through its body state when it sets off.
+    for (int a = 0; a < kActionCount && days >= 30; ++a)
+    {
+        int started = 0;
+        for (const DayTally& t : r.days)
+            started += t.actions[a];
+        if (a != kActionStand)
+        {
+            EXPECT_GT(started, 0) << ActionName(a);
+        }
+    }
     for (std::size_t d = 0; d < r.days.size(); ++d)
     {
         SCOPED_TRACE("day " + std::to_string(d + 1));
@@ -438,6 +457,34 @@ TEST(VillageSoak, KeepsItsInvariantsAndLivesEveryDay)
         EXPECT_GT(t.actions[kActionGatherFish], 0);
         EXPECT_GT(t.actions[kActionGatherSnow], 0);
     }
+}
+
+// One game day at 384 times from the village's name, date and seed, saved at its end.
+std::string DayThenSave()
+{
+    test::TempDir folder("replay", test::TempDir::kEnter);
+    std::filesystem::create_directory("Saves");
+    MindedVillage village;
+    ObjectMgr& objects = village.Objects();
+    objects.SetVillageTimeScale(kSoakTimeScale);
+    const int frames = int(24.0f * 3600.0f / (kSoakTimeScale * kFrame));
+    for (int frame = 0; frame < frames; ++frame)
+        objects.Update(kFrame);
+    if (!objects.SaveVillageFile(QF::String("Saves/replay.sav")))
+        return {};
+    std::ifstream file("Saves/replay.sav", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(VillageSoak, TheSameDayTwiceSavesTheSameBytes)
+{
+    const std::string first = DayThenSave();
+    ASSERT_FALSE(first.empty());
+    const std::string second = DayThenSave();
+    ASSERT_EQ(first.size(), second.size());
+    // Where they part, if they do: the first differing byte is easier to follow than a dump.
+    const auto where = std::mismatch(first.begin(), first.end(), second.begin());
+    EXPECT_TRUE(where.first == first.end()) << "the saves differ from byte " << (where.first - first.begin());
 }
 
 } // namespace
