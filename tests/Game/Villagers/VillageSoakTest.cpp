@@ -87,6 +87,7 @@ struct SoakRecord
     std::vector<std::string> faults; // the first few, with the game hour they were seen at
     int errors = 0;
     int hoursChecked = 0;
+    long settledKiB = 0; // six hours in, once the village has made what it makes at first
 
     void Fault(int hour, const std::string& what)
     {
@@ -343,6 +344,8 @@ SoakRecord Soak(int days)
         ++hours;
         CheckVillage(r, hours, objects);
         ++r.hoursChecked;
+        if (hours == 6)
+            r.settledKiB = ResidentKiB();
         for (int i = 0; i < 8; ++i)
         {
             VillagerRun& run = r.villagers[i];
@@ -417,6 +420,11 @@ TEST(VillageSoak, KeepsItsInvariantsAndLivesEveryDay)
     std::printf("%s", table.c_str());
     EXPECT_TRUE(r.faults.empty()) << ::testing::PrintToString(r.faults);
     EXPECT_EQ(r.errors, 0);
+    // The address sanitizer holds freed memory back for a while, so its resident set grows anyway.
+    if (!kSanitized)
+    {
+        EXPECT_LE(r.days.back().residentKiB - r.settledKiB, 4 * 1024) << "the resident set grew";
+    }
     ASSERT_EQ(int(r.days.size()), days);
     // A meal holds a need off for up to five hours and it then grows by 0.03 an hour: a villager
     // eats about once a day, not on every day. The village as a whole lives every day; each
