@@ -68,6 +68,7 @@ struct DayTally
     int invariantFaults = 0;
     long residentKiB = 0;
     int objects = 0;
+    int stuckHours = 0; // villager-hours spent walking somewhere without getting a unit closer
 };
 
 // Over the whole run: the longest game hours a villager went without eating, drinking or
@@ -78,6 +79,8 @@ struct VillagerRun
     int sinceMeal = 0, sinceDrink = 0, sinceSleep = 0;
     int longestWithoutMeal = 0, longestWithoutDrink = 0, longestAwake = 0;
     float mostFood = 0.0f, mostWater = 0.0f, mostShelter = 0.0f;
+    Vector3 lastPosition;
+    const Object* lastPlace = nullptr;
 };
 
 struct SoakRecord
@@ -355,6 +358,16 @@ SoakRecord Soak(int days)
             run.longestWithoutMeal = std::max(run.longestWithoutMeal, ++run.sinceMeal);
             run.longestWithoutDrink = std::max(run.longestWithoutDrink, ++run.sinceDrink);
             run.longestAwake = std::max(run.longestAwake, run.sinceSleep);
+            // Set on a request, standing, nothing under way, and where it stood an hour ago.
+            const ObjectHandle v = objects.GetVillager(i);
+            const VondriController& c = Part<VondriController>(v, kDataController);
+            const Vector3 d = v->position - run.lastPosition;
+            if (c.stateIndex == kStateStanding && !c.requestQueue.empty() &&
+                c.currentPerform == kPerformIndexNone && v->container == run.lastPlace &&
+                d.x * d.x + d.y * d.y < 1.0f)
+                ++r.days.back().stuckHours;
+            run.lastPosition = v->position;
+            run.lastPlace = v->container;
         }
         if (hours % 24 == 0)
         {
@@ -375,8 +388,7 @@ std::string Table(const SoakRecord& r)
     std::ostringstream s;
     char line[256];
     s << "day | faults | eat min | drink min | sleep min | burn | wood fish snow | collapses | outdoors | "
-         "objects | "
-         "RSS MiB\n";
+         "stuck h | objects | RSS MiB\n";
     int total[kActionCount] = {};
     for (std::size_t d = 0; d < r.days.size(); ++d)
     {
@@ -384,11 +396,11 @@ std::string Table(const SoakRecord& r)
         for (int a = 0; a < kActionCount; ++a)
             total[a] += t.actions[a];
         std::snprintf(line, sizeof line,
-                      "%3zu | %6d | %7d | %9d | %9d | %4d | %4d %4d %4d | %9d | %8d | %7d | %7.1f\n", d + 1,
-                      t.invariantFaults, *std::min_element(t.eats, t.eats + 8),
+                      "%3zu | %6d | %7d | %9d | %9d | %4d | %4d %4d %4d | %9d | %8d | %7d | %7d | %7.1f\n",
+                      d + 1, t.invariantFaults, *std::min_element(t.eats, t.eats + 8),
                       *std::min_element(t.drinks, t.drinks + 8), *std::min_element(t.sleeps, t.sleeps + 8),
                       t.actions[kActionBurnWood], t.actions[kActionGatherWood], t.actions[kActionGatherFish],
-                      t.actions[kActionGatherSnow], t.collapses, t.sleptOutdoors, t.objects,
+                      t.actions[kActionGatherSnow], t.collapses, t.sleptOutdoors, t.stuckHours, t.objects,
                       double(t.residentKiB) / 1024.0);
         s << line;
     }
