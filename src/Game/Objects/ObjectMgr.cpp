@@ -87,11 +87,11 @@ int ObjectMgr::GetStepCount() const
     }
 }
 
-int ObjectMgr::WorldSplitCount(float gameSeconds)
+int ObjectMgr::WorldSplitCount(float gameSeconds, float longest)
 {
     // A hair of slack: 384 times a thirtieth of a second comes out a little above the limit in
     // float, and that step has always run whole.
-    const float parts = gameSeconds / kLongestWorldStep;
+    const float parts = gameSeconds / longest;
     if (!(parts > 1.0001f))
         return 1;
     if (!(parts < float(kMostWorldSplits)))
@@ -107,9 +107,11 @@ void ObjectMgr::Update(float dt)
     // A paused game does not count frames; a step beyond any float is no step either.
     if (!(d > 0.0f) || !std::isfinite(d))
         return;
-    const int splits = WorldSplitCount(d);
+    // The step scale counts in the split: a resting step is as long for the drag as any other.
+    const float scale = GetStepScale();
+    const int splits = WorldSplitCount(d * scale, scale > 1.0f ? kLongestRestingStep : kLongestWorldStep);
     const int count = GetStepCount() * splits;
-    const float step = splits > 1 ? d * GetStepScale() / float(splits) : d * GetStepScale();
+    const float step = splits > 1 ? d * scale / float(splits) : d * scale;
     for (int i = 0; i < count; ++i)
     {
         // Held for the sub-step: an object's update may destroy the village.

@@ -39,9 +39,12 @@ public:
     // overshooting: the step at 384 times the play speed, 30 steps a second. Longer steps are
     // split into equal parts no longer than this, at most kMostWorldSplits of them.
     static constexpr float kLongestWorldStep = 12.8f;
+    // The longest resting sub-step: the one at the play speed, which has always run whole and
+    // which the drag still damps. Twice that (384 times) flings the walkers about.
+    static constexpr float kLongestRestingStep = kPlayTimeScale / 30.0f * kRestingStepScale;
     static constexpr int kMostWorldSplits = 16;
-    // Into how many parts a step of so many game seconds (before the step scale) is split.
-    static int WorldSplitCount(float gameSeconds);
+    // Into how many parts no longer than `longest` a step of so many game seconds is split.
+    static int WorldSplitCount(float gameSeconds, float longest = kLongestWorldStep);
 
     // Fills the data-kind and type tables and registers the "Obj_" commands.
     ObjectMgr();
@@ -73,8 +76,9 @@ public:
     int GetStepCount() const;
 
     // One logic step of dt real seconds: GetStepCount sub-steps of the village, each of
-    // dt × time scale × GetStepScale game seconds, each split in WorldSplitCount(dt × time scale)
-    // equal parts. Nothing without a village or while paused.
+    // dt × time scale × GetStepScale game seconds, each split in equal parts no longer than
+    // kLongestWorldStep (kLongestRestingStep while resting). Nothing without a village or while
+    // paused.
     void Update(float dt);
     // Draws the active environment; t is the render interpolation in real seconds.
     void Draw(float t);

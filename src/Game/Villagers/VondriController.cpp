@@ -60,8 +60,8 @@ void InstallVillagerComponents()
 }
 
 VondriController::VondriController(Object* owner)
-    : owner(owner), standing(owner), sitting(owner), sleeping(owner), emotes(owner), getIntoBed(owner),
-      getOutOfBed(owner), enterIgloo(owner), exitIgloo(owner), wait(owner), social(owner)
+    : owner(owner), standing(owner), sleeping(owner), emotes(owner), getIntoBed(owner), social(owner),
+      sitting(owner), getOutOfBed(owner), enterIgloo(owner), exitIgloo(owner), wait(owner)
 {
     for (int t = 0; t < kTaskCount; ++t)
         tasks[std::size_t(t)] = std::make_unique<VondriTask>(owner, t);

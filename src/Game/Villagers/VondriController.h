@@ -125,23 +125,15 @@ public:
     bool isMale = true;
     std::vector<int> lovers;
     VondriStateStanding standing;
-    VondriStateSitting sitting;
     VondriStateSleeping sleeping;
     int stateIndex = kStateNone;
     std::deque<ActionRequest> requestQueue;
-    std::array<std::unique_ptr<VondriTask>, kTaskCount> tasks;
     int currentTask = kTaskNone;
     std::array<float, kTaskCount> desireCache{};
     std::array<bool, kTaskCount> desireCached{};
     VondriEmotes emotes;
     zr::RewardSparkle rewardSparkle;
-    ItemPerforms items{owner};
-    GatheringPerforms gathering{owner};
     VondriPerformGetIntoBed getIntoBed;
-    VondriPerformGetOutOfBed getOutOfBed;
-    VondriPerformEnterIgloo enterIgloo;
-    VondriPerformExitIgloo exitIgloo;
-    VondriPerformWait wait;
     SocialPerformSet social;
     int currentPerform = kPerformIndexNone;
     ObjectHandle performTarget;
@@ -152,9 +144,20 @@ public:
     float talkTimer = 0.0f;
     std::vector<GossipItem> gossip; // highest score first
     std::deque<RelationshipChange> noticeQueue;
-    float noticeTimer = 0.0f;
 
 private:
+    // Only the controller's own code reaches these: it switches the states, asks the goals and
+    // runs the performs.
+    VondriStateSitting sitting;
+    std::array<std::unique_ptr<VondriTask>, kTaskCount> tasks;
+    ItemPerforms items{owner};
+    GatheringPerforms gathering{owner};
+    VondriPerformGetOutOfBed getOutOfBed;
+    VondriPerformEnterIgloo enterIgloo;
+    VondriPerformExitIgloo exitIgloo;
+    VondriPerformWait wait;
+    float noticeTimer = 0.0f;
+
     // Familiarity recovering, looks noticed, sleepers seen lying outside.
     void UpdateFeelings(float dt, bool timeFlows);
     // One notice of changed feelings now and then, voiced where the player can hear it.

@@ -111,9 +111,11 @@ TEST_F(ObjectMgrTest, StepsLongerThanTheDragBearsAreSplitWithoutLosingGameTime)
         {192.0f, kStateStanding, 1, 6.4f},
         {384.0f, kStateStanding, 1, 12.8f},
         {192.0f, kStateSleeping, 15, 240.0f}, // resting sub-steps of 16 s stay whole, as ever
+        {384.0f, kStateSleeping, 30, 480.0f}, // 32 s would fling the walkers: halved
+        {384.0f, kStateSitting, 4, 64.0f},
         {385.0f, kStateStanding, 2, 12.8333f},
         {960.0f, kStateStanding, 3, 32.0f},
-        {960.0f, kStateSleeping, 45, 1200.0f},
+        {960.0f, kStateSleeping, 75, 1200.0f},
         {1.0e6f, kStateStanding, 16, 33333.33f}, // the split count has a bound
     };
     objects_->SetHumanVondri(alpha_);
