@@ -244,9 +244,8 @@ Result GlDevice::Present()
     s.MakeCurrent();
     Attachment a = back->Resolve();
     auto w = static_cast<GLint>(s.params.backBufferWidth), h = static_cast<GLint>(s.params.backBufferHeight);
-    glDisable(GL_SCISSOR_TEST);
+    s.Enable(GL_SCISSOR_TEST, false);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    s.statesDirty = true;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scratchFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, a.texture, 0);
     // The front buffer keeps the presented image for read-backs.
@@ -273,6 +272,7 @@ Result GlDevice::Present()
         SDL_GL_SwapWindow(s.window);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    RestoreWriteMasks();
     return kOk;
 }
 
@@ -299,7 +299,7 @@ Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVerte
     if (Failed(r) || ib == nullptr || !PrepareDraw(type, 0, 0))
         return kInvalidCall;
     std::uint32_t indexSize = IndexSize(ib->GetDesc().format);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->Name());
+    BindIndices(ib->Name());
     glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(VertexCountOf(type, primitiveCount)),
                              indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(std::uintptr_t{startIndex} * indexSize),
@@ -319,6 +319,7 @@ Result GlDevice::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCoun
         s.MakeCurrent();
         std::uint32_t count = VertexCountOf(type, primitiveCount);
         glBindBuffer(GL_ARRAY_BUFFER, s.upVertices);
+        s.arrayBuffer = s.upVertices;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::size_t{count} * stride), vertices,
                      GL_STREAM_DRAW);
         if (PrepareDraw(type, s.upVertices, stride))
@@ -344,11 +345,12 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minInd
         std::uint32_t indexSize = IndexSize(indexFormat);
         std::uint32_t count = VertexCountOf(type, primitiveCount);
         glBindBuffer(GL_ARRAY_BUFFER, s.upVertices);
+        s.arrayBuffer = s.upVertices;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((std::size_t{minIndex} + vertexCount) * stride),
                      vertices, GL_STREAM_DRAW);
         if (PrepareDraw(type, s.upVertices, stride))
         {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.upIndices);
+            BindIndices(s.upIndices);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::size_t{count} * indexSize),
                          indices, GL_STREAM_DRAW);
             glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(count),
@@ -372,7 +374,7 @@ Result GlDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_t 
     ApplyFramebuffer();
     const Viewport& v = s.viewport;
     // Clears reach the viewport only, whatever the masks say.
-    glEnable(GL_SCISSOR_TEST);
+    s.Enable(GL_SCISSOR_TEST, true);
     glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
               static_cast<GLsizei>(v.height));
     GLbitfield bits = 0;
@@ -397,9 +399,18 @@ Result GlDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_t 
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
-    glDisable(GL_SCISSOR_TEST);
-    s.statesDirty = true;
+    s.Enable(GL_SCISSOR_TEST, false);
+    RestoreWriteMasks();
     return kOk;
+}
+
+void GlDevice::BindIndices(GLuint buffer)
+{
+    DeviceState& s = *state_;
+    if (s.elementBuffer == buffer)
+        return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    s.elementBuffer = buffer;
 }
 
 Result GlDevice::EvictManagedResources()

@@ -41,15 +41,46 @@ struct DeviceState : DeviceCore, ProgramContext
     {
         GLenum target = 0; // 0: nothing on any target
         GLuint name = 0;
+        const BaseTexture* object = nullptr; // whose name it is
         bool known = false;
     };
     std::array<BoundTexture, kSamplerCount> boundTextures{};
     std::uint32_t enabledAttributes = 0; // bit per attribute location
+    // Each attribute's source as last pointed at (the vertex array keeps them between draws).
+    struct AttributeSource
+    {
+        GLuint buffer = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        GLboolean normalized = GL_FALSE;
+        GLsizei stride = 0;
+        std::uintptr_t offset = 0;
+        bool operator==(const AttributeSource&) const = default;
+    };
+    std::array<AttributeSource, 16> attributes{};
+    GLuint arrayBuffer = 0;   // GL_ARRAY_BUFFER as last bound
+    GLuint elementBuffer = 0; // the vertex array's index buffer as last bound
+    // The GL parameters of each sampler as last sent.
+    struct SamplerParameters
+    {
+        GLint wrap[3] = {};
+        GLint mag = 0, min = 0;
+        float border[4] = {};
+        float lodBias = 0.0f, minLod = 0.0f, anisotropy = 0.0f;
+        bool known = false;
+    };
+    std::array<SamplerParameters, kSamplerCount> samplerParameters{};
+    // The capabilities (glEnable) as last sent, bit per CapabilityBit.
+    std::uint32_t capabilitiesOn = 0, capabilitiesKnown = 0;
     Viewport glViewport;                 // as last sent
     bool glViewportKnown = false;
 
     // A texture name is going away: GL unbinds it, and the name may come back for another.
     void ForgetTexture(GLuint name);
+    // The same for a buffer name: the vertex array's attributes and index buffer let it go.
+    void ForgetBuffer(GLuint name);
+    // glEnable or glDisable, unless GL has it so already.
+    void Enable(GLenum capability, bool on);
     void MakeCurrent() const;
 };
 
