@@ -97,13 +97,21 @@ Result DeviceBase::SetVertexDeclaration(VertexDeclaration* declaration)
 
 Result DeviceBase::SetFVF(std::uint32_t fvf)
 {
-    std::vector<VertexElement> elements;
-    Result r = FvfElements(fvf, &elements) ? kOk : kInvalidCall;
+    auto known = std::find_if(fvfLayouts_.begin(), fvfLayouts_.end(),
+                              [&](const auto& layout) { return layout.first == fvf; });
+    Result r = kOk;
+    if (known == fvfLayouts_.end())
+    {
+        std::vector<VertexElement> elements;
+        r = FvfElements(fvf, &elements) ? kOk : kInvalidCall;
+        if (Succeeded(r))
+            known = fvfLayouts_.insert(fvfLayouts_.end(), {fvf, std::move(elements)});
+    }
     if (Succeeded(r))
     {
         BindObject<VertexDeclaration>(core_.declaration, nullptr);
         core_.fvf = fvf;
-        core_.elements = std::move(elements);
+        core_.elements = known->second;
     }
     Called("SetFVF", {fvf}, r);
     return r;

@@ -152,6 +152,8 @@ protected:
 
 private:
     DeviceCore& core_;
+    // The layouts of the FVFs set so far: a frame sets a few of them hundreds of times.
+    std::vector<std::pair<std::uint32_t, std::vector<VertexElement>>> fvfLayouts_;
 };
 
 } // namespace plat
