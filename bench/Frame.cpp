@@ -16,9 +16,9 @@
 // only) and the buffer bytes it uploads.
 #include "GlBenchDevice.h"
 
-#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Display/RenderMgr.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/Objects/ComponentLinks.h"
@@ -48,10 +48,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 // Heap allocations on the thread that counts (the main one), while it counts.
@@ -751,7 +751,8 @@ void BM_FrameVillage(benchmark::State& state)
     if (g_oursMilliseconds > 0.0 && frame > 0.0)
         state.counters["ours_share"] = g_oursMilliseconds / frame;
     const auto draws = static_cast<double>(after.draws - before.draws);
-    const double stateCalls = draws > 0 ? static_cast<double>(after.stateCalls - before.stateCalls) / draws : 0;
+    const double stateCalls =
+        draws > 0 ? static_cast<double>(after.stateCalls - before.stateCalls) / draws : 0;
     const double uploadBytes = static_cast<double>(after.uploadBytes - before.uploadBytes) / frames;
     const double uploads = static_cast<double>(after.uploads - before.uploads) / frames;
 

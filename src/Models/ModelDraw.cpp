@@ -99,9 +99,9 @@ void SkinnedMeshContainer::Render(const ModelDrawArgs& args, int passFlags)
     for (std::uint32_t g = 0; g < boneCombinations.size(); ++g)
     {
         ComputePalette(g);
-        static std::vector<EffectParameter> parameters = {EffectParameter("worldMatrixArray", nullptr, 0),
-                                                          EffectParameter("CurNumBones", nullptr, -1),
-                                                          EffectParameter("g_slopedScaleDepthBias", nullptr, -1)};
+        static std::vector<EffectParameter> parameters = {
+            EffectParameter("worldMatrixArray", nullptr, 0), EffectParameter("CurNumBones", nullptr, -1),
+            EffectParameter("g_slopedScaleDepthBias", nullptr, -1)};
         parameters[0].value = palette.data();
         parameters[0].byteCount =
             static_cast<int>(std::min<std::size_t>(paletteSize, palette.size()) * sizeof(plat::Matrix));

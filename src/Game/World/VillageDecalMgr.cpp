@@ -381,10 +381,12 @@ void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextV
         return;
     }
     const std::uint32_t flags = vertexStart == 0 ? kLockDiscard : kLockNoOverwrite;
-    auto* vertices = static_cast<DecalVertex*>(vertexBuffer_->Lock(unsigned(vertexStart), flags, vertexTotal));
-    auto* indices = vertices != nullptr
-                        ? static_cast<std::uint16_t*>(indexBuffer_->Lock(unsigned(indexStart), flags, indexTotal))
-                        : nullptr;
+    auto* vertices =
+        static_cast<DecalVertex*>(vertexBuffer_->Lock(unsigned(vertexStart), flags, vertexTotal));
+    auto* indices =
+        vertices != nullptr
+            ? static_cast<std::uint16_t*>(indexBuffer_->Lock(unsigned(indexStart), flags, indexTotal))
+            : nullptr;
     if (indices == nullptr)
     {
         // A batch that cannot be written is left out of this frame.

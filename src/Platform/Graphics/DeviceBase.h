@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -138,6 +139,19 @@ protected:
     bool DropUserReference(std::uint32_t* left);
     // Objects users still hold; those of the default pool only when asked (they block a reset).
     std::vector<GraphicsObject*> HeldObjects(bool defaultPoolOnly) const;
+
+    // The rules of a reset, in their order: present parameters given; nothing of the default pool
+    // still held; parameters that complete for the window (of the client size given) and whose
+    // back buffer fits the largest texture, into `completed`. Each refusal is kInvalidCall, said
+    // through Refused.
+    Result CheckResetGiven(const PresentParameters* params) const;
+    Result CheckResetHeld() const;
+    Result CompleteReset(const PresentParameters& params, std::uint32_t clientWidth,
+                         std::uint32_t clientHeight, PresentParameters* completed) const;
+    // A present comes outside a scene, to a back buffer.
+    Result CheckPresent() const;
+    // A call that a rule refused, and the rule: a line on standard error.
+    virtual void Refused(const char* call, std::string_view rule) const;
 
     Result CheckClear(std::uint32_t flags, float z) const;
     // The checks every draw makes: in a scene, a vertex layout, a count the caps allow.

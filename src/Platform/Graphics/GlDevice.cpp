@@ -2,6 +2,9 @@
 // Resources are in GlDeviceResources.cpp, states in GlDeviceState.cpp.
 #include "Platform/Graphics/GlDevice.h"
 
+#include "Platform/Window/Window.h"
+
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -215,14 +218,15 @@ Result GlDevice::TestCooperativeLevel()
 Result GlDevice::Reset(PresentParameters* params)
 {
     DeviceState& s = *state_;
-    if (params == nullptr || !HeldObjects(true).empty()) // their owners were not told to let them go
+    if (Failed(CheckResetGiven(params)) || Failed(CheckResetHeld()))
         return kInvalidCall;
     s.MakeCurrent();
-    PresentParameters p = *params;
-    if (p.deviceWindow == WindowHandle::None)
-        p.deviceWindow = s.params.deviceWindow;
-    if (Failed(CompleteForWindow(s.adapter, &p)) || p.backBufferWidth > s.adapter.caps.maxTextureWidth ||
-        p.backBufferHeight > s.adapter.caps.maxTextureHeight)
+    const WindowHandle window =
+        params->deviceWindow != WindowHandle::None ? params->deviceWindow : s.params.deviceWindow;
+    const Rect client = GetClientRect(window);
+    PresentParameters p;
+    if (Failed(CompleteReset(*params, static_cast<std::uint32_t>(std::max(client.Width(), 1)),
+                             static_cast<std::uint32_t>(std::max(client.Height(), 1)), &p)))
         return kInvalidCall;
     DropBindings();
     DropSwapChain();
@@ -236,11 +240,9 @@ Result GlDevice::Reset(PresentParameters* params)
 Result GlDevice::Present()
 {
     DeviceState& s = *state_;
-    if (s.inScene)
+    if (Failed(CheckPresent()))
         return kInvalidCall;
     auto* back = AsSurface(s.backBuffer);
-    if (back == nullptr)
-        return kInvalidCall;
     s.MakeCurrent();
     Attachment a = back->Resolve();
     auto w = static_cast<GLint>(s.params.backBufferWidth), h = static_cast<GLint>(s.params.backBufferHeight);

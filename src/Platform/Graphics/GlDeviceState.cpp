@@ -522,9 +522,12 @@ void GlDevice::ApplySamplers()
             kept = value;
             glSamplerParameterf(sampler, name, value);
         };
-        parameter(sent.wrap[0], GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressOf(get(SamplerState::AddressU))));
-        parameter(sent.wrap[1], GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressOf(get(SamplerState::AddressV))));
-        parameter(sent.wrap[2], GL_TEXTURE_WRAP_R, static_cast<GLint>(AddressOf(get(SamplerState::AddressW))));
+        parameter(sent.wrap[0], GL_TEXTURE_WRAP_S,
+                  static_cast<GLint>(AddressOf(get(SamplerState::AddressU))));
+        parameter(sent.wrap[1], GL_TEXTURE_WRAP_T,
+                  static_cast<GLint>(AddressOf(get(SamplerState::AddressV))));
+        parameter(sent.wrap[2], GL_TEXTURE_WRAP_R,
+                  static_cast<GLint>(AddressOf(get(SamplerState::AddressW))));
         std::uint32_t mag = get(SamplerState::MagFilter), min = get(SamplerState::MinFilter);
         std::uint32_t mip = get(SamplerState::MipFilter);
         parameter(sent.mag, GL_TEXTURE_MAG_FILTER, mag >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
@@ -663,8 +666,8 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
         AttributeFormat f = AttributeFormatOf(e.type);
         if (location < 0 || f.size == 0 || e.stream >= s.streams.size())
             continue;
-        DeviceState::AttributeSource wanted{upBuffer, f.size, f.type, f.normalized,
-                                            static_cast<GLsizei>(upStride), e.offset};
+        DeviceState::AttributeSource wanted{
+            upBuffer, f.size, f.type, f.normalized, static_cast<GLsizei>(upStride), e.offset};
         if (upBuffer == 0)
         {
             const StreamBinding& stream = s.streams[e.stream];

@@ -58,7 +58,7 @@ inline void CountUpload(GLsizeiptr bytes, const void* data)
 #define glDrawArrays(...) (::plat::gl::CountDraw(), ::glDrawArrays(__VA_ARGS__))
 #define glDrawElements(...) (::plat::gl::CountDraw(), ::glDrawElements(__VA_ARGS__))
 #define glDrawElementsBaseVertex(...) (::plat::gl::CountDraw(), ::glDrawElementsBaseVertex(__VA_ARGS__))
-#define glBufferData(target, size, data, usage)                                                         \
+#define glBufferData(target, size, data, usage)                                                              \
     (::plat::gl::CountUpload(size, data), ::glBufferData(target, size, data, usage))
-#define glBufferSubData(target, offset, size, data)                                                     \
+#define glBufferSubData(target, offset, size, data)                                                          \
     (::plat::gl::CountUpload(size, data), ::glBufferSubData(target, offset, size, data))

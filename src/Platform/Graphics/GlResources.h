@@ -72,7 +72,7 @@ struct DeviceState : DeviceCore, ProgramContext
     std::array<SamplerParameters, kSamplerCount> samplerParameters{};
     // The capabilities (glEnable) as last sent, bit per CapabilityBit.
     std::uint32_t capabilitiesOn = 0, capabilitiesKnown = 0;
-    Viewport glViewport;                 // as last sent
+    Viewport glViewport; // as last sent
     bool glViewportKnown = false;
 
     // A texture name is going away: GL unbinds it, and the name may come back for another.

@@ -162,7 +162,8 @@ void LayoutText(GlyphSource& glyphs, std::string_view text, const Rect& rect, st
     for (std::size_t n = 0; n < layout.lines.size(); ++n)
     {
         const TextLayout::LineSpan& line = layout.lines[n];
-        const std::size_t end = n + 1 < layout.lines.size() ? layout.lines[n + 1].first : layout.glyphs.size();
+        const std::size_t end =
+            n + 1 < layout.lines.size() ? layout.lines[n + 1].first : layout.glyphs.size();
         int x = rect.left;
         if ((format & kDtCenter) != 0)
             x = rect.left + (rect.right - rect.left - line.width) / 2;

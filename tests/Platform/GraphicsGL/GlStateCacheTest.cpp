@@ -32,8 +32,9 @@ protected:
                                   {-0.5f, e, 0.5f, 1, color},
                                   {e, e, 0.5f, 1, color}};
         GraphicsRef<VertexBuffer> buffer;
-        EXPECT_EQ(device_->CreateVertexBuffer(sizeof v, kUsageWriteOnly, kPlainFvf, Pool::Managed, buffer.Out()),
-                  kOk);
+        EXPECT_EQ(
+            device_->CreateVertexBuffer(sizeof v, kUsageWriteOnly, kPlainFvf, Pool::Managed, buffer.Out()),
+            kOk);
         void* bytes = nullptr;
         if (buffer && Succeeded(buffer->Lock(0, 0, &bytes, 0)))
         {
