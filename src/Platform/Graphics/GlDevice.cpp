@@ -62,6 +62,7 @@ GlDevice* GlDevice::Create(std::shared_ptr<DeviceState> state, std::string* erro
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     bool clipControl = major > 4 || (major == 4 && minor >= 5);
+    state->attributeBindings = major > 4 || (major == 4 && minor >= 3);
     GLint extensions = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
     for (GLint i = 0; i < extensions; ++i)
@@ -74,6 +75,8 @@ GlDevice* GlDevice::Create(std::shared_ptr<DeviceState> state, std::string* erro
         if (std::strcmp(name, "GL_EXT_texture_filter_anisotropic") == 0 ||
             std::strcmp(name, "GL_ARB_texture_filter_anisotropic") == 0)
             state->anisotropy = true;
+        if (std::strcmp(name, "GL_ARB_vertex_attrib_binding") == 0)
+            state->attributeBindings = true;
     }
     if (major < 3 || (major == 3 && minor < 3) || !clipControl)
     {
@@ -109,6 +112,8 @@ GlDevice::GlDevice(std::shared_ptr<DeviceState> state) : DeviceBase(*state), sta
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glGenVertexArrays(1, &s.vao);
     glBindVertexArray(s.vao);
+    for (GLuint i = 0; i < s.attributeStreams.size(); ++i)
+        s.attributeStreams[i] = i; // GL's first binding of each attribute
     // Attributes the vertices lack: white diffuse, black specular, the rest zero.
     glVertexAttrib4f(5, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(6, 0.0f, 0.0f, 0.0f, 0.0f);

@@ -690,6 +690,34 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
             glEnableVertexAttribArray(static_cast<GLuint>(location));
             s.enabledAttributes |= bit;
         }
+        if (s.attributeBindings)
+        {
+            // The format with the element's own offset; the buffer, the stream's offset and the
+            // stride on the stream's binding.
+            DeviceState::StreamSource stream{wanted.buffer, wanted.offset - e.offset, wanted.stride};
+            wanted.buffer = 0;
+            wanted.offset = e.offset;
+            DeviceState::AttributeSource& format = s.attributes[static_cast<std::size_t>(location)];
+            if (!(format == wanted))
+            {
+                format = wanted;
+                glVertexAttribFormat(static_cast<GLuint>(location), wanted.size, wanted.type, wanted.normalized,
+                                     static_cast<GLuint>(wanted.offset));
+            }
+            GLuint& binding = s.attributeStreams[static_cast<std::size_t>(location)];
+            if (binding != e.stream)
+            {
+                binding = e.stream;
+                glVertexAttribBinding(static_cast<GLuint>(location), binding);
+            }
+            DeviceState::StreamSource& bound = s.streamSources[e.stream];
+            if (!(bound == stream))
+            {
+                bound = stream;
+                glBindVertexBuffer(e.stream, stream.buffer, static_cast<GLintptr>(stream.offset), stream.stride);
+            }
+            continue;
+        }
         DeviceState::AttributeSource& source = s.attributes[static_cast<std::size_t>(location)];
         if (source == wanted)
             continue;
@@ -713,6 +741,9 @@ void DeviceState::ForgetBuffer(GLuint name)
 {
     // GL lets go of a deleted buffer in the bound vertex array, and the name may come back.
     for (AttributeSource& source : attributes)
+        if (source.buffer == name)
+            source = {};
+    for (StreamSource& source : streamSources)
         if (source.buffer == name)
             source = {};
     if (arrayBuffer == name)

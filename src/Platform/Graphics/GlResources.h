@@ -20,6 +20,9 @@ struct DeviceState : DeviceCore, ProgramContext
     SDL_GLContext context = nullptr;
     WindowHandle windowHandle = WindowHandle::None;
     bool anisotropy = false;
+    // Attribute formats apart from their buffers (GL 4.3): a draw from another buffer of the same
+    // layout binds the buffer once instead of pointing every attribute again.
+    bool attributeBindings = false;
 
     GLuint vao = 0, drawFbo = 0, scratchFbo = 0, resolveFbo = 0, upVertices = 0, upIndices = 0,
            frontTexture = 0;
@@ -58,6 +61,17 @@ struct DeviceState : DeviceCore, ProgramContext
         bool operator==(const AttributeSource&) const = default;
     };
     std::array<AttributeSource, 16> attributes{};
+    // With attribute bindings: each stream's buffer as last bound (attributes read stream n
+    // through binding n, their formats and offsets in `attributes` with `buffer` 0).
+    struct StreamSource
+    {
+        GLuint buffer = 0;
+        std::uintptr_t offset = 0;
+        GLsizei stride = 0;
+        bool operator==(const StreamSource&) const = default;
+    };
+    std::array<StreamSource, 16> streamSources{};
+    std::array<GLuint, 16> attributeStreams{}; // the binding each attribute reads
     GLuint arrayBuffer = 0;   // GL_ARRAY_BUFFER as last bound
     GLuint elementBuffer = 0; // the vertex array's index buffer as last bound
     // The GL parameters of each sampler as last sent.
