@@ -9,12 +9,16 @@
 //
 // The village case runs the whole program in process on a generated village while the free
 // camera circles it: once on the null device (our code alone) and once on GL, so the ratio of
-// the two is our share of the frame and the rest is the driver's.
+// the two is our share of the frame and the rest is the driver's. On GL it also prints, each
+// beside its goal: the fill (samples passed per frame over the screen's pixels, by an occlusion
+// query around a second turn of the circle), the device's GL state calls per draw, the heap
+// allocations a steady frame makes on the main thread (operator new is counted in this program
+// only) and the buffer bytes it uploads.
 #include "GlBenchDevice.h"
 
-#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Display/RenderMgr.h"
 #include "Game/Flow/GameMgr.h"
 #include "Game/Objects/ComponentLinks.h"
@@ -39,13 +43,73 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
+
+// Heap allocations on the thread that counts (the main one), while it counts.
+namespace
+{
+std::atomic<std::uint64_t> g_allocations{0};
+thread_local bool t_countAllocations = false;
+
+void* CountedAllocation(std::size_t size)
+{
+    if (t_countAllocations)
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+// Out of line, so that the compiler does not pair a free it sees with the operator new it sees.
+[[gnu::noinline]] void Released(void* p) noexcept
+{
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = CountedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    if (void* p = CountedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
+}
+void operator delete(void* p) noexcept
+{
+    Released(p);
+}
+void operator delete[](void* p) noexcept
+{
+    Released(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    Released(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    Released(p);
+}
 
 namespace
 {
@@ -660,22 +724,61 @@ void BM_FrameVillage(benchmark::State& state)
         state.SkipWithError("no village to draw");
         return;
     }
-    run.Frame(); // the programs are built on first use
+    // A whole turn first: the programs are built on first use, and every view's draws have
+    // been seen once, so what follows is the steady frame.
+    for (int i = 0; i < kCircleFrames; ++i)
+        run.Frame();
     glFinish();
+    const plat::GlCallCounts before = plat::GlCalls();
+    const std::uint64_t allocationsBefore = g_allocations.load();
     const ProcessCost cost;
     const auto start = std::chrono::steady_clock::now();
+    t_countAllocations = true;
     for (auto _ : state)
     {
         run.Frame();
         glFinish(); // the rasteriser's work belongs to the frame
     }
+    t_countAllocations = false;
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const plat::GlCallCounts after = plat::GlCalls();
+    const auto frames = static_cast<double>(state.iterations());
+    const double allocations = static_cast<double>(g_allocations.load() - allocationsBefore) / frames;
     cost.Report(state);
-    const double frame = spent.count() / static_cast<double>(state.iterations());
+    const double frame = spent.count() / frames;
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     if (g_oursMilliseconds > 0.0 && frame > 0.0)
         state.counters["ours_share"] = g_oursMilliseconds / frame;
+    const auto draws = static_cast<double>(after.draws - before.draws);
+    const double stateCalls =
+        draws > 0 ? static_cast<double>(after.stateCalls - before.stateCalls) / draws : 0;
+    const double uploadBytes = static_cast<double>(after.uploadBytes - before.uploadBytes) / frames;
+    const double uploads = static_cast<double>(after.uploads - before.uploads) / frames;
+
+    // The same turn again with the samples counted (outside the timing: a query costs).
+    std::uint64_t samples = 0;
+    for (int i = 0; i < kCircleFrames; ++i)
+    {
+        plat::BeginSampleCount();
+        run.Frame();
+        samples += plat::EndSampleCount();
+    }
+    const double fill = static_cast<double>(samples) / kCircleFrames / (double{kWidth} * kHeight);
+
+    state.counters["draws"] = draws / frames;
+    state.counters["state_per_draw"] = stateCalls;
+    state.counters["allocs"] = allocations;
+    state.counters["upload_kb"] = uploadBytes / 1024.0;
+    state.counters["fill"] = fill;
+    std::printf("village frame at %u x %u on GL:\n"
+                "  fps                      %8.1f   goal >= 60 at low load\n"
+                "  fill (samples / pixels)  %8.2f   goal <= 2.0\n"
+                "  GL state calls per draw  %8.2f   goal <= 4 (%.0f draws a frame)\n"
+                "  heap allocations a frame %8.1f   goal 0\n"
+                "  buffer uploads a frame   %8.1f KB in %.1f uploads   goal: only what changed\n",
+                kWidth, kHeight, 1000.0 / frame, fill, stateCalls, draws / frames, allocations,
+                uploadBytes / 1024.0, uploads);
 }
 BENCHMARK(BM_FrameVillage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kCircleFrames);
 

@@ -78,8 +78,9 @@ void HierarchicalMeshContainer::Render(const ModelDrawArgs& args, int passFlags)
         args.morph != nullptr && args.morph->GetOutputMesh() ? args.morph->GetOutputMesh().get() : mesh.get();
     if (drawn == nullptr)
         return;
-    const std::vector<EffectParameter> parameters = {
-        EffectParameter("g_slopedScaleDepthBias", &depthBias, -1)};
+    // Named once: the names outgrow a string's own room, and models draw by the hundred a frame.
+    static std::vector<EffectParameter> parameters = {EffectParameter("g_slopedScaleDepthBias", nullptr, -1)};
+    parameters[0].value = &depthBias;
     for (std::uint32_t i = 0; i < materials.size(); ++i)
     {
         BindMaterial(*this, args, i, passFlags, device.Get());
@@ -98,12 +99,14 @@ void SkinnedMeshContainer::Render(const ModelDrawArgs& args, int passFlags)
     for (std::uint32_t g = 0; g < boneCombinations.size(); ++g)
     {
         ComputePalette(g);
-        const std::vector<EffectParameter> parameters = {
-            EffectParameter(
-                "worldMatrixArray", palette.data(),
-                static_cast<int>(std::min<std::size_t>(paletteSize, palette.size()) * sizeof(plat::Matrix))),
-            EffectParameter("CurNumBones", &influences, -1),
-            EffectParameter("g_slopedScaleDepthBias", &depthBias, -1)};
+        static std::vector<EffectParameter> parameters = {
+            EffectParameter("worldMatrixArray", nullptr, 0), EffectParameter("CurNumBones", nullptr, -1),
+            EffectParameter("g_slopedScaleDepthBias", nullptr, -1)};
+        parameters[0].value = palette.data();
+        parameters[0].byteCount =
+            static_cast<int>(std::min<std::size_t>(paletteSize, palette.size()) * sizeof(plat::Matrix));
+        parameters[1].value = &influences;
+        parameters[2].value = &depthBias;
         BindMaterial(*this, args, boneCombinations[g].attribId, passFlags, device.Get());
         Send(parameters);
         mesh->DrawSubset(g);

@@ -358,10 +358,35 @@ void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextV
     DecalRenderableGeometry& geometry = geometries_[kind];
     geometry.vertexBuffer = vertexBuffer_;
     geometry.indexBuffer = indexBuffer_;
+    // What fits is counted first, so that only the range written is locked and goes to the
+    // device: the buffers hold every kind's batch, most of it untouched by this one.
+    const int vertexRoom = GetVertexCapacity(), indexRoom = GetIndexCapacity();
+    const auto range = decals_.equal_range(kind);
+    auto fits = [&](const VillageDecal& decal, int w, int m)
+    {
+        // Past what 16-bit indices or the buffers reach, a decal waits for room in a later frame.
+        return vertexStart + w + int(decal.vertices.size()) <= std::min(kBatchVertexLimit, vertexRoom) &&
+               indexStart + m + int(decal.indices.size()) <= indexRoom;
+    };
+    int vertexTotal = 0, indexTotal = 0;
+    for (auto it = range.first; it != range.second; ++it)
+        if (fits(*it->second, vertexTotal, indexTotal))
+        {
+            vertexTotal += int(it->second->vertices.size());
+            indexTotal += int(it->second->indices.size());
+        }
+    if (indexTotal == 0)
+    {
+        *nextVertex = vertexStart + vertexTotal; // nothing to draw, the room kept as before
+        return;
+    }
     const std::uint32_t flags = vertexStart == 0 ? kLockDiscard : kLockNoOverwrite;
-    auto* vertices = static_cast<DecalVertex*>(vertexBuffer_->Lock(0, flags, -1));
+    auto* vertices =
+        static_cast<DecalVertex*>(vertexBuffer_->Lock(unsigned(vertexStart), flags, vertexTotal));
     auto* indices =
-        vertices != nullptr ? static_cast<std::uint16_t*>(indexBuffer_->Lock(0, flags, -1)) : nullptr;
+        vertices != nullptr
+            ? static_cast<std::uint16_t*>(indexBuffer_->Lock(unsigned(indexStart), flags, indexTotal))
+            : nullptr;
     if (indices == nullptr)
     {
         // A batch that cannot be written is left out of this frame.
@@ -369,22 +394,18 @@ void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextV
             vertexBuffer_->Unlock();
         return;
     }
-    const int vertexRoom = GetVertexCapacity(), indexRoom = GetIndexCapacity();
     int w = 0, m = 0;
-    const auto range = decals_.equal_range(kind);
     for (auto it = range.first; it != range.second; ++it)
     {
         const VillageDecal& decal = *it->second;
+        if (!fits(decal, w, m))
+            continue;
         const int count = int(decal.vertices.size()), indexCount = int(decal.indices.size());
         const int first = vertexStart + w;
-        // Past what 16-bit indices or the buffers reach, a decal waits for room in a later frame.
-        if (first + count > std::min(kBatchVertexLimit, vertexRoom) ||
-            indexStart + m + indexCount > indexRoom)
-            continue;
         if (count > 0)
-            std::memcpy(vertices + first, decal.vertices.data(), std::size_t(count) * sizeof(DecalVertex));
+            std::memcpy(vertices + w, decal.vertices.data(), std::size_t(count) * sizeof(DecalVertex));
         for (int k = 0; k < indexCount; ++k)
-            indices[indexStart + m + k] = static_cast<std::uint16_t>(decal.indices[std::size_t(k)] + first);
+            indices[m + k] = static_cast<std::uint16_t>(decal.indices[std::size_t(k)] + first);
         w += count;
         m += indexCount;
     }

@@ -38,11 +38,19 @@ struct Effect::Snapshot
     Snapshot() = default;
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
-    ~Snapshot()
+    ~Snapshot() { Clear(); }
+    // Empty again, keeping the lists' room for the next Begin.
+    void Clear()
     {
         for (const auto& [stage, texture] : textures)
             if (texture != nullptr)
                 texture->Release();
+        render.clear();
+        sampler.clear();
+        stage.clear();
+        textures.clear();
+        program = nullptr;
+        saved = false;
     }
 };
 
@@ -449,7 +457,10 @@ Result Effect::Begin(std::uint32_t* passes, std::uint32_t flags)
     if (technique_ < 0 || begun_)
         return kInvalidCall;
     const TechniqueDescription& technique = description_.techniques[static_cast<std::size_t>(technique_)];
-    snapshot_ = std::make_unique<Snapshot>();
+    // One snapshot for the effect's life: a frame begins effects by the hundred.
+    if (!snapshot_)
+        snapshot_ = std::make_unique<Snapshot>();
+    snapshot_->Clear();
     snapshot_->saved = (flags & kEffectDoNotSaveState) == 0;
     if (snapshot_->saved)
     {
@@ -618,7 +629,8 @@ Result Effect::End()
         if (programs_ != nullptr)
             programs_->SetProgram(snapshot_->program);
     }
-    snapshot_.reset();
+    if (snapshot_)
+        snapshot_->Clear();
     return kOk;
 }
 

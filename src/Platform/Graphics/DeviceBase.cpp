@@ -1,6 +1,9 @@
 #include "Platform/Graphics/DeviceBase.h"
 
+#include "Platform/System/Environment.h"
+
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace plat
@@ -97,13 +100,21 @@ Result DeviceBase::SetVertexDeclaration(VertexDeclaration* declaration)
 
 Result DeviceBase::SetFVF(std::uint32_t fvf)
 {
-    std::vector<VertexElement> elements;
-    Result r = FvfElements(fvf, &elements) ? kOk : kInvalidCall;
+    auto known = std::find_if(fvfLayouts_.begin(), fvfLayouts_.end(),
+                              [&](const auto& layout) { return layout.first == fvf; });
+    Result r = kOk;
+    if (known == fvfLayouts_.end())
+    {
+        std::vector<VertexElement> elements;
+        r = FvfElements(fvf, &elements) ? kOk : kInvalidCall;
+        if (Succeeded(r))
+            known = fvfLayouts_.insert(fvfLayouts_.end(), {fvf, std::move(elements)});
+    }
     if (Succeeded(r))
     {
         BindObject<VertexDeclaration>(core_.declaration, nullptr);
         core_.fvf = fvf;
-        core_.elements = std::move(elements);
+        core_.elements = known->second;
     }
     Called("SetFVF", {fvf}, r);
     return r;
@@ -403,6 +414,66 @@ std::vector<GraphicsObject*> DeviceBase::HeldObjects(bool defaultPoolOnly) const
 }
 
 // ---------------------------------------------------------------- clears and draws
+
+Result DeviceBase::CheckResetGiven(const PresentParameters* params) const
+{
+    if (params != nullptr)
+        return kOk;
+    Refused("Reset", "no present parameters");
+    return kInvalidCall;
+}
+
+Result DeviceBase::CheckResetHeld() const
+{
+    // Their owners were not told to let them go.
+    const std::size_t held = HeldObjects(true).size();
+    if (held == 0)
+        return kOk;
+    Refused("Reset", "objects of the default pool still held: " + std::to_string(held));
+    return kInvalidCall;
+}
+
+Result DeviceBase::CompleteReset(const PresentParameters& params, std::uint32_t clientWidth,
+                                 std::uint32_t clientHeight, PresentParameters* completed) const
+{
+    PresentParameters p = params;
+    if (p.deviceWindow == WindowHandle::None)
+        p.deviceWindow = core_.params.deviceWindow;
+    const char* broken = "";
+    if (Failed(CompletePresentParameters(core_.adapter, clientWidth, clientHeight, &p, &broken)))
+    {
+        Refused("Reset", std::string("present parameters with ") + broken);
+        return kInvalidCall;
+    }
+    if (p.backBufferWidth > core_.adapter.caps.maxTextureWidth ||
+        p.backBufferHeight > core_.adapter.caps.maxTextureHeight)
+    {
+        Refused("Reset", "a back buffer larger than the largest texture");
+        return kInvalidCall;
+    }
+    *completed = p;
+    return kOk;
+}
+
+Result DeviceBase::CheckPresent() const
+{
+    if (core_.inScene)
+    {
+        Refused("Present", "inside a scene");
+        return kInvalidCall;
+    }
+    if (core_.backBuffer == nullptr)
+    {
+        Refused("Present", "no back buffer");
+        return kInvalidCall;
+    }
+    return kOk;
+}
+
+void DeviceBase::Refused(const char* call, std::string_view rule) const
+{
+    WriteStandardError(std::string("graphics device: ") + call + " refused: " + std::string(rule) + "\n");
+}
 
 Result DeviceBase::CheckClear(std::uint32_t flags, float z) const
 {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -139,6 +140,19 @@ protected:
     // Objects users still hold; those of the default pool only when asked (they block a reset).
     std::vector<GraphicsObject*> HeldObjects(bool defaultPoolOnly) const;
 
+    // The rules of a reset, in their order: present parameters given; nothing of the default pool
+    // still held; parameters that complete for the window (of the client size given) and whose
+    // back buffer fits the largest texture, into `completed`. Each refusal is kInvalidCall, said
+    // through Refused.
+    Result CheckResetGiven(const PresentParameters* params) const;
+    Result CheckResetHeld() const;
+    Result CompleteReset(const PresentParameters& params, std::uint32_t clientWidth,
+                         std::uint32_t clientHeight, PresentParameters* completed) const;
+    // A present comes outside a scene, to a back buffer.
+    Result CheckPresent() const;
+    // A call that a rule refused, and the rule: a line on standard error.
+    virtual void Refused(const char* call, std::string_view rule) const;
+
     Result CheckClear(std::uint32_t flags, float z) const;
     // The checks every draw makes: in a scene, a vertex layout, a count the caps allow.
     Result CheckDraw(PrimitiveType type, std::uint32_t primitiveCount) const;
@@ -152,6 +166,8 @@ protected:
 
 private:
     DeviceCore& core_;
+    // The layouts of the FVFs set so far: a frame sets a few of them hundreds of times.
+    std::vector<std::pair<std::uint32_t, std::vector<VertexElement>>> fvfLayouts_;
 };
 
 } // namespace plat

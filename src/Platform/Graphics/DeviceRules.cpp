@@ -225,8 +225,14 @@ Result CheckMultiSample(const AdapterInfo& adapter, MultiSampleType type, std::u
 }
 
 Result CompletePresentParameters(const AdapterInfo& adapter, std::uint32_t clientWidth,
-                                 std::uint32_t clientHeight, PresentParameters* params)
+                                 std::uint32_t clientHeight, PresentParameters* params, const char** broken)
 {
+    auto refuse = [&](const char* rule)
+    {
+        if (broken != nullptr)
+            *broken = rule;
+        return kInvalidCall;
+    };
     PresentParameters& p = *params;
     if (p.windowed)
     {
@@ -237,7 +243,7 @@ Result CompletePresentParameters(const AdapterInfo& adapter, std::uint32_t clien
         if (p.backBufferFormat == Format::Unknown)
             p.backBufferFormat = adapter.desktop.format;
         if (p.fullScreenRefreshRate != 0)
-            return kInvalidCall;
+            return refuse("a refresh rate in a window");
     }
     else
     {
@@ -253,17 +259,21 @@ Result CompletePresentParameters(const AdapterInfo& adapter, std::uint32_t clien
                                p.backBufferWidth <= adapter.desktop.width &&
                                p.backBufferHeight <= adapter.desktop.height;
         if (!listed && !onDesktop)
-            return kInvalidCall;
+            return refuse("a full-screen mode the display does not list");
     }
-    if (!IsBackBufferFormat(p.backBufferFormat) || p.backBufferWidth == 0 || p.backBufferHeight == 0)
-        return kInvalidCall;
+    if (!IsBackBufferFormat(p.backBufferFormat))
+        return refuse("a format a back buffer cannot have");
+    if (p.backBufferWidth == 0 || p.backBufferHeight == 0)
+        return refuse("a back buffer of no size");
     if (p.backBufferCount == 0)
         p.backBufferCount = 1;
     if (p.multiSampleType != 0 && (p.flags & kPresentFlagLockableBackBuffer) != 0)
-        return kInvalidCall;
+        return refuse("a lockable multisampled back buffer");
     if (p.enableAutoDepthStencil && !OffersDepthFormat(adapter, p.autoDepthStencilFormat))
-        return kInvalidCall;
-    return OffersMultiSample(adapter, p.multiSampleType, p.multiSampleQuality) ? kOk : kInvalidCall;
+        return refuse("a depth format the adapter lacks");
+    if (!OffersMultiSample(adapter, p.multiSampleType, p.multiSampleQuality))
+        return refuse("multisampling the adapter lacks");
+    return kOk;
 }
 
 DisplayMode DeviceDisplayMode(const PresentParameters& params, const DisplayMode& desktop)

@@ -94,8 +94,10 @@ Result CheckMultiSample(const AdapterInfo& adapter, MultiSampleType type, std::u
 // needs a listed mode (an alpha format matches its mode without alpha); no back buffers means
 // one; a multisampled back buffer cannot be lockable. The rest is checked against the adapter.
 // With kPresentFlagDesktopMode a full-screen size no larger than the desktop needs no listed mode.
+// When a rule is broken, `broken` (if given) names it.
 Result CompletePresentParameters(const AdapterInfo& adapter, std::uint32_t clientWidth,
-                                 std::uint32_t clientHeight, PresentParameters* params);
+                                 std::uint32_t clientHeight, PresentParameters* params,
+                                 const char** broken = nullptr);
 // The mode a device's display runs in: the desktop's in a window, else the device's own.
 DisplayMode DeviceDisplayMode(const PresentParameters& params, const DisplayMode& desktop);
 // Where a presented picture of width x height goes in a window's drawable of the given size: as

@@ -2,6 +2,9 @@
 // Resources are in GlDeviceResources.cpp, states in GlDeviceState.cpp.
 #include "Platform/Graphics/GlDevice.h"
 
+#include "Platform/Window/Window.h"
+
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -59,6 +62,7 @@ GlDevice* GlDevice::Create(std::shared_ptr<DeviceState> state, std::string* erro
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     bool clipControl = major > 4 || (major == 4 && minor >= 5);
+    state->attributeBindings = major > 4 || (major == 4 && minor >= 3);
     GLint extensions = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
     for (GLint i = 0; i < extensions; ++i)
@@ -71,6 +75,8 @@ GlDevice* GlDevice::Create(std::shared_ptr<DeviceState> state, std::string* erro
         if (std::strcmp(name, "GL_EXT_texture_filter_anisotropic") == 0 ||
             std::strcmp(name, "GL_ARB_texture_filter_anisotropic") == 0)
             state->anisotropy = true;
+        if (std::strcmp(name, "GL_ARB_vertex_attrib_binding") == 0)
+            state->attributeBindings = true;
     }
     if (major < 3 || (major == 3 && minor < 3) || !clipControl)
     {
@@ -106,6 +112,8 @@ GlDevice::GlDevice(std::shared_ptr<DeviceState> state) : DeviceBase(*state), sta
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glGenVertexArrays(1, &s.vao);
     glBindVertexArray(s.vao);
+    for (GLuint i = 0; i < s.attributeStreams.size(); ++i)
+        s.attributeStreams[i] = i; // GL's first binding of each attribute
     // Attributes the vertices lack: white diffuse, black specular, the rest zero.
     glVertexAttrib4f(5, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib4f(6, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -215,14 +223,15 @@ Result GlDevice::TestCooperativeLevel()
 Result GlDevice::Reset(PresentParameters* params)
 {
     DeviceState& s = *state_;
-    if (params == nullptr || !HeldObjects(true).empty()) // their owners were not told to let them go
+    if (Failed(CheckResetGiven(params)) || Failed(CheckResetHeld()))
         return kInvalidCall;
     s.MakeCurrent();
-    PresentParameters p = *params;
-    if (p.deviceWindow == WindowHandle::None)
-        p.deviceWindow = s.params.deviceWindow;
-    if (Failed(CompleteForWindow(s.adapter, &p)) || p.backBufferWidth > s.adapter.caps.maxTextureWidth ||
-        p.backBufferHeight > s.adapter.caps.maxTextureHeight)
+    const WindowHandle window =
+        params->deviceWindow != WindowHandle::None ? params->deviceWindow : s.params.deviceWindow;
+    const Rect client = GetClientRect(window);
+    PresentParameters p;
+    if (Failed(CompleteReset(*params, static_cast<std::uint32_t>(std::max(client.Width(), 1)),
+                             static_cast<std::uint32_t>(std::max(client.Height(), 1)), &p)))
         return kInvalidCall;
     DropBindings();
     DropSwapChain();
@@ -236,17 +245,14 @@ Result GlDevice::Reset(PresentParameters* params)
 Result GlDevice::Present()
 {
     DeviceState& s = *state_;
-    if (s.inScene)
+    if (Failed(CheckPresent()))
         return kInvalidCall;
     auto* back = AsSurface(s.backBuffer);
-    if (back == nullptr)
-        return kInvalidCall;
     s.MakeCurrent();
     Attachment a = back->Resolve();
     auto w = static_cast<GLint>(s.params.backBufferWidth), h = static_cast<GLint>(s.params.backBufferHeight);
-    glDisable(GL_SCISSOR_TEST);
+    s.Enable(GL_SCISSOR_TEST, false);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    s.statesDirty = true;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.scratchFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, a.texture, 0);
     // The front buffer keeps the presented image for read-backs.
@@ -273,6 +279,7 @@ Result GlDevice::Present()
         SDL_GL_SwapWindow(s.window);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
+    RestoreWriteMasks();
     return kOk;
 }
 
@@ -299,7 +306,7 @@ Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVerte
     if (Failed(r) || ib == nullptr || !PrepareDraw(type, 0, 0))
         return kInvalidCall;
     std::uint32_t indexSize = IndexSize(ib->GetDesc().format);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->Name());
+    BindIndices(ib->Name());
     glDrawElementsBaseVertex(PrimitiveMode(type), static_cast<GLsizei>(VertexCountOf(type, primitiveCount)),
                              indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(std::uintptr_t{startIndex} * indexSize),
@@ -319,6 +326,7 @@ Result GlDevice::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCoun
         s.MakeCurrent();
         std::uint32_t count = VertexCountOf(type, primitiveCount);
         glBindBuffer(GL_ARRAY_BUFFER, s.upVertices);
+        s.arrayBuffer = s.upVertices;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::size_t{count} * stride), vertices,
                      GL_STREAM_DRAW);
         if (PrepareDraw(type, s.upVertices, stride))
@@ -344,11 +352,12 @@ Result GlDevice::DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minInd
         std::uint32_t indexSize = IndexSize(indexFormat);
         std::uint32_t count = VertexCountOf(type, primitiveCount);
         glBindBuffer(GL_ARRAY_BUFFER, s.upVertices);
+        s.arrayBuffer = s.upVertices;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((std::size_t{minIndex} + vertexCount) * stride),
                      vertices, GL_STREAM_DRAW);
         if (PrepareDraw(type, s.upVertices, stride))
         {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.upIndices);
+            BindIndices(s.upIndices);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::size_t{count} * indexSize),
                          indices, GL_STREAM_DRAW);
             glDrawElements(PrimitiveMode(type), static_cast<GLsizei>(count),
@@ -372,7 +381,7 @@ Result GlDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_t 
     ApplyFramebuffer();
     const Viewport& v = s.viewport;
     // Clears reach the viewport only, whatever the masks say.
-    glEnable(GL_SCISSOR_TEST);
+    s.Enable(GL_SCISSOR_TEST, true);
     glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
               static_cast<GLsizei>(v.height));
     GLbitfield bits = 0;
@@ -397,9 +406,18 @@ Result GlDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_t 
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
-    glDisable(GL_SCISSOR_TEST);
-    s.statesDirty = true;
+    s.Enable(GL_SCISSOR_TEST, false);
+    RestoreWriteMasks();
     return kOk;
+}
+
+void GlDevice::BindIndices(GLuint buffer)
+{
+    DeviceState& s = *state_;
+    if (s.elementBuffer == buffer)
+        return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    s.elementBuffer = buffer;
 }
 
 Result GlDevice::EvictManagedResources()

@@ -80,6 +80,11 @@ private:
     void ApplyViewport();
     // Binds everything a draw needs; false when nothing can be drawn.
     bool PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t upStride);
+    // Puts back the colour, depth and stencil write masks of the render states after a clear or a
+    // copy that needed them open.
+    void RestoreWriteMasks();
+    // The vertex array's index buffer, unless it is bound already.
+    void BindIndices(GLuint buffer);
     void ReadColor(gl::GlSurface& surface, void* out, GLenum format, GLenum type);
 
     std::shared_ptr<gl::DeviceState> state_;

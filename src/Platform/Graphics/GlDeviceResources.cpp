@@ -219,7 +219,7 @@ Result GlDevice::ColorFill(Surface* surface, const Rect* rect, Color color)
     s.MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, s.scratchFbo);
     AttachColor(GL_FRAMEBUFFER, a);
-    glEnable(GL_SCISSOR_TEST);
+    s.Enable(GL_SCISSOR_TEST, true);
     glScissor(static_cast<GLint>(box.left), static_cast<GLint>(box.top),
               static_cast<GLsizei>(box.right - box.left), static_cast<GLsizei>(box.bottom - box.top));
     float c[4];
@@ -227,9 +227,9 @@ Result GlDevice::ColorFill(Surface* surface, const Rect* rect, Color color)
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    s.Enable(GL_SCISSOR_TEST, false);
     glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
-    s.statesDirty = true;
+    RestoreWriteMasks();
     return kOk;
 }
 

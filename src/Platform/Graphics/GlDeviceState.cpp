@@ -239,7 +239,71 @@ GlTextureBase* TextureBaseOf(BaseTexture* texture)
     return dynamic_cast<GlTextureBase*>(texture);
 }
 
+// The capabilities the device turns on and off, as bits of DeviceState::capabilitiesOn.
+std::uint32_t CapabilityBit(GLenum capability)
+{
+    switch (capability)
+    {
+    case GL_SCISSOR_TEST:
+        return 1u << 0;
+    case GL_DEPTH_TEST:
+        return 1u << 1;
+    case GL_CULL_FACE:
+        return 1u << 2;
+    case GL_BLEND:
+        return 1u << 3;
+    case GL_STENCIL_TEST:
+        return 1u << 4;
+    case GL_DITHER:
+        return 1u << 5;
+    case GL_MULTISAMPLE:
+        return 1u << 6;
+    case GL_SAMPLE_MASK:
+        return 1u << 7;
+    case GL_POLYGON_OFFSET_FILL:
+        return 1u << 8;
+    case GL_POLYGON_OFFSET_LINE:
+        return 1u << 9;
+    case GL_POLYGON_OFFSET_POINT:
+        return 1u << 10;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
+
+void DeviceState::Enable(GLenum capability, bool on)
+{
+    const std::uint32_t bit = CapabilityBit(capability);
+    if (bit != 0 && (capabilitiesKnown & bit) != 0 && ((capabilitiesOn & bit) != 0) == on)
+        return;
+    capabilitiesKnown |= bit;
+    if (on)
+    {
+        capabilitiesOn |= bit;
+        glEnable(capability);
+    }
+    else
+    {
+        capabilitiesOn &= ~bit;
+        glDisable(capability);
+    }
+}
+
+void GlDevice::RestoreWriteMasks()
+{
+    DeviceState& s = *state_;
+    // Not yet sent: the next draw sends them with the rest.
+    if (s.statesDirty)
+        return;
+    auto rs = [&](RenderState state) { return s.renderStates[static_cast<std::uint32_t>(state)]; };
+    std::uint32_t write = rs(RenderState::ColorWriteEnable);
+    glColorMask((write & 1) != 0, (write & 2) != 0, (write & 4) != 0, (write & 8) != 0);
+    glDepthMask(rs(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
+    if (rs(RenderState::StencilEnable) != 0)
+        glStencilMask(rs(RenderState::StencilWriteMask));
+}
 
 void GlDevice::Changed(Change change, std::uint32_t index)
 {
@@ -282,7 +346,6 @@ void GlDevice::ApplyFramebuffer()
     glFramebufferRenderbuffer(GL_FRAMEBUFFER,
                               depth.hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                               GL_RENDERBUFFER, s.depthBound ? depth.renderbuffer : 0);
-    s.statesDirty = true; // the depth test depends on whether a depth buffer is bound
 }
 
 void GlDevice::ApplyViewport()
@@ -301,17 +364,13 @@ void GlDevice::ApplyViewport()
 void GlDevice::ApplyStates()
 {
     DeviceState& s = *state_;
+    auto rs = [&](RenderState state) { return s.renderStates[static_cast<std::uint32_t>(state)]; };
+    // The depth test depends on whether the target has a depth buffer too.
+    s.Enable(GL_DEPTH_TEST, rs(RenderState::ZEnable) != kZBufferFalse && s.depthBound);
     if (!s.statesDirty)
         return;
     s.statesDirty = false;
-    auto rs = [&](RenderState state) { return s.renderStates[static_cast<std::uint32_t>(state)]; };
-    glDisable(GL_SCISSOR_TEST);
-
-    bool depthOn = rs(RenderState::ZEnable) != kZBufferFalse && s.depthBound;
-    if (depthOn)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
+    s.Enable(GL_SCISSOR_TEST, false);
     glDepthFunc(CompareFunc(rs(RenderState::ZFunc)));
     glDepthMask(rs(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
 
@@ -321,15 +380,15 @@ void GlDevice::ApplyStates()
     switch (rs(RenderState::CullMode))
     {
     case kCullCw:
-        glEnable(GL_CULL_FACE);
+        s.Enable(GL_CULL_FACE, true);
         glCullFace(GL_FRONT);
         break;
     case kCullCcw:
-        glEnable(GL_CULL_FACE);
+        s.Enable(GL_CULL_FACE, true);
         glCullFace(GL_BACK);
         break;
     default:
-        glDisable(GL_CULL_FACE);
+        s.Enable(GL_CULL_FACE, false);
         break;
     }
     switch (rs(RenderState::FillMode))
@@ -347,7 +406,7 @@ void GlDevice::ApplyStates()
 
     if (rs(RenderState::AlphaBlendEnable) != 0)
     {
-        glEnable(GL_BLEND);
+        s.Enable(GL_BLEND, true);
         GLenum src = GL_ONE, dst = GL_ZERO, srcA = GL_ONE, dstA = GL_ZERO;
         BlendPair(rs(RenderState::SrcBlend), rs(RenderState::DestBlend), &src, &dst);
         GLenum op = BlendOpOf(rs(RenderState::BlendOp)), opA = op;
@@ -369,12 +428,12 @@ void GlDevice::ApplyStates()
     }
     else
     {
-        glDisable(GL_BLEND);
+        s.Enable(GL_BLEND, false);
     }
 
     if (rs(RenderState::StencilEnable) != 0)
     {
-        glEnable(GL_STENCIL_TEST);
+        s.Enable(GL_STENCIL_TEST, true);
         auto ref = static_cast<GLint>(rs(RenderState::StencilRef));
         GLuint mask = rs(RenderState::StencilMask);
         bool twoSided = rs(RenderState::TwoSidedStencilMode) != 0;
@@ -394,23 +453,23 @@ void GlDevice::ApplyStates()
     }
     else
     {
-        glDisable(GL_STENCIL_TEST);
+        s.Enable(GL_STENCIL_TEST, false);
     }
 
     // GL dithers unless told not to; the device only when asked, which a 16-bit target shows.
     if (rs(RenderState::DitherEnable) != 0)
-        glEnable(GL_DITHER);
+        s.Enable(GL_DITHER, true);
     else
-        glDisable(GL_DITHER);
+        s.Enable(GL_DITHER, false);
     if (rs(RenderState::MultiSampleAntialias) != 0)
-        glEnable(GL_MULTISAMPLE);
+        s.Enable(GL_MULTISAMPLE, true);
     else
-        glDisable(GL_MULTISAMPLE);
+        s.Enable(GL_MULTISAMPLE, false);
     std::uint32_t sampleMask = rs(RenderState::MultiSampleMask);
     if (sampleMask != 0xFFFFFFFFu)
-        glEnable(GL_SAMPLE_MASK);
+        s.Enable(GL_SAMPLE_MASK, true);
     else
-        glDisable(GL_SAMPLE_MASK);
+        s.Enable(GL_SAMPLE_MASK, false);
     glSampleMaski(0, sampleMask);
 
     std::uint32_t write = rs(RenderState::ColorWriteEnable);
@@ -420,17 +479,17 @@ void GlDevice::ApplyStates()
     float slope = BitsFloat(rs(RenderState::SlopeScaleDepthBias));
     if (bias != 0.0f || slope != 0.0f)
     {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_POLYGON_OFFSET_LINE);
-        glEnable(GL_POLYGON_OFFSET_POINT);
+        s.Enable(GL_POLYGON_OFFSET_FILL, true);
+        s.Enable(GL_POLYGON_OFFSET_LINE, true);
+        s.Enable(GL_POLYGON_OFFSET_POINT, true);
         // The device's bias is in depth units; GL's in steps of a 24-bit buffer.
         glPolygonOffset(slope, bias * 16777215.0f);
     }
     else
     {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_POLYGON_OFFSET_LINE);
-        glDisable(GL_POLYGON_OFFSET_POINT);
+        s.Enable(GL_POLYGON_OFFSET_FILL, false);
+        s.Enable(GL_POLYGON_OFFSET_LINE, false);
+        s.Enable(GL_POLYGON_OFFSET_POINT, false);
     }
 }
 
@@ -444,33 +503,56 @@ void GlDevice::ApplySamplers()
         const auto& ss = s.samplerStates[i];
         auto get = [&](SamplerState state) { return ss[static_cast<std::uint32_t>(state)]; };
         GLuint sampler = s.samplers[i];
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
-                            static_cast<GLint>(AddressOf(get(SamplerState::AddressU))));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
-                            static_cast<GLint>(AddressOf(get(SamplerState::AddressV))));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R,
-                            static_cast<GLint>(AddressOf(get(SamplerState::AddressW))));
+        // Only what differs from what GL has: effects set every state of a sampler at each pass,
+        // and most of them as they were.
+        DeviceState::SamplerParameters& sent = s.samplerParameters[i];
+        const bool known = sent.known;
+        sent.known = true;
+        auto parameter = [&](GLint& kept, GLenum name, GLint value)
+        {
+            if (known && kept == value)
+                return;
+            kept = value;
+            glSamplerParameteri(sampler, name, value);
+        };
+        auto parameterf = [&](float& kept, GLenum name, float value)
+        {
+            if (known && kept == value)
+                return;
+            kept = value;
+            glSamplerParameterf(sampler, name, value);
+        };
+        parameter(sent.wrap[0], GL_TEXTURE_WRAP_S,
+                  static_cast<GLint>(AddressOf(get(SamplerState::AddressU))));
+        parameter(sent.wrap[1], GL_TEXTURE_WRAP_T,
+                  static_cast<GLint>(AddressOf(get(SamplerState::AddressV))));
+        parameter(sent.wrap[2], GL_TEXTURE_WRAP_R,
+                  static_cast<GLint>(AddressOf(get(SamplerState::AddressW))));
         std::uint32_t mag = get(SamplerState::MagFilter), min = get(SamplerState::MinFilter);
         std::uint32_t mip = get(SamplerState::MipFilter);
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
+        parameter(sent.mag, GL_TEXTURE_MAG_FILTER, mag >= kFilterLinear ? GL_LINEAR : GL_NEAREST);
         bool linear = min >= kFilterLinear;
         GLenum minFilter = linear ? GL_LINEAR : GL_NEAREST;
         if (mip == kFilterPoint)
             minFilter = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         else if (mip >= kFilterLinear)
             minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+        parameter(sent.min, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
         float border[4];
         ColorOf(get(SamplerState::BorderColor), border);
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, BitsFloat(get(SamplerState::MipMapLodBias)));
-        glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(get(SamplerState::MaxMipLevel)));
+        if (!known || !std::equal(border, border + 4, sent.border))
+        {
+            std::copy(border, border + 4, sent.border);
+            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+        }
+        parameterf(sent.lodBias, GL_TEXTURE_LOD_BIAS, BitsFloat(get(SamplerState::MipMapLodBias)));
+        parameterf(sent.minLod, GL_TEXTURE_MIN_LOD, static_cast<float>(get(SamplerState::MaxMipLevel)));
         if (s.anisotropy)
         {
             float anisotropy = min == kFilterAnisotropic || mag == kFilterAnisotropic
                                    ? static_cast<float>(std::max(1u, get(SamplerState::MaxAnisotropy)))
                                    : 1.0f;
-            glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+            parameterf(sent.anisotropy, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
         }
     }
     s.samplersDirty = 0;
@@ -488,17 +570,25 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
 
     for (std::uint32_t i = 0; i < kSamplerCount; ++i)
     {
+        DeviceState::BoundTexture& bound = s.boundTextures[i];
+        // The same texture object as last time: its name is bound still (a name that goes away
+        // is forgotten first).
+        if (bound.known && bound.object == s.textures[i])
+            continue;
         GlTextureBase* texture = TextureBaseOf(s.textures[i]);
         DeviceState::BoundTexture wanted;
         wanted.known = true;
+        wanted.object = s.textures[i];
         if (texture != nullptr)
         {
             wanted.target = texture->Target();
             wanted.name = texture->Name();
         }
-        DeviceState::BoundTexture& bound = s.boundTextures[i];
         if (bound.known && bound.target == wanted.target && bound.name == wanted.name)
+        {
+            bound.object = wanted.object;
             continue;
+        }
         bound = wanted;
         glActiveTexture(GL_TEXTURE0 + i);
         if (texture != nullptr)
@@ -568,7 +658,7 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
         s.fixedFunction->Send(in);
     }
 
-    glBindVertexArray(s.vao);
+    // The one vertex array stays bound; an attribute is pointed again only when its source moved.
     std::uint32_t enabled = 0;
     for (const VertexElement& e : s.elements)
     {
@@ -576,38 +666,90 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
         AttributeFormat f = AttributeFormatOf(e.type);
         if (location < 0 || f.size == 0 || e.stream >= s.streams.size())
             continue;
-        GLuint buffer = upBuffer;
-        std::uint32_t stride = upStride, offset = e.offset;
+        DeviceState::AttributeSource wanted{
+            upBuffer, f.size, f.type, f.normalized, static_cast<GLsizei>(upStride), e.offset};
         if (upBuffer == 0)
         {
             const StreamBinding& stream = s.streams[e.stream];
-            auto* vb = dynamic_cast<GlVertexBuffer*>(stream.buffer);
-            if (vb == nullptr)
+            // The device owns every buffer set on a stream (SetStreamSource checks), so each is
+            // one of its own.
+            if (stream.buffer == nullptr)
                 return false;
-            buffer = vb->Name();
-            stride = stream.stride;
-            offset += stream.offset;
+            wanted.buffer = static_cast<GlVertexBuffer*>(stream.buffer)->Name();
+            wanted.stride = static_cast<GLsizei>(stream.stride);
+            wanted.offset += stream.offset;
         }
         else if (e.stream != 0)
         {
             return false;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        enabled |= 1u << location;
-        if ((s.enabledAttributes & (1u << location)) == 0)
+        const auto bit = 1u << location;
+        enabled |= bit;
+        if ((s.enabledAttributes & bit) == 0)
         {
             glEnableVertexAttribArray(static_cast<GLuint>(location));
-            s.enabledAttributes |= 1u << location;
+            s.enabledAttributes |= bit;
         }
-        glVertexAttribPointer(static_cast<GLuint>(location), f.size, f.type, f.normalized,
-                              static_cast<GLsizei>(stride),
-                              reinterpret_cast<const void*>(std::uintptr_t{offset}));
+        if (s.attributeBindings)
+        {
+            // The format with the element's own offset; the buffer, the stream's offset and the
+            // stride on the stream's binding.
+            DeviceState::StreamSource stream{wanted.buffer, wanted.offset - e.offset, wanted.stride};
+            wanted.buffer = 0;
+            wanted.offset = e.offset;
+            DeviceState::AttributeSource& format = s.attributes[static_cast<std::size_t>(location)];
+            if (!(format == wanted))
+            {
+                format = wanted;
+                glVertexAttribFormat(static_cast<GLuint>(location), wanted.size, wanted.type, wanted.normalized,
+                                     static_cast<GLuint>(wanted.offset));
+            }
+            GLuint& binding = s.attributeStreams[static_cast<std::size_t>(location)];
+            if (binding != e.stream)
+            {
+                binding = e.stream;
+                glVertexAttribBinding(static_cast<GLuint>(location), binding);
+            }
+            DeviceState::StreamSource& bound = s.streamSources[e.stream];
+            if (!(bound == stream))
+            {
+                bound = stream;
+                glBindVertexBuffer(e.stream, stream.buffer, static_cast<GLintptr>(stream.offset), stream.stride);
+            }
+            continue;
+        }
+        DeviceState::AttributeSource& source = s.attributes[static_cast<std::size_t>(location)];
+        if (source == wanted)
+            continue;
+        source = wanted;
+        if (s.arrayBuffer != wanted.buffer)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, wanted.buffer);
+            s.arrayBuffer = wanted.buffer;
+        }
+        glVertexAttribPointer(static_cast<GLuint>(location), wanted.size, wanted.type, wanted.normalized,
+                              wanted.stride, reinterpret_cast<const void*>(wanted.offset));
     }
     for (GLuint i = 0; i < 16; ++i)
         if ((s.enabledAttributes & ~enabled & (1u << i)) != 0)
             glDisableVertexAttribArray(i);
     s.enabledAttributes = enabled;
     return true;
+}
+
+void DeviceState::ForgetBuffer(GLuint name)
+{
+    // GL lets go of a deleted buffer in the bound vertex array, and the name may come back.
+    for (AttributeSource& source : attributes)
+        if (source.buffer == name)
+            source = {};
+    for (StreamSource& source : streamSources)
+        if (source.buffer == name)
+            source = {};
+    if (arrayBuffer == name)
+        arrayBuffer = 0;
+    if (elementBuffer == name)
+        elementBuffer = 0;
 }
 
 void DeviceState::ForgetTexture(GLuint name)

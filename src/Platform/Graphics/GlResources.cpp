@@ -140,8 +140,7 @@ Attachment GlSurface::Resolve()
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture_, 0);
-    glDisable(GL_SCISSOR_TEST); // blits keep to the scissor rectangle
-    s.statesDirty = true;
+    s.Enable(GL_SCISSOR_TEST, false); // blits keep to the scissor rectangle
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, s.drawFbo);
     Attachment a;
@@ -206,7 +205,10 @@ GlBuffer<Interface, Desc>::GlBuffer(std::shared_ptr<DeviceState> state, const De
 template <typename Interface, typename Desc> GlBuffer<Interface, Desc>::~GlBuffer()
 {
     if (this->state_->alive)
+    {
         glDeleteBuffers(1, &name_);
+        this->state_->ForgetBuffer(name_);
+    }
 }
 
 template <typename Interface, typename Desc>

@@ -20,6 +20,9 @@ struct DeviceState : DeviceCore, ProgramContext
     SDL_GLContext context = nullptr;
     WindowHandle windowHandle = WindowHandle::None;
     bool anisotropy = false;
+    // Attribute formats apart from their buffers (GL 4.3): a draw from another buffer of the same
+    // layout binds the buffer once instead of pointing every attribute again.
+    bool attributeBindings = false;
 
     GLuint vao = 0, drawFbo = 0, scratchFbo = 0, resolveFbo = 0, upVertices = 0, upIndices = 0,
            frontTexture = 0;
@@ -41,15 +44,57 @@ struct DeviceState : DeviceCore, ProgramContext
     {
         GLenum target = 0; // 0: nothing on any target
         GLuint name = 0;
+        const BaseTexture* object = nullptr; // whose name it is
         bool known = false;
     };
     std::array<BoundTexture, kSamplerCount> boundTextures{};
     std::uint32_t enabledAttributes = 0; // bit per attribute location
-    Viewport glViewport;                 // as last sent
+    // Each attribute's source as last pointed at (the vertex array keeps them between draws).
+    struct AttributeSource
+    {
+        GLuint buffer = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        GLboolean normalized = GL_FALSE;
+        GLsizei stride = 0;
+        std::uintptr_t offset = 0;
+        bool operator==(const AttributeSource&) const = default;
+    };
+    std::array<AttributeSource, 16> attributes{};
+    // With attribute bindings: each stream's buffer as last bound (attributes read stream n
+    // through binding n, their formats and offsets in `attributes` with `buffer` 0).
+    struct StreamSource
+    {
+        GLuint buffer = 0;
+        std::uintptr_t offset = 0;
+        GLsizei stride = 0;
+        bool operator==(const StreamSource&) const = default;
+    };
+    std::array<StreamSource, 16> streamSources{};
+    std::array<GLuint, 16> attributeStreams{}; // the binding each attribute reads
+    GLuint arrayBuffer = 0;   // GL_ARRAY_BUFFER as last bound
+    GLuint elementBuffer = 0; // the vertex array's index buffer as last bound
+    // The GL parameters of each sampler as last sent.
+    struct SamplerParameters
+    {
+        GLint wrap[3] = {};
+        GLint mag = 0, min = 0;
+        float border[4] = {};
+        float lodBias = 0.0f, minLod = 0.0f, anisotropy = 0.0f;
+        bool known = false;
+    };
+    std::array<SamplerParameters, kSamplerCount> samplerParameters{};
+    // The capabilities (glEnable) as last sent, bit per CapabilityBit.
+    std::uint32_t capabilitiesOn = 0, capabilitiesKnown = 0;
+    Viewport glViewport; // as last sent
     bool glViewportKnown = false;
 
     // A texture name is going away: GL unbinds it, and the name may come back for another.
     void ForgetTexture(GLuint name);
+    // The same for a buffer name: the vertex array's attributes and index buffer let it go.
+    void ForgetBuffer(GLuint name);
+    // glEnable or glDisable, unless GL has it so already.
+    void Enable(GLenum capability, bool on);
     void MakeCurrent() const;
 };
 

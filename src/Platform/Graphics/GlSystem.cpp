@@ -120,6 +120,37 @@ std::vector<std::uint32_t> DriverSampleCounts()
 
 } // namespace
 
+GlCallCounts GlCalls()
+{
+    const gl::CallCounts& c = gl::g_callCounts;
+    return {c.stateCalls, c.draws, c.uploads, c.uploadBytes};
+}
+
+namespace
+{
+GLuint g_sampleQuery = 0;
+} // namespace
+
+void BeginSampleCount()
+{
+    if (SDL_GL_GetCurrentContext() == nullptr || g_sampleQuery != 0)
+        return;
+    glGenQueries(1, &g_sampleQuery);
+    glBeginQuery(GL_SAMPLES_PASSED, g_sampleQuery);
+}
+
+std::uint64_t EndSampleCount()
+{
+    if (g_sampleQuery == 0)
+        return 0;
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(g_sampleQuery, GL_QUERY_RESULT, &samples);
+    glDeleteQueries(1, &g_sampleQuery);
+    g_sampleQuery = 0;
+    return samples;
+}
+
 void KeepRasteriserMemory()
 {
 #ifdef __GLIBC__

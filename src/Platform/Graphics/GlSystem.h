@@ -31,4 +31,21 @@ protected:
 // own calls this to run under the same heap.
 void KeepRasteriserMemory();
 
+// What the GL device has asked of GL since the program started, for the frame benchmark: state
+// calls (binds, attribute pointers, sampler parameters, enables and disables), draws, and buffer
+// uploads with their bytes.
+struct GlCallCounts
+{
+    std::uint64_t stateCalls = 0;
+    std::uint64_t draws = 0;
+    std::uint64_t uploads = 0;
+    std::uint64_t uploadBytes = 0;
+};
+GlCallCounts GlCalls();
+
+// Counts the samples that pass the depth and stencil tests between the two calls, in every target
+// drawn into (an occlusion query on the current GL context); 0 without one. Not nested.
+void BeginSampleCount();
+std::uint64_t EndSampleCount();
+
 } // namespace plat

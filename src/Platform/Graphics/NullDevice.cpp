@@ -192,7 +192,7 @@ Result NullDevice::Reset(PresentParameters* params)
         s.Log("Reset", {}, r);
         return r;
     };
-    if (params == nullptr)
+    if (Failed(CheckResetGiven(params)))
         return fail(kInvalidCall,
                     s.cooperation == Cooperation::Operational ? Cooperation::NotReset : s.cooperation);
     if (s.cooperation == Cooperation::Lost && s.lostTestsLeft > 0)
@@ -210,21 +210,18 @@ Result NullDevice::Reset(PresentParameters* params)
         BindObject(s.depth, s.autoDepth);
         return fail(r, Cooperation::NotReset);
     };
-    std::vector<GraphicsObject*> held = HeldObjects(true);
-    for (GraphicsObject* object : held)
+    for (GraphicsObject* object : HeldObjects(true))
         s.Violate(GraphicsViolationKind::ResetWithLiveDefaultPool,
                   "reset while still held: " + Describe(object));
-    if (!held.empty())
+    if (Failed(CheckResetHeld()))
         return refuse(kInvalidCall);
     if (s.failResets > 0)
     {
         --s.failResets;
         return refuse(kFail);
     }
-    PresentParameters p = *params;
-    if (p.deviceWindow == WindowHandle::None)
-        p.deviceWindow = s.params.deviceWindow;
-    if (Failed(CompletePresentParameters(s.adapter, s.clientWidth, s.clientHeight, &p)))
+    PresentParameters p;
+    if (Failed(CompleteReset(*params, s.clientWidth, s.clientHeight, &p)))
         return refuse(kInvalidCall);
     DropSwapChain();
     s.params = p;
@@ -258,15 +255,15 @@ Result NullDevice::Present()
     if (s.inScene)
     {
         s.Violate(GraphicsViolationKind::UnbalancedScene, "Present inside a scene");
-        r = kInvalidCall;
+        r = CheckPresent();
     }
     else if (s.cooperation != Cooperation::Operational)
     {
         r = kDeviceLost;
     }
-    else if (auto* back = dynamic_cast<NullSurface*>(s.backBuffer))
+    else if (Succeeded(r = CheckPresent()))
     {
-        const StoredImage& image = back->GetImage();
+        const StoredImage& image = static_cast<NullSurface*>(s.backBuffer)->GetImage();
         s.front = image.bytes;
         s.frontWidth = image.width;
         s.frontHeight = image.height;

@@ -149,7 +149,8 @@ int Font::DrawText(Sprite* sprite, std::string_view text, Rect* rect, std::uint3
         area = *rect;
     else
         format |= kDtNoClip;
-    TextLayout layout = LayoutText(*glyphs_, text, area, format);
+    TextLayout& layout = layout_;
+    LayoutText(*glyphs_, text, area, format, &layout);
     if ((format & kDtCalcRect) != 0)
     {
         if (rect != nullptr)

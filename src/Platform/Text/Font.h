@@ -79,6 +79,7 @@ private:
     int pageSize_ = 256;
     std::vector<Page> pages_;
     std::unordered_map<char32_t, Glyph> glyphMap_;
+    TextLayout layout_; // the last DrawText's, kept for its room
     std::unique_ptr<Sprite> ownSprite_;
     bool lost_ = false;
 };

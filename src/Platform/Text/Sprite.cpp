@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace plat
 {
@@ -258,13 +257,31 @@ Result Sprite::Flush()
     if ((flags_ & kSpriteSortTexture) != 0)
     {
         // Grouped by texture in the order each texture was first drawn, keeping the drawing order
-        // within a texture: the same result on every run, whatever the textures' addresses.
-        std::unordered_map<const Texture*, std::uint32_t> order;
+        // within a texture: the same result on every run, whatever the textures' addresses. A
+        // batch holds few textures, and the lists are kept from batch to batch so that a frame's
+        // text allocates nothing.
+        textures_.clear();
         for (Queued& q : queue_)
-            q.textureOrder =
-                order.emplace(q.texture.Get(), static_cast<std::uint32_t>(order.size())).first->second;
-        std::stable_sort(queue_.begin(), queue_.end(),
-                         [](const Queued& a, const Queued& b) { return a.textureOrder < b.textureOrder; });
+        {
+            auto found = std::find(textures_.begin(), textures_.end(), q.texture.Get());
+            q.textureOrder = static_cast<std::uint32_t>(found - textures_.begin());
+            if (found == textures_.end())
+                textures_.push_back(q.texture.Get());
+        }
+        if (textures_.size() > 1)
+        {
+            // A stable counting sort: where each texture's quads start, then each quad in its place.
+            starts_.assign(textures_.size() + 1, 0);
+            for (const Queued& q : queue_)
+                ++starts_[q.textureOrder + 1];
+            for (std::size_t i = 1; i < starts_.size(); ++i)
+                starts_[i] += starts_[i - 1];
+            sorted_.resize(queue_.size());
+            for (Queued& q : queue_)
+                sorted_[starts_[q.textureOrder]++] = std::move(q);
+            queue_.swap(sorted_);
+            sorted_.clear();
+        }
     }
     SetStates();
     Result result = kOk;

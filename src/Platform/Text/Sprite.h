@@ -81,6 +81,9 @@ private:
     bool inBatch_ = false;
     std::uint32_t flags_ = 0;
     std::vector<Queued> queue_;
+    std::vector<Queued> sorted_;           // the queue sorted by texture, kept for its room
+    std::vector<const Texture*> textures_; // a batch's textures in their first use
+    std::vector<std::size_t> starts_;      // where each texture's quads go
     std::vector<SavedRenderState> savedRender_;
     std::vector<SavedSamplerState> savedSampler_;
     ShaderProgram* savedProgram_ = nullptr;

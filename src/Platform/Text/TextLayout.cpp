@@ -18,24 +18,19 @@ char32_t DecodeWestern(unsigned char c)
 namespace
 {
 
-struct Line
-{
-    std::vector<PlacedGlyph> glyphs; // x from the line's start, no baseline yet
-    int width = 0;
-};
-
+// Lines into the layout's glyphs, x from each line's start and no baseline yet.
 class LineBuilder
 {
 public:
-    LineBuilder(GlyphSource& glyphs, std::uint32_t format, int limit)
+    LineBuilder(GlyphSource& glyphs, std::uint32_t format, int limit, TextLayout& layout)
         : glyphs_(glyphs), format_(format), limit_(limit),
-          tabStop_(std::max(1, glyphs.Metrics().averageWidth * 8))
+          tabStop_(std::max(1, glyphs.Metrics().averageWidth * 8)), layout_(layout)
     {
     }
 
-    void Paragraph(const std::u32string& text)
+    void Paragraph(std::u32string_view text)
     {
-        lines_.emplace_back();
+        NewLine();
         std::size_t i = 0;
         while (i < text.size())
         {
@@ -44,22 +39,22 @@ public:
             while (end < text.size() && IsBlank(text[end]) == blank)
                 ++end;
             if (blank)
-                pendingBlanks_.assign(text.begin() + i, text.begin() + end);
+                pendingBlanks_ = text.substr(i, end - i);
             else
-                Word(std::u32string_view(text).substr(i, end - i));
+                Word(text.substr(i, end - i));
             i = end;
         }
         // Blanks that end a paragraph belong to its line; those at a wrap do not.
-        Line& line = lines_.back();
+        TextLayout::LineSpan& line = layout_.lines.back();
         line.width = PlaceBlanks(line.width);
-        pendingBlanks_.clear();
+        pendingBlanks_ = {};
         lineHasWord_ = false;
     }
 
-    std::vector<Line>& Lines() { return lines_; }
-
 private:
     static bool IsBlank(char32_t c) { return c == U' ' || c == U'\t'; }
+
+    void NewLine() { layout_.lines.push_back({layout_.glyphs.size(), 0}); }
 
     int BlankAdvance(char32_t c, int pen)
     {
@@ -76,26 +71,24 @@ private:
 
     void Word(std::u32string_view word)
     {
-        Line* line = &lines_.back();
-        int start = PlaceBlanks(line->width);
+        int start = PlaceBlanks(layout_.lines.back().width);
         int wordWidth = 0;
         for (char32_t c : word)
             wordWidth += glyphs_.Advance(c);
         bool wrap = (format_ & kDtWordBreak) != 0 && (format_ & kDtSingleLine) == 0;
         if (wrap && lineHasWord_ && start + wordWidth > limit_)
         {
-            lines_.emplace_back();
-            line = &lines_.back();
+            NewLine();
             start = 0;
         }
-        pendingBlanks_.clear();
+        pendingBlanks_ = {};
         int pen = start;
         for (char32_t c : word)
         {
-            line->glyphs.push_back({c, pen, 0});
+            layout_.glyphs.push_back({c, pen, 0});
             pen += glyphs_.Advance(c);
         }
-        line->width = pen;
+        layout_.lines.back().width = pen;
         lineHasWord_ = true;
     }
 
@@ -103,16 +96,38 @@ private:
     std::uint32_t format_;
     int limit_;
     int tabStop_;
-    std::vector<Line> lines_;
-    std::u32string pendingBlanks_;
+    TextLayout& layout_;
+    std::u32string_view pendingBlanks_;
     bool lineHasWord_ = false;
 };
 
-// Paragraphs at CR, LF or CR LF; one line that drops the breaks when the text is single-line. A
-// break that ends the text opens no further line.
-std::vector<std::u32string> Paragraphs(std::string_view text, bool singleLine)
+} // namespace
+
+TextLayout LayoutText(GlyphSource& glyphs, std::string_view text, const Rect& rect, std::uint32_t format)
 {
-    std::vector<std::u32string> paragraphs(1);
+    TextLayout layout;
+    LayoutText(glyphs, text, rect, format, &layout);
+    return layout;
+}
+
+void LayoutText(GlyphSource& glyphs, std::string_view text, const Rect& rect, std::uint32_t format,
+                TextLayout* out)
+{
+    TextLayout& layout = *out;
+    layout.glyphs.clear();
+    layout.lines.clear();
+    layout.lineCount = 0;
+    layout.width = 0;
+    layout.height = 0;
+    layout.bounds = {rect.left, rect.top, rect.left, rect.top};
+    if (text.empty())
+        return;
+    // Paragraphs at CR, LF or CR LF; one line that drops the breaks when the text is single-line.
+    // A break that ends the text opens no further line.
+    LineBuilder builder(glyphs, format, rect.right - rect.left, layout);
+    const bool singleLine = (format & kDtSingleLine) != 0;
+    std::u32string& paragraph = layout.paragraph;
+    paragraph.clear();
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         char c = text[i];
@@ -121,31 +136,20 @@ std::vector<std::u32string> Paragraphs(std::string_view text, bool singleLine)
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             if (!singleLine && i + 1 < text.size())
-                paragraphs.emplace_back();
+            {
+                builder.Paragraph(paragraph);
+                paragraph.clear();
+            }
             continue;
         }
-        paragraphs.back().push_back(DecodeWestern(static_cast<unsigned char>(c)));
+        paragraph.push_back(DecodeWestern(static_cast<unsigned char>(c)));
     }
-    return paragraphs;
-}
-
-} // namespace
-
-TextLayout LayoutText(GlyphSource& glyphs, std::string_view text, const Rect& rect, std::uint32_t format)
-{
-    TextLayout layout;
-    layout.bounds = {rect.left, rect.top, rect.left, rect.top};
-    if (text.empty())
-        return layout;
-    LineBuilder builder(glyphs, format, rect.right - rect.left);
-    for (const std::u32string& paragraph : Paragraphs(text, (format & kDtSingleLine) != 0))
-        builder.Paragraph(paragraph);
+    builder.Paragraph(paragraph);
 
     const FontMetrics& metrics = glyphs.Metrics();
-    std::vector<Line>& lines = builder.Lines();
-    layout.lineCount = static_cast<int>(lines.size());
+    layout.lineCount = static_cast<int>(layout.lines.size());
     layout.height = layout.lineCount * metrics.height;
-    for (const Line& line : lines)
+    for (const TextLayout::LineSpan& line : layout.lines)
         layout.width = std::max(layout.width, line.width);
     layout.bounds.right = rect.left + layout.width;
     layout.bounds.bottom = rect.top + layout.height;
@@ -155,19 +159,23 @@ TextLayout LayoutText(GlyphSource& glyphs, std::string_view text, const Rect& re
         top = rect.bottom - layout.height;
     else if ((format & kDtVCenter) != 0)
         top = rect.top + (rect.bottom - rect.top - layout.height) / 2;
-    for (std::size_t n = 0; n < lines.size(); ++n)
+    for (std::size_t n = 0; n < layout.lines.size(); ++n)
     {
-        const Line& line = lines[n];
+        const TextLayout::LineSpan& line = layout.lines[n];
+        const std::size_t end =
+            n + 1 < layout.lines.size() ? layout.lines[n + 1].first : layout.glyphs.size();
         int x = rect.left;
         if ((format & kDtCenter) != 0)
             x = rect.left + (rect.right - rect.left - line.width) / 2;
         else if ((format & kDtRight) != 0)
             x = rect.right - line.width;
         int baseline = top + static_cast<int>(n) * metrics.height + metrics.ascent;
-        for (const PlacedGlyph& g : line.glyphs)
-            layout.glyphs.push_back({g.code, x + g.x, baseline});
+        for (std::size_t g = line.first; g < end; ++g)
+        {
+            layout.glyphs[g].x += x;
+            layout.glyphs[g].baseline = baseline;
+        }
     }
-    return layout;
 }
 
 } // namespace plat

@@ -6,6 +6,7 @@
 #include "Platform/Window/Messages.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,11 +27,24 @@ struct TextLayout
     int width = 0;  // of the widest line
     int height = 0; // lineCount lines of the font's height
     Rect bounds;    // the rectangle the measuring flag gives back: from the top-left corner given
+
+    // Where each line's glyphs start in `glyphs`, its width, and the paragraph being laid out:
+    // kept with the layout so that laying text out again into it allocates nothing.
+    struct LineSpan
+    {
+        std::size_t first = 0;
+        int width = 0;
+    };
+    std::vector<LineSpan> lines;
+    std::u32string paragraph;
 };
 
 // The code point of a character of the game's code page.
 char32_t DecodeWestern(unsigned char c);
 
 TextLayout LayoutText(GlyphSource& glyphs, std::string_view text, const Rect& rect, std::uint32_t format);
+// The same into a layout whose room is reused.
+void LayoutText(GlyphSource& glyphs, std::string_view text, const Rect& rect, std::uint32_t format,
+                TextLayout* layout);
 
 } // namespace plat

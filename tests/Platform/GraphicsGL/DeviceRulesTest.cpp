@@ -2,6 +2,8 @@
 // of them alike, as Direct3D does, so that a rule that drifts on one back end fails here.
 #include "GlTestSupport.h"
 
+#include <gmock/gmock.h>
+
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/Graphics/PixelFormat.h"
 
@@ -411,17 +413,19 @@ TYPED_TEST(DeviceRulesTest, ResetCompletesAndChecksThePresentParameters)
     EXPECT_EQ(p.backBufferCount, 1u);
     back.Reset();
 
+    // Each refusal says which rule refused it.
     struct Case
     {
-        const char* what;
+        const char* rule;
         void (*change)(PresentParameters&);
     };
     const Case cases[] = {
         {"a refresh rate in a window", [](PresentParameters& q) { q.fullScreenRefreshRate = 60; }},
-        {"a luminance back buffer", [](PresentParameters& q) { q.backBufferFormat = Format::L8; }},
-        {"a 4-4-4-4 back buffer", [](PresentParameters& q) { q.backBufferFormat = Format::A4R4G4B4; }},
+        {"a format a back buffer cannot have", [](PresentParameters& q) { q.backBufferFormat = Format::L8; }},
+        {"a format a back buffer cannot have",
+         [](PresentParameters& q) { q.backBufferFormat = Format::A4R4G4B4; }},
         {"multisampling the adapter lacks", [](PresentParameters& q) { q.multiSampleType = 3; }},
-        {"a quality level the adapter lacks", [](PresentParameters& q) { q.multiSampleQuality = 1; }},
+        {"multisampling the adapter lacks", [](PresentParameters& q) { q.multiSampleQuality = 1; }},
         {"a lockable multisampled back buffer",
          [](PresentParameters& q)
          {
@@ -430,7 +434,7 @@ TYPED_TEST(DeviceRulesTest, ResetCompletesAndChecksThePresentParameters)
          }},
         {"a depth format the adapter lacks",
          [](PresentParameters& q) { q.autoDepthStencilFormat = Format::D24FS8; }},
-        {"a full-screen size no mode has",
+        {"a full-screen mode the display does not list",
          [](PresentParameters& q)
          {
              q.windowed = false;
@@ -442,18 +446,42 @@ TYPED_TEST(DeviceRulesTest, ResetCompletesAndChecksThePresentParameters)
     {
         PresentParameters q = this->params_;
         c.change(q);
-        EXPECT_EQ(device.Reset(&q), kInvalidCall) << c.what;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(device.Reset(&q), kInvalidCall) << c.rule;
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                    ::testing::HasSubstr(std::string("Reset refused: present parameters with ") + c.rule));
     }
     p = this->params_;
     ASSERT_EQ(device.Reset(&p), kOk);
     EXPECT_EQ(device.TestCooperativeLevel(), kOk);
 
-    // Held device-memory objects keep a reset from happening.
+    // Held device-memory objects keep a reset from happening, and so does a missing request.
     GraphicsRef<Surface> depth;
     ASSERT_EQ(device.CreateDepthStencilSurface(8, 8, Format::D24S8, 0, 0, false, depth.Out()), kOk);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(device.Reset(&p), kInvalidCall);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("Reset refused: objects of the default pool still held: 1"));
     depth.Reset();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(device.Reset(nullptr), kInvalidCall);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("Reset refused: no present parameters"));
     EXPECT_EQ(device.Reset(&p), kOk);
+}
+
+TYPED_TEST(DeviceRulesTest, APresentComesOutsideAScene)
+{
+    GraphicsDevice& device = *this->device_;
+    ASSERT_EQ(device.BeginScene(), kOk);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(device.Present(), kInvalidCall);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("Present refused: inside a scene"));
+    ASSERT_EQ(device.EndScene(), kOk);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(device.Present(), kOk);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TYPED_TEST(DeviceRulesTest, TheAdapterAnswersByTheSameRules)

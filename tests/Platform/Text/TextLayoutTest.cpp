@@ -142,6 +142,9 @@ TEST(TextLayoutTest, FormatsPlaceEveryGlyph)
     FontDesc desc;
     desc.height = 20;
     std::unique_ptr<GlyphSource> glyphs = MakeFixedGlyphs(desc);
+    // Each case also laid out into one layout that every case before it used: nothing of an
+    // earlier text may stay in it.
+    TextLayout reused;
     for (const LayoutCase& c : kCases)
     {
         TextLayout layout = LayoutText(*glyphs, c.text, c.rect, c.format);
@@ -149,6 +152,11 @@ TEST(TextLayoutTest, FormatsPlaceEveryGlyph)
         EXPECT_EQ(layout.lineCount, c.lines) << c.name;
         EXPECT_EQ(layout.height, c.lines * 20) << c.name;
         EXPECT_EQ(layout.bounds, c.bounds) << c.name;
+        LayoutText(*glyphs, c.text, c.rect, c.format, &reused);
+        EXPECT_EQ(Describe(reused), c.glyphs) << c.name << ", laid out again";
+        EXPECT_EQ(reused.lineCount, c.lines) << c.name << ", laid out again";
+        EXPECT_EQ(reused.width, layout.width) << c.name << ", laid out again";
+        EXPECT_EQ(reused.bounds, c.bounds) << c.name << ", laid out again";
     }
 }
 
