@@ -5,7 +5,7 @@
 #include "Game/Villagers/ActionTable.h"
 #include "Game/World/MovementGrid.h"
 #include "MindedVillage.h"
-#include "MindsWorld.h"
+#include "MindsFixture.h"
 #include "Support/TempDir.h"
 #include "Tools/DebugMgr.h"
 
