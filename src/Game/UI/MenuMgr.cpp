@@ -6,6 +6,7 @@
 #include "Game/UI/TextMatch.h"
 #include "Platform/System/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -139,8 +140,13 @@ void MenuMgr::Render(float value)
         menu->RenderTree(value);
     if (toolTipVisible_)
     {
+        PlaceToolTipBacking();
         toolTipShadow_.Submit();
         toolTip_.Submit();
+    }
+    else
+    {
+        toolTipBacking_ = zr::QuadHandle();
     }
     if (console_ != nullptr)
         console_->RenderTree(value);
@@ -309,6 +315,31 @@ void MenuMgr::DeleteRetired()
 }
 
 // ---- the tooltip ----
+
+void MenuMgr::PlaceToolTipBacking()
+{
+    zr::QuadMgr* quads = zr::QuadMgr::Instance();
+    if (quads == nullptr)
+        return;
+    if (toolTipBacking_.Get() == nullptr)
+    {
+        toolTipBacking_ = quads->CreateQuad(kToolTipBackingLayer, zr::Quad::kPlain);
+        if (toolTipBacking_.Get() == nullptr)
+            return;
+        toolTipBacking_->SetColor(kToolTipBackingColour);
+    }
+    // Around the words as they break, not the whole box: a short tip gets a small plate.
+    float right = toolTip_.right, bottom = toolTip_.bottom;
+    if (zr::TextMgr* texts = zr::TextMgr::Instance();
+        texts != nullptr && texts->MeasureText(toolTip_, &right, &bottom))
+    {
+        right = std::min(right, toolTip_.right);
+        bottom = std::min(bottom, toolTip_.bottom);
+    }
+    const float margin = kToolTipMargin;
+    toolTipBacking_->SetRect({toolTip_.x - margin, toolTip_.y - margin},
+                             {right + kToolTipShadow + margin, bottom + kToolTipShadow + margin}, 0.0f);
+}
 
 void MenuMgr::SetToolTipText(const char* text)
 {
