@@ -319,8 +319,12 @@ void MenuMgr::DeleteRetired()
 void MenuMgr::PlaceToolTipBacking()
 {
     zr::QuadMgr* quads = zr::QuadMgr::Instance();
-    if (quads == nullptr)
+    // A widget with a blank tip shows nothing: no plate either.
+    if (quads == nullptr || toolTip_.text.find_first_not_of(" \t\r\n") == std::string::npos)
+    {
+        toolTipBacking_ = zr::QuadHandle();
         return;
+    }
     if (toolTipBacking_.Get() == nullptr)
     {
         toolTipBacking_ = quads->CreateQuad(kToolTipBackingLayer, zr::Quad::kPlain);

@@ -198,6 +198,16 @@ TEST_F(MenuContrastGlTest, TheToolTipStandsOutOverAnyMenu)
     menus_->SetToolTipVisible(true);
     for (const std::uint32_t clear : {kWhite, kMenuBlue})
         ExpectLegible("ToolTip", clear, kTip);
+
+    // A widget whose tip is blank shows neither words nor a plate.
+    std::vector<zr::Text> texts;
+    menus_->SetToolTipVisible(false);
+    const Picture without = FrameOver(kWhite, &texts);
+    menus_->SetToolTipText("  ");
+    menus_->SetToolTipVisible(true);
+    const Picture blank = FrameOver(kWhite, &texts);
+    ASSERT_TRUE(without.ok && blank.ok);
+    EXPECT_TRUE(without.argb == blank.argb);
 }
 
 } // namespace
