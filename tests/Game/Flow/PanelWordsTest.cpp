@@ -1,8 +1,14 @@
-// Every step's words measured in the face the game draws them in, at the three screens a player
-// picks from: each line broken by hand stays one line (no word wraps alone onto a line of its
-// own), the lines fit the height of their box, the box lies inside the panel and the panel on the
-// screen, clear of the needs and bars down the left side.
+// The words of the game's panels measured in the face the game draws them in, at the three
+// screens a player picks from. Every tutorial step: each line broken by hand stays one line (no
+// word wraps alone onto a line of its own), the lines fit the height of their box, the box lies
+// inside the panel and the panel on the screen, clear of the needs and bars down the left side.
+// Every interact panel: each action's name ends inside its button, and each title (a type's name
+// or a villager's) inside its panel, before the hearts where a panel shows them.
+#include "Game/Flow/InteractMenu.h"
 #include "Game/Flow/Tutorial.h"
+#include "Game/Objects/ObjectTypeTable.h"
+#include "Game/Villagers/ActionTable.h"
+#include "Game/World/VillagerNames.h"
 
 #include "Display/TextMgr.h"
 #include "Platform/Text/FontFaces.h"
@@ -51,11 +57,30 @@ std::string FirstWrappedLine(plat::GlyphSource& glyphs, std::string_view text, i
     return "none";
 }
 
-TEST(TutorialWordsTest, EveryStepFitsItsPanelOnEveryScreen)
+// The game's first face, bold, as the panels draw it.
+std::string BoldFacePath()
 {
     const std::string family(plat::FamilyForFace(zr::TextMgr::GetFaceName(zr::ARIAL)));
-    const std::string path = texttest::PinnedFontPath(family, true, false);
-    ASSERT_FALSE(path.empty()) << family;
+    return texttest::PinnedFontPath(family, true, false);
+}
+
+// A text's size made pixels, the way the text manager makes them.
+std::unique_ptr<plat::GlyphSource> BoldGlyphs(int size, const Screen& screen)
+{
+    plat::FontDesc desc;
+    desc.height =
+        static_cast<int>(static_cast<float>(size) * static_cast<float>(screen.height) * 0.0020833334f);
+    desc.weight = plat::kFontWeightBold;
+    std::string error;
+    std::unique_ptr<plat::GlyphSource> glyphs = plat::OpenFreeTypeGlyphs(BoldFacePath(), 0, desc, &error);
+    EXPECT_NE(glyphs, nullptr) << error;
+    return glyphs;
+}
+
+TEST(PanelWordsTest, EveryTutorialStepFitsItsPanelOnEveryScreen)
+{
+    const std::string path = BoldFacePath();
+    ASSERT_FALSE(path.empty());
     for (const Screen& screen : kScreens)
         for (std::uint32_t n = 0; n < VQ::kTutorialStepCount; ++n)
         {
@@ -89,8 +114,41 @@ TEST(TutorialWordsTest, EveryStepFitsItsPanelOnEveryScreen)
                 << "wraps: " << FirstWrappedLine(*glyphs, step.text, box.right - box.left);
             EXPECT_LE(layout.height, box.bottom - box.top);
             // Not so small that the lines are hard to read.
-            EXPECT_GE(desc.height, 10);
+            EXPECT_GE(glyphs->Metrics().height, 10);
         }
+}
+
+TEST(PanelWordsTest, EveryActionAndTitleFitsTheInteractPanelOnEveryScreen)
+{
+    namespace im = VQ::interact;
+    std::vector<std::string> actions, titles;
+    for (int action = 0; action < VQ::OBJ::kActionCount; ++action)
+        actions.emplace_back(VQ::OBJ::ActionName(action));
+    for (int type = 0; type < VQ::OBJ::kObjectTypeCount; ++type)
+        titles.emplace_back(VQ::OBJ::ObjectTypeTable::TypeName(type));
+    for (const char* name : ::MaleFirstNames)
+        titles.emplace_back(name);
+    for (const char* name : ::FemaleFirstNames)
+        titles.emplace_back(name);
+    // The texts' size when the panel leaves it as made.
+    const int size = zr::Text().size;
+    for (const Screen& screen : kScreens)
+    {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        const std::unique_ptr<plat::GlyphSource> glyphs = BoldGlyphs(size, screen);
+        ASSERT_NE(glyphs, nullptr);
+        const auto pixels = [&](float fraction)
+        { return static_cast<int>(fraction * static_cast<float>(screen.width)); };
+        const auto widthOf = [&](const std::string& text) {
+            return plat::LayoutText(*glyphs, text, {0, 0, 10000, 1000}, 0).width;
+        };
+        EXPECT_LE(glyphs->Metrics().height,
+                  static_cast<int>(im::kButtonHeight * static_cast<float>(screen.height)));
+        for (const std::string& action : actions)
+            EXPECT_LE(widthOf(action), pixels(im::kButtonWidth - im::kLabelOffsetX)) << action;
+        for (const std::string& title : titles)
+            EXPECT_LE(widthOf(title), pixels(im::kHeartsX - im::kMargin)) << title;
+    }
 }
 
 } // namespace
