@@ -121,6 +121,8 @@ plat::Font* TextMgr::GetFont(const Text& text)
                 << error.c_str();
         return nullptr;
     }
+    if (!made->GetFallbackNote().empty() && failedStyles_.insert(key).second)
+        QF::LogLine(QF::kLogGraphics, QF::kLogWarning) << "Font: " << made->GetFallbackNote().c_str();
     return fonts_.emplace(key, std::move(made)).first->second.get();
 }
 
