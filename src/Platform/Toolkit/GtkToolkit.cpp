@@ -19,6 +19,9 @@ namespace
 
 using toolkit::ControlKind;
 
+// The style class of the buttons that keep the size they are given (see CreateGtkToolkit).
+constexpr const char* kSizedButton = "glimra-sized";
+
 // GTK speaks UTF-8; our texts are Latin-1, one byte per character, so positions agree.
 std::string ToUtf8(std::string_view text)
 {
@@ -950,6 +953,7 @@ private:
         }
         case ControlKind::Button:
             n.inner = n.widget = gtk_button_new_with_label(title.c_str());
+            gtk_style_context_add_class(gtk_widget_get_style_context(n.inner), kSizedButton);
             g_signal_connect(n.inner, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
                                  toolkit::UserClicked(HandleOf(data));
                              }),
@@ -1283,6 +1287,20 @@ std::unique_ptr<Toolkit> CreateGtkToolkit()
     // A display that did not answer may answer a later try: GTK opens it anew each time.
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
+    static bool styled = false;
+    if (!styled)
+    {
+        styled = true;
+        // The theme's buttons are taller than the game's windows lay theirs out: a button made
+        // 20 pixels high grew downwards over the next row, its caption below the line it belongs
+        // to. Ours keep the size they are given.
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            css, "button.glimra-sized { min-height: 0; min-width: 0; padding: 0 4px; }", -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    }
     return std::make_unique<GtkToolkit>();
 }
 
@@ -1394,6 +1412,17 @@ bool IsNativelyShown(WindowHandle window)
 {
     GtkWidget* widget = g_self ? g_self->Widget(window) : nullptr;
     return widget && gtk_widget_get_mapped(widget);
+}
+
+std::optional<Rect> GetNativeBounds(WindowHandle window)
+{
+    GtkWidget* widget = g_self ? g_self->Widget(window) : nullptr;
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return std::nullopt;
+    g_self->Pump();
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
+    return Rect{area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
 } // namespace plat::gtk

@@ -6,22 +6,23 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 #include <optional>
+#include <unistd.h>
 
 #include "Application/Window/LogWindowMgr.h"
+#include "Application/Window/Win32_Window.h"
 #include "Display/DisplayDevice.h"
 #include "Display/FXResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
-#include "Support/TestLog.h"
-#include "Application/Window/Win32_Window.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/System/Profile.h"
 #include "Platform/Toolkit/GtkToolkit.h"
+#include "Support/TestLog.h"
 #include "Tools/DebugWindowManager.h"
 #include "Tools/DebugWindowView.h"
 #include "Tools/FXMgrWindow.h"
@@ -441,6 +442,30 @@ TEST_F(GtkToolWindows, TheEffectListScrollsWithItsBar)
             {plat::kSbLineUp, 0, 0},
         };
         const int firstButton = plat::GetWindowRect(window.GetButtons()[0].handle).top;
+        const int firstName = plat::GetToolkit().GetPaintedTexts(handle).at(0).y;
+        // As GTK made them: each button as high as asked, below the one before it, its caption
+        // level with its effect's name.
+        {
+            const std::vector<plat::PaintedText> texts = plat::GetToolkit().GetPaintedTexts(handle);
+            const int textHeight = plat::GetToolkit().TextHeight(handle);
+            std::optional<plat::Rect> above;
+            for (std::size_t row = 0; row < 3; ++row)
+            {
+                const plat::WindowHandle button = window.GetButtons()[row].handle;
+                // Mapped first, laid out by GTK a little later.
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return plat::gtk::GetNativeBounds(button).value_or(plat::Rect{}).Height() > 1; }));
+                const plat::Rect bounds = *plat::gtk::GetNativeBounds(button);
+                EXPECT_EQ(bounds.Height(), zr::FXMgrWindow::kButtonHeight) << row;
+                EXPECT_EQ(bounds.Width(), zr::FXMgrWindow::kButtonWidth) << row;
+                if (above)
+                {
+                    EXPECT_GE(bounds.top, above->bottom) << row;
+                }
+                EXPECT_LE(std::abs(2 * texts[row].y + textHeight - (bounds.top + bounds.bottom)), 2) << row;
+                above = bounds;
+            }
+        }
         for (const Case& c : cases)
         {
             ASSERT_TRUE(plat::gtk::ScrollNatively(handle, c.request, c.track)) << c.request;
@@ -448,7 +473,7 @@ TEST_F(GtkToolWindows, TheEffectListScrollsWithItsBar)
             EXPECT_EQ(plat::gtk::GetNativeScrollBar(handle)->value, c.position) << c.request;
             const std::vector<plat::PaintedText> texts = plat::GetToolkit().GetPaintedTexts(handle);
             ASSERT_EQ(texts.size(), 12u);
-            EXPECT_EQ(texts[0].y, zr::FXMgrWindow::kRowTop - c.position) << c.request;
+            EXPECT_EQ(texts[0].y, firstName - c.position) << c.request;
             EXPECT_EQ(plat::GetWindowRect(window.GetButtons()[0].handle).top, firstButton - c.position)
                 << c.request;
         }
