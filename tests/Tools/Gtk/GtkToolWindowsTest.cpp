@@ -3,6 +3,7 @@
 // place with the channel's lines, the desktop's moves reach the settings, and "Exit" ends it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -137,6 +138,9 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
     manager->SetTitle(nullptr, "Debug Window Mgr");
     InstallDebugWindowView(*manager);
     zr::LogWindowMgr::Create(nullptr);
+    // A window of the longest class name the game has, listed with the logs.
+    EffectWordsEditor editor;
+    editor.SetTitle(nullptr, "FXEditWindow");
     LogWindow& app = zr::LogWindowMgr::Instance()->GetWindow(0);
     const std::string section = DebugWindowManager::SectionOf(app);
     for (auto [key, value] :
@@ -148,6 +152,19 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
     ASSERT_TRUE(plat::gtk::ChoosePopupMenuItem(kOpenWindowMgr));
     ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(manager->GetHandle()); }));
     EXPECT_FALSE(plat::gtk::PopupMenuOpen());
+    // Every class name, "Text Edit Window" among them, ends before the boxes begin.
+    {
+        const auto& classNames = manager->GetClassNames();
+        ASSERT_NE(std::find(classNames.begin(), classNames.end(), std::string("Text Edit Window")),
+                  classNames.end());
+        const plat::WindowHandle box = manager->GetCheckBoxes()[0];
+        ASSERT_TRUE(
+            PumpUntil([&] { return plat::gtk::GetNativeBounds(box).value_or(plat::Rect{}).Width() > 1; }));
+        const int boxes = plat::gtk::GetNativeBounds(box)->left;
+        for (const auto& text : manager->GetPaintedTexts())
+            EXPECT_LE(text.x + plat::GetToolkit().MeasureText(manager->GetHandle(), text.text), boxes)
+                << text.text;
+    }
 
     ASSERT_TRUE(plat::gtk::ClickNatively(manager->GetCheckBoxes()[0]));
     ASSERT_NE(app.GetHwnd(), plat::WindowHandle::None);
