@@ -679,6 +679,12 @@ public:
         return n ? n->vbar : nullptr;
     }
 
+    GtkWidget* ClientArea(WindowHandle window)
+    {
+        Native* n = Find(window);
+        return n ? n->fixed : nullptr;
+    }
+
     GtkWidget* Widget(WindowHandle window)
     {
         Native* n = Find(window);
@@ -1251,10 +1257,20 @@ private:
         cairo_set_source_rgb(cr, (bg & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0,
                              ((bg >> 16) & 0xFF) / 255.0);
         cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
         for (const PaintedText& text : n->texts)
         {
             PangoLayout* layout = gtk_widget_create_pango_layout(widget, ToUtf8(text.text).c_str());
+            if (text.background != PaintedText::kNoBackground)
+            {
+                int width = 0, height = 0;
+                pango_layout_get_pixel_size(layout, &width, &height);
+                const std::uint32_t box = text.background;
+                cairo_set_source_rgb(cr, (box & 0xFF) / 255.0, ((box >> 8) & 0xFF) / 255.0,
+                                     ((box >> 16) & 0xFF) / 255.0);
+                cairo_rectangle(cr, text.x, text.y, width, height);
+                cairo_fill(cr);
+            }
+            cairo_set_source_rgb(cr, 0, 0, 0);
             cairo_move_to(cr, text.x, text.y);
             pango_cairo_show_layout(cr, layout);
             g_object_unref(layout);
@@ -1412,6 +1428,24 @@ bool IsNativelyShown(WindowHandle window)
 {
     GtkWidget* widget = g_self ? g_self->Widget(window) : nullptr;
     return widget && gtk_widget_get_mapped(widget);
+}
+
+std::optional<std::uint32_t> GetNativePixel(WindowHandle window, int x, int y)
+{
+    GtkWidget* widget = g_self ? g_self->ClientArea(window) : nullptr;
+    if (!widget || !GTK_IS_LAYOUT(widget) || !gtk_widget_get_mapped(widget))
+        return std::nullopt;
+    GdkWindow* drawn = gtk_layout_get_bin_window(GTK_LAYOUT(widget));
+    if (!drawn)
+        return std::nullopt;
+    g_self->Pump();
+    GdkPixbuf* one = gdk_pixbuf_get_from_window(drawn, x, y, 1, 1);
+    if (!one)
+        return std::nullopt;
+    const guchar* p = gdk_pixbuf_get_pixels(one);
+    const std::uint32_t rgb = std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    g_object_unref(one);
+    return rgb;
 }
 
 std::optional<Rect> GetNativeBounds(WindowHandle window)

@@ -19,6 +19,7 @@
 #include "Display/FXResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
+#include "Game/World/VillageWindow.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/System/Profile.h"
@@ -499,6 +500,39 @@ TEST_F(GtkToolWindows, TheEffectListScrollsWithItsBar)
         PumpUntil([] { return false; }, 400); // let it draw
         EXPECT_TRUE(plat::gtk::SaveScreenshot("effect-list.png"));
         folder.Keep("effect-list.png");
+        window.QF::Win32_Window::Destroy();
+    }
+    plat::ShutdownWindowSystem();
+}
+
+TEST_F(GtkToolWindows, TheVillageTweakWindowsLabelsStandOnLightBoxes)
+{
+    CreateGameWindow();
+    {
+        zr::VillageWindow window;
+        window.SetTitle(nullptr, "VillageTweakWindow");
+        window.Create(320, 170, 420, 80); // width, height, x, y
+        const plat::WindowHandle handle = window.GetHandle();
+        ASSERT_TRUE(PumpUntil([&] { return plat::gtk::GetNativePixel(handle, 95, 2).has_value(); }));
+        PumpUntil([] { return false; }, 300); // let it draw
+        const std::vector<plat::PaintedText> labels = plat::GetToolkit().GetPaintedTexts(handle);
+        ASSERT_EQ(labels.size(), 5u);
+        // Right of every label the window's near-black; under each label's corner its light box,
+        // which the black letters stand out from.
+        EXPECT_EQ(plat::gtk::GetNativePixel(handle, 95, 2), 0x141414u);
+        EXPECT_TRUE(plat::gtk::SaveScreenshot("village-tweak.png"));
+        for (const plat::PaintedText& label : labels)
+        {
+            EXPECT_EQ(label.background, zr::VillageWindow::kLabelBackground) << label.text;
+            EXPECT_EQ(plat::gtk::GetNativePixel(handle, label.x, label.y), 0xE6E6E6u) << label.text;
+            int dark = 0;
+            const int width = plat::GetToolkit().MeasureText(handle, label.text);
+            for (int x = label.x; x < label.x + width; ++x)
+                for (int y = label.y; y < label.y + plat::GetToolkit().TextHeight(handle); ++y)
+                    dark += plat::gtk::GetNativePixel(handle, x, y).value_or(0xFFFFFF) < 0x303030u;
+            EXPECT_GT(dark, 5) << label.text << ": its letters";
+        }
+        
         window.QF::Win32_Window::Destroy();
     }
     plat::ShutdownWindowSystem();
