@@ -140,13 +140,8 @@ void MenuMgr::Render(float value)
         menu->RenderTree(value);
     if (toolTipVisible_)
     {
-        PlaceToolTipBacking();
         toolTipShadow_.Submit();
         toolTip_.Submit();
-    }
-    else
-    {
-        toolTipBacking_ = zr::QuadHandle();
     }
     if (console_ != nullptr)
         console_->RenderTree(value);
@@ -261,7 +256,7 @@ bool MenuMgr::SetCurrentMenu(const char* name)
     currentMenu_ = index;
     // The tip belonged to a widget of the menu going away; a pointer that does not move would
     // otherwise keep it over the next menu for good.
-    toolTipVisible_ = false;
+    SetToolTipVisible(false);
     menus_[static_cast<std::size_t>(index)]->ShowWidget();
     return true;
 }
@@ -295,7 +290,7 @@ void MenuMgr::ClearMenus()
         DeleteMenus(menus_);
     }
     currentMenu_ = 0;
-    toolTipVisible_ = false;
+    SetToolTipVisible(false);
     delete descriptorRoot_;
     descriptorRoot_ = nullptr;
     textEntry_ = false;
@@ -315,6 +310,15 @@ void MenuMgr::DeleteRetired()
 }
 
 // ---- the tooltip ----
+
+void MenuMgr::SetToolTipVisible(bool on)
+{
+    toolTipVisible_ = on;
+    if (on)
+        PlaceToolTipBacking();
+    else
+        toolTipBacking_ = zr::QuadHandle();
+}
 
 void MenuMgr::PlaceToolTipBacking()
 {
@@ -349,6 +353,8 @@ void MenuMgr::SetToolTipText(const char* text)
 {
     toolTip_.text = text != nullptr ? text : "";
     toolTipShadow_.text = toolTip_.text;
+    if (toolTipVisible_)
+        PlaceToolTipBacking();
 }
 
 void MenuMgr::PlaceToolTip(float x, float y)
@@ -365,6 +371,8 @@ void MenuMgr::PlaceToolTip(float x, float y)
     toolTipShadow_.y = y + kToolTipShadow;
     toolTipShadow_.right = x + kToolTipShadow + kToolTipWidth;
     toolTipShadow_.bottom = y + kToolTipShadow + kToolTipHeight;
+    if (toolTipVisible_)
+        PlaceToolTipBacking();
 }
 
 // ---- the commands ----

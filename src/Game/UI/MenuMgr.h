@@ -99,7 +99,9 @@ public:
     bool IsTextEntry() const { return textEntry_; }
     void SetTextEntry(bool on) { textEntry_ = on; }
     bool IsToolTipVisible() const { return toolTipVisible_; }
-    void SetToolTipVisible(bool on) { toolTipVisible_ = on; }
+    // The plate under the words comes and goes with the tip, at once: the quads of a frame are
+    // sent before the menus draw, so a plate set up while drawing would trail the tip by a frame.
+    void SetToolTipVisible(bool on);
     const zr::Text& GetToolTipText() const { return toolTip_; }
     const zr::Text& GetToolTipShadow() const { return toolTipShadow_; }
     // Null until the game has a console kind.

@@ -132,13 +132,14 @@ protected:
                               std::filesystem::copy_options::recursive);
     }
 
-    // One frame of the menus over the colour, and the texts it drew.
+    // One frame of the menus over the colour, and the texts it drew. As in the game, the quads
+    // are sent before the menus draw.
     Picture FrameOver(std::uint32_t clear, std::vector<zr::Text>* texts)
     {
         EXPECT_EQ(device_->BeginScene(), gltest::kOk);
         EXPECT_EQ(device_->Clear(gltest::kClearTarget | gltest::kClearZBuffer, clear, 1.0f, 0), gltest::kOk);
-        menus_->Render(0.0f);
         zr::QuadMgr::Instance()->Rebuild();
+        menus_->Render(0.0f);
         const zr::TextMgr* textMgr = zr::TextMgr::Instance();
         for (int layer = 0; layer < textMgr->GetLayerCount(); ++layer)
             for (const zr::Text& text : textMgr->GetLayerTexts(layer))
@@ -199,10 +200,16 @@ TEST_F(MenuContrastGlTest, TheToolTipStandsOutOverAnyMenu)
     for (const std::uint32_t clear : {kWhite, kMenuBlue})
         ExpectLegible("ToolTip", clear, kTip);
 
-    // A widget whose tip is blank shows neither words nor a plate.
+    // A widget whose tip is blank shows neither words nor a plate; a tip gone takes its plate
+    // with it in the same frame.
     std::vector<zr::Text> texts;
     menus_->SetToolTipVisible(false);
     const Picture without = FrameOver(kWhite, &texts);
+    commands_->ExecuteLine(QF::String("UI_SetMenu Options_Play"));
+    menus_->SetToolTipVisible(true);
+    FrameOver(kWhite, &texts);
+    commands_->ExecuteLine(QF::String("UI_SetMenu Options_Play"));
+    EXPECT_TRUE(FrameOver(kWhite, &texts).argb == without.argb) << "a plate left by the tip";
     menus_->SetToolTipText("  ");
     menus_->SetToolTipVisible(true);
     const Picture blank = FrameOver(kWhite, &texts);
