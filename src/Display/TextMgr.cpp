@@ -121,6 +121,8 @@ plat::Font* TextMgr::GetFont(const Text& text)
                 << error.c_str();
         return nullptr;
     }
+    if (!made->GetFallbackNote().empty() && failedStyles_.insert(key).second)
+        QF::LogLine(QF::kLogGraphics, QF::kLogWarning) << "Font: " << made->GetFallbackNote().c_str();
     return fonts_.emplace(key, std::move(made)).first->second.get();
 }
 
@@ -146,6 +148,22 @@ void TextMgr::SubmitWorldText(const float position[3], const Text& text)
     if (!IsFinite(at))
         return;
     world_.push_back({at, text});
+}
+
+bool TextMgr::MeasureText(const Text& text, float* right, float* bottom)
+{
+    unsigned w = 0, h = 0;
+    RenderMgr::GetScreenSize(&w, &h);
+    plat::Font* font = GetFont(text);
+    if (font == nullptr || w == 0 || h == 0)
+        return false;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    plat::Rect rect{static_cast<int>(fw * text.x), static_cast<int>(fh * text.y),
+                    static_cast<int>(fw * text.right), static_cast<int>(fh * text.bottom)};
+    font->DrawText(sprite_.get(), text.text, &rect, text.format | plat::kDtCalcRect, text.colour);
+    *right = static_cast<float>(rect.right) / fw;
+    *bottom = static_cast<float>(rect.bottom) / fh;
+    return true;
 }
 
 void TextMgr::DrawText(const Text& text)

@@ -91,6 +91,10 @@ public:
     plat::Font* FindFont(int font, int size, std::uint8_t italic, std::uint8_t bold) const;
     std::size_t GetFontCount() const { return fonts_.size(); }
 
+    // The far corner of the text as its lines break in its rectangle, in screen fractions; false
+    // when its font cannot be made.
+    bool MeasureText(const Text& text, float* right, float* bottom);
+
     void Submit(const Text& text);
     void SubmitWorldText(const float position[3], const Text& text);
     void DrawText(const Text& text);

@@ -1,5 +1,7 @@
 #include "Tools/DebugWindowManager.h"
 
+#include "Platform/Toolkit/Toolkit.h"
+
 #include <algorithm>
 
 #include "Foundation/Log.h"
@@ -120,21 +122,32 @@ void DebugWindowManager::DestroyCheckBoxes()
     checked_.clear();
 }
 
+int DebugWindowManager::Measure(std::string_view text) const
+{
+    return HasNativeWindow() ? plat::GetToolkit().MeasureText(GetHandle(), text) : MeasureText(text);
+}
+
 void DebugWindowManager::BuildRows()
 {
     DestroyCheckBoxes();
     classNames_.clear();
     titles_.clear();
     checkBoxColumn_ = 0;
+    int widestTitle = 0, widestClass = 0;
     for (DebugWindowBase* window : DebugWindowBase::Instances())
     {
         if (window->GetHwnd() == GetHandle())
             continue;
         classNames_.push_back(window->GetClassName());
         titles_.push_back(window->GetTitle());
-        checkBoxColumn_ = std::max(checkBoxColumn_, MeasureText(titles_.back()) +
-                                                        MeasureText(classNames_.back()) + kCheckBoxMargin);
+        widestTitle = std::max(widestTitle, Measure(titles_.back()));
+        widestClass = std::max(widestClass, Measure(classNames_.back()));
     }
+    // The class names start after the widest title (see OnPaint): the boxes go after the widest
+    // class name from there, in the window's own font. Measured row by row with a guess of the
+    // letters' width, a long class name under a long title ran under the boxes.
+    if (!classNames_.empty())
+        checkBoxColumn_ = widestTitle + kColumnGap + widestClass + kCheckBoxMargin;
 
     EnsureButtonClass();
     for (std::size_t i = 0; i < titles_.size(); ++i)
@@ -192,7 +205,7 @@ plat::LResult DebugWindowManager::OnPaint(QF::Win32_Window* window, plat::WParam
         if (title.empty())
             continue;
         self->painted_.push_back({0, kRowTop + static_cast<int>(i) * kTextHeight, title});
-        widestTitle = std::max(widestTitle, MeasureText(title));
+        widestTitle = std::max(widestTitle, self->Measure(title));
     }
     for (std::size_t i = 0; i < self->classNames_.size(); ++i)
         self->painted_.push_back(

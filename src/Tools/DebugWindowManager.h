@@ -111,6 +111,8 @@ public:
     std::uint32_t GetBackgroundColour() const { return backgroundColour_; }
 
     static int MeasureText(std::string_view text) { return static_cast<int>(text.size()) * kCharWidth; }
+    // In the window's font once it has a window, else by the guess above.
+    int Measure(std::string_view text) const;
 
 private:
     void DestroyCheckBoxes();

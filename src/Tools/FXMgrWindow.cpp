@@ -6,6 +6,8 @@
 #include "Platform/Toolkit/Toolkit.h"
 #include "Tools/DebugWindowManager.h"
 
+#include <algorithm>
+
 namespace zr
 {
 namespace
@@ -60,9 +62,17 @@ std::string FXMgrWindow::SourceNameOf(const std::string& effectName)
     return effectName.empty() ? effectName : effectName.substr(0, effectName.size() - 1);
 }
 
+// A row holds its name and its button, whichever is taller: with a row of the text's height
+// alone, the buttons overlapped and a click could land on the next effect's.
 int FXMgrWindow::RowHeight() const
 {
-    return plat::GetToolkit().TextHeight(GetHandle()) + kRowGap;
+    return std::max(plat::GetToolkit().TextHeight(GetHandle()), kButtonHeight) + kRowGap;
+}
+
+// The name stands level with the middle of its button.
+int FXMgrWindow::NameOffset() const
+{
+    return std::max(0, (kButtonHeight - plat::GetToolkit().TextHeight(GetHandle())) / 2);
 }
 
 // ---- Buttons and scrolling ---------------------------------------------------------------------
@@ -192,10 +202,11 @@ plat::LResult FXMgrWindow::OnPaint(QF::Win32_Window* window, plat::WParam, plat:
     if (mgr)
     {
         const int rowHeight = self->RowHeight();
+        const int offset = self->NameOffset();
         int row = 0;
         for (const auto& [key, effect] : mgr->GetEffects())
         {
-            texts.push_back({kNameX, kRowTop - self->scrollPosition_ + row * rowHeight,
+            texts.push_back({kNameX, kRowTop + offset - self->scrollPosition_ + row * rowHeight,
                              ListedName(effect ? effect->GetName() : key)});
             ++row;
         }

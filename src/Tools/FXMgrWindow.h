@@ -79,6 +79,7 @@ private:
     void DestroyButtons();
     void CreateButtons();
     int RowHeight() const;
+    int NameOffset() const;
     void SetScroll(int position);
     void Edit(const std::string& key);
 

@@ -192,7 +192,7 @@ TEST_F(DebugWindowManagerTest, RowsListTheOtherWindowsInOrderAndAreRebuiltOnlyWh
     OpenManager();
     ASSERT_EQ(manager_->GetRowCount(), 3u);
     const int textH = DebugWindowManager::kTextHeight;
-    int column = 0;
+    int widestTitle = 0, widestClass = 0;
     for (std::size_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ(manager_->GetTitles()[i], Window(i).GetTitle());
@@ -200,9 +200,11 @@ TEST_F(DebugWindowManagerTest, RowsListTheOtherWindowsInOrderAndAreRebuiltOnlyWh
         EXPECT_EQ(manager_->FindRowWindow(i), &Window(i));
         EXPECT_TRUE(manager_->IsRowChecked(i) == false)
             << "closed windows show cleared after the first paint";
-        column = std::max(column, DebugWindowManager::MeasureText(Window(i).GetTitle()) +
-                                      DebugWindowManager::MeasureText(Window(i).GetClassName()) + 20);
+        widestTitle = std::max(widestTitle, DebugWindowManager::MeasureText(Window(i).GetTitle()));
+        widestClass = std::max(widestClass, DebugWindowManager::MeasureText(Window(i).GetClassName()));
     }
+    // The boxes after the class names' column, which starts after the widest title.
+    const int column = widestTitle + 10 + widestClass + 20;
     EXPECT_EQ(manager_->GetCheckBoxColumn(), column);
     for (std::size_t i = 0; i < 3; ++i)
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -408,9 +409,19 @@ TEST_F(EffectEditorTest, ScrollingMovesTheNamesAndButtonsTogether)
         const std::vector<plat::PaintedText> texts = toolkit_->GetPaintedTexts(window_->GetHandle());
         ASSERT_EQ(texts.size(), 2u);
         const int rowHeight = texts[1].y - texts[0].y;
-        EXPECT_EQ(texts[0].y, zr::FXMgrWindow::kRowTop - c.position);
+        const int textHeight = toolkit_->TextHeight(window_->GetHandle());
         EXPECT_EQ(plat::GetWindowRect(window_->GetButtons()[1].handle).top, before.top - c.position)
             << "the button moves with its name " << rowHeight;
+        // Each name level with the middle of its button, and the buttons one below the other.
+        for (std::size_t row = 0; row < 2; ++row)
+        {
+            const plat::Rect button = plat::GetWindowRect(window_->GetButtons()[row].handle);
+            const int top = button.top - plat::ClientOrigin(window_->GetHandle()).y;
+            EXPECT_LE(std::abs(2 * texts[row].y + textHeight - (2 * top + button.Height())), 2)
+                << "row " << row << " at " << c.position;
+        }
+        EXPECT_GE(plat::GetWindowRect(window_->GetButtons()[1].handle).top,
+                  plat::GetWindowRect(window_->GetButtons()[0].handle).bottom);
     }
 }
 

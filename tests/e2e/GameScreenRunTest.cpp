@@ -69,11 +69,13 @@ std::pair<std::optional<Shot>, std::optional<Shot>> RunOnce()
     return {Decode(run, "Village.png"), Decode(run, "VQScreen0.jpg")};
 }
 
-// The counters' corner: from 0.21875 of the width, two lines of 24 on a 480-line screen.
+// The counters' corner: from 0.21875 of the width (175), two lines of 24 on a 480-line screen,
+// widened to the whole 16-pixel blocks the key's JPEG codes them in (from 160): a digit that
+// reaches the block's last column changes the colours the decoder gives its first.
 bool InCounters(std::size_t i)
 {
     const std::size_t x = i % kWidth, y = i / kWidth;
-    return x >= 170 && x < 320 && y < 90;
+    return x >= 160 && x < 320 && y < 96;
 }
 
 // The same pixels outside the counters.

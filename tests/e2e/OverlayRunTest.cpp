@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,9 @@ namespace
 
 using e2e::GameRun;
 
-// Dark pixels of the top line right of the middle, where the memory block starts; nothing when
-// the screenshot is missing or unreadable.
-std::optional<unsigned> InkOfTopRight(const GameRun& run, const std::string& name)
+// The top line right of the middle, where the memory block starts; nothing when the screenshot
+// is missing or unreadable.
+std::optional<std::vector<std::uint32_t>> TopRight(const GameRun& run, const std::string& name)
 {
     const std::optional<std::string> bytes = run.ReadFile(name);
     if (!bytes)
@@ -31,11 +32,26 @@ std::optional<unsigned> InkOfTopRight(const GameRun& run, const std::string& nam
         return std::nullopt;
     const unsigned w = image.info.width;
     const unsigned lineHeight = image.info.height / 30; // a size-12 text is 1/40 of the height
-    unsigned ink = 0;
+    std::vector<std::uint32_t> part;
     for (unsigned y = 0; y < lineHeight; ++y)
         for (unsigned x = w / 2; x < w; ++x)
-            ink += (argb[y * w + x] & 0xFFFFFFu) < 0x404040u;
-    return ink;
+            part.push_back(argb[y * w + x] & 0xFFFFFFu);
+    return part;
+}
+
+// The pixels that differ from the first picture's: the block's letters, whatever lies behind.
+unsigned Changed(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    unsigned changed = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        int sum = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            sum += std::abs(static_cast<int>((a[i] >> shift) & 0xFFu) -
+                            static_cast<int>((b[i] >> shift) & 0xFFu));
+        changed += sum > 60;
+    }
+    return changed + static_cast<unsigned>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
 // Waits for the game manager to draw the 2D overlay in its frame.
@@ -57,12 +73,12 @@ TEST(OverlayRun, ToggledMemoryTextIsInTheScreenshotUntilToggledAgain)
     run.SetEnv("LSAN_OPTIONS", "detect_leaks=0"); // Mesa's blocks, see DisplayRunTest
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
-    const std::optional<unsigned> before = InkOfTopRight(run, "before.png");
-    const std::optional<unsigned> on = InkOfTopRight(run, "on.png");
-    const std::optional<unsigned> off = InkOfTopRight(run, "off.png");
+    const auto before = TopRight(run, "before.png");
+    const auto on = TopRight(run, "on.png");
+    const auto off = TopRight(run, "off.png");
     ASSERT_TRUE(before && on && off) << "a screenshot is missing";
-    EXPECT_GT(*on, *before + 40) << "the block's letters";
-    EXPECT_EQ(*off, *before);
+    EXPECT_GT(Changed(*on, *before), 40u) << "the block's letters";
+    EXPECT_EQ(Changed(*off, *before), 0u);
 }
 
 } // namespace

@@ -58,6 +58,20 @@ float PanelHeight(std::size_t rows, float extra)
     return static_cast<float>(rows) * kRowPitch + extra + kFirstRow + kMargin;
 }
 
+// Where a panel of this size opens for the point: to its right and below it where there is
+// room; at the right edge it opens to the left of the point, as menus do, rather than pressed
+// against the edge over what was clicked (unless that would reach the heads-up panel); at the
+// bottom it is lifted by its whole height, so its last button stays on the screen.
+plat::Vec2 PanelPlace(const plat::Vec2& point, float width, float height)
+{
+    plat::Vec2 at = point;
+    if (at.x + width > 1.0f)
+        at.x = point.x - width >= kViewLeft ? point.x - width : 1.0f - width;
+    if (at.y + height > 1.0f)
+        at.y = 1.0f - height;
+    return at;
+}
+
 // The area the viewed villager is in, when it has ground to pick.
 const MovementGrid* ActiveGrid()
 {
@@ -123,7 +137,6 @@ bool PlanInteractMenu(const Object& player, const Object& target, const plat::Ve
     if (!OffersAnything(target))
         return false;
     plan->target = ObjectHandle(const_cast<Object*>(&target));
-    plat::Vec2 at = point;
     if (&target == &player)
     {
         plan->actions = OfferedActions(target, true);
@@ -139,13 +152,11 @@ bool PlanInteractMenu(const Object& player, const Object& target, const plat::Ve
             plan->item = ObjectHandle();
         plan->height = PanelHeight(plan->actions.size(), 0.0f);
         plan->itemHeight = PanelHeight(plan->itemActions.size(), 0.0f);
-        // Both panels side by side stay inside; the rows test stands in for the taller one.
+        // Both panels side by side stay inside, the taller one whole.
         const float width = plan->itemActions.empty() ? kPanelWidth : 2.0f * kPanelWidth;
-        const float rows = static_cast<float>(std::max(plan->actions.size(), plan->itemActions.size()) + 1);
-        if (at.x + width > 1.0f)
-            at.x = 1.0f - width;
-        if (at.y + rows * kRowPitch > 1.0f)
-            at.y = 1.0f - rows * kRowPitch;
+        const float height =
+            plan->itemActions.empty() ? plan->height : std::max(plan->height, plan->itemHeight);
+        plan->position = PanelPlace(point, width, height);
     }
     else
     {
@@ -158,12 +169,8 @@ bool PlanInteractMenu(const Object& player, const Object& target, const plat::Ve
             plan->hearts = theirs->GetAttraction(mine->GetIndex()).emotional;
         const float extra = plan->hearts >= 0.0f ? kHeartsShift : 0.0f;
         plan->height = PanelHeight(plan->actions.size(), extra);
-        if (at.x + kPanelWidth > 1.0f)
-            at.x = 1.0f - kPanelWidth;
-        if (at.y + plan->height > 1.0f)
-            at.y = 1.0f - plan->height;
+        plan->position = PanelPlace(point, kPanelWidth, plan->height);
     }
-    plan->position = at;
     return true;
 }
 

@@ -28,7 +28,12 @@ using OBJ::ObjectHandle;
 constexpr const char* kTutorialPanelName = "TutorialMenu";
 constexpr unsigned kTutorialLayer = 4;
 constexpr float kTutorialEdge = 0.0525f;
-constexpr float kTutorialInset = 0.04f;
+// The steps' lines are broken by hand for one width: the words are drawn small enough, and the
+// border kept thin enough, that every line of the longest step fits whole on a 4:3 screen of any
+// size, and the panel's height holds the step of most lines with a little to spare.
+constexpr float kTutorialInsetX = 0.025f;
+constexpr float kTutorialInsetY = 0.03f;
+constexpr int kTutorialTextSize = 11;
 constexpr std::uint32_t kWordBreak = 16;
 
 // The controller's performs of the three gestures the tutorial waits for.
@@ -456,6 +461,12 @@ const TutorialStep& GetTutorialStepRecord(std::uint32_t step)
     return kSteps[step < kTutorialStepCount ? step : kTutorialStepCount - 1];
 }
 
+TutorialWords GetTutorialWords(const TutorialStep& step)
+{
+    return {step.left + kTutorialInsetX, step.top + kTutorialInsetY, step.right - kTutorialInsetX,
+            step.bottom - kTutorialInsetY, kTutorialTextSize};
+}
+
 bool TutorialPermits(std::uint32_t step, int action, const Object* target)
 {
     if (step >= kTutorialStepCount)
@@ -532,14 +543,15 @@ void GameMgr::RefreshTutorialMenu()
     panel->SetScaleStyle(UI::Image::kGrid9);
     panel->SetEdgeSize(kTutorialEdge);
     panel->SetTexture(LoadSkinImage("Border.tga"));
+    const TutorialWords box = GetTutorialWords(step);
     auto* text = new UI::TextDisplay();
     text->SetHitTestable(false);
-    text->SetPositionXY(kTutorialInset, kTutorialInset);
-    text->SetSize(w - 2.0f * kTutorialInset, h - 2.0f * kTutorialInset);
+    text->SetPositionXY(box.left - step.left, box.top - step.top);
+    text->SetSize(box.right - box.left, box.bottom - box.top);
     zr::Text& words = text->GetText();
     words.text = step.text;
     words.colour = 0xFFFFFFFFu;
-    words.size = 12;
+    words.size = box.size;
     words.bold = 1;
     words.format = kWordBreak;
     text->SetLayer(kTutorialLayer);

@@ -29,6 +29,15 @@ constexpr std::uint32_t kTutorialStepCount = 25;
 // The step's record; steps past the last one read as the last.
 const TutorialStep& GetTutorialStepRecord(std::uint32_t step);
 
+// Where a step's words go inside its panel and how large they are drawn: bold, in the game's
+// first face, broken between words.
+struct TutorialWords
+{
+    float left, top, right, bottom; // in screen fractions
+    int size;                       // the text size, in lines of a 480-line screen
+};
+TutorialWords GetTutorialWords(const TutorialStep& step);
+
 // Whether the player may start the action on the target in the step; every action once the
 // tutorial is finished.
 bool TutorialPermits(std::uint32_t step, int action, const OBJ::Object* target);

@@ -6,6 +6,7 @@
 #include "Game/UI/TextMatch.h"
 #include "Platform/System/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -255,7 +256,7 @@ bool MenuMgr::SetCurrentMenu(const char* name)
     currentMenu_ = index;
     // The tip belonged to a widget of the menu going away; a pointer that does not move would
     // otherwise keep it over the next menu for good.
-    toolTipVisible_ = false;
+    SetToolTipVisible(false);
     menus_[static_cast<std::size_t>(index)]->ShowWidget();
     return true;
 }
@@ -289,7 +290,7 @@ void MenuMgr::ClearMenus()
         DeleteMenus(menus_);
     }
     currentMenu_ = 0;
-    toolTipVisible_ = false;
+    SetToolTipVisible(false);
     delete descriptorRoot_;
     descriptorRoot_ = nullptr;
     textEntry_ = false;
@@ -310,10 +311,50 @@ void MenuMgr::DeleteRetired()
 
 // ---- the tooltip ----
 
+void MenuMgr::SetToolTipVisible(bool on)
+{
+    toolTipVisible_ = on;
+    if (on)
+        PlaceToolTipBacking();
+    else
+        toolTipBacking_ = zr::QuadHandle();
+}
+
+void MenuMgr::PlaceToolTipBacking()
+{
+    zr::QuadMgr* quads = zr::QuadMgr::Instance();
+    // A widget with a blank tip shows nothing: no plate either.
+    if (quads == nullptr || toolTip_.text.find_first_not_of(" \t\r\n") == std::string::npos)
+    {
+        toolTipBacking_ = zr::QuadHandle();
+        return;
+    }
+    if (toolTipBacking_.Get() == nullptr)
+    {
+        toolTipBacking_ = quads->CreateQuad(kToolTipBackingLayer, zr::Quad::kPlain);
+        if (toolTipBacking_.Get() == nullptr)
+            return;
+        toolTipBacking_->SetColor(kToolTipBackingColour);
+    }
+    // Around the words as they break, not the whole box: a short tip gets a small plate.
+    float right = toolTip_.right, bottom = toolTip_.bottom;
+    if (zr::TextMgr* texts = zr::TextMgr::Instance();
+        texts != nullptr && texts->MeasureText(toolTip_, &right, &bottom))
+    {
+        right = std::min(right, toolTip_.right);
+        bottom = std::min(bottom, toolTip_.bottom);
+    }
+    const float margin = kToolTipMargin;
+    toolTipBacking_->SetRect({toolTip_.x - margin, toolTip_.y - margin},
+                             {right + kToolTipShadow + margin, bottom + kToolTipShadow + margin}, 0.0f);
+}
+
 void MenuMgr::SetToolTipText(const char* text)
 {
     toolTip_.text = text != nullptr ? text : "";
     toolTipShadow_.text = toolTip_.text;
+    if (toolTipVisible_)
+        PlaceToolTipBacking();
 }
 
 void MenuMgr::PlaceToolTip(float x, float y)
@@ -330,6 +371,8 @@ void MenuMgr::PlaceToolTip(float x, float y)
     toolTipShadow_.y = y + kToolTipShadow;
     toolTipShadow_.right = x + kToolTipShadow + kToolTipWidth;
     toolTipShadow_.bottom = y + kToolTipShadow + kToolTipHeight;
+    if (toolTipVisible_)
+        PlaceToolTipBacking();
 }
 
 // ---- the commands ----

@@ -8,6 +8,7 @@
 //
 // The game manager makes it first of the game's managers and lets it go last.
 #include "Application/CommandMgr.h"
+#include "Display/QuadMgr.h"
 #include "Display/TextMgr.h"
 #include "Foundation/Memory.h"
 #include "Foundation/Singleton.h"
@@ -41,6 +42,9 @@ public:
     static constexpr float kToolTipWidth = 0.3f;
     static constexpr float kToolTipHeight = 0.15f;
     static constexpr float kToolTipShadow = 0.0025f;
+    static constexpr float kToolTipMargin = 0.006f;
+    static constexpr int kToolTipBackingLayer = 10; // under the shadow's and the words' texts
+    static constexpr std::uint32_t kToolTipBackingColour = 0xF0142438u;
 
     MenuMgr();
     // The commands stay registered; with no manager they do nothing.
@@ -95,7 +99,9 @@ public:
     bool IsTextEntry() const { return textEntry_; }
     void SetTextEntry(bool on) { textEntry_ = on; }
     bool IsToolTipVisible() const { return toolTipVisible_; }
-    void SetToolTipVisible(bool on) { toolTipVisible_ = on; }
+    // The plate under the words comes and goes with the tip, at once: the quads of a frame are
+    // sent before the menus draw, so a plate set up while drawing would trail the tip by a frame.
+    void SetToolTipVisible(bool on);
     const zr::Text& GetToolTipText() const { return toolTip_; }
     const zr::Text& GetToolTipShadow() const { return toolTipShadow_; }
     // Made with the manager; null only once it is on its way out.
@@ -118,6 +124,10 @@ private:
     bool toolTipVisible_ = false;
     zr::Text toolTip_;
     zr::Text toolTipShadow_;
+    // A dark plate under the tip's words: they would otherwise be yellow over whatever lies
+    // beneath, a snowy field as often as not. Made while the tip shows.
+    zr::QuadHandle toolTipBacking_;
+    void PlaceToolTipBacking();
     Header* descriptorRoot_ = nullptr; // owned; only while a menu is read
     Menus menus_;                      // owned
     int currentMenu_ = 0;

@@ -82,7 +82,8 @@ plat::LResult VillageWindow::OnPaint(QF::Win32_Window* window, plat::WParam, pla
     const int rowHeight = self->RowHeight();
     std::vector<plat::PaintedText> texts;
     for (int row = 0; row < kRows; ++row)
-        texts.push_back({0, kRowTop + row * rowHeight, kLabels[static_cast<std::size_t>(row)]});
+        texts.push_back(
+            {0, kRowTop + row * rowHeight, kLabels[static_cast<std::size_t>(row)], kLabelBackground});
     plat::GetToolkit().SetPaintedTexts(self->GetHandle(), kBackgroundColour, std::move(texts));
     return 0;
 }

@@ -16,6 +16,9 @@ public:
     static constexpr int kRows = 5;
     static constexpr const char* kButtonText = "Set Value";
     static constexpr std::uint32_t kBackgroundColour = 0x141414;
+    // The labels' black letters stand on boxes of their own: on the window's near-black they
+    // could not be read.
+    static constexpr std::uint32_t kLabelBackground = 0xE6E6E6;
     static constexpr int kRowTop = 10;
     static constexpr int kRowGap = 6;
     static constexpr int kEditX = 100;

@@ -38,18 +38,33 @@ Result Font::Create(GraphicsDevice* device, const FontDesc& desc, std::unique_pt
 {
     if (device == nullptr || font == nullptr)
         return kInvalidCall;
+    const FaceFamily* entry = FindFaceFamily(desc.faceName);
+    const bool bold = IsBoldWeight(desc.weight) || (entry != nullptr && entry->heavy);
     FontFile file;
-    if (!CurrentFontResolver().Resolve(FamilyForFace(desc.faceName), IsBoldWeight(desc.weight), desc.italic,
-                                       &file))
+    if (!CurrentFontResolver().Resolve(FamilyForFace(desc.faceName), bold, desc.italic, &file))
     {
         if (error != nullptr)
             *error = "no font file for the face \"" + desc.faceName + "\"";
         return kNotFound;
     }
+    // A family of ours that is not installed: the face's fallback, always installed, stands in
+    // rather than whatever fontconfig would pick, and the caller hears of it.
+    std::string fallbackNote;
+    if (entry != nullptr && !file.ofFamily && entry->fallback != entry->family)
+    {
+        FontFile standIn;
+        if (CurrentFontResolver().Resolve(entry->fallback, bold, desc.italic, &standIn))
+            file = standIn;
+        fallbackNote = "the face " + desc.faceName + " wants " + std::string(entry->family) +
+                       ", which is not installed: " + std::string(entry->fallback) + " stands in";
+    }
     std::unique_ptr<GlyphSource> glyphs = OpenFreeTypeGlyphs(file.path, file.index, desc, error);
     if (glyphs == nullptr)
         return kFail;
-    return Create(device, desc, std::move(glyphs), font);
+    const Result made = Create(device, desc, std::move(glyphs), font);
+    if (*font != nullptr)
+        (*font)->fallbackNote_ = std::move(fallbackNote);
+    return made;
 }
 
 Result Font::Create(GraphicsDevice* device, const FontDesc& desc, std::unique_ptr<GlyphSource> glyphs,

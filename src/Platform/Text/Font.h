@@ -36,6 +36,8 @@ public:
     Font& operator=(const Font&) = delete;
 
     const FontDesc& GetDesc() const { return desc_; }
+    // Empty, or why another family than the face's own draws it (that family is not installed).
+    const std::string& GetFallbackNote() const { return fallbackNote_; }
     const FontMetrics& GetMetrics() const { return glyphs_->Metrics(); }
     GraphicsDevice* GetDevice() const { return device_; }
 
@@ -75,6 +77,7 @@ private:
 
     GraphicsDevice* device_;
     FontDesc desc_;
+    std::string fallbackNote_;
     std::unique_ptr<GlyphSource> glyphs_;
     int pageSize_ = 256;
     std::vector<Page> pages_;

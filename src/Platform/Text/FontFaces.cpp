@@ -12,21 +12,23 @@ namespace
 {
 
 // The game's face names and the free family that looks closest to each: metric-compatible
-// Liberation where one exists, else the DejaVu family of the same kind.
+// Liberation where one exists, else a face of the same cut (a narrow heavy sans for the poster
+// face, a true Garamond, the URW clones of the old type-foundry faces), else the DejaVu family of
+// the same kind. The fallbacks are of the packages the game always installs.
 constexpr std::array<FaceFamily, 13> kFaceFamilies = {{
-    {"ARIAL", "Liberation Sans"},
-    {"TIMES", "Liberation Serif"},
-    {"SANS SERIF", "DejaVu Sans"},
-    {"IMPACT", "DejaVu Sans Condensed"},
-    {"BOOKMAN OLD STYLE", "DejaVu Serif"},
-    {"COURIER", "Liberation Mono"},
-    {"COURIER NEW", "Liberation Mono"},
-    {"GARAMOND", "Liberation Serif"},
-    {"GEORGIA", "DejaVu Serif"},
-    {"LETTER GOTHIC", "DejaVu Sans Mono"},
-    {"TAHOMA", "DejaVu Sans"},
-    {"VERDANA", "DejaVu Sans"},
-    {"PALATINO LINOTYPE", "DejaVu Serif"},
+    {"ARIAL", "Liberation Sans", "DejaVu Sans"},
+    {"TIMES", "Liberation Serif", "DejaVu Serif"},
+    {"SANS SERIF", "DejaVu Sans", "DejaVu Sans"},
+    {"IMPACT", "Liberation Sans Narrow", "DejaVu Sans Condensed", true},
+    {"BOOKMAN OLD STYLE", "URW Bookman", "DejaVu Serif"},
+    {"COURIER", "Liberation Mono", "DejaVu Sans Mono"},
+    {"COURIER NEW", "Liberation Mono", "DejaVu Sans Mono"},
+    {"GARAMOND", "EB Garamond", "Liberation Serif"},
+    {"GEORGIA", "DejaVu Serif", "DejaVu Serif"},
+    {"LETTER GOTHIC", "DejaVu Sans Mono", "DejaVu Sans Mono"},
+    {"TAHOMA", "DejaVu Sans", "DejaVu Sans"},
+    {"VERDANA", "DejaVu Sans", "DejaVu Sans"},
+    {"PALATINO LINOTYPE", "P052", "DejaVu Serif"},
 }};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
@@ -67,6 +69,13 @@ public:
             int index = 0;
             file->index = FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
             found = true;
+            // fontconfig answers every request with some file: whether it is of the family asked
+            // for shows in the match's family names.
+            file->ofFamily = false;
+            FcChar8* matched = nullptr;
+            for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &matched) == FcResultMatch; ++i)
+                if (SameIgnoringCase(reinterpret_cast<const char*>(matched), family))
+                    file->ofFamily = true;
         }
         if (match != nullptr)
             FcPatternDestroy(match);
@@ -91,12 +100,18 @@ std::span<const FaceFamily> FaceFamilies()
     return kFaceFamilies;
 }
 
+const FaceFamily* FindFaceFamily(std::string_view faceName)
+{
+    for (const FaceFamily& entry : kFaceFamilies)
+        if (SameIgnoringCase(entry.face, faceName))
+            return &entry;
+    return nullptr;
+}
+
 std::string_view FamilyForFace(std::string_view faceName)
 {
-    for (const auto& [face, family] : kFaceFamilies)
-        if (SameIgnoringCase(face, faceName))
-            return family;
-    return faceName;
+    const FaceFamily* entry = FindFaceFamily(faceName);
+    return entry != nullptr ? entry->family : faceName;
 }
 
 FontResolver& CurrentFontResolver()

@@ -12,12 +12,16 @@ namespace plat
 
 struct FaceFamily
 {
-    std::string_view face;   // as the game names it
-    std::string_view family; // the installed family that stands in for it
+    std::string_view face;     // as the game names it
+    std::string_view family;   // the installed family that stands in for it
+    std::string_view fallback; // where that family is missing: one of the families always installed
+    bool heavy = false;        // a face with one weight, its heaviest: always the bold style
 };
 
 // The thirteen faces the game knows, with their families.
 std::span<const FaceFamily> FaceFamilies();
+// The table's entry of a face name (compared without regard to case); null for other names.
+const FaceFamily* FindFaceFamily(std::string_view faceName);
 
 // The installed family that stands in for a face name (compared without regard to case); a
 // name not in the table is handed to fontconfig as it is.
@@ -26,7 +30,8 @@ std::string_view FamilyForFace(std::string_view faceName);
 struct FontFile
 {
     std::string path;
-    int index = 0; // face within the file
+    int index = 0;         // face within the file
+    bool ofFamily = false; // the file is of the family asked for, not a stand-in fontconfig chose
 };
 
 class FontResolver

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "Platform/Toolkit/GtkToolkitDetail.h"
 #include "Platform/Toolkit/ToolkitEvents.h"
 
 namespace plat::gtk
@@ -18,6 +19,9 @@ namespace
 {
 
 using toolkit::ControlKind;
+
+// The style class of the buttons that keep the size they are given (see CreateGtkToolkit).
+constexpr const char* kSizedButton = "glimra-sized";
 
 // GTK speaks UTF-8; our texts are Latin-1, one byte per character, so positions agree.
 std::string ToUtf8(std::string_view text)
@@ -676,6 +680,12 @@ public:
         return n ? n->vbar : nullptr;
     }
 
+    GtkWidget* ClientArea(WindowHandle window)
+    {
+        Native* n = Find(window);
+        return n ? n->fixed : nullptr;
+    }
+
     GtkWidget* Widget(WindowHandle window)
     {
         Native* n = Find(window);
@@ -950,6 +960,7 @@ private:
         }
         case ControlKind::Button:
             n.inner = n.widget = gtk_button_new_with_label(title.c_str());
+            gtk_style_context_add_class(gtk_widget_get_style_context(n.inner), kSizedButton);
             g_signal_connect(n.inner, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
                                  toolkit::UserClicked(HandleOf(data));
                              }),
@@ -1247,10 +1258,20 @@ private:
         cairo_set_source_rgb(cr, (bg & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0,
                              ((bg >> 16) & 0xFF) / 255.0);
         cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
         for (const PaintedText& text : n->texts)
         {
             PangoLayout* layout = gtk_widget_create_pango_layout(widget, ToUtf8(text.text).c_str());
+            if (text.background != PaintedText::kNoBackground)
+            {
+                int width = 0, height = 0;
+                pango_layout_get_pixel_size(layout, &width, &height);
+                const std::uint32_t box = text.background;
+                cairo_set_source_rgb(cr, (box & 0xFF) / 255.0, ((box >> 8) & 0xFF) / 255.0,
+                                     ((box >> 16) & 0xFF) / 255.0);
+                cairo_rectangle(cr, text.x, text.y, width, height);
+                cairo_fill(cr);
+            }
+            cairo_set_source_rgb(cr, 0, 0, 0);
             cairo_move_to(cr, text.x, text.y);
             pango_cairo_show_layout(cr, layout);
             g_object_unref(layout);
@@ -1283,117 +1304,63 @@ std::unique_ptr<Toolkit> CreateGtkToolkit()
     // A display that did not answer may answer a later try: GTK opens it anew each time.
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
+    static bool styled = false;
+    if (!styled)
+    {
+        styled = true;
+        // The theme's buttons are taller than the game's windows lay theirs out: a button made
+        // 20 pixels high grew downwards over the next row, its caption below the line it belongs
+        // to. Ours keep the size they are given.
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            css, "button.glimra-sized { min-height: 0; min-width: 0; padding: 0 4px; }", -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    }
     return std::make_unique<GtkToolkit>();
 }
 
-bool PopupMenuOpen()
+// What the test hooks (GtkToolkitTestHooks.cpp) reach of the running toolkit.
+namespace detail
+{
+
+bool Running()
+{
+    return g_self != nullptr;
+}
+
+void Pump()
+{
+    if (g_self)
+        g_self->Pump();
+}
+
+bool PopupOpen()
 {
     return g_self && g_self->PopupOpen();
 }
 
-bool ChoosePopupMenuItem(std::uint32_t id)
+bool ChoosePopupItem(std::uint32_t id)
 {
     return g_self && g_self->ChoosePopupItem(id);
 }
 
-bool SaveScreenshot(const std::string& pngPath)
+GtkWidget* WidgetOf(WindowHandle window)
 {
-    if (!g_self)
-        return false;
-    g_self->Pump();
-    GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* shot =
-        gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
-    if (!shot)
-        return false;
-    const bool saved = gdk_pixbuf_save(shot, pngPath.c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-    return saved;
+    return g_self ? g_self->Widget(window) : nullptr;
 }
 
-bool ClickNatively(WindowHandle button)
+GtkWidget* BarOf(WindowHandle window)
 {
-    GtkWidget* widget = g_self ? g_self->Widget(button) : nullptr;
-    if (!widget || !GTK_IS_BUTTON(widget))
-        return false;
-    gtk_button_clicked(GTK_BUTTON(widget));
-    return true;
+    return g_self ? g_self->Bar(window) : nullptr;
 }
 
-bool MoveNatively(WindowHandle window, int x, int y)
+GtkWidget* ClientAreaOf(WindowHandle window)
 {
-    GtkWidget* widget = g_self ? g_self->Widget(window) : nullptr;
-    if (!widget || !GTK_IS_WINDOW(widget))
-        return false;
-    gtk_window_move(GTK_WINDOW(widget), x, y);
-    return true;
+    return g_self ? g_self->ClientArea(window) : nullptr;
 }
 
-bool ScrollNatively(WindowHandle window, int request, int position)
-{
-    GtkWidget* bar = g_self ? g_self->Bar(window) : nullptr;
-    if (!bar || !gtk_widget_is_sensitive(bar))
-        return false;
-    GtkScrollType type = GTK_SCROLL_JUMP;
-    switch (request)
-    {
-    case kSbLineUp:
-        type = GTK_SCROLL_STEP_BACKWARD;
-        break;
-    case kSbLineDown:
-        type = GTK_SCROLL_STEP_FORWARD;
-        break;
-    case kSbPageUp:
-        type = GTK_SCROLL_PAGE_BACKWARD;
-        break;
-    case kSbPageDown:
-        type = GTK_SCROLL_PAGE_FORWARD;
-        break;
-    case kSbTop:
-        type = GTK_SCROLL_START;
-        break;
-    case kSbBottom:
-        type = GTK_SCROLL_END;
-        break;
-    default:
-        break;
-    }
-    if (type == GTK_SCROLL_JUMP)
-    {
-        // A drag of the thumb: GTK asks with the value under the pointer.
-        gboolean handled = FALSE;
-        g_signal_emit_by_name(bar, "change-value", type, static_cast<gdouble>(position), &handled);
-    }
-    else
-    {
-        g_signal_emit_by_name(bar, "move-slider", type); // as the keys and the arrows do
-    }
-    g_self->Pump();
-    return true;
-}
-
-std::optional<NativeScrollBar> GetNativeScrollBar(WindowHandle window)
-{
-    GtkWidget* bar = g_self ? g_self->Bar(window) : nullptr;
-    if (!bar)
-        return std::nullopt;
-    GtkAdjustment* a = gtk_range_get_adjustment(GTK_RANGE(bar));
-    NativeScrollBar state;
-    state.shown = gtk_widget_get_mapped(bar);
-    state.usable = gtk_widget_is_sensitive(bar);
-    state.value = static_cast<int>(std::lround(gtk_adjustment_get_value(a)));
-    state.page = static_cast<int>(std::lround(gtk_adjustment_get_page_size(a)));
-    state.end = static_cast<int>(std::lround(gtk_adjustment_get_upper(a)));
-    GtkAllocation area;
-    gtk_widget_get_allocation(bar, &area);
-    state.width = area.width;
-    return state;
-}
-
-bool IsNativelyShown(WindowHandle window)
-{
-    GtkWidget* widget = g_self ? g_self->Widget(window) : nullptr;
-    return widget && gtk_widget_get_mapped(widget);
-}
+} // namespace detail
 
 } // namespace plat::gtk

@@ -20,9 +20,13 @@ namespace plat::gtk
 
 // For tests under a virtual X server: what a person would see and do.
 bool PopupMenuOpen();
-bool ChoosePopupMenuItem(std::uint32_t id);           // activates the open popup's item as a click does
-bool SaveScreenshot(const std::string& pngPath);      // the whole X screen
-bool IsNativelyShown(WindowHandle window);            // its GTK widget is mapped
+bool ChoosePopupMenuItem(std::uint32_t id);      // activates the open popup's item as a click does
+bool SaveScreenshot(const std::string& pngPath); // the whole X screen
+bool IsNativelyShown(WindowHandle window);       // its GTK widget is mapped
+// Where GTK put the mapped widget and how large it made it, in its window's client area.
+std::optional<Rect> GetNativeBounds(WindowHandle window);
+// A pixel of the window's client area as drawn (0xRRGGBB).
+std::optional<std::uint32_t> GetNativePixel(WindowHandle window, int x, int y);
 bool ClickNatively(WindowHandle button);              // as the mouse clicks it
 bool MoveNatively(WindowHandle window, int x, int y); // as the desktop moves it
 // The window's vertical bar asked as the mouse or keys would (a kSb request; the thumb track

@@ -48,9 +48,13 @@ struct KeyFilterNotify
 
 struct PaintedText
 {
+    inline static constexpr std::uint32_t kNoBackground = 0xFFFFFFFFu;
     int x = 0;
     int y = 0;
     std::string text;
+    // Black letters, on the window's background or, when given, on a box of this colour
+    // (0x00BBGGRR) as large as the text.
+    std::uint32_t background = kNoBackground;
     bool operator==(const PaintedText&) const = default;
 };
 

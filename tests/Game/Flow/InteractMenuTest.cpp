@@ -125,11 +125,15 @@ TEST_F(InteractMenuTest, WhatThePlayerCarriesGetsASecondPanelAndTheMenuStaysOnTh
     };
     const float exitHeight = Height(1, false);
     const Case cases[] = {
-        // Two panels side by side: twice the width; the rows test uses max(a, b) + 1 rows.
-        {Player(), {0.9f, 0.95f}, {1.0f - 2.0f * im::kPanelWidth, 1.0f - 3.0f * im::kRowPitch}},
+        // Two panels side by side: twice the width, lifted by the taller one's whole height, so
+        // that its last button stays on the screen; at the right edge they open to the left.
+        {Player(), {0.9f, 0.95f}, {0.9f - 2.0f * im::kPanelWidth, 1.0f - Height(2, false)}},
         {Player(), {0.5f, 0.5f}, {0.5f, 0.5f}},
-        {Exit(), {0.9f, 0.95f}, {1.0f - im::kPanelWidth, 1.0f - exitHeight}},
+        // No room on the left either without reaching the heads-up panel: against the edge.
+        {Player(), {0.6f, 0.5f}, {1.0f - 2.0f * im::kPanelWidth, 0.5f}},
+        {Exit(), {0.9f, 0.95f}, {0.9f - im::kPanelWidth, 1.0f - exitHeight}},
         {Exit(), {0.775f, 1.0f - exitHeight}, {0.775f, 1.0f - exitHeight}},
+        {Exit(), {0.3f, 0.5f}, {0.3f, 0.5f}},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,6 @@
 // A menu read from its layout file and drawn through the 2D overlay at 800 x 600: design units
 // land on the right pixels, children sit inside their parents, hiding a menu takes its quads
-// away, and the tooltip's words lie over their shadow in the lower right corner.
+// away, and the tooltip's words lie over their shadow on a dark plate in the lower right corner.
 #include "MenuFrameFixture.h"
 
 #include "Game/UI/ObjectBase.h"

@@ -25,6 +25,11 @@ TEST(FontFacesTest, EveryFaceOfTheGameResolvesToItsFreeFamilyInEveryStyle)
             std::string pinned = texttest::PinnedFontPath(entry.family, bold, italic);
             EXPECT_FALSE(pinned.empty()) << entry.face << ": a family outside the installed packages";
             EXPECT_EQ(file.path, pinned) << entry.face << " bold " << bold << " italic " << italic;
+            EXPECT_TRUE(file.ofFamily) << entry.face;
+            // The fallback is of the packages always installed, in every style too.
+            FontFile standIn;
+            ASSERT_TRUE(CurrentFontResolver().Resolve(entry.fallback, bold, italic, &standIn)) << entry.face;
+            EXPECT_TRUE(standIn.ofFamily) << entry.face << ": " << entry.fallback;
         }
     }
 }
@@ -36,13 +41,18 @@ TEST(FontFacesTest, FaceNamesMatchWithoutCaseAndUnknownNamesPassThrough)
     EXPECT_EQ(FamilyForFace("COURIER"), "Liberation Mono");
     EXPECT_EQ(FamilyForFace("Courier New"), "Liberation Mono");
     EXPECT_EQ(FamilyForFace("tahoma"), "DejaVu Sans");
+    EXPECT_EQ(FamilyForFace("Impact"), "Liberation Sans Narrow");
+    EXPECT_EQ(FamilyForFace("garamond"), "EB Garamond");
+    EXPECT_EQ(FamilyForFace("Bookman Old Style"), "URW Bookman");
+    EXPECT_EQ(FamilyForFace("PALATINO LINOTYPE"), "P052");
     EXPECT_EQ(FamilyForFace("VERDANA"), "DejaVu Sans");
     EXPECT_EQ(FamilyForFace("COURIER_NEW"), "COURIER_NEW");
     EXPECT_EQ(FamilyForFace("Wingdings"), "Wingdings");
-    // fontconfig still finds some file for a family it does not know.
+    // fontconfig still finds some file for a family it does not know, and says it is another's.
     FontFile file;
     EXPECT_TRUE(CurrentFontResolver().Resolve("Wingdings", false, false, &file));
     EXPECT_FALSE(file.path.empty());
+    EXPECT_FALSE(file.ofFamily);
 }
 
 } // namespace

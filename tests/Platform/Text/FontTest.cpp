@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace plat
 {
@@ -319,6 +321,80 @@ TEST_F(FontTest, PinnedFilesGiveCellHeightsStylesAndFixedPitch)
     EXPECT_EQ(Font::Create(device_, missing, &none, &error), kNotFound);
     EXPECT_EQ(none, nullptr);
     EXPECT_NE(error.find("NO SUCH FACE"), std::string::npos);
+}
+
+// The pinned files, less the families the resolver is told are missing: for those it answers
+// with a file of another family, as fontconfig does.
+class MissingFamilies final : public FontResolver
+{
+public:
+    explicit MissingFamilies(std::vector<std::string> missing) : missing_(std::move(missing))
+    {
+        SetFontResolver(this);
+    }
+    ~MissingFamilies() override { SetFontResolver(nullptr); }
+    bool Resolve(std::string_view family, bool bold, bool italic, FontFile* file) override
+    {
+        const bool missing = std::find(missing_.begin(), missing_.end(), family) != missing_.end();
+        file->path = texttest::PinnedFontPath(missing ? "DejaVu Sans" : family, bold, italic);
+        file->index = 0;
+        file->ofFamily = !missing;
+        asked.emplace_back(family);
+        return !file->path.empty();
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::vector<std::string> missing_;
+};
+
+TEST_F(FontTest, AFaceWhoseFamilyIsMissingFallsBackAndSaysSo)
+{
+    struct Case
+    {
+        const char* face;
+        std::uint32_t weight;
+        const char* missing;
+        std::string expectedFile; // empty: the face's own family draws it
+    };
+    const Case cases[] = {
+        // The poster face has one weight: the bold cut, asked for plain or bold.
+        {"IMPACT", kFontWeightNormal, "", texttest::PinnedFontPath("Liberation Sans Narrow", true, false)},
+        {"IMPACT", kFontWeightNormal, "Liberation Sans Narrow",
+         texttest::PinnedFontPath("DejaVu Sans Condensed", true, false)},
+        {"GARAMOND", kFontWeightBold, "EB Garamond",
+         texttest::PinnedFontPath("Liberation Serif", true, false)},
+        {"PALATINO LINOTYPE", kFontWeightNormal, "", texttest::PinnedFontPath("P052", false, false)},
+        // A name of no face of ours is fontconfig's to answer: no fallback, no note.
+        {"NO SUCH FACE", kFontWeightNormal, "NO SUCH FACE",
+         texttest::PinnedFontPath("DejaVu Sans", false, false)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.face) + " without " + c.missing);
+        MissingFamilies resolver({c.missing});
+        FontDesc desc;
+        desc.height = 16;
+        desc.weight = c.weight;
+        desc.faceName = c.face;
+        std::unique_ptr<Font> font;
+        std::string error;
+        ASSERT_EQ(Font::Create(device_, desc, &font, &error), kOk) << error;
+        const bool fellBack = std::string(c.missing) != "" && std::string(c.face) != "NO SUCH FACE";
+        EXPECT_EQ(font->GetFallbackNote().empty(), !fellBack) << font->GetFallbackNote();
+        if (fellBack)
+        {
+            EXPECT_NE(font->GetFallbackNote().find(c.face), std::string::npos);
+            EXPECT_NE(font->GetFallbackNote().find(c.missing), std::string::npos);
+        }
+        // The file asked for last is the one that draws; its glyphs are the expected file's.
+        std::string lastError;
+        const auto expected = OpenFreeTypeGlyphs(c.expectedFile, 0, desc, &lastError);
+        ASSERT_NE(expected, nullptr) << lastError;
+        EXPECT_EQ(font->GetMetrics().ascent, expected->Metrics().ascent);
+        EXPECT_EQ(font->GetMetrics().averageWidth, expected->Metrics().averageWidth);
+        EXPECT_EQ(resolver.asked.size(), fellBack ? 2u : 1u);
+    }
 }
 
 } // namespace

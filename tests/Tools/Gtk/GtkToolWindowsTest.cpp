@@ -3,25 +3,28 @@
 // place with the channel's lines, the desktop's moves reach the settings, and "Exit" ends it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 #include <optional>
+#include <unistd.h>
 
 #include "Application/Window/LogWindowMgr.h"
+#include "Application/Window/Win32_Window.h"
 #include "Display/DisplayDevice.h"
 #include "Display/FXResourceMgr.h"
 #include "Display/TextureResourceMgr.h"
 #include "Foundation/Log.h"
-#include "Support/TestLog.h"
-#include "Application/Window/Win32_Window.h"
+#include "Game/World/VillageWindow.h"
 #include "Platform/Graphics/NullDevice.h"
 #include "Platform/System/MessageBox.h"
 #include "Platform/System/Profile.h"
 #include "Platform/Toolkit/GtkToolkit.h"
+#include "Support/TestLog.h"
 #include "Tools/DebugWindowManager.h"
 #include "Tools/DebugWindowView.h"
 #include "Tools/FXMgrWindow.h"
@@ -136,6 +139,9 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
     manager->SetTitle(nullptr, "Debug Window Mgr");
     InstallDebugWindowView(*manager);
     zr::LogWindowMgr::Create(nullptr);
+    // A window of the longest class name the game has, listed with the logs.
+    EffectWordsEditor editor;
+    editor.SetTitle(nullptr, "FXEditWindow");
     LogWindow& app = zr::LogWindowMgr::Instance()->GetWindow(0);
     const std::string section = DebugWindowManager::SectionOf(app);
     for (auto [key, value] :
@@ -147,6 +153,19 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
     ASSERT_TRUE(plat::gtk::ChoosePopupMenuItem(kOpenWindowMgr));
     ASSERT_TRUE(PumpUntil([&] { return plat::gtk::IsNativelyShown(manager->GetHandle()); }));
     EXPECT_FALSE(plat::gtk::PopupMenuOpen());
+    // Every class name, "Text Edit Window" among them, ends before the boxes begin.
+    {
+        const auto& classNames = manager->GetClassNames();
+        ASSERT_NE(std::find(classNames.begin(), classNames.end(), std::string("Text Edit Window")),
+                  classNames.end());
+        const plat::WindowHandle box = manager->GetCheckBoxes()[0];
+        ASSERT_TRUE(
+            PumpUntil([&] { return plat::gtk::GetNativeBounds(box).value_or(plat::Rect{}).Width() > 1; }));
+        const int boxes = plat::gtk::GetNativeBounds(box)->left;
+        for (const auto& text : manager->GetPaintedTexts())
+            EXPECT_LE(text.x + plat::GetToolkit().MeasureText(manager->GetHandle(), text.text), boxes)
+                << text.text;
+    }
 
     ASSERT_TRUE(plat::gtk::ClickNatively(manager->GetCheckBoxes()[0]));
     ASSERT_NE(app.GetHwnd(), plat::WindowHandle::None);
@@ -441,6 +460,30 @@ TEST_F(GtkToolWindows, TheEffectListScrollsWithItsBar)
             {plat::kSbLineUp, 0, 0},
         };
         const int firstButton = plat::GetWindowRect(window.GetButtons()[0].handle).top;
+        const int firstName = plat::GetToolkit().GetPaintedTexts(handle).at(0).y;
+        // As GTK made them: each button as high as asked, below the one before it, its caption
+        // level with its effect's name.
+        {
+            const std::vector<plat::PaintedText> texts = plat::GetToolkit().GetPaintedTexts(handle);
+            const int textHeight = plat::GetToolkit().TextHeight(handle);
+            std::optional<plat::Rect> above;
+            for (std::size_t row = 0; row < 3; ++row)
+            {
+                const plat::WindowHandle button = window.GetButtons()[row].handle;
+                // Mapped first, laid out by GTK a little later.
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return plat::gtk::GetNativeBounds(button).value_or(plat::Rect{}).Height() > 1; }));
+                const plat::Rect bounds = *plat::gtk::GetNativeBounds(button);
+                EXPECT_EQ(bounds.Height(), zr::FXMgrWindow::kButtonHeight) << row;
+                EXPECT_EQ(bounds.Width(), zr::FXMgrWindow::kButtonWidth) << row;
+                if (above)
+                {
+                    EXPECT_GE(bounds.top, above->bottom) << row;
+                }
+                EXPECT_LE(std::abs(2 * texts[row].y + textHeight - (bounds.top + bounds.bottom)), 2) << row;
+                above = bounds;
+            }
+        }
         for (const Case& c : cases)
         {
             ASSERT_TRUE(plat::gtk::ScrollNatively(handle, c.request, c.track)) << c.request;
@@ -448,7 +491,7 @@ TEST_F(GtkToolWindows, TheEffectListScrollsWithItsBar)
             EXPECT_EQ(plat::gtk::GetNativeScrollBar(handle)->value, c.position) << c.request;
             const std::vector<plat::PaintedText> texts = plat::GetToolkit().GetPaintedTexts(handle);
             ASSERT_EQ(texts.size(), 12u);
-            EXPECT_EQ(texts[0].y, zr::FXMgrWindow::kRowTop - c.position) << c.request;
+            EXPECT_EQ(texts[0].y, firstName - c.position) << c.request;
             EXPECT_EQ(plat::GetWindowRect(window.GetButtons()[0].handle).top, firstButton - c.position)
                 << c.request;
         }
@@ -457,6 +500,39 @@ TEST_F(GtkToolWindows, TheEffectListScrollsWithItsBar)
         PumpUntil([] { return false; }, 400); // let it draw
         EXPECT_TRUE(plat::gtk::SaveScreenshot("effect-list.png"));
         folder.Keep("effect-list.png");
+        window.QF::Win32_Window::Destroy();
+    }
+    plat::ShutdownWindowSystem();
+}
+
+TEST_F(GtkToolWindows, TheVillageTweakWindowsLabelsStandOnLightBoxes)
+{
+    CreateGameWindow();
+    {
+        zr::VillageWindow window;
+        window.SetTitle(nullptr, "VillageTweakWindow");
+        window.Create(320, 170, 420, 80); // width, height, x, y
+        const plat::WindowHandle handle = window.GetHandle();
+        ASSERT_TRUE(PumpUntil([&] { return plat::gtk::GetNativePixel(handle, 95, 2).has_value(); }));
+        PumpUntil([] { return false; }, 300); // let it draw
+        const std::vector<plat::PaintedText> labels = plat::GetToolkit().GetPaintedTexts(handle);
+        ASSERT_EQ(labels.size(), 5u);
+        // Right of every label the window's near-black; under each label's corner its light box,
+        // which the black letters stand out from.
+        EXPECT_EQ(plat::gtk::GetNativePixel(handle, 95, 2), 0x141414u);
+        EXPECT_TRUE(plat::gtk::SaveScreenshot("village-tweak.png"));
+        for (const plat::PaintedText& label : labels)
+        {
+            EXPECT_EQ(label.background, zr::VillageWindow::kLabelBackground) << label.text;
+            EXPECT_EQ(plat::gtk::GetNativePixel(handle, label.x, label.y), 0xE6E6E6u) << label.text;
+            int dark = 0;
+            const int width = plat::GetToolkit().MeasureText(handle, label.text);
+            for (int x = label.x; x < label.x + width; ++x)
+                for (int y = label.y; y < label.y + plat::GetToolkit().TextHeight(handle); ++y)
+                    dark += plat::gtk::GetNativePixel(handle, x, y).value_or(0xFFFFFF) < 0x303030u;
+            EXPECT_GT(dark, 5) << label.text << ": its letters";
+        }
+        
         window.QF::Win32_Window::Destroy();
     }
     plat::ShutdownWindowSystem();
