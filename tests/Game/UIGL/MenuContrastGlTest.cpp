@@ -7,6 +7,7 @@
 #include "MenuFrameFixture.h"
 
 #include "Display/TextMgr.h"
+#include "Game/Flow/GameWidgetTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(Start(12));
+        // The game's menus name the game's own kinds (save slots, meters) beside the kit's.
+        VQ::UI::RegisterGameWidgetTypes(*menus_);
         std::filesystem::copy(std::filesystem::path(GLIMRA_GAME_DIR) / "Resources" / "UI", "Resources/UI",
                               std::filesystem::copy_options::recursive);
     }
