@@ -4,8 +4,10 @@
 #include "Particles/ParticleCallbacks.h"
 #include "Particles/ParticlePresets.h"
 
-namespace zr
+namespace VQ::OBJ
 {
+
+using namespace zr;
 
 RewardSparkle::RewardSparkle() : system_(CreateBillboardParticles()) {}
 
@@ -46,4 +48,4 @@ void RewardSparkle::Emit(const plat::Vec3& at)
     }
 }
 
-} // namespace zr
+} // namespace VQ::OBJ

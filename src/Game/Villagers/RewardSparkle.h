@@ -5,7 +5,7 @@
 #include "Game/World/RandomTable.h"
 #include "Particles/ParticleSystem.h"
 
-namespace zr
+namespace VQ::OBJ
 {
 
 class RewardSparkle
@@ -26,11 +26,11 @@ public:
     // nothing while particles are switched off.
     void Emit(const plat::Vec3& at);
 
-    const ParticleSystemHandle& GetSystem() const { return system_; }
+    const zr::ParticleSystemHandle& GetSystem() const { return system_; }
 
 private:
-    ParticleSystemHandle system_;
-    RandomTable random_;
+    zr::ParticleSystemHandle system_;
+    zr::RandomTable random_;
 };
 
-} // namespace zr
+} // namespace VQ::OBJ

@@ -132,7 +132,7 @@ public:
     std::array<float, kTaskCount> desireCache{};
     std::array<bool, kTaskCount> desireCached{};
     VondriEmotes emotes;
-    zr::RewardSparkle rewardSparkle;
+    RewardSparkle rewardSparkle;
     VondriPerformGetIntoBed getIntoBed;
     SocialPerformSet social;
     int currentPerform = kPerformIndexNone;

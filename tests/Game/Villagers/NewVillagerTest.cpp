@@ -61,7 +61,7 @@ TEST_F(NewVillagerTest, ARewardSparklesOnlyOnceTheVillagerHasBeenDrawn)
     EXPECT_TRUE(mind.WasRewardSparkleDrawn());
     Home(igloo_).QueueReward(kRewardShelf, 2);
     nextStep();
-    ASSERT_EQ(sparks.GetParticleCount(), zr::RewardSparkle::kSparkCount);
+    ASSERT_EQ(sparks.GetParticleCount(), VQ::OBJ::RewardSparkle::kSparkCount);
     // Around the new shelf, in render space: its ground y is the sparks' third axis.
     const Object* shelf = Home(igloo_).shelf;
     for (const zr::Particle* p = sparks.particles; p != nullptr; p = p->next)

@@ -25,7 +25,7 @@ struct HeldParticles
 TEST(RewardSparkleTest, TwoHundredFiftyGreySparksRiseAroundThePointOnlyOnceSeenAndThenGo)
 {
     const HeldParticles particles;
-    zr::RewardSparkle sparkle;
+    VQ::OBJ::RewardSparkle sparkle;
     const plat::Vec3 at{10.0f, 2.0f, 30.0f};
     ASSERT_TRUE(sparkle.GetSystem());
     EXPECT_FALSE(sparkle.WasDrawn());
@@ -34,7 +34,7 @@ TEST(RewardSparkleTest, TwoHundredFiftyGreySparksRiseAroundThePointOnlyOnceSeenA
 
     sparkle.Emit(at);
     zr::ParticleSystem& system = *sparkle.GetSystem();
-    ASSERT_EQ(system.GetParticleCount(), zr::RewardSparkle::kSparkCount);
+    ASSERT_EQ(system.GetParticleCount(), VQ::OBJ::RewardSparkle::kSparkCount);
     bool brighter = false, darker = false;
     for (zr::Particle* p = system.particles; p != nullptr; p = p->next)
     {
@@ -54,7 +54,7 @@ TEST(RewardSparkleTest, TwoHundredFiftyGreySparksRiseAroundThePointOnlyOnceSeenA
     EXPECT_TRUE(brighter && darker);
 
     // The sparks fly straight and are gone once their moment is over.
-    for (int step = 0; step * (1.0f / 30.0f) <= zr::RewardSparkle::kSparkLife + 0.1f; ++step)
+    for (int step = 0; step * (1.0f / 30.0f) <= VQ::OBJ::RewardSparkle::kSparkLife + 0.1f; ++step)
     {
         sparkle.MarkDrawn();
         zr::ParticleMgr::Instance()->UpdateAll(1.0f / 30.0f);
