@@ -259,6 +259,25 @@ bool Player::OpenMenuOf(const std::string& selector)
     return Fail("the interact menu of the " + selector + " never opened: " + lastAnswer_);
 }
 
+bool Player::CloseMenu()
+{
+    // A right click on bare ground closes the menu and does nothing else.
+    static const float kCandidates[][2] = {{0.3f, 0.5f}, {0.25f, 0.9f}, {0.95f, 0.9f}, {0.95f, 0.1f},
+                                           {0.3f, 0.1f}, {0.6f, 0.95f}, {0.5f, 0.05f}};
+    for (const auto& point : kCandidates)
+    {
+        Answer pick;
+        if (!Ask(Format("Test_Pick %.4f %.4f", point[0], point[1]), &pick))
+            return false;
+        if (pick["name"] != "-")
+            continue;
+        Click(point[0], point[1], "right", 1);
+        return WaitForState("the interact menu to close",
+                            [](const Answer& state) { return state.at("menu") == "0"; });
+    }
+    return Fail("no bare ground to click on: " + lastAnswer_);
+}
+
 bool Player::Choose(const std::string& selector, const std::string& action)
 {
     if (!OpenMenuOf(selector) || !ClickWidget(action))

@@ -53,6 +53,8 @@ public:
     // Right-clicks the object where the game says a right click reaches it, and waits for its
     // interact menu.
     bool OpenMenuOf(const std::string& selector);
+    // Closes the open interact menu by a right click on bare ground.
+    bool CloseMenu();
     // Opens the object's menu and clicks the action's lit button, then waits for the menu to
     // close.
     bool Choose(const std::string& selector, const std::string& action);

@@ -4,6 +4,7 @@
 //
 //     Test_ScreenPos shelf:Wood   where a right click would reach the wood on the player's shelf
 //     Test_WidgetPos Start        the widget named (or captioned, or the action button) "Start"
+//     Test_Pick 0.5 0.5           what a right click at the point reaches (name=- for the ground)
 //     Test_ToolTip                the tool tip on the screen now
 //     Test_State                  the tutorial step, the villager's place, hands, needs, the time
 #include "Game/Flow/TestQueries.h"
@@ -336,6 +337,25 @@ void CmdWidgetPos(const zr::CommandMgr::ArgumentList& args)
              << widget->GetParamText(UI::kParamToolTip).CStr();
 }
 
+void CmdPick(const zr::CommandMgr::ArgumentList& args)
+{
+    GameMgr* game = GameMgr::Instance();
+    const std::string what = Joined(args);
+    float x = -1.0f, y = -1.0f;
+    if (game == nullptr || std::sscanf(what.c_str(), "%f %f", &x, &y) != 2)
+    {
+        Answer() << "Test_Pick " << what.c_str() << " -> found=0";
+        return;
+    }
+    const plat::Vec2 point{x, y};
+    const Object* target = ClickTarget(*game, point).Get();
+    const auto* name = target != nullptr ? target->GetDataAs<QF::String>(OBJ::kDataName) : nullptr;
+    Answer() << "Test_Pick " << what.c_str() << " -> found=1 widget=" << NameOf(WidgetAt(point)) << " name="
+             << (target == nullptr ? "-"
+                 : name != nullptr ? name->CStr()
+                                   : OBJ::ObjectTypeTable::TypeName(target->GetType()));
+}
+
 void CmdToolTip(const zr::CommandMgr::ArgumentList&)
 {
     const UI::MenuMgr* menus = UI::MenuMgr::Instance();
@@ -399,6 +419,7 @@ void RegisterTestQueries(zr::CommandMgr& commands)
 {
     commands.RegisterCommand("Test_ScreenPos", &CmdScreenPos);
     commands.RegisterCommand("Test_WidgetPos", &CmdWidgetPos);
+    commands.RegisterCommand("Test_Pick", &CmdPick);
     commands.RegisterCommand("Test_ToolTip", &CmdToolTip);
     commands.RegisterCommand("Test_State", &CmdState);
 }
