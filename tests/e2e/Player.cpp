@@ -228,7 +228,7 @@ bool Player::Within(unsigned steps, const std::function<bool(const Answer&)>& ch
     return true;
 }
 
-bool Player::OpenMenuOf(const std::string& selector)
+bool Player::OpenMenuOf(const std::string& selector, bool follow)
 {
     const auto deadline = Clock::now() + kPatience;
     int misses = 0;
@@ -240,6 +240,12 @@ bool Player::OpenMenuOf(const std::string& selector)
         if (where["found"] != "1")
             return Fail("there is no " + selector + " in the area: " + lastAnswer_);
         // A moment out of reach (a villager passing in front) is waited out; longer fails.
+        if (where["hit"] != "1" && follow)
+        {
+            if (!WalkToward(selector))
+                return false;
+            continue;
+        }
         if (where["hit"] != "1")
         {
             if (++misses > 10)
@@ -251,8 +257,16 @@ bool Player::OpenMenuOf(const std::string& selector)
         Click(static_cast<float>(Number(where, "hx")), static_cast<float>(Number(where, "hy")), "right", 1);
         // The game lets a click pass while the villager goes through a door: the player clicks
         // again.
-        if (Within(30, [](const Answer& state) { return state.at("menu") == "1"; }))
-            return true;
+        // The menu is the object's when its title names it; a villager that walked off under
+        // the pointer leaves another's menu, which is closed again.
+        Answer state;
+        if (Within(30, [&](const Answer& now) { return (state = now).at("menu") == "1"; }))
+        {
+            if (state["name"] == where["name"])
+                return true;
+            if (!CloseMenu())
+                return false;
+        }
         if (!run_.IsRunning())
             break;
     }
@@ -290,6 +304,8 @@ bool Player::WalkToward(const std::string& selector)
 {
     const auto deadline = Clock::now() + kPatience;
     Answer target, me;
+    double nearest = 1e9;
+    int stuck = 0;
     while (Clock::now() < deadline)
     {
         if (!Ask("Test_ScreenPos " + selector, &target) || !Ask("Test_ScreenPos player", &me))
@@ -298,6 +314,19 @@ bool Player::WalkToward(const std::string& selector)
             return Fail("there is no " + selector + " in the area: " + lastAnswer_);
         if (target["hit"] == "1")
             return true;
+        // Standing against it with the part a click reaches out of the view: the player zooms
+        // out and turns the view a little until it shows.
+        const double distance = Number(target, "distance");
+        if (distance < nearest - 0.05)
+            nearest = distance, stuck = 0;
+        else if (++stuck >= 4)
+        {
+            Send("0:wheel:-10,0:move:0.5:0.1,2:middle:6,4:move:0.6:0.1");
+            stuck = 0;
+            if (!WaitSteps(10))
+                return false;
+            continue;
+        }
         // Towards where the game projects it; a target behind the eye lies towards the camera.
         const double px = Number(me, "x"), py = Number(me, "y");
         double dx = 0.0, dy = 1.0;

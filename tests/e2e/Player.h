@@ -51,8 +51,8 @@ public:
     // false with the reason otherwise.
     bool ClickWidget(const std::string& widget);
     // Right-clicks the object where the game says a right click reaches it, and waits for its
-    // interact menu.
-    bool OpenMenuOf(const std::string& selector);
+    // interact menu; one that walks off is followed (outdoors) when asked.
+    bool OpenMenuOf(const std::string& selector, bool follow = false);
     // Closes the open interact menu by a right click on bare ground.
     bool CloseMenu();
     // Opens the object's menu and clicks the action's lit button, then waits for the menu to

@@ -408,9 +408,19 @@ void CmdState(const zr::CommandMgr::ArgumentList&)
         energy ? energy->energy.mind : -1.0f, energy ? energy->needs.food : -1.0f,
         energy ? energy->needs.water : -1.0f, energy ? energy->needs.shelter : -1.0f, clock ? clock->year : 0,
         clock ? clock->month : 0, clock ? clock->day : 0, clock ? clock->hour : 0, clock ? clock->minute : 0);
+    // The open interact menu's title: whose menu the click opened.
+    const UI::ObjectBase* panel = nullptr;
+    if (UI::MenuMgr* menus = UI::MenuMgr::Instance();
+        menus != nullptr && menus->GetCurrentMenuRoot() != nullptr)
+        panel = menus->GetCurrentMenuRoot()->FindByName("InteractMenu_BGImg");
+    const UI::TextDisplay* title = nullptr;
+    for (const UI::ObjectBase* child : panel != nullptr ? panel->GetChildren() : UI::ObjectBase::Children())
+        if ((title = dynamic_cast<const UI::TextDisplay*>(child)) != nullptr)
+            break;
     Answer() << "Test_State -> " << text << " hands=" << Contents(player, OBJ::kDataVillagerInventory).c_str()
              << " shelf="
-             << Contents(home != nullptr ? home->shelf : nullptr, OBJ::kDataFurnitureInventory).c_str();
+             << Contents(home != nullptr ? home->shelf : nullptr, OBJ::kDataFurnitureInventory).c_str()
+             << " name=" << (title != nullptr ? title->GetText().text.c_str() : "-");
 }
 
 } // namespace
