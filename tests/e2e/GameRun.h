@@ -48,6 +48,8 @@ public:
     bool Run(std::chrono::milliseconds timeout = kPatience) { return Start() && Wait(timeout); }
     void Signal(int signal);
     int Pid() const { return pid_; } // of the running program, -1 when none runs
+    // Whether the program still runs; collects its end when it has come.
+    bool IsRunning() { return !Reap(); }
     // Waits until the log holds the text (true), the program ends without it or the time runs out.
     bool WaitForLogText(const std::string& text, std::chrono::milliseconds timeout = kPatience);
 

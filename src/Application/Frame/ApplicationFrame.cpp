@@ -49,6 +49,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -91,16 +92,20 @@ public:
         std::istringstream list(plat::GetEnv(kVariable));
         std::string entry;
         while (std::getline(list, entry, ','))
-        {
-            unsigned step = 0, code = 0, held = 1;
-            char colon = 0;
-            std::istringstream fields(entry);
-            if (!(fields >> step >> colon >> code) || colon != ':' || code > 255)
-                continue;
-            if (fields >> colon && (colon != ':' || !(fields >> held) || held == 0))
-                continue;
-            presses_.push_back({step, step + held - 1, static_cast<std::uint8_t>(code)});
-        }
+            Add(entry, 0);
+    }
+    // One "step:scan code[:steps held]" entry, its step counted from base; false when unreadable.
+    bool Add(const std::string& entry, std::uint32_t base)
+    {
+        unsigned step = 0, code = 0, held = 1;
+        char colon = 0;
+        std::istringstream fields(entry);
+        if (!(fields >> step >> colon >> code) || colon != ':' || code > 255)
+            return false;
+        if (fields >> colon && (colon != ':' || !(fields >> held) || held == 0))
+            return false;
+        presses_.push_back({base + step, base + step + held - 1, static_cast<std::uint8_t>(code)});
+        return true;
     }
     void BeforeStep(std::uint32_t step)
     {
@@ -154,44 +159,49 @@ public:
         std::istringstream list(plat::GetEnv(kVariable));
         std::string entry;
         while (std::getline(list, entry, ','))
+            Add(entry, 0);
+    }
+    // One entry as the variable lists them, its step counted from base; false when unreadable.
+    bool Add(const std::string& entry, std::uint32_t base)
+    {
+        std::istringstream fields(entry);
+        std::string step, what;
+        if (!std::getline(fields, step, ':') || !std::getline(fields, what, ':'))
+            return false;
+        Event event;
+        if (!Read(step, &event.first))
+            return false;
+        event.first += base;
+        std::string a, b;
+        std::getline(fields, a, ':');
+        std::getline(fields, b, ':');
+        if (what == "wheel")
         {
-            std::istringstream fields(entry);
-            std::string step, what;
-            if (!std::getline(fields, step, ':') || !std::getline(fields, what, ':'))
-                continue;
-            Event event;
-            if (!Read(step, &event.first))
-                continue;
-            std::string a, b;
-            std::getline(fields, a, ':');
-            std::getline(fields, b, ':');
-            if (what == "wheel")
-            {
-                event.button = kWheel;
-                if (!Read(a, &event.notches))
-                    continue;
-                event.last = event.first;
-            }
-            else if (what == "move")
-            {
-                event.button = -1;
-                if (!Read(a, &event.x) || !Read(b, &event.y))
-                    continue;
-                event.last = event.first;
-            }
-            else
-            {
-                event.button = what == "left"     ? plat::kMouseLeft
-                               : what == "right"  ? plat::kMouseRight
-                               : what == "middle" ? plat::kMouseMiddle
-                                                  : -2;
-                unsigned held = 1;
-                if (event.button == -2 || (!a.empty() && (!Read(a, &held) || held == 0)))
-                    continue;
-                event.last = event.first + held - 1;
-            }
-            events_.push_back(event);
+            event.button = kWheel;
+            if (!Read(a, &event.notches))
+                return false;
+            event.last = event.first;
         }
+        else if (what == "move")
+        {
+            event.button = -1;
+            if (!Read(a, &event.x) || !Read(b, &event.y))
+                return false;
+            event.last = event.first;
+        }
+        else
+        {
+            event.button = what == "left"     ? plat::kMouseLeft
+                           : what == "right"  ? plat::kMouseRight
+                           : what == "middle" ? plat::kMouseMiddle
+                                              : -2;
+            unsigned held = 1;
+            if (event.button == -2 || (!a.empty() && (!Read(a, &held) || held == 0)))
+                return false;
+            event.last = event.first + held - 1;
+        }
+        events_.push_back(event);
+        return true;
     }
     void BeforeStep(std::uint32_t step)
     {
@@ -252,6 +262,93 @@ private:
     std::vector<Event> events_;
 };
 
+// A test that plays the game reacts to what it sees, which no schedule fixed at the start can:
+// GLIMRA_TEST_INPUT names a file (a game path) the test appends lines to while the game runs.
+// Before each logic step the lines added since the last step are read: "console <line>" runs the
+// console line at once; any other line lists key and mouse entries, comma separated, their steps
+// counted from this one: "steps:key:scan code[:steps held]" and the mouse entries of
+// GLIMRA_TEST_MOUSE. Each line read is logged, so the test knows when it took effect. The reads
+// are bounded, and a line too long or unreadable is logged and skipped.
+class ScriptedFeed
+{
+public:
+    ScriptedFeed() : path_(plat::GetEnv(kVariable)) {}
+
+    void BeforeStep(std::uint32_t step, ScriptedKeys& keys, ScriptedMouse& mouse)
+    {
+        if (path_.empty())
+            return;
+        std::unique_ptr<plat::File> file = plat::File::Open(path_, "rb");
+        if (!file || !file->Seek(offset_, SEEK_SET))
+            return;
+        char buffer[kMaxRead];
+        const std::size_t got = file->Read(buffer, sizeof buffer);
+        pending_.append(buffer, got);
+        offset_ += static_cast<std::int64_t>(got);
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1)
+            Take(pending_.substr(start, end - start), step, keys, mouse);
+        pending_.erase(0, start);
+        if (pending_.size() > kMaxLine)
+        {
+            Complain("a test input line is too long; skipped");
+            pending_.clear();
+            skipping_ = true;
+        }
+    }
+
+    static constexpr const char* kVariable = "GLIMRA_TEST_INPUT";
+
+private:
+    static constexpr std::size_t kMaxRead = 64 * 1024;
+    static constexpr std::size_t kMaxLine = 4096;
+
+    static void Complain(const std::string& why)
+    {
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning) << "Test input: " << why.c_str();
+    }
+
+    void Take(std::string line, std::uint32_t step, ScriptedKeys& keys, ScriptedMouse& mouse)
+    {
+        if (skipping_)
+        {
+            skipping_ = false; // the rest of the line that was too long
+            return;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            return;
+        QF::LogLine(QF::kLogApplication, QF::kLogInfo)
+            << "Test input at step " << step << ": " << line.c_str();
+        static constexpr std::string_view kConsole = "console ";
+        if (line.compare(0, kConsole.size(), kConsole) == 0)
+        {
+            if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
+                commands->ExecuteLine(QF::String(line.substr(kConsole.size()).c_str()));
+            return;
+        }
+        std::istringstream list(line);
+        std::string entry;
+        while (std::getline(list, entry, ','))
+        {
+            static constexpr std::string_view kKey = ":key:";
+            const std::size_t key = entry.find(kKey);
+            const bool read =
+                key != std::string::npos
+                    ? keys.Add(entry.substr(0, key) + ":" + entry.substr(key + kKey.size()), step)
+                    : mouse.Add(entry, step);
+            if (!read)
+                Complain("unreadable entry " + entry);
+        }
+    }
+
+    std::string path_;
+    std::int64_t offset_ = 0;
+    std::string pending_;
+    bool skipping_ = false;
+};
+
 class DefaultLoopHost final : public MainLoopHost
 {
 public:
@@ -286,6 +383,7 @@ public:
     void Update(float step) override
     {
         const std::uint32_t number = app_.GetLogicFrames() + 1;
+        feed_.BeforeStep(number, keys_, mouse_);
         keys_.BeforeStep(number);
         mouse_.BeforeStep(number);
         if (VQ::GameMgr* game = VQ::GameMgr::Instance())
@@ -303,6 +401,7 @@ private:
     ApplicationMgr& app_;
     ScriptedKeys keys_;
     ScriptedMouse mouse_;
+    ScriptedFeed feed_;
 };
 
 void StampFrame(const ApplicationMgr& app)

@@ -6,6 +6,7 @@
 #include "Game/Flow/GameMgr.h"
 #include "Game/Flow/GameState.h"
 #include "Game/Flow/SaveSlots.h"
+#include "Game/Flow/TestQueries.h"
 #include "Game/Objects/ObjectMgr.h"
 
 #include <string_view>
@@ -59,6 +60,7 @@ void GameMgr::RegisterGameCommands()
     commands->RegisterCommand("Tsk_Oprafe", &GameMgr::CmdOprafe);
     commands->RegisterCommand("Dbg_Lock", &GameMgr::CmdLock);
     commands->RegisterCommand("Game_FinishTutorial", &GameMgr::CmdFinishTutorial);
+    RegisterTestQueries(*commands);
 }
 
 void GameMgr::CmdSetState(const ArgumentList& args)

@@ -227,6 +227,15 @@ void HandleWorldClick(GameMgr& game, const plat::Vec2& point, bool rightButton)
         WalkPlayerTo(ray.origin + ray.direction * hits.groundT);
 }
 
+ObjectHandle ClickTarget(GameMgr& game, const plat::Vec2& point)
+{
+    const MovementGrid* grid = ActiveGrid();
+    if (point.x < kViewLeft || grid == nullptr)
+        return {};
+    const Hits hits = Pick(*grid, MakePickRay(game.GetMainCamera(), point), true);
+    return hits.ObjectInFront() && OffersAnything(*hits.object.Get()) ? hits.object : ObjectHandle();
+}
+
 void OpenInteractMenu(GameMgr& game, const plat::Vec2& point, const ObjectHandle& target)
 {
     const OBJ::ObjectMgr* objects = Objects();

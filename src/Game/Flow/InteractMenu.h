@@ -98,6 +98,9 @@ const char* ActionRefusal(const OBJ::Object& player, int action, const OBJ::Obje
 void UpdateHoverTarget(GameMgr& game, const plat::Vec2& point);
 // The click pick, in every step in which a button is down over the view.
 void HandleWorldClick(GameMgr& game, const plat::Vec2& point, bool rightButton);
+// What a right click at the point would open the menu of: the object in front of the ground
+// that offers something, or none.
+OBJ::ObjectHandle ClickTarget(GameMgr& game, const plat::Vec2& point);
 // Pauses the game and shows the panel; nothing when the target offers nothing.
 void OpenInteractMenu(GameMgr& game, const plat::Vec2& point, const OBJ::ObjectHandle& target);
 // The loaded menu "InGame", which the game's own panels hang in; null when it is not loaded.

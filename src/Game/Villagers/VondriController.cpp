@@ -737,7 +737,10 @@ void VondriController::ServeFrontRequest()
         DropFrontRequest();
         return;
     }
-    if (!ApproachTarget(*target, row->interactionDistance))
+    // A posture is taken where the villager is. Walking up to itself would first stand it up,
+    // and Stand, refused then as "not sitting", could never be started.
+    const bool posture = row->isSelfAction && target == owner;
+    if (!posture && !ApproachTarget(*target, row->interactionDistance))
         return;
     if (row->mustCarryTarget && !EnsureCarrying(*target))
         return;

@@ -1,8 +1,8 @@
 // The request queue, refusals and what happens to a villager when its village goes.
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Villagers/ActionInitiation.h"
-#include "Support/StandInPathFinder.h"
 #include "MindsFixture.h"
+#include "Support/StandInPathFinder.h"
 
 namespace minds
 {
@@ -137,6 +137,23 @@ TEST_F(ControllerTest, WaitEndsOnItsOwnAndTheQueueMovesOn)
     // Waiting for nobody turns the villager toward nobody.
     EXPECT_FLOAT_EQ(alpha_->orientation.z, facing.z);
     EXPECT_FLOAT_EQ(alpha_->orientation.w, facing.w);
+}
+
+TEST_F(ControllerTest, SitAndStandAskedForAreInitiatedWhereTheVillagerIs)
+{
+    objects_->SetHumanVondri(alpha_);
+    VondriController& c = Mind(alpha_);
+    TakeObjectLog();
+    for (const auto& [action, state] : {std::pair{kActionSit, kStateSitting}, {kActionStand, kStateStanding}})
+    {
+        c.RequestAction(action, alpha_);
+        for (int step = 0; step < 4 && !c.requestQueue.empty(); ++step)
+            c.Update(0.1f);
+        EXPECT_TRUE(c.requestQueue.empty()) << ActionName(action);
+        EXPECT_EQ(c.stateIndex, state) << ActionName(action);
+        // Stood up on the way to itself, the villager would be refused Stand as "not sitting".
+        EXPECT_EQ(TakeObjectLog(), std::vector<std::string>{}) << ActionName(action);
+    }
 }
 
 TEST_F(ControllerTest, TaskChoiceKeepsTheLowerIndexOnTiesAndNoneBelowZero)

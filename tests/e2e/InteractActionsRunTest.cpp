@@ -1,0 +1,368 @@
+// The actions of the interact menu started by the player with the mouse, offscreen: a new game
+// with the tutorial skipped, where the player's villager sits and stands, uses what its igloo
+// holds at the fire, goes out to gather, drops what it gathered, brings fish and snow home to the
+// shelf and goes to bed. Each lit button does what its action says (its initiation line in the
+// log, and the item, need or posture it changes); grey buttons show their reason in the tool
+// tip. The camera's wheel zoom, middle-button turn and the hover glow are seen in the pictures;
+// they and some of the menus are kept where the test runs as InteractActions-<name>.png
+// (scripts/gallery-actions runs it in docs/gallery/actions/).
+#include "GameRun.h"
+#include "Player.h"
+#include "Support/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+using e2e::Answer;
+using e2e::GameRun;
+using e2e::Number;
+using e2e::Player;
+
+constexpr const char* kPlayerName = "Aska";
+
+const char* const kScript = "Game_SetNewVillageName Glimmersby\n"
+                            "Game_SetNewVillagerName Aska\n"
+                            "Game_SetState NewGame\n"
+                            "Game_FinishTutorial\n"
+                            "Dbg_SetActionLogging 1\n";
+
+test::Picture Shot(GameRun& run, Player& player, const std::string& name)
+{
+    const std::string file = "InteractActions-" + name + ".png";
+    if (!player.Screenshot(file))
+        return {};
+    test::Picture picture = test::DecodePicture((run.Folder() / file).string());
+    test::WritePng(file, picture);
+    return picture;
+}
+
+class ActionGame
+{
+public:
+    explicit ActionGame(GameRun& run) : run_(run), player_(run) { player_.SetLabel("InteractActions"); }
+
+    Player& player() { return player_; }
+
+    // Clicks the action on the target and waits for its initiation line; the check then sees
+    // the state the action left.
+    bool Do(const std::string& selector, const std::string& action,
+            const std::function<bool(const Answer&)>& done = nullptr, const std::string& what = "")
+    {
+        const std::size_t before = run_.LogEntries().size();
+        if (!player_.OpenMenuOf(selector, Walks(selector)))
+            return false;
+        if (shots_.count(action) != 0)
+            Shot(run_, player_, shots_.at(action));
+        if (!player_.ClickWidget(action) ||
+            !player_.WaitForState("the menu to close after " + action,
+                                  [](const Answer& state) { return state.at("menu") == "0"; }))
+            return false;
+        std::string line = std::string(1, '"');
+        line.append(kPlayerName).append("\" initiated \"").append(action).append(1, '"');
+        if (!player_.WaitForState(
+                "the initiation of " + action,
+                [&](const Answer&)
+                {
+                    const std::vector<std::string> log = run_.LogEntries();
+                    return std::any_of(log.begin() + static_cast<long>(std::min(before, log.size())),
+                                       log.end(),
+                                       [&](const std::string& entry) { return entry.rfind(line, 0) == 0; });
+                }))
+            return false;
+        started_.insert(action);
+        return done == nullptr || player_.WaitForState(what.empty() ? action + " to be done" : what, done);
+    }
+
+    bool Walk(const std::string& selector) { return player_.WalkToward(selector); }
+
+    // Hovers over the grey button until its tool tip shows, and compares the tip's text.
+    bool GreyWithReason(const std::string& selector, const std::string& action, const std::string& reason)
+    {
+        if (!player_.OpenMenuOf(selector, Walks(selector)))
+            return false;
+        Answer button;
+        if (!player_.Ask("Test_WidgetPos " + action, &button) || button["found"] != "1")
+            return player_.Fail("no button " + action);
+        if (button["state"] != "0")
+            return player_.Fail(action + " is lit");
+        player_.Move(static_cast<float>(Number(button, "x")), static_cast<float>(Number(button, "y")));
+        Answer tip;
+        const bool shown =
+            player_.WaitForState("the tool tip of " + action, [&](const Answer&)
+                                 { return player_.Ask("Test_ToolTip", &tip) && tip["shown"] == "1"; });
+        if (!shown)
+            return false;
+        if (tip["text"] != reason)
+            return player_.Fail("the tool tip of " + action + " says \"" + tip["text"] + "\", not \"" +
+                                reason + "\"");
+        return Close();
+    }
+
+    bool Close() { return player_.CloseMenu(); }
+
+    const std::set<std::string>& Started() const { return started_; }
+
+    // Villagers walk on while the player comes up to them.
+    static bool Walks(const std::string& selector)
+    {
+        return selector.rfind("villager:", 0) == 0 || selector == "neighbour";
+    }
+
+private:
+    GameRun& run_;
+    Player player_;
+    std::set<std::string> started_;
+    // The menus kept as pictures, by the action clicked in them.
+    const std::map<std::string, std::string> shots_ = {
+        {"Sit", "menu-self"},           {"Eat", "menu-self-food"},       {"Burn Wood", "menu-fireplace"},
+        {"Gather Wood", "menu-forest"}, {"Give Item", "menu-neighbour"}, {"Sleep On", "menu-bed"}};
+};
+
+const auto Hands = [](const char* held) { return [=](const Answer& s) { return s.at("hands") == held; }; };
+// Back from a gathering visit with the item, doing nothing.
+const auto Back = [](const char* held)
+{ return [=](const Answer& s) { return s.at("hands") == held && s.at("perform") == "23"; }; };
+
+// The share of the pixels in the rectangle (screen units) that differ between the two.
+double ChangedIn(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1, float y1)
+{
+    if (!a.ok || !b.ok || a.argb.size() != b.argb.size())
+        return -1.0;
+    std::size_t changed = 0, counted = 0;
+    for (std::size_t i = 0; i < a.argb.size(); ++i)
+    {
+        const float x = static_cast<float>(i % a.width) / static_cast<float>(a.width);
+        const float y = static_cast<float>(i / a.width) / static_cast<float>(a.height);
+        if (x < x0 || x >= x1 || y < y0 || y >= y1)
+            continue;
+        ++counted;
+        changed += test::ChannelDifference(a.argb[i], b.argb[i]) > 16 ? 1 : 0;
+    }
+    return counted == 0 ? -1.0 : static_cast<double>(changed) / static_cast<double>(counted);
+}
+
+// The mean difference of the channels in the rectangle: a glow that pales a white igloo on white
+// snow moves many pixels a little.
+double MeanDifferenceIn(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1,
+                        float y1)
+{
+    if (!a.ok || !b.ok || a.argb.size() != b.argb.size())
+        return -1.0;
+    double sum = 0.0;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < a.argb.size(); ++i)
+    {
+        const float x = static_cast<float>(i % a.width) / static_cast<float>(a.width);
+        const float y = static_cast<float>(i / a.width) / static_cast<float>(a.height);
+        if (x < x0 || x >= x1 || y < y0 || y >= y1)
+            continue;
+        ++counted;
+        sum += test::ChannelDifference(a.argb[i], b.argb[i]);
+    }
+    return counted == 0 ? -1.0 : sum / static_cast<double>(counted);
+}
+
+// The same over the view, right of the heads-up panel.
+double Changed(const test::Picture& a, const test::Picture& b)
+{
+    return ChangedIn(a, b, 0.2f, 0.0f, 1.0f, 1.0f);
+}
+
+TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhatItSays)
+{
+    GameRun run(kScript);
+    run.SetEnv("GLIMRA_VIDEO", "offscreen");
+    run.SetEnv("GLIMRA_AUDIO", "null");
+    run.SetEnv("GLIMRA_TOOLKIT", "null");
+    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    ActionGame game(run);
+    Player& player = game.player();
+    ASSERT_TRUE(run.Start());
+    Answer state;
+    ASSERT_TRUE(player.WaitForState(
+        "the new game", [](const Answer& s) { return s.at("game") == "1"; }, &state))
+        << player.Why();
+
+    // At home: sitting and standing, then what the shelf holds, used at the fire.
+    ASSERT_TRUE(game.GreyWithReason("player", "Stand", "You are not sitting.")) << player.Why();
+    ASSERT_TRUE(game.Do(
+        "player", "Sit", [](const Answer& s) { return s.at("state") == "1"; }, "sitting"))
+        << player.Why();
+    ASSERT_TRUE(game.Do(
+        "player", "Stand", [](const Answer& s) { return s.at("state") == "0"; }, "standing"))
+        << player.Why();
+    ASSERT_TRUE(game.Do("shelf:Wood", "Pick Up", Hands("Wood"))) << player.Why();
+    ASSERT_TRUE(game.Do("fireplace", "Burn Wood", Hands("-"))) << player.Why();
+    ASSERT_TRUE(game.Do("shelf:Fish", "Pick Up", Hands("Fish"))) << player.Why();
+    ASSERT_TRUE(game.Do("fireplace", "Cook Fish", Hands("Food"))) << player.Why();
+    const double food = Number(state, "food");
+    ASSERT_TRUE(game.Do(
+        "player", "Eat", [&](const Answer& s) { return s.at("hands") == "-" && Number(s, "food") < food; },
+        "the food eaten"))
+        << player.Why();
+    ASSERT_TRUE(game.Do("shelf:Snow", "Pick Up", Hands("Snow"))) << player.Why();
+    ASSERT_TRUE(game.GreyWithReason("bed", "Sleep On", "You can't sleep while carrying an item."))
+        << player.Why();
+    ASSERT_TRUE(game.Do("fireplace", "Melt Snow", Hands("Water"))) << player.Why();
+    ASSERT_TRUE(player.Ask("Test_State", &state)) << player.Why();
+    const double water = Number(state, "water");
+    ASSERT_TRUE(game.Do(
+        "player", "Drink",
+        [&](const Answer& s) { return s.at("hands") == "-" && Number(s, "water") < water; },
+        "the water drunk"))
+        << player.Why();
+    ASSERT_TRUE(game.Do(
+        "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
+        << player.Why();
+
+    // Outdoors, the camera: the wheel, the middle button, the glow under the pointer.
+    ASSERT_TRUE(player.WaitSteps(30)) << player.Why();
+    player.Move(0.3f, 0.1f);
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    const test::Picture high = Shot(run, player, "outdoors-high");
+    player.Send("0:wheel:10");
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    const test::Picture low = Shot(run, player, "outdoors-low");
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    // What the falling snow and the hour change by themselves, against which the zoom and the turn are
+    // measured.
+    const test::Picture still = Shot(run, player, "outdoors-still");
+    player.Send("0:move:0.5:0.1,2:middle:10,4:move:0.6:0.1,7:move:0.7:0.1");
+    ASSERT_TRUE(player.WaitSteps(16)) << player.Why();
+    const test::Picture turned = Shot(run, player, "outdoors-turned");
+    const double itself = Changed(low, still);
+    EXPECT_GT(Changed(high, low), 3.0 * itself + 0.01) << "the wheel did not zoom";
+    EXPECT_GT(Changed(low, turned), 3.0 * itself + 0.01) << "the middle button did not turn the view";
+    // Back to the high view as it was, for the walks.
+    player.Send("0:wheel:-10,0:move:0.5:0.1,2:middle:10,4:move:0.4:0.1,7:move:0.3:0.1");
+    ASSERT_TRUE(player.WaitSteps(16)) << player.Why();
+    Answer home;
+    ASSERT_TRUE(player.Ask("Test_ScreenPos home", &home)) << player.Why();
+    ASSERT_EQ(home["hit"], "1") << "the igloo just left is out of reach: " << player.Why();
+    {
+        player.Move(0.3f, 0.1f);
+        ASSERT_TRUE(player.WaitSteps(6)) << player.Why();
+        const test::Picture plain = Shot(run, player, "igloo");
+        player.Move(static_cast<float>(Number(home, "hx")), static_cast<float>(Number(home, "hy")));
+        ASSERT_TRUE(player.WaitSteps(6)) << player.Why();
+        const test::Picture glowing = Shot(run, player, "igloo-glow");
+        // The igloo under the pointer changes far more than the view around it.
+        const float x = static_cast<float>(Number(home, "hx")), y = static_cast<float>(Number(home, "hy"));
+        const double glow = MeanDifferenceIn(plain, glowing, x - 0.05f, y - 0.05f, x + 0.05f, y + 0.05f);
+        const double around = MeanDifferenceIn(plain, glowing, 0.2f, 0.0f, 1.0f, 1.0f);
+        EXPECT_GT(glow, 3.0 * around + 1.0) << "no glow under the pointer: " << glow << " against " << around;
+    }
+
+    // Gathering, dropping, giving.
+    ASSERT_TRUE(game.Walk("forest")) << player.Why();
+    ASSERT_TRUE(game.Do("forest", "Gather Wood", Back("Wood"))) << player.Why();
+    // Nothing can be dropped into the trees: a few steps away first.
+    Answer me;
+    ASSERT_TRUE(player.Ask("Test_ScreenPos player", &me)) << player.Why();
+    player.Click(static_cast<float>(Number(me, "x")), static_cast<float>(Number(me, "y") + 0.25));
+    ASSERT_TRUE(player.WaitSteps(90)) << player.Why();
+    ASSERT_TRUE(game.Do("player", "Drop", Hands("-"))) << player.Why();
+    // Home again with the fish and the snow, to the shelf, and to bed.
+    for (const auto& [place, gather, item] :
+         {std::tuple{"hut", "Gather Fish", "Fish"}, {"mine", "Gather Snow", "Snow"}})
+    {
+        ASSERT_TRUE(game.Walk(place)) << player.Why();
+        ASSERT_TRUE(game.Do(place, gather, Back(item))) << player.Why();
+        ASSERT_TRUE(game.Walk("home")) << player.Why();
+        ASSERT_TRUE(game.Do(
+            "home", "Enter", [](const Answer& s) { return s.at("place") == "home"; }, "at home"))
+            << player.Why();
+        ASSERT_TRUE(game.Do("shelf", "Insert Item", Hands("-"))) << player.Why();
+        if (std::string(item) == "Fish")
+        {
+            ASSERT_TRUE(game.Do("exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }))
+                << player.Why();
+        }
+    }
+    ASSERT_TRUE(game.Do(
+        "bed", "Sleep On", [](const Answer& s) { return s.at("state") == "2"; }, "asleep"))
+        << player.Why();
+
+    player.Send("console App_Quit");
+    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+}
+
+// The villager's own gestures towards a neighbour met outdoors. Not run yet: the village lives on
+// at its own pace meanwhile, and a neighbour who picks something up, goes home or falls asleep
+// between the lit button and the player's arrival refuses the action, so the run is not yet the
+// same every time.
+TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourIsStartedByTheMouse)
+{
+    GameRun run(kScript);
+    run.SetEnv("GLIMRA_VIDEO", "offscreen");
+    run.SetEnv("GLIMRA_AUDIO", "null");
+    run.SetEnv("GLIMRA_TOOLKIT", "null");
+    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    ActionGame game(run);
+    Player& player = game.player();
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
+        << player.Why();
+    ASSERT_TRUE(game.Do(
+        "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
+        << player.Why();
+    ASSERT_TRUE(game.Walk("forest")) << player.Why();
+    ASSERT_TRUE(game.Do("forest", "Gather Wood", Back("Wood"))) << player.Why();
+
+    // A neighbour met outdoors: the one of the other gender if it is out, else whoever is. Its
+    // feelings are set so that every gesture, the kisses too, is one it may take.
+    std::string neighbour, name;
+    ASSERT_TRUE(player.WaitForState("a neighbour outdoors",
+                                    [&](const Answer&)
+                                    {
+                                        for (int slot = -1; slot < 8; ++slot)
+                                        {
+                                            Answer where;
+                                            const std::string selector =
+                                                slot < 0 ? "neighbour" : "villager:" + std::to_string(slot);
+                                            if (player.Ask("Test_ScreenPos " + selector, &where) &&
+                                                where["found"] == "1" && where["distance"] != "0.00")
+                                            {
+                                                neighbour = selector, name = where["name"];
+                                                return true;
+                                            }
+                                        }
+                                        return false;
+                                    }))
+        << player.Why();
+    player.Send("console Obj_SetAttraction " + name + " " + kPlayerName + " 1 1");
+    ASSERT_TRUE(game.Walk(neighbour)) << player.Why();
+    ASSERT_TRUE(game.Do(neighbour, "Give Item", Hands("-"))) << player.Why();
+    // News is what one has seen pass between two others: a player who has seen nothing has
+    // nothing to tell, and the button says so.
+    ASSERT_TRUE(player.OpenMenuOf(neighbour, true)) << player.Why();
+    Answer gossip;
+    ASSERT_TRUE(player.Ask("Test_WidgetPos Gossip", &gossip)) << player.Why();
+    ASSERT_TRUE(player.CloseMenu()) << player.Why();
+    if (gossip["state"] != "0")
+        ASSERT_TRUE(game.Do(neighbour, "Gossip")) << player.Why();
+    else
+        ASSERT_TRUE(game.GreyWithReason(neighbour, "Gossip", "You don't have anything to tell that person."))
+            << player.Why();
+    for (const char* action :
+         {"Insult", "Shove", "Wave", "Compliment", "Flirt", "Blow Kiss", "Hug", "Kiss", "Vondri Kiss"})
+    {
+        ASSERT_TRUE(game.Walk(neighbour)) << action << ": " << player.Why();
+        ASSERT_TRUE(game.Do(neighbour, action)) << player.Why();
+    }
+
+    player.Send("console App_Quit");
+    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The tutorial played as a player plays it, offscreen, with the mouse and keys only: the intro's
+// key, the first save slot, the new-character screen (typed names, a gender, the slider), then
+// each of the 25 steps the way its panel asks, every click aimed where the game says the object
+// or button is on the screen. A step that cannot be done from the screen fails the run with the
+// step's number and a screenshot. Then the pause menu, "Main Menu" (which saves) and "Quit"; a
+// second start loads the slot, and the game is where it was left.
+#include "GameRun.h"
+#include "Player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using e2e::Answer;
+using e2e::GameRun;
+using e2e::Number;
+using e2e::Player;
+
+constexpr int kEscape = 0x01;
+constexpr int kSpace = 0x39;
+
+// Right-click the object once a right click reaches it (a villager walking in may take a while).
+bool WhenReachable(Player& player, const std::string& selector)
+{
+    return player.WaitForState("the " + selector + " to be in reach of a right click",
+                               [&](const Answer&)
+                               {
+                                   Answer where;
+                                   return player.Ask("Test_ScreenPos " + selector, &where) &&
+                                          where["hit"] == "1";
+                               });
+}
+
+bool Outdoors(Player& player, const std::string& selector, const std::string& action)
+{
+    return player.WalkToward(selector) && player.Choose(selector, action);
+}
+
+// The camera play the snow mine's panel suggests: the wheel zooms in, the middle button turns.
+bool PlayWithTheCamera(Player& player)
+{
+    player.Send("0:wheel:3");
+    player.Send("0:move:0.6:0.5,2:middle:12,4:move:0.7:0.5,8:move:0.8:0.5");
+    Answer state;
+    return player.Ask("Test_State", &state);
+}
+
+struct Step
+{
+    const char* what;
+    std::function<bool(Player&)> play;
+};
+
+std::vector<Step> Steps()
+{
+    const auto choose = [](const char* selector, const char* action)
+    { return [=](Player& p) { return p.Choose(selector, action); }; };
+    const auto outdoors = [](const char* selector, const char* action)
+    { return [=](Player& p) { return Outdoors(p, selector, action); }; };
+    return {
+        {"pick up the wood", choose("shelf:Wood", "Pick Up")},
+        {"burn the wood", choose("fireplace", "Burn Wood")},
+        {"pick up the fish", choose("shelf:Fish", "Pick Up")},
+        {"cook the fish", choose("fireplace", "Cook Fish")},
+        {"eat the food", choose("player", "Eat")},
+        {"pick up the snow", choose("shelf:Snow", "Pick Up")},
+        {"melt the snow", choose("fireplace", "Melt Snow")},
+        {"drink the water", choose("player", "Drink")},
+        {"leave the igloo", choose("exit", "Exit")},
+        {"gather wood", outdoors("forest", "Gather Wood")},
+        {"go home", outdoors("home", "Enter")},
+        {"shelve the wood", choose("shelf", "Insert Item")},
+        {"leave the igloo", choose("exit", "Exit")},
+        {"gather fish", outdoors("hut", "Gather Fish")},
+        {"go home", outdoors("home", "Enter")},
+        {"shelve the fish", choose("shelf", "Insert Item")},
+        {"leave the igloo", choose("exit", "Exit")},
+        {"gather snow", [](Player& p) { return PlayWithTheCamera(p) && Outdoors(p, "mine", "Gather Snow"); }},
+        {"go home", outdoors("home", "Enter")},
+        {"shelve the snow", choose("shelf", "Insert Item")},
+        {"wave to the neighbour",
+         [](Player& p) { return WhenReachable(p, "neighbour") && p.Choose("neighbour", "Wave"); }},
+        {"hug the neighbour", choose("neighbour", "Hug")},
+        {"kiss the neighbour", choose("neighbour", "Vondri Kiss")},
+        {"sleep", choose("bed", "Sleep On")},
+        {"wake and go out",
+         [](Player& p)
+         {
+             return p.WaitForState("the villager to wake",
+                                   [](const Answer& s) { return s.at("state") != "2"; }) &&
+                    p.Choose("exit", "Exit");
+         }},
+    };
+}
+
+// The tutorial's step, as the game reports it.
+int StepOf(const Answer& state)
+{
+    return static_cast<int>(Number(state, "step"));
+}
+
+bool Near(const Answer& a, const Answer& b, const char* field, double tolerance)
+{
+    return std::fabs(Number(a, field) - Number(b, field)) <= tolerance;
+}
+
+TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesOnWhereItLeft)
+{
+    GameRun run("");
+    run.SetEnv("GLIMRA_VIDEO", "offscreen");
+    run.SetEnv("GLIMRA_AUDIO", "null");
+    run.SetEnv("GLIMRA_TOOLKIT", "null");
+    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    Player player(run);
+    player.SetLabel("TutorialPlayRun");
+    ASSERT_TRUE(run.Start());
+
+    // The intro waits for a key; the first slot is empty, so it leads to a new villager.
+    ASSERT_TRUE(player.WaitForState("the intro",
+                                    [&](const Answer&)
+                                    {
+                                        Answer intro;
+                                        return player.Ask("Test_WidgetPos IntroPress", &intro) &&
+                                               intro["found"] == "1";
+                                    }))
+        << player.Why();
+    player.Press(kSpace);
+    ASSERT_TRUE(player.ClickWidget("Slot0")) << player.Why();
+    ASSERT_TRUE(player.TypeInto("VillageField", "Frostvik")) << player.Why();
+    ASSERT_TRUE(player.TypeInto("VillagerField", "Tova Lind")) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Female")) << player.Why();
+    ASSERT_TRUE(player.WaitSteps(6)) << player.Why();
+    Answer slider;
+    ASSERT_TRUE(player.Ask("Test_WidgetPos AttributeSlider", &slider)) << player.Why();
+    // A quarter of the way along, towards "Body".
+    const float sliderLeft = static_cast<float>(Number(slider, "x") - Number(slider, "w") / 2.0);
+    player.Click(sliderLeft + static_cast<float>(Number(slider, "w")) * 0.25f,
+                 static_cast<float>(Number(slider, "y")));
+    ASSERT_TRUE(player.WaitSteps(8)) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Start")) << player.Why();
+    Answer state;
+    ASSERT_TRUE(player.WaitForState(
+        "the new game", [](const Answer& s) { return s.at("game") == "1"; }, &state))
+        << player.Why();
+    const std::vector<std::string> log = run.LogEntries();
+    const auto logged = [&](const std::string& text)
+    { return std::find(log.begin(), log.end(), text) != log.end(); };
+    EXPECT_TRUE(logged("Setting Village Name to Frostvik"));
+    EXPECT_TRUE(logged("Setting Villager Name to Tova Lind"));
+    EXPECT_TRUE(logged("New Human Villager will be Female"));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::string& entry)
+                            { return entry.rfind("Setting Villager Attributes to 0.7", 0) == 0; }));
+
+    const std::vector<Step> steps = Steps();
+    for (int n = 0; n < static_cast<int>(steps.size()); ++n)
+    {
+        ASSERT_EQ(StepOf(state), n) << "the tutorial is not where the player is";
+        ASSERT_TRUE(steps[n].play(player)) << "step " << n << " (" << steps[n].what << "): " << player.Why();
+        ASSERT_TRUE(player.WaitForState(
+            "tutorial step " + std::to_string(n + 1), [n](const Answer& s) { return StepOf(s) > n; }, &state))
+            << "step " << n << " (" << steps[n].what << "): " << player.Why();
+    }
+    ASSERT_EQ(StepOf(state), 25);
+    ASSERT_EQ(state["place"], "outdoors");
+
+    // Once the villager stands outside its door, the pause menu; paused, the game stands still,
+    // so what the save holds is what the player saw last.
+    Answer before = state;
+    ASSERT_TRUE(player.WaitForState("the villager to stand still",
+                                    [&](const Answer& now)
+                                    {
+                                        const bool still =
+                                            Near(now, before, "x", 0.001) && Near(now, before, "y", 0.001);
+                                        before = now;
+                                        return still && player.WaitSteps(10);
+                                    }))
+        << player.Why();
+    player.Press(kEscape);
+    Answer left;
+    ASSERT_TRUE(player.WaitForState(
+        "the pause menu", [](const Answer& s) { return s.at("pauses") != "0"; }, &left))
+        << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Main Menu")) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Quit")) << player.Why();
+    ASSERT_TRUE(run.Wait()) << run.LastSeen();
+    ASSERT_EQ(run.ExitCode(), 0);
+    ASSERT_TRUE(run.ReadFile("Saves/VQSave00.sav").has_value());
+
+    player.Restart();
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(player.WaitForState("the intro",
+                                    [&](const Answer&)
+                                    {
+                                        Answer intro;
+                                        return player.Ask("Test_WidgetPos IntroPress", &intro) &&
+                                               intro["found"] == "1";
+                                    }))
+        << player.Why();
+    player.Press(kSpace);
+    ASSERT_TRUE(player.ClickWidget("Slot0")) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Play")) << player.Why();
+    Answer loaded;
+    ASSERT_TRUE(player.WaitForState(
+        "the loaded game", [](const Answer& s) { return s.at("game") == "1"; }, &loaded))
+        << player.Why();
+    EXPECT_EQ(loaded["step"], left["step"]);
+    EXPECT_EQ(loaded["place"], left["place"]);
+    EXPECT_TRUE(Near(loaded, left, "x", 0.05) && Near(loaded, left, "y", 0.05))
+        << "left at " << left["x"] << " " << left["y"] << ", loaded at " << loaded["x"] << " " << loaded["y"];
+    EXPECT_EQ(loaded["hands"], left["hands"]);
+    EXPECT_EQ(loaded["shelf"], left["shelf"]);
+    for (const char* need : {"body", "mind", "food", "water", "shelter"})
+        EXPECT_TRUE(Near(loaded, left, need, 0.02)) << need << ": " << left[need] << " then " << loaded[need];
+    EXPECT_EQ(loaded["date"], left["date"]);
+    EXPECT_EQ(loaded["time"].substr(0, 2), left["time"].substr(0, 2));
+    player.Send("console App_Quit");
+    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+}
+
+} // namespace
