@@ -299,6 +299,28 @@ void ResampleArgb(const std::uint32_t* src, std::uint32_t srcWidth, std::uint32_
         std::memcpy(dst, src, static_cast<std::size_t>(dstWidth) * dstHeight * sizeof(std::uint32_t));
         return;
     }
+    if (!point && srcWidth == 2 * dstWidth && srcHeight == 2 * dstHeight)
+    {
+        // The next level of a mip chain: four texels each, two channels at a time in 16-bit lanes
+        // (four bytes and the rounding fit in ten bits).
+        constexpr std::uint32_t kLanes = 0x00FF00FFu;
+        for (std::uint32_t dy = 0; dy < dstHeight; ++dy)
+        {
+            const std::uint32_t* top = src + static_cast<std::size_t>(2 * dy) * srcWidth;
+            const std::uint32_t* bottom = top + srcWidth;
+            std::uint32_t* out = dst + static_cast<std::size_t>(dy) * dstWidth;
+            for (std::uint32_t dx = 0; dx < dstWidth; ++dx)
+            {
+                const std::uint32_t a = top[2 * dx], b = top[2 * dx + 1], c = bottom[2 * dx],
+                                    d = bottom[2 * dx + 1];
+                const std::uint32_t even = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + 0x00020002u;
+                const std::uint32_t odd = ((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) +
+                                          ((d >> 8) & kLanes) + 0x00020002u;
+                out[dx] = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
+            }
+        }
+        return;
+    }
     // The footprints along a row are the same for every row: the divisions leave the texel loop.
     const auto footprint = [point](std::uint32_t d, std::uint32_t from, std::uint32_t to)
     {
