@@ -24,10 +24,10 @@ namespace bench
 
 struct ProcessRun
 {
-    bool ended = false;      // by itself, with exit code 0, within the bound
-    double seconds = 0.0;    // from fork to its end
-    std::string log;         // VQ.html as it was left
-    std::string failure;     // what went wrong, when it did
+    bool ended = false;   // by itself, with exit code 0, within the bound
+    double seconds = 0.0; // from fork to its end
+    std::string log;      // VQ.html as it was left
+    std::string failure;  // what went wrong, when it did
 };
 
 class GameProcess
@@ -135,7 +135,8 @@ public:
         if (open == std::string::npos)
             return std::nullopt;
         std::string number = log.substr(open + 1, at - open - 1);
-        if (const std::size_t entry = number.find(']'); number.rfind('[', 0) == 0 && entry != std::string::npos)
+        if (const std::size_t entry = number.find(']');
+            number.rfind('[', 0) == 0 && entry != std::string::npos)
             number.erase(0, entry + 1); // the entry's number
         try
         {

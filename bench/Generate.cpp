@@ -5,13 +5,13 @@
 // there; BM_NewGame* time the real thing: the program started on the headless or the offscreen
 // device, a new game of one village, and the generation's own time as the game logs it
 // ("seconds to GenerateVillage"). Goals: 0.15 s headless, 0.3 s offscreen.
-#include "GameProcess.h"
 #include "Foundation/LogMgr.h"
 #include "Foundation/String.h"
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectMgr.h"
-#include "Support/StandIns.h"
 #include "Game/World/VillageMgr.h"
+#include "GameProcess.h"
+#include "Support/StandIns.h"
 
 #include <benchmark/benchmark.h>
 

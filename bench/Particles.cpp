@@ -1,11 +1,11 @@
 // 5,000, 20,000 or 80,000 live particles stepped and drawn every frame at 800 x 600, in twenty
 // systems spread over a 20 x 6 x 20 box in front of the camera: two fifths smoke billboards, a
-// fifth each spinning variable billboards, flames cycling their frames and point sprites. BM_ParticleFrame runs
-// the whole frame on the GL device (llvmpipe with GLIMRA_VIDEO=offscreen) and reports how long
-// the particle step and the particles' draw took in it; BM_ParticleCpu runs the same step and
-// draw with the batches' do-nothing device, which is our code alone. "ns/particle" is the time
-// of a frame (BM_ParticleFrame) or of our step and draw (BM_ParticleCpu) per live particle,
-// which should not grow with the count.
+// fifth each spinning variable billboards, flames cycling their frames and point sprites. BM_ParticleFrame
+// runs the whole frame on the GL device (llvmpipe with GLIMRA_VIDEO=offscreen) and reports how long the
+// particle step and the particles' draw took in it; BM_ParticleCpu runs the same step and draw with the
+// batches' do-nothing device, which is our code alone. "ns/particle" is the time of a frame
+// (BM_ParticleFrame) or of our step and draw (BM_ParticleCpu) per live particle, which should not grow with
+// the count.
 #include "GlBenchDevice.h"
 
 #include "Display/IBResourceMgr.h"
@@ -77,7 +77,8 @@ public:
         for (int i = 0; i < 4; ++i)
         {
             zr::ParticleSystemHandle spin = zr::CreateVillagerEffectParticles();
-            FillImages<zr::VariableBillboardImageParticle>(*spin, perSystem, random, {0.0f, 0.0f, 0.25f, 0.25f});
+            FillImages<zr::VariableBillboardImageParticle>(*spin, perSystem, random,
+                                                           {0.0f, 0.0f, 0.25f, 0.25f});
             for (zr::Particle* p = spin->particles; p != nullptr; p = p->next)
             {
                 auto& v = static_cast<zr::VariableBillboardImageParticle&>(*p);
@@ -234,6 +235,11 @@ void BM_ParticleCpu(benchmark::State& state)
     }
     zr::ParticleMgr::Release();
 }
-BENCHMARK(BM_ParticleCpu)->ArgName("particles")->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleCpu)
+    ->ArgName("particles")
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

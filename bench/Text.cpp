@@ -4,8 +4,8 @@
 // letters drawn; "us/text" is what a text adds to the bare frame of the same run, which should
 // not grow with the count.
 // Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
-#include "GlBenchDevice.h"
 #include "Display/QuadSupport.h"
+#include "GlBenchDevice.h"
 
 #include "Display/DisplayDevice.h"
 
@@ -80,6 +80,13 @@ void BM_TextFrame(benchmark::State& state)
     zr::test::StopOverlayLayers();
     gl.Close();
 }
-BENCHMARK(BM_TextFrame)->ArgName("texts")->Arg(0)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextFrame)
+    ->ArgName("texts")
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -94,7 +94,8 @@ void GiveFace(Object* villager, const VillagerIdentity& identity, std::vector<Te
         VQ::OBJ::FindComponent<VQ::OBJ::ControllerLink>(villager, VQ::OBJ::kDataController);
     const FaceLayerPrefixes layers =
         FaceLayersFor(controller != nullptr ? controller->IsMale() : identity.male);
-    face->SetFirstTexture(ComposeFaceTexture(identity.look, layers.face, layers.eye, layers.hair, keptLayers));
+    face->SetFirstTexture(
+        ComposeFaceTexture(identity.look, layers.face, layers.eye, layers.hair, keptLayers));
 }
 
 void LogStep(const char* text)

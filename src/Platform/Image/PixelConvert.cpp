@@ -313,7 +313,8 @@ void ResampleArgb(const std::uint32_t* src, std::uint32_t srcWidth, std::uint32_
             {
                 const std::uint32_t a = top[2 * dx], b = top[2 * dx + 1], c = bottom[2 * dx],
                                     d = bottom[2 * dx + 1];
-                const std::uint32_t even = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + 0x00020002u;
+                const std::uint32_t even =
+                    (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + 0x00020002u;
                 const std::uint32_t odd = ((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) +
                                           ((d >> 8) & kLanes) + 0x00020002u;
                 out[dx] = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);

@@ -7,9 +7,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
-#include <iterator>
 
 using namespace VQ::OBJ;
 using objtest::U32Bytes;

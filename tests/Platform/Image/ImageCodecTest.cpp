@@ -292,15 +292,15 @@ TEST(ImageCodec, ResamplingAveragesEachTargetTexelsFootprint)
         bool point;
     };
     const Case cases[] = {
-        {8, 8, 8, 8, false},   // the same size: a copy
-        {8, 6, 4, 3, false},   // the halving of a mip chain
-        {16, 2, 8, 1, false},  // the halving down to one row
-        {1, 8, 1, 4, false},   // a one-texel column halves along one direction only
-        {7, 5, 3, 2, false},   // uneven footprints of 2 and 3 texels
-        {9, 9, 2, 2, false},   // footprints of 4 and 5 texels a side
-        {3, 2, 7, 5, false},   // enlarging repeats texels
-        {8, 8, 3, 3, true},    // point filtering keeps one texel of a larger footprint
-        {5, 4, 10, 3, false},  // wider and lower at once
+        {8, 8, 8, 8, false},  // the same size: a copy
+        {8, 6, 4, 3, false},  // the halving of a mip chain
+        {16, 2, 8, 1, false}, // the halving down to one row
+        {1, 8, 1, 4, false},  // a one-texel column halves along one direction only
+        {7, 5, 3, 2, false},  // uneven footprints of 2 and 3 texels
+        {9, 9, 2, 2, false},  // footprints of 4 and 5 texels a side
+        {3, 2, 7, 5, false},  // enlarging repeats texels
+        {8, 8, 3, 3, true},   // point filtering keeps one texel of a larger footprint
+        {5, 4, 10, 3, false}, // wider and lower at once
     };
     for (const Case& c : cases)
     {
