@@ -1,13 +1,17 @@
 // Generating and releasing a village headless, for 100 different names: the ground, the lake,
 // the shading, the sections, the movement grid with its height tree, and the population (the
 // resource places, eight furnished igloos with their villagers, the plants and their decals).
-// The target is a median of at most 50 ms per village.
+// The target is a median of at most 50 ms per village. Stand-ins take the faces and portraits
+// there; BM_NewGame* time the real thing: the program started on the headless or the offscreen
+// device, a new game of one village, and the generation's own time as the game logs it
+// ("seconds to GenerateVillage"). Goals: 0.15 s headless, 0.3 s offscreen.
 #include "Foundation/LogMgr.h"
 #include "Foundation/String.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/NewVillage.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/World/VillageMgr.h"
+#include "GameProcess.h"
 #include "Support/StandIns.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +46,48 @@ BENCHMARK(BM_Generate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void NewGame(benchmark::State& state, const char* video, double goal)
+{
+    const bench::GameProcess game(GLIMRA_GAME_DIR, "Game_SetNewVillageName Glimmersby\n"
+                                                   "Game_SetState NewGame\n"
+                                                   "Wait 0.1\n"
+                                                   "App_Quit\n");
+    for (auto _ : state)
+    {
+        const bench::ProcessRun run =
+            game.Run({std::string("GLIMRA_VIDEO=") + video, "GLIMRA_AUDIO=null", "GLIMRA_TOOLKIT=null"});
+        const auto seconds = bench::GameProcess::LoggedNumberBefore(run.log, " seconds to GenerateVillage");
+        if (!run.ended || !seconds)
+        {
+            state.SkipWithError(run.ended ? "the log holds no generation time" : run.failure.c_str());
+            return;
+        }
+        state.SetIterationTime(*seconds);
+    }
+    state.counters["goal_s"] = goal;
+}
+
+void BM_NewGameHeadless(benchmark::State& state)
+{
+    NewGame(state, "headless", 0.15);
+}
+void BM_NewGameOffscreen(benchmark::State& state)
+{
+    NewGame(state, "offscreen", 0.3);
+}
+BENCHMARK(BM_NewGameHeadless)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_NewGameOffscreen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 } // namespace

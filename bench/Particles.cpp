@@ -1,9 +1,11 @@
-// 20,000 live particles stepped and drawn every frame at 800 x 600: 8,000 smoke billboards,
-// 4,000 spinning variable billboards, 4,000 flames cycling their frames and 4,000 point sprites,
-// in twenty systems spread over a 20 x 6 x 20 box in front of the camera. BM_ParticleFrame runs
-// the whole frame on the GL device (llvmpipe with GLIMRA_VIDEO=offscreen) and reports how long
-// the particle step and the particles' draw took in it; BM_ParticleCpu runs the same step and
-// draw with the batches' do-nothing device, which is our code alone.
+// 5,000, 20,000 or 80,000 live particles stepped and drawn every frame at 800 x 600, in twenty
+// systems spread over a 20 x 6 x 20 box in front of the camera: two fifths smoke billboards, a
+// fifth each spinning variable billboards, flames cycling their frames and point sprites. BM_ParticleFrame
+// runs the whole frame on the GL device (llvmpipe with GLIMRA_VIDEO=offscreen) and reports how long the
+// particle step and the particles' draw took in it; BM_ParticleCpu runs the same step and draw with the
+// batches' do-nothing device, which is our code alone. "ns/particle" is the time of a frame
+// (BM_ParticleFrame) or of our step and draw (BM_ParticleCpu) per live particle, which should not grow with
+// the count.
 #include "GlBenchDevice.h"
 
 #include "Display/IBResourceMgr.h"
@@ -62,19 +64,21 @@ void FillImages(zr::ParticleSystem& system, int count, Random& random, const zr:
 class ParticleScene
 {
 public:
-    ParticleScene()
+    // perSystem particles in each of the twenty systems.
+    explicit ParticleScene(int perSystem)
     {
         Random random;
         for (int i = 0; i < 8; ++i)
         {
             zr::ParticleSystemHandle smoke = zr::CreateBillboardParticles();
-            FillImages<zr::BillboardImageParticle>(*smoke, 1000, random, {0.25f, 0.0f, 0.5f, 0.25f});
+            FillImages<zr::BillboardImageParticle>(*smoke, perSystem, random, {0.25f, 0.0f, 0.5f, 0.25f});
             systems_.push_back(smoke);
         }
         for (int i = 0; i < 4; ++i)
         {
             zr::ParticleSystemHandle spin = zr::CreateVillagerEffectParticles();
-            FillImages<zr::VariableBillboardImageParticle>(*spin, 1000, random, {0.0f, 0.0f, 0.25f, 0.25f});
+            FillImages<zr::VariableBillboardImageParticle>(*spin, perSystem, random,
+                                                           {0.0f, 0.0f, 0.25f, 0.25f});
             for (zr::Particle* p = spin->particles; p != nullptr; p = p->next)
             {
                 auto& v = static_cast<zr::VariableBillboardImageParticle&>(*p);
@@ -89,7 +93,7 @@ public:
         for (int i = 0; i < 4; ++i)
         {
             zr::ParticleSystemHandle fire = zr::CreateFireParticles();
-            FillImages<zr::BillboardImageParticle>(*fire, 1000, random, {0.0f, 0.0f, 0.25f, 1.0f});
+            FillImages<zr::BillboardImageParticle>(*fire, perSystem, random, {0.0f, 0.0f, 0.25f, 1.0f});
             for (zr::Particle* p = fire->particles; p != nullptr; p = p->next)
             {
                 p->updateCallback = &zr::FlameParticleUpdate;
@@ -104,7 +108,7 @@ public:
             // Stepped particle by particle, as the terrain's step needs a viewed villager.
             dots->updateCallback = nullptr;
             dots->stateBits &= ~zr::kStateSystemUpdates;
-            for (int k = 0; k < 1000; ++k)
+            for (int k = 0; k < perSystem; ++k)
             {
                 auto* p = zr::test::EmitTestParticle<zr::PointSpriteParticle>(*dots);
                 p->position = random.InBox();
@@ -165,7 +169,7 @@ void BM_ParticleFrame(benchmark::State& state)
         render->clearColor = 0xFF203040u;
         const plat::Viewport screen{0, 0, kWidth, kHeight, 0.0f, 1.0f};
         {
-            ParticleScene scene;
+            ParticleScene scene(int(state.range(0)) / 20);
             auto frame = [&](double* step, double* draw)
             {
                 auto t0 = std::chrono::steady_clock::now();
@@ -196,6 +200,7 @@ void BM_ParticleFrame(benchmark::State& state)
             state.counters["step_ms"] = step / n;
             state.counters["draw_ms"] = draw / n;
             state.counters["ours_share"] = (step + draw) / total;
+            state.counters["ns/particle"] = total * 1e6 / n / scene.Live();
         }
         zr::ParticleMgr::Release();
         zr::SetParticleEffectSource(nullptr);
@@ -203,23 +208,38 @@ void BM_ParticleFrame(benchmark::State& state)
     zr::IBResourceMgr::Release();
     gl.Close();
 }
-BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParticleFrame)
+    ->ArgName("particles")
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ParticleCpu(benchmark::State& state)
 {
     zr::ParticleMgr* mgr = zr::ParticleMgr::AddRef();
     mgr->SetSortedDrawing(true);
     {
-        ParticleScene scene;
+        ParticleScene scene(int(state.range(0)) / 20);
+        double seconds = 0.0;
         for (auto _ : state)
         {
+            const auto start = std::chrono::steady_clock::now();
             scene.Step(*mgr);
             mgr->DrawAll(0.5f * kStep);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         state.counters["live"] = scene.Live();
+        state.counters["ns/particle"] = seconds * 1e9 / double(state.iterations()) / scene.Live();
     }
     zr::ParticleMgr::Release();
 }
-BENCHMARK(BM_ParticleCpu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleCpu)
+    ->ArgName("particles")
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

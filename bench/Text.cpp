@@ -1,9 +1,11 @@
 // Screen text at 800 x 600 on the GL device: one frame of the fixed scene with its 2D overlay,
-// bare and with 2,000 short texts (a villager's name and a number, as name tags and debug lines
-// are), each submitted anew every frame as the game does. "glyphs/s" counts the letters drawn.
+// bare and with 500, 2,000 and 8,000 short texts (a villager's name and a number, as name tags
+// and debug lines are), each submitted anew every frame as the game does. "glyphs/s" counts the
+// letters drawn; "us/text" is what a text adds to the bare frame of the same run, which should
+// not grow with the count.
 // Run with GLIMRA_VIDEO=offscreen for llvmpipe without a display.
-#include "GlBenchDevice.h"
 #include "Display/QuadSupport.h"
+#include "GlBenchDevice.h"
 
 #include "Display/DisplayDevice.h"
 
@@ -12,6 +14,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,17 +60,33 @@ void BM_TextFrame(benchmark::State& state)
         const zr::test::SceneFeatures noFilter{true, true, true, false}; // the everyday frame
         scene.Frame(kWidth, kHeight, noFilter, overlay); // programs, fonts and atlases on first use
         glFinish();
+        double seconds = 0.0;
         for (auto _ : state)
         {
+            const auto start = std::chrono::steady_clock::now();
             scene.Frame(kWidth, kHeight, noFilter, overlay);
             glFinish(); // the rasteriser's work belongs to the frame
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
+        const double frameUs = seconds * 1e6 / double(state.iterations());
+        static double bareUs = -1.0; // the count 0 runs first
+        if (count == 0)
+            bareUs = frameUs;
+        else if (bareUs >= 0.0)
+            state.counters["us/text"] = (frameUs - bareUs) / count;
         state.counters["glyphs/s"] =
             benchmark::Counter(static_cast<double>(glyphs * state.iterations()), benchmark::Counter::kIsRate);
     }
     zr::test::StopOverlayLayers();
     gl.Close();
 }
-BENCHMARK(BM_TextFrame)->ArgName("texts")->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextFrame)
+    ->ArgName("texts")
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Platform/Image/TextureLoader.h"
 #include "Platform/System/File.h"
 
+#include <string>
 #include <strings.h>
 
 namespace zr
@@ -130,9 +131,12 @@ plat::Result TextureFileResource::Load()
     if (!device)
         return plat::kFail;
 
+    // The file is read once: its kind comes from the header of the bytes a 2D texture is made of.
+    std::string bytes;
+    const bool read = plat::File::ReadAll(name_, bytes, false);
     plat::ImageInfo info;
     kind_ = kTextureNone;
-    if (plat::Succeeded(plat::GetImageInfoFromFile(name_, &info)))
+    if (read && plat::Succeeded(plat::GetImageInfoFromMemory(bytes.data(), bytes.size(), &info)))
     {
         if (info.resourceType == plat::ResourceType::Texture)
             kind_ = kTexture2D;
@@ -157,7 +161,8 @@ plat::Result TextureFileResource::Load()
     creation.pool = surfaceDesc_.pool;
     plat::Result r = plat::kOk;
     if (kind_ == kTexture2D)
-        r = plat::CreateTextureFromFile(device.Get(), name_, creation, nullptr, &texture_);
+        r = plat::CreateTextureFromMemory(device.Get(), bytes.data(), bytes.size(), creation, nullptr,
+                                          &texture_);
     else if (kind_ == kTextureCube)
         r = plat::CreateCubeTextureFromFile(device.Get(), name_, creation, nullptr, &cubeTexture_);
     else if (kind_ == kTextureVolume)

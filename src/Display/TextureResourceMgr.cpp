@@ -176,7 +176,13 @@ void TextureResourceMgr::ReleaseTextureFile(TextureFileResource* resource)
 
 void TextureResourceMgr::ReleaseRenderTarget(TextureRenderTargetResource* resource)
 {
-    ReleaseFrom(renderTargets_, resource);
+    // Going for good, a target has no contents to keep: a loss would copy them back first.
+    auto it = std::find(renderTargets_.begin(), renderTargets_.end(), resource);
+    if (resource == nullptr || it == renderTargets_.end())
+        return;
+    renderTargets_.erase(it);
+    resource->OnDestroyDevice();
+    delete resource;
 }
 
 void TextureResourceMgr::ReleaseHLSLTexture(TextureHLSLResource* resource)

@@ -4,6 +4,7 @@
 #include "Platform/System/File.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -98,6 +99,16 @@ struct LogMgr::Impl : QF::PoolObject
     QF::String fileName;
     unsigned flushInterval = 0;
     unsigned pending = 0;
+    // Held open between flushes: a log that flushes every entry opened the file for each one.
+    // Each flush hands its lines to the system, so a crash loses nothing the log had written.
+    std::unique_ptr<plat::File> file;
+
+    plat::File* OpenFile()
+    {
+        if (!file)
+            file = plat::File::Open(fileName.CStr(), "a");
+        return file.get();
+    }
 
     void FreeRing()
     {
@@ -118,9 +129,13 @@ LogMgr::LogMgr(const char* fileName, const LogColourSet* colours, unsigned colou
     impl_->hasFile = true;
     impl_->fileName = fileName;
     // A file that cannot be created now is not reported: every flush tries to append again.
-    if (auto file = plat::File::Open(impl_->fileName.CStr(), "w"))
-        WriteHeader(*file, colours, colours != nullptr ? colourCount : 0, styles,
+    impl_->file = plat::File::Open(impl_->fileName.CStr(), "w");
+    if (impl_->file)
+    {
+        WriteHeader(*impl_->file, colours, colours != nullptr ? colourCount : 0, styles,
                     styles != nullptr ? styleCount : 0);
+        impl_->file->Flush();
+    }
 }
 
 LogMgr::~LogMgr()
@@ -128,8 +143,9 @@ LogMgr::~LogMgr()
     Flush();
     if (impl_->hasFile)
     {
-        if (auto file = plat::File::Open(impl_->fileName.CStr(), "a"))
+        if (plat::File* file = impl_->OpenFile())
             file->WriteText(kFooter);
+        impl_->file.reset();
     }
     impl_->FreeRing();
     delete impl_;
@@ -169,8 +185,8 @@ void LogMgr::Flush()
         m.pending = 0;
         return;
     }
-    auto file = plat::File::Open(m.fileName.CStr(), "a");
-    if (!file)
+    plat::File* file = m.OpenFile();
+    if (file == nullptr)
     {
         m.pending = 0;
         return;
@@ -185,6 +201,7 @@ void LogMgr::Flush()
             EscapeMarkup(record.entry.GetCStr()).c_str());
         --m.pending;
     }
+    file->Flush();
 }
 
 void LogMgr::SetHistorySize(unsigned n)

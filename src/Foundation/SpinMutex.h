@@ -19,7 +19,7 @@ class SpinMutex
 public:
     void Lock()
     {
-        const std::thread::id me = std::this_thread::get_id();
+        const void* me = ThisThread();
         if (owner_.load(std::memory_order_relaxed) == me)
         {
             ++depth_;
@@ -41,7 +41,7 @@ public:
 
     bool TryLock()
     {
-        const std::thread::id me = std::this_thread::get_id();
+        const void* me = ThisThread();
         if (owner_.load(std::memory_order_relaxed) == me)
         {
             ++depth_;
@@ -57,22 +57,30 @@ public:
     {
         if (--depth_ != 0)
             return;
-        owner_.store(std::thread::id(), std::memory_order_relaxed);
+        owner_.store(nullptr, std::memory_order_relaxed);
         busy_.store(false, std::memory_order_release);
     }
 
 private:
     static constexpr int kYieldRounds = 1000;
 
+    // A thread's own id: the address of its copy of a thread-local, which is one instruction
+    // away, where asking the thread library for its id is a call on every lock.
+    static const void* ThisThread()
+    {
+        static thread_local const char tag = 0;
+        return &tag;
+    }
+
     // Only the owner stores its own id, so a thread that reads its id back owns the lock.
-    void Own(std::thread::id me)
+    void Own(const void* me)
     {
         owner_.store(me, std::memory_order_relaxed);
         depth_ = 1;
     }
 
     std::atomic<bool> busy_{false};
-    std::atomic<std::thread::id> owner_{};
+    std::atomic<const void*> owner_{nullptr};
     int depth_ = 0; // the owner's alone
 };
 

@@ -380,6 +380,7 @@ public:
         const auto ms = static_cast<std::uint32_t>(seconds * 1000.0f);
         plat::Sleep(std::min<std::uint32_t>(ms, 10));
     }
+    bool StartsWithAStep() override { return true; }
     void Update(float step) override
     {
         const std::uint32_t number = app_.GetLogicFrames() + 1;
@@ -665,6 +666,7 @@ void RunMainLoop(ApplicationMgr& app, MainLoopHost* host)
     TimerHandle timer =
         TimeFactory::Instance() != nullptr ? TimeFactory::Instance()->CreateTimer() : CreateMultimediaTimer();
     float remainder = 0.0f;
+    bool stepDue = host->StartsWithAStep();
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->RegisterCommand("App_SetLogicFPS", &ApplicationMgr::CmdSetLogicFPS);
 
@@ -676,10 +678,12 @@ void RunMainLoop(ApplicationMgr& app, MainLoopHost* host)
             input->Update();
 
         const float t = static_cast<float>(timer->GetElapsedMilliseconds()) * 0.001f + remainder;
-        if (t >= step)
+        if (t >= step || stepDue)
         {
             timer->Restart();
-            remainder = t - step;
+            // A step due at the start carries no time over: none of it has passed.
+            remainder = stepDue ? 0.0f : t - step;
+            stepDue = false;
             // A slow frame slows the game down instead of piling up steps.
             if (remainder > step)
                 remainder = 0.0f;

@@ -19,6 +19,9 @@ public:
     virtual void Render(float interpolation) = 0;
     // A pass with nothing to do: the next step is this many seconds away.
     virtual void WaitForStep(float /*seconds*/) {}
+    // True: the first step runs on the first pass instead of a step's time after the start, so
+    // an unattended run starts its script without waiting.
+    virtual bool StartsWithAStep() { return false; }
 };
 
 void SetWorkingDirectoryToExecutable();

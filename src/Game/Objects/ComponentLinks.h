@@ -249,7 +249,7 @@ template <typename T> T* FindComponent(const Object* object, int kind)
 {
     if (object == nullptr)
         return nullptr;
-    return dynamic_cast<T*>(object->GetComponent(ObjectTypeTable::KindSlot(object->GetType(), kind)));
+    return DataCast<T>(object->GetComponent(ObjectTypeTable::KindSlot(object->GetType(), kind)));
 }
 
 // After an object is put in a new place: a simulated body starts afresh there, a resting one

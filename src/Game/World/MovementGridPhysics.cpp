@@ -179,12 +179,14 @@ void MovementGrid::FindObjectContacts(const ObjectHandle& object, float dt)
                 if (other->traversalMark == traversalCounter_ || other->overlapMark == mark)
                     continue;
                 other->overlapMark = mark;
+                // The footprints first: most neighbours in a cell are far off, and their boxes sit
+                // in the object itself, where the body is one more fetch away.
+                if (!mine.Overlaps(Footprint::Of(other->position, other->bounds)))
+                    continue;
                 if (ObjectTypeTable::HasKind(other->GetType(), kDataPhysics))
                     if (const PhysicsLink* otherBody = FindComponent<PhysicsLink>(other.Get(), kDataPhysics))
                         if (!otherBody->IsActive())
                             continue;
-                if (!mine.Overlaps(Footprint::Of(other->position, other->bounds)))
-                    continue;
 
                 const Vector3 otherAtStart = Physics::PositionAt(*this, *other.Get(), body->StepTime);
                 const float myBottom = body->StartPosition.z + object->bounds.min.z;

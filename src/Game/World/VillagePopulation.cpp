@@ -85,7 +85,7 @@ float GroundDistance(const Vector3& p, float x, float y)
 
 // The composed face of the slot's look; a face whose layers could not be loaded gets the empty
 // texture all the same. The gender is the villager's own, as its controller holds it.
-void GiveFace(Object* villager, const VillagerIdentity& identity)
+void GiveFace(Object* villager, const VillagerIdentity& identity, std::vector<TextureFileHandle>* keptLayers)
 {
     VQ::OBJ::ModelLink* face = VQ::OBJ::FindComponent<VQ::OBJ::ModelLink>(villager, VQ::OBJ::kDataFaceModel);
     if (face == nullptr)
@@ -94,7 +94,8 @@ void GiveFace(Object* villager, const VillagerIdentity& identity)
         VQ::OBJ::FindComponent<VQ::OBJ::ControllerLink>(villager, VQ::OBJ::kDataController);
     const FaceLayerPrefixes layers =
         FaceLayersFor(controller != nullptr ? controller->IsMale() : identity.male);
-    face->SetFirstTexture(ComposeFaceTexture(identity.look, layers.face, layers.eye, layers.hair));
+    face->SetFirstTexture(
+        ComposeFaceTexture(identity.look, layers.face, layers.eye, layers.hair, keptLayers));
 }
 
 void LogStep(const char* text)
@@ -319,6 +320,8 @@ void VillagePopulation::CreateIgloosAndVillagers(int count)
 
     auto* description = VQ::OBJ::FindComponent<VQ::OBJ::VillageDescription>(village_.village_.Get(),
                                                                             VQ::OBJ::kDataVillageDescription);
+    // Villagers share face layers: loaded once for all of them, let go when the last is made.
+    std::vector<TextureFileHandle> faceLayers;
     for (int k = 0; k < count; ++k)
     {
         ObjectHandle igloo = MakeObject(kIgloo);
@@ -346,7 +349,7 @@ void VillagePopulation::CreateIgloosAndVillagers(int count)
                 objects->SetHumanVondri(villager);
                 objects->SetViewVondri(villager);
             }
-            GiveFace(villager.Get(), identity);
+            GiveFace(villager.Get(), identity, &faceLayers);
             RenderVillagerPortrait(k, villager, village_.gossipIcons_);
         }
         else if (auto* floor =

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace zr
 {
@@ -96,7 +97,7 @@ void ComposeFaceTexels(const FaceLayer& face, const FaceLayer& hair, const FaceL
 }
 
 TextureFileHandle ComposeFaceTexture(const FaceLook& look, const char* facePrefix, const char* eyePrefix,
-                                     const char* hairPrefix)
+                                     const char* hairPrefix, std::vector<TextureFileHandle>* keptLayers)
 {
     TextureResourceMgr* textures = TextureResourceMgr::Instance();
     DeviceRef device;
@@ -104,10 +105,17 @@ TextureFileHandle ComposeFaceTexture(const FaceLook& look, const char* facePrefi
         return {};
     const auto name = [](const char* prefix, int number)
     { return std::string(prefix) + std::to_string(number) + ".tga"; };
-    // Face, hair, eyes: the order the layers have always been loaded in.
-    const TextureFileHandle face = textures->LoadTexture(name(facePrefix, look.face));
-    const TextureFileHandle hair = textures->LoadTexture(name(hairPrefix, look.hair));
-    const TextureFileHandle eye = textures->LoadTexture(name(eyePrefix, look.eye));
+    // Face, hair, eyes: the order the layers have always been loaded in. Only their top level is
+    // read, so they are loaded without a mip chain.
+    const auto load = [textures](const std::string& file)
+    { return textures->LoadTexture(file, plat::Format::Unknown, plat::Pool::Managed, 0, 1); };
+    const TextureFileHandle face = load(name(facePrefix, look.face));
+    const TextureFileHandle hair = load(name(hairPrefix, look.hair));
+    const TextureFileHandle eye = load(name(eyePrefix, look.eye));
+    if (keptLayers != nullptr)
+        for (const TextureFileHandle* layer : {&face, &hair, &eye})
+            if (layer->Get() != nullptr)
+                keptLayers->push_back(*layer);
     if (face.Get() == nullptr || hair.Get() == nullptr || eye.Get() == nullptr)
         return {};
 

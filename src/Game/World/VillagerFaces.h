@@ -6,6 +6,7 @@
 #include "Game/World/VillagerLooks.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace zr
 {
@@ -27,8 +28,10 @@ void ComposeFaceTexels(const FaceLayer& face, const FaceLayer& hair, const FaceL
                        std::int32_t outPitch);
 
 // The composed 512 x 512 texture of the look; empty when a layer cannot be loaded or is not of
-// 32-bit texels (the loader has logged a missing file).
+// 32-bit texels (the loader has logged a missing file). Given keptLayers, the layers' handles
+// go there, so the next face of a generation finds them loaded instead of loading them again.
 TextureFileHandle ComposeFaceTexture(const FaceLook& look, const char* facePrefix, const char* eyePrefix,
-                                     const char* hairPrefix);
+                                     const char* hairPrefix,
+                                     std::vector<TextureFileHandle>* keptLayers = nullptr);
 
 } // namespace zr

@@ -2,7 +2,10 @@
 #include "Platform/Image/ImageData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace plat
 {
@@ -290,31 +293,81 @@ bool FromArgb(Format format, const std::uint32_t* argb, std::uint32_t width, std
 void ResampleArgb(const std::uint32_t* src, std::uint32_t srcWidth, std::uint32_t srcHeight,
                   std::uint32_t* dst, std::uint32_t dstWidth, std::uint32_t dstHeight, bool point)
 {
+    if (srcWidth == dstWidth && srcHeight == dstHeight)
+    {
+        // Every footprint is its own texel: loaders pass unscaled level 0s through here.
+        std::memcpy(dst, src, static_cast<std::size_t>(dstWidth) * dstHeight * sizeof(std::uint32_t));
+        return;
+    }
+    if (!point && srcWidth == 2 * dstWidth && srcHeight == 2 * dstHeight)
+    {
+        // The next level of a mip chain: four texels each, two channels at a time in 16-bit lanes
+        // (four bytes and the rounding fit in ten bits).
+        constexpr std::uint32_t kLanes = 0x00FF00FFu;
+        for (std::uint32_t dy = 0; dy < dstHeight; ++dy)
+        {
+            const std::uint32_t* top = src + static_cast<std::size_t>(2 * dy) * srcWidth;
+            const std::uint32_t* bottom = top + srcWidth;
+            std::uint32_t* out = dst + static_cast<std::size_t>(dy) * dstWidth;
+            for (std::uint32_t dx = 0; dx < dstWidth; ++dx)
+            {
+                const std::uint32_t a = top[2 * dx], b = top[2 * dx + 1], c = bottom[2 * dx],
+                                    d = bottom[2 * dx + 1];
+                const std::uint32_t even =
+                    (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + 0x00020002u;
+                const std::uint32_t odd = ((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) +
+                                          ((d >> 8) & kLanes) + 0x00020002u;
+                out[dx] = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
+            }
+        }
+        return;
+    }
+    // The footprints along a row are the same for every row: the divisions leave the texel loop.
+    const auto footprint = [point](std::uint32_t d, std::uint32_t from, std::uint32_t to)
+    {
+        std::uint32_t first = static_cast<std::uint32_t>(static_cast<std::uint64_t>(d) * from / to);
+        std::uint32_t end = static_cast<std::uint32_t>(static_cast<std::uint64_t>(d + 1) * from / to);
+        return std::pair<std::uint32_t, std::uint32_t>(first, point ? first + 1 : std::max(first + 1, end));
+    };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> columns(dstWidth);
+    for (std::uint32_t dx = 0; dx < dstWidth; ++dx)
+        columns[dx] = footprint(dx, srcWidth, dstWidth);
     for (std::uint32_t dy = 0; dy < dstHeight; ++dy)
     {
-        std::uint64_t y0 = static_cast<std::uint64_t>(dy) * srcHeight / dstHeight;
-        std::uint64_t y1 = std::max(y0 + 1, static_cast<std::uint64_t>(dy + 1) * srcHeight / dstHeight);
-        if (point)
-            y1 = y0 + 1;
+        const auto [y0, y1] = footprint(dy, srcHeight, dstHeight);
+        std::uint32_t* out = dst + static_cast<std::size_t>(dy) * dstWidth;
         for (std::uint32_t dx = 0; dx < dstWidth; ++dx)
         {
-            std::uint64_t x0 = static_cast<std::uint64_t>(dx) * srcWidth / dstWidth;
-            std::uint64_t x1 = std::max(x0 + 1, static_cast<std::uint64_t>(dx + 1) * srcWidth / dstWidth);
-            if (point)
-                x1 = x0 + 1;
+            const auto [x0, x1] = columns[dx];
+            const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * (x1 - x0);
+            if (n == 1)
+            {
+                out[dx] = src[static_cast<std::size_t>(y0) * srcWidth + x0];
+                continue;
+            }
             std::uint64_t sum[4] = {0, 0, 0, 0};
-            for (std::uint64_t y = y0; y < y1; ++y)
-                for (std::uint64_t x = x0; x < x1; ++x)
+            for (std::uint32_t y = y0; y < y1; ++y)
+            {
+                const std::uint32_t* row = src + static_cast<std::size_t>(y) * srcWidth;
+                for (std::uint32_t x = x0; x < x1; ++x)
                 {
-                    std::uint32_t c = src[y * srcWidth + x];
+                    const std::uint32_t c = row[x];
                     for (int k = 0; k < 4; ++k)
                         sum[k] += (c >> (8 * k)) & 0xFF;
                 }
-            std::uint64_t n = (y1 - y0) * (x1 - x0);
-            std::uint32_t out = 0;
-            for (int k = 0; k < 4; ++k)
-                out |= static_cast<std::uint32_t>((sum[k] + n / 2) / n) << (8 * k);
-            dst[static_cast<std::size_t>(dy) * dstWidth + dx] = out;
+            }
+            std::uint32_t texel = 0;
+            if ((n & (n - 1)) == 0)
+            {
+                // Halving footprints (2 or 4 texels) round the same by a shift.
+                const int shift = std::countr_zero(n);
+                for (int k = 0; k < 4; ++k)
+                    texel |= static_cast<std::uint32_t>((sum[k] + n / 2) >> shift) << (8 * k);
+            }
+            else
+                for (int k = 0; k < 4; ++k)
+                    texel |= static_cast<std::uint32_t>((sum[k] + n / 2) / n) << (8 * k);
+            out[dx] = texel;
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace plat
 {
@@ -29,7 +31,7 @@ bool AcceptableDeclaration(const VertexElement* declaration, std::vector<VertexE
 }
 
 // The flexible format that gives exactly this declaration, or 0.
-std::uint32_t FvfOfDeclaration(const std::vector<VertexElement>& declaration)
+std::uint32_t SearchFvfOfDeclaration(const std::vector<VertexElement>& declaration)
 {
     // The formats meshes use: a position with up to four weights and indices, normal, two
     // colours, up to eight 2-float coordinate sets.
@@ -60,6 +62,20 @@ std::uint32_t FvfOfDeclaration(const std::vector<VertexElement>& declaration)
         }
     }
     return 0;
+}
+
+std::uint32_t FvfOfDeclaration(const std::vector<VertexElement>& declaration)
+{
+    // The search below tries some 1,500 formats; a program's meshes share a handful of
+    // declarations, so each thread remembers the answers it found.
+    thread_local std::vector<std::pair<std::vector<VertexElement>, std::uint32_t>> known;
+    for (const auto& [elements, fvf] : known)
+        if (elements == declaration)
+            return fvf;
+    const std::uint32_t fvf = SearchFvfOfDeclaration(declaration);
+    if (known.size() < 64)
+        known.emplace_back(declaration, fvf);
+    return fvf;
 }
 
 float HalfToFloat(std::uint16_t h)

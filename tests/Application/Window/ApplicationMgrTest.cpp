@@ -199,6 +199,28 @@ TEST_F(MainLoopTest, InactiveWindowRendersOncePerStepActiveOneRendersEveryPass)
     EXPECT_EQ(app_->GetLogicFrames(), static_cast<std::uint32_t>(inactive.Count('U') + active.Count('U')));
 }
 
+TEST_F(MainLoopTest, AHostThatStartsWithAStepRunsItOnTheFirstPass)
+{
+    struct StartingHost : RecordingHost
+    {
+        using RecordingHost::RecordingHost;
+        bool StartsWithAStep() override { return true; }
+    };
+    // 10 ms passes at 30 steps per second: the first step comes at once, the next a step later.
+    StartingHost host(clock_, std::vector<std::uint32_t>(5, 10));
+    RunMainLoop(*app_, &host);
+    ASSERT_EQ(host.calls.size(), 4u);
+    EXPECT_EQ(host.calls[0].kind, 'U');
+    EXPECT_EQ(host.calls[1].kind, 'R');
+    EXPECT_FLOAT_EQ(host.calls[1].time, 0.0f);
+    EXPECT_EQ(host.calls[2].kind, 'U');
+    EXPECT_EQ(host.calls[3].kind, 'R');
+
+    RecordingHost waiting(clock_, std::vector<std::uint32_t>(5, 10));
+    RunMainLoop(*app_, &waiting);
+    EXPECT_EQ(waiting.Count('U'), 1);
+}
+
 TEST_F(MainLoopTest, NewLogicRateTakesEffectOnTheNextPass)
 {
     RecordingHost host(clock_, {40, 20});

@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -316,3 +317,68 @@ TEST(DataKindTableTest, CreatorsAndFlags)
 }
 
 } // namespace
+
+namespace
+{
+
+// Components of several classes behind one Data pointer: some are a Tagged, one carries it
+// beside another base (so the Tagged lies elsewhere in the object), some are not one at all.
+struct Tagged
+{
+    virtual ~Tagged() = default;
+    virtual int Tag() const = 0;
+};
+struct Filler
+{
+    virtual ~Filler() = default;
+    double padding[3] = {};
+};
+template <int N> struct PlainTagged : ClassComponent, Tagged
+{
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    int Tag() const override { return N; }
+};
+struct TaggedBehindFiller : ClassComponent, Filler, Tagged
+{
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+    int Tag() const override { return 99; }
+};
+template <int N> struct Untagged : ClassComponent
+{
+    void Update(float) override {}
+    void Draw(float, const Vector3&, const Quaternion&) override {}
+};
+
+} // namespace
+
+TEST(DataCastTest, AnswersAsDynamicCastForEveryClassInAnyOrder)
+{
+    PlainTagged<1> a;
+    PlainTagged<2> b;
+    PlainTagged<3> c;
+    PlainTagged<4> d;
+    TaggedBehindFiller e;
+    Untagged<1> f;
+    Untagged<2> g;
+    Data* const all[] = {&a, &b, &c, &d, &e, &f, &g};
+    // More classes than the cast keeps, met over and over in changing orders: a remembered
+    // answer must never come back for another class.
+    std::uint32_t seed = 5;
+    for (int round = 0; round < 200; ++round)
+    {
+        seed = seed * 1103515245u + 12345u;
+        Data* data = all[(seed >> 16) % std::size(all)];
+        Tagged* expected = dynamic_cast<Tagged*>(data);
+        Tagged* cast = DataCast<Tagged>(data);
+        ASSERT_EQ(cast, expected) << "round " << round;
+        if (cast != nullptr)
+        {
+            EXPECT_EQ(cast->Tag(), expected->Tag());
+        }
+        EXPECT_EQ(DataCast<ClassComponent>(data), dynamic_cast<ClassComponent*>(data));
+    }
+    EXPECT_EQ(DataCast<Tagged>(static_cast<Data*>(&e))->Tag(), 99);
+    EXPECT_EQ(DataCast<Tagged>(nullptr), nullptr);
+}

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace plat
 {
@@ -251,6 +255,67 @@ std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t a
     for (int i = 0; i < width; ++i)
         bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
     return bytes;
+}
+
+// Each target texel is the rounded mean of the source texels its footprint covers: the rows
+// and columns from floor(d * source / target) up to floor((d + 1) * source / target), at least
+// one; point filtering keeps the first only. Written per texel and channel, the plain way.
+std::uint32_t BoxTexel(const std::vector<std::uint32_t>& src, std::uint32_t sw, std::uint32_t sh,
+                       std::uint32_t dw, std::uint32_t dh, std::uint32_t dx, std::uint32_t dy, bool point)
+{
+    const auto span = [point](std::uint32_t d, std::uint32_t from, std::uint32_t to)
+    {
+        const double first = std::floor(double(d) * from / to);
+        const double end = point ? first + 1 : std::max(first + 1, std::floor(double(d + 1) * from / to));
+        return std::pair<std::uint32_t, std::uint32_t>(std::uint32_t(first), std::uint32_t(end));
+    };
+    const auto [x0, x1] = span(dx, sw, dw);
+    const auto [y0, y1] = span(dy, sh, dh);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        double sum = 0;
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x)
+                sum += (src[y * sw + x] >> shift) & 0xFF;
+        const double n = double(x1 - x0) * (y1 - y0);
+        out |= std::uint32_t(std::floor((sum + std::floor(n / 2)) / n)) << shift;
+    }
+    return out;
+}
+
+TEST(ImageCodec, ResamplingAveragesEachTargetTexelsFootprint)
+{
+    struct Case
+    {
+        std::uint32_t sw, sh, dw, dh;
+        bool point;
+    };
+    const Case cases[] = {
+        {8, 8, 8, 8, false},  // the same size: a copy
+        {8, 6, 4, 3, false},  // the halving of a mip chain
+        {16, 2, 8, 1, false}, // the halving down to one row
+        {1, 8, 1, 4, false},  // a one-texel column halves along one direction only
+        {7, 5, 3, 2, false},  // uneven footprints of 2 and 3 texels
+        {9, 9, 2, 2, false},  // footprints of 4 and 5 texels a side
+        {3, 2, 7, 5, false},  // enlarging repeats texels
+        {8, 8, 3, 3, true},   // point filtering keeps one texel of a larger footprint
+        {5, 4, 10, 3, false}, // wider and lower at once
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::uint32_t> src(c.sw * c.sh);
+        std::uint32_t seed = 12345;
+        for (std::uint32_t& texel : src)
+            texel = seed = seed * 1664525u + 1013904223u;
+        std::vector<std::uint32_t> dst(c.dw * c.dh, 0xDEADBEEF);
+        ResampleArgb(src.data(), c.sw, c.sh, dst.data(), c.dw, c.dh, c.point);
+        for (std::uint32_t y = 0; y < c.dh; ++y)
+            for (std::uint32_t x = 0; x < c.dw; ++x)
+                ASSERT_EQ(dst[y * c.dw + x], BoxTexel(src, c.sw, c.sh, c.dw, c.dh, x, y, c.point))
+                    << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh << (c.point ? " point" : "")
+                    << " at " << x << "," << y;
+    }
 }
 
 TEST(ImageCodec, BrokenFilesFailCleanly)
