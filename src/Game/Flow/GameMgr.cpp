@@ -1,8 +1,8 @@
 #include "Game/Flow/GameMgr.h"
 
-#include "Application/Window/ApplicationMgr.h"
 #include "Application/CommandMgr.h"
 #include "Application/ConfigurationMgr.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Application/Window/InputMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Display/QuadMgr.h"
@@ -308,7 +308,6 @@ void GameMgr::Update(float dt)
     }
 
     UpdateListenerAndMusic(dt);
-    UpdateCamera(dt);
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->Update(dt);
     if (VQ::UI::MenuMgr* menus = VQ::UI::MenuMgr::Instance())
@@ -322,6 +321,9 @@ void GameMgr::Update(float dt)
     RunStateMachine(dt);
     if (ObjectMgr* objects = ObjectMgr::Instance())
         objects->Update(dt);
+    // After the state and the objects: the step that enters a state or a place draws it from
+    // its own camera, not from the one the step began with.
+    UpdateCamera(dt);
     // After the objects, which mark and emit into their systems.
     if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
         particles->UpdateAll(dt);
