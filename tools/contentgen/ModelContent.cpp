@@ -460,7 +460,7 @@ bool Spec(const std::string& file, ModelSpec* spec)
     if (file == "Exterior/igloo.X" || file == "Exterior/igloo_shadow.x")
         // Packed blocks, a shade greyer than the fresh snow around: the dome reads against the
         // ground even when the sun lights both alike.
-        *spec = {"Igloo", {Mat("Snow.dds;SnowNormal.dds", 0.68f, 0.72f, 0.85f), kDarkN}, Igloo};
+        *spec = {"Igloo", {Mat("Snow.dds;SnowNormal.dds", 0.62f, 0.64f, 0.7f), kDarkN}, Igloo};
     else if (file == "Interior/IglooInterior.x")
         *spec = {
             "IglooInterior", {Mat("Snow.dds;SnowNormal.dds", 0.9f, 0.92f, 1.0f), kSnowN, kDarkN}, Interior};
