@@ -136,4 +136,54 @@ TEST(DaylightRun, ObjectsStandOutFromTheSnowAtEveryHourAndNoLightBurnsItWhite)
     }
 }
 
+// At five in the afternoon, the sun low in the west: the igloo's shadow falls on the snow left of
+// it, and the fog greys the far snow at the top of the view. Each switch is turned a step before
+// its picture (a command in the picture's own step would already count for it).
+TEST(DaylightRun, TheIgloosShadowDarkensTheSnowAndTheFogTheDistance)
+{
+    GameRun run("Game_SetNewVillageName Glimmersby\n"
+                "Game_SetState NewGame\n"
+                "Game_FinishTutorial\n"
+                "Wait 10\n"
+                "Obj_SetTimeScale 3600\n"
+                "Wait 6.5\n"
+                "Obj_SetTimeScale 192\n"
+                "Wait 0.5\n"
+                "Gfx_SaveScreenShot Shadows.png\n"
+                "Wait 0.1\n"
+                "Gfx_SetShadows 0\n"
+                "Wait 0.1\n"
+                "Gfx_SaveScreenShot NoShadows.png\n"
+                "Wait 0.1\n"
+                "Gfx_SetFog 0\n"
+                "Wait 0.1\n"
+                "Gfx_SaveScreenShot NoFog.png\n"
+                "Wait 0.2\n"
+                "App_Quit\n");
+    run.SetEnv("GLIMRA_VIDEO", "offscreen");
+    run.SetEnv("GLIMRA_AUDIO", "null");
+    run.SetEnv("GLIMRA_TEST_MOUSE", "30:move:0.6:0.915,35:right,40:move:0.7125:0.943,45:left,240:wheel:5");
+    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.ExitCode(), 0);
+    std::vector<test::Picture> shots;
+    for (const char* name : {"Shadows", "NoShadows", "NoFog"})
+    {
+        shots.push_back(test::DecodePicture((run.Folder() / (std::string(name) + ".png")).string()));
+        ASSERT_TRUE(shots.back().ok && shots.back().width == kWidth) << name << " is missing or unreadable";
+        test::WritePng(std::string("DaylightRun-") + name + ".png", shots.back());
+    }
+    const Box shade{340, 160, 400, 240}, far{600, 0, 800, 20}, near{420, 345, 540, 420};
+    const double shaded = Measure(shots[0], shade).luminance, open = Measure(shots[1], shade).luminance;
+    EXPECT_LT(shaded, 0.92 * open) << "the igloo's shadow: " << shaded / 3 << " against " << open / 3
+                                   << " with shadows off";
+    // The fog thickens with the distance: the far snow changes much more than the near.
+    const double farChange = std::fabs(Measure(shots[1], far).luminance - Measure(shots[2], far).luminance);
+    const double nearChange =
+        std::fabs(Measure(shots[1], near).luminance - Measure(shots[2], near).luminance);
+    EXPECT_GT(farChange, 2 * nearChange + 3 * 10.0)
+        << "the fog changes the far snow by " << farChange / 3 << ", the near by " << nearChange / 3;
+}
+
 } // namespace
