@@ -216,16 +216,26 @@ bool RenderMgr::SaveScreenShot()
     if (plat::Failed(capture->GetSurfaceLevel(0, surface.Out())) ||
         plat::Failed(device->GetFrontBufferData(surface.Get())))
         return false;
-    // In a window the front buffer is the desktop: the picture is the window's client area on
-    // it, which is the frame as drawn (our windows keep their title bar and menu outside it).
+    // In a window the front buffer is the desktop: the picture is the frame where the window's
+    // client area shows it, whatever the window's size against the desktop's (a window as large
+    // as the desktop still has its title bar above the client area).
     plat::WindowHandle window = screenShotWindow;
+    bool windowed = true;
     DisplayMgr* display = DisplayMgr::Instance();
     if (display != nullptr && display->HasDevice())
+    {
         window = display->GetMainWindowHandle();
+        windowed = display->GetPresentParameters().windowed;
+    }
     unsigned w = 0, h = 0;
     GetScreenSize(&w, &h);
     plat::Point origin{0, 0};
-    if (window != plat::WindowHandle::None && (front.width != w || front.height != h))
+    if (!windowed)
+    {
+        w = front.width;
+        h = front.height;
+    }
+    else if (window != plat::WindowHandle::None)
         origin = plat::ClientOrigin(window);
     const int fw = static_cast<int>(front.width), fh = static_cast<int>(front.height);
     plat::Rect rect;

@@ -1,6 +1,7 @@
 #include "Models/ModelResource.h"
 #include "Models/VertexChannels.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -215,9 +216,34 @@ void ConvertMarkedMesh(MeshContainer* container, plat::GraphicsDevice* device)
     if (!container->skinInfo)
     {
         // A failed clone keeps the mesh it had rather than leaving the container without one.
-        if (plat::MeshRef clone = container->mesh->CloneFVF(container->mesh->GetOptions(),
-                                                            plat::kFvfXyz | plat::kFvfNormal, device))
-            container->mesh = clone;
+        plat::MeshRef clone = container->mesh->CloneFVF(container->mesh->GetOptions(),
+                                                        plat::kFvfXyz | plat::kFvfNormal, device);
+        if (!clone)
+            return;
+        container->mesh = clone;
+        // The shadow effect pushes each vertex that faces away from the light along it. Copies of
+        // one corner (a box's edge, a cap's rim) must move together, or the volume opens there:
+        // they share the mean of their normals.
+        std::uint8_t* at = clone->Vertices();
+        const std::uint32_t count = clone->GetNumVertices();
+        std::map<std::array<float, 3>, plat::Vec3> sums;
+        for (std::uint32_t v = 0; v < count; ++v)
+        {
+            std::array<float, 3> p;
+            plat::Vec3 n;
+            std::memcpy(p.data(), at + std::size_t(v) * 24, 12);
+            std::memcpy(&n, at + std::size_t(v) * 24 + 12, 12);
+            plat::Vec3& sum = sums[p];
+            sum = sum + n;
+        }
+        for (std::uint32_t v = 0; v < count; ++v)
+        {
+            std::array<float, 3> p;
+            std::memcpy(p.data(), at + std::size_t(v) * 24, 12);
+            const plat::Vec3& sum = sums[p];
+            const plat::Vec3 n = plat::Length(sum) > 1e-6f ? plat::Normalize(sum) : sum;
+            std::memcpy(at + std::size_t(v) * 24 + 12, &n, 12);
+        }
         return;
     }
     plat::MeshRef clone = container->mesh->Clone(container->mesh->GetOptions(), kMarkedSkinnedLayout, device);

@@ -186,6 +186,131 @@ TEST_F(ContentTest, EveryModelLoadsWithItsTexturesAndSitsOnTheGround)
     EXPECT_EQ(seen.size(), 88u); // 84 static appearances, body, shadow and two faces
 }
 
+// One triangle of a model in model space, with what it is drawn with.
+struct Triangle
+{
+    plat::Vec3 p[3];
+    plat::Vec3 normal;
+    float offset = 0.0f; // the plane's distance along the normal
+    std::size_t mesh = 0;
+    std::uint32_t material = 0;
+};
+
+std::vector<Triangle> Triangles(const zr::ModelResource& r)
+{
+    std::vector<Triangle> out;
+    for (std::size_t c = 0; c < r.GetContainers().size(); ++c)
+    {
+        const zr::MeshContainer& container = *r.GetContainers()[c];
+        const plat::Mesh& mesh = container.sourceMesh ? *container.sourceMesh : *container.mesh;
+        const std::vector<plat::Vec3>& positions = r.GetPositions()[c];
+        for (std::uint32_t f = 0; f < mesh.GetNumFaces(); ++f)
+        {
+            Triangle t;
+            for (std::uint32_t k = 0; k < 3; ++k)
+                t.p[k] = positions.at(mesh.GetIndex(f * 3 + k));
+            const plat::Vec3 n = plat::Cross(t.p[1] - t.p[0], t.p[2] - t.p[0]);
+            if (plat::Length(n) < 1e-6f)
+                continue;
+            t.normal = plat::Normalize(n);
+            t.offset = plat::Dot(t.normal, t.p[0]);
+            t.mesh = c;
+            t.material = mesh.Attributes()[f];
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+// Whether two triangles of one plane share some area (touching along an edge or at a corner is
+// not overlapping): no edge of either separates them in the plane.
+bool OverlapInPlane(const Triangle& a, const Triangle& b)
+{
+    const plat::Vec3& n = a.normal;
+    const int drop = std::fabs(n.x) > std::fabs(n.y) ? (std::fabs(n.x) > std::fabs(n.z) ? 0 : 2)
+                                                     : (std::fabs(n.y) > std::fabs(n.z) ? 1 : 2);
+    auto flat = [drop](const plat::Vec3& v) -> std::pair<float, float>
+    {
+        if (drop == 0)
+            return {v.y, v.z};
+        if (drop == 1)
+            return {v.x, v.z};
+        return {v.x, v.y};
+    };
+    std::pair<float, float> pa[3], pb[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        pa[k] = flat(a.p[k]);
+        pb[k] = flat(b.p[k]);
+    }
+    const float touch = 0.01f; // model units: far below a pixel at any distance the game shows
+    for (const auto* tri : {pa, pb})
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::pair<float, float> e{tri[(k + 1) % 3].first - tri[k].first,
+                                            tri[(k + 1) % 3].second - tri[k].second};
+            const float len = std::hypot(e.first, e.second);
+            if (len < 1e-6f)
+                continue;
+            const std::pair<float, float> axis{-e.second / len, e.first / len};
+            float minA = 1e30f, maxA = -1e30f, minB = 1e30f, maxB = -1e30f;
+            for (int j = 0; j < 3; ++j)
+            {
+                const float da = pa[j].first * axis.first + pa[j].second * axis.second;
+                const float db = pb[j].first * axis.first + pb[j].second * axis.second;
+                minA = std::min(minA, da);
+                maxA = std::max(maxA, da);
+                minB = std::min(minB, db);
+                maxB = std::max(maxB, db);
+            }
+            if (maxA <= minB + touch || maxB <= minA + touch)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Two faces drawn in one plane, facing one way, with different materials or from different
+// meshes, fight over the depth buffer: the picture shows blotches of both. (The shadow twins
+// draw no colour and close their shapes on purpose.) Checked in model space: each model's
+// meshes as its frames place them.
+TEST_F(ContentTest, NoModelDrawsTwoMaterialsInOnePlaneOverOneAnother)
+{
+    for (const char* name : kModels)
+    {
+        if (IsShadow(name))
+            continue;
+        SCOPED_TRACE(name);
+        zr::TexturedModel model = Load(name);
+        ASSERT_NE(model.GetResource(), nullptr);
+        // A face model's meshes are its expressions, drawn one at a time.
+        const bool oneMeshAtATime = std::string(name).rfind("Morph", 0) == 0;
+        std::vector<Triangle> all = Triangles(*model.GetResource());
+        // Faces of one plane meet only within a run of one normal and offset.
+        std::sort(all.begin(), all.end(),
+                  [](const Triangle& a, const Triangle& b) { return a.offset < b.offset; });
+        int fights = 0;
+        for (std::size_t i = 0; i < all.size() && fights < 3; ++i)
+        {
+            for (std::size_t j = i + 1; j < all.size() && all[j].offset - all[i].offset < 0.05f; ++j)
+            {
+                const Triangle& a = all[i];
+                const Triangle& b = all[j];
+                if ((a.mesh == b.mesh && a.material == b.material) || (oneMeshAtATime && a.mesh != b.mesh) ||
+                    plat::Dot(a.normal, b.normal) < 0.9999f || !OverlapInPlane(a, b))
+                    continue;
+                ADD_FAILURE() << "mesh " << a.mesh << " material " << a.material << " and mesh " << b.mesh
+                              << " material " << b.material << " overlap in the plane of normal ("
+                              << a.normal.x << ", " << a.normal.y << ", " << a.normal.z << ") at "
+                              << a.offset;
+                if (++fights == 3)
+                    break;
+            }
+        }
+    }
+}
+
 TEST_F(ContentTest, BuildingsOpenTowardMinusZAndShadowsShareTheirModelsFrames)
 {
     // The door, the hut's door and the mine's mouth face the game's -y, which is -z here.

@@ -193,6 +193,9 @@ struct Box
                 }
             }
         }
+        // Swept already: with no normal the effect stretches no vertex of it any further.
+        for (SceneVertex& corner : v)
+            corner.normal = {0.0f, 0.0f, 0.0f};
         return v;
     }
 };

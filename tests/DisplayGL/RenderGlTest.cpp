@@ -291,5 +291,69 @@ TEST_F(RenderGlTest, ScreenShotsReadBackToTheFramesPixelsInEveryFormat)
         << "the six pictures, the second and the effect folder";
 }
 
+// A window as large as the desktop, standing off its top-left corner: the screenshot is the part
+// of the frame the desktop shows, from the client area's first row and column, with no band of
+// desktop above or beside it.
+class DesktopSizedWindowGlTest : public zr::test::RenderDeviceTest
+{
+protected:
+    unsigned Width() const override { return static_cast<unsigned>(Desktop().x); }
+    unsigned Height() const override { return static_cast<unsigned>(Desktop().y); }
+    // The back end's screen, which it tells once it has started.
+    static Point Desktop()
+    {
+        static const Point size = []
+        {
+            Point s{0, 0};
+            if (InitWindowSystem(ChosenVideoBackend()))
+                s = {GetSystemMetric(SystemMetric::ScreenWidth), GetSystemMetric(SystemMetric::ScreenHeight)};
+            ShutdownWindowSystem();
+            return s;
+        }();
+        return size;
+    }
+    void ReleaseDrawables() override { scene_.reset(); }
+    std::unique_ptr<zr::test::FixedScene> scene_;
+};
+
+TEST_F(DesktopSizedWindowGlTest, TheScreenShotStartsAtTheClientArea)
+{
+    scene_ = std::make_unique<zr::test::FixedScene>();
+    RenderMgr::Instance()->RequestScreenShot("shot.bmp");
+    scene_->Frame(Width(), Height(), {});
+    const Picture file = DecodePicture("shot.bmp");
+    ASSERT_TRUE(file.ok);
+
+    DisplayMode mode;
+    ASSERT_EQ(device_->GetDisplayMode(&mode), kOk);
+    ASSERT_EQ(mode.width, Width()) << "the window is as large as the desktop";
+    ASSERT_EQ(mode.height, Height()) << "the window is as large as the desktop";
+    GraphicsRef<Surface> front;
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(mode.width, mode.height, Format::A8R8G8B8, Pool::SystemMem,
+                                                   front.Out()),
+              kOk);
+    ASSERT_EQ(device_->GetFrontBufferData(front.Get()), kOk);
+    LockedRect locked;
+    ASSERT_EQ(front->LockRect(&locked, nullptr, 0), kOk);
+    const Point origin = ClientOrigin(window_);
+    ASSERT_GT(origin.x, 0);
+    ASSERT_GT(origin.y, 0);
+    EXPECT_EQ(file.width, mode.width - static_cast<unsigned>(origin.x));
+    EXPECT_EQ(file.height, mode.height - static_cast<unsigned>(origin.y));
+    long differing = 0;
+    for (unsigned y = 0; y < std::min(file.height, mode.height - origin.y); ++y)
+        for (unsigned x = 0; x < std::min(file.width, mode.width - origin.x); ++x)
+        {
+            std::uint32_t shown = 0;
+            std::memcpy(&shown,
+                        static_cast<const std::uint8_t*>(locked.bits) + (y + origin.y) * locked.pitch +
+                            (x + origin.x) * 4,
+                        4);
+            differing += ChannelDifference(file.At(x, y), shown) > 0 ? 1 : 0;
+        }
+    front->UnlockRect();
+    EXPECT_EQ(differing, 0) << "pixels that are not the frame's where the window shows it";
+}
+
 } // namespace
 } // namespace zr

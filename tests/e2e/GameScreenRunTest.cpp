@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -128,6 +130,59 @@ TEST(GameScreenRun, ScreenshotsByCommandAndKeyShowTheSameVillageInEveryRun)
     ASSERT_TRUE(second.second.has_value());
     EXPECT_TRUE(SamePicture(*first.first, *second.first)) << "the command's picture differs between runs";
     EXPECT_TRUE(SamePicture(*first.second, *second.second)) << "the key's picture differs between runs";
+}
+
+// The step that starts a new game draws the new game: its first frame is the igloo seen from
+// where the igloo's camera stands, as a second later, not the menu's camera over the new world.
+TEST(GameScreenRun, TheFirstFrameOfANewGameIsTheIgloosOwn)
+{
+    GameRun run("Game_SetState Menu\n"
+                "Game_SetNewVillageName Glimmersby\n"
+                "Wait 0.5\n"
+                "Game_SetState NewGame\n"
+                "Gfx_SaveScreenShot First.png\n"
+                "Wait 1\n"
+                "Gfx_SaveScreenShot Later.png\n"
+                "Wait 0.2\n"
+                "App_Quit\n");
+    run.SetEnv("GLIMRA_VIDEO", "offscreen");
+    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.ExitCode(), 0);
+    // Kept beside the test, to be looked at.
+    for (const char* name : {"First.png", "Later.png"})
+    {
+        std::error_code ec;
+        std::filesystem::copy_file(run.Folder() / name, std::string("GameScreenRun-") + name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+    const std::optional<Shot> first = Decode(run, "First.png"), later = Decode(run, "Later.png");
+    ASSERT_TRUE(first && later) << "missing or unreadable";
+    ASSERT_EQ(first->pixels.size(), later->pixels.size());
+    // The view right of the heads-up panel: black pixels in each, and pixels far apart.
+    std::size_t dark = 0, darkLater = 0, far = 0, count = 0;
+    for (std::size_t i = 0; i < first->pixels.size() / 4; ++i)
+    {
+        if (i % kWidth < kWidth / 5)
+            continue;
+        ++count;
+        int sum = 0, sumLater = 0, difference = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            sum += first->pixels[4 * i + c];
+            sumLater += later->pixels[4 * i + c];
+            difference = std::max(difference, std::abs(first->pixels[4 * i + c] - later->pixels[4 * i + c]));
+        }
+        dark += sum < 3 * 24 ? 1 : 0;
+        darkLater += sumLater < 3 * 24 ? 1 : 0;
+        far += difference > 48 ? 1 : 0;
+    }
+    EXPECT_LT(dark * 100, darkLater * 100 + count * 5)
+        << dark * 100 / count << "% of the first frame's view is black, " << darkLater * 100 / count
+        << "% a second later";
+    EXPECT_LT(far * 10, count) << far * 100 / count
+                               << "% of the first frame's view is far from a second later";
 }
 
 } // namespace

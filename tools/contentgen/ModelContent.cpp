@@ -124,9 +124,21 @@ void Shape::Ellipsoid(Vec3 c, Vec3 r, int segments, int rings, float lat0, float
         const float lat = end == 0 ? lat0 : lat1;
         if (std::fabs(std::fabs(lat) - kPi / 2) < 1e-4f)
             continue;
+        const std::vector<std::uint32_t>& ring = grid[end == 0 ? 0 : rings];
+        // A dome cut at its equator stands on that cut, in the plane of what it stands on: its
+        // base only closes it for the shadow, over the rim's own vertices so that the visible
+        // model keeps exactly the shadow's vertices.
+        if (end == 0 && lat == 0.0f)
+        {
+            for (int i = 1; i + 1 < segments; ++i)
+            {
+                mesh->closingTriangles.push_back(static_cast<std::uint32_t>(mesh->triangleMaterials.size()));
+                mesh->AddTriangle(ring[0], ring[i], ring[i + 1], material);
+            }
+            continue;
+        }
         const Vec3 n{0, end == 0 ? -1.0f : 1.0f, 0};
         const std::uint32_t centre = Vertex(c + Vec3{0, std::sin(lat) * r.y, 0}, n, {0.5f, 0.5f});
-        const std::vector<std::uint32_t>& ring = grid[end == 0 ? 0 : rings];
         for (int i = 0; i < segments; ++i)
         {
             const std::uint32_t a =
@@ -243,7 +255,8 @@ void Bed(XMesh& m, int level)
     {
         Shape frame{&m, 1, {}};
         frame.Box({0, raise * 0.5f, 0}, {0.55f, raise * 0.5f, 1.05f});
-        frame.Box({0, raise + 0.3f, 1.02f}, {0.55f, 0.3f, 0.05f});
+        // The headboard stands on the floor behind the cover, not on the cover's own plane.
+        frame.Box({0, raise * 0.5f + 0.3f, 1.02f}, {0.55f, raise * 0.5f + 0.3f, 0.05f});
     }
     Shape cover{&m, 0, {}};
     if (level == 1)
@@ -402,7 +415,8 @@ void FishingHut(XMesh& m)
     Shape roof{&m, 0, plat::RotationYMatrix(kPi / 4) * At(0, 0, 0.4f)};
     roof.Cylinder({0, 1.6f, 0}, 1.6f, 0.05f, 0.9f, 4);
     Shape door{&m, 1, {}};
-    door.Box({0, 0.55f, -0.61f}, {0.3f, 0.55f, 0.02f});
+    // In front of the front wall, not sunk into it: their floors would share a plane.
+    door.Box({0, 0.55f, -0.62f}, {0.3f, 0.55f, 0.02f});
     // The hole in the lake ice in front of the hut.
     Shape hole{&m, 2, {}};
     hole.Cylinder({0.6f, 0, -1.4f}, 0.35f, 0.35f, 0.02f, 16);
@@ -444,7 +458,9 @@ bool Spec(const std::string& file, ModelSpec* spec)
         return true;
     };
     if (file == "Exterior/igloo.X" || file == "Exterior/igloo_shadow.x")
-        *spec = {"Igloo", {kSnowN, kDarkN}, Igloo};
+        // Packed blocks, a shade greyer than the fresh snow around: the dome reads against the
+        // ground even when the sun lights both alike.
+        *spec = {"Igloo", {Mat("Snow.dds;SnowNormal.dds", 0.62f, 0.64f, 0.7f), kDarkN}, Igloo};
     else if (file == "Interior/IglooInterior.x")
         *spec = {
             "IglooInterior", {Mat("Snow.dds;SnowNormal.dds", 0.9f, 0.92f, 1.0f), kSnowN, kDarkN}, Interior};
@@ -529,6 +545,8 @@ std::string StaticFile(const ModelSpec& spec, bool shadow)
     for (Vec3& p : mesh.positions)
         p.y -= lowest;
     mesh.materials = spec.materials;
+    if (!shadow)
+        mesh.DropClosingTriangles();
     if (shadow)
     {
         mesh.uvs.clear();

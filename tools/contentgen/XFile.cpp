@@ -216,6 +216,25 @@ void XMesh::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::
     triangleMaterials.push_back(material);
 }
 
+void XMesh::DropClosingTriangles()
+{
+    std::vector<bool> drop(triangleMaterials.size(), false);
+    for (std::uint32_t t : closingTriangles)
+        drop[t] = true;
+    std::vector<std::uint32_t> keptIndices, keptMaterials;
+    for (std::size_t t = 0; t < triangleMaterials.size(); ++t)
+    {
+        if (drop[t])
+            continue;
+        keptIndices.insert(keptIndices.end(), indices.begin() + static_cast<std::ptrdiff_t>(t * 3),
+                           indices.begin() + static_cast<std::ptrdiff_t>(t * 3 + 3));
+        keptMaterials.push_back(triangleMaterials[t]);
+    }
+    indices = std::move(keptIndices);
+    triangleMaterials = std::move(keptMaterials);
+    closingTriangles.clear();
+}
+
 std::string WriteXFile(const std::vector<XFrame>& frames, const std::vector<XAnimationSet>& sets)
 {
     Out out;

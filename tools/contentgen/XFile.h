@@ -42,9 +42,14 @@ struct XMesh
     std::vector<XMaterial> materials;
     std::vector<XBone> bones;
     bool shadowMarker = false; // carries the marker object that asks for the shadow-volume layout
+    // Triangles that only close the shape for its shadow volume: the base of a dome standing on
+    // the ground or a floor, never seen, and lying in the plane of what it stands on.
+    std::vector<std::uint32_t> closingTriangles;
 
     std::uint32_t AddVertex(const Vec3& p, const Vec3& n, const Vec2& uv);
     void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t material);
+    // Leaves out the closing triangles (the visible model of a shadow twin's shape).
+    void DropClosingTriangles();
 };
 
 struct XFrame

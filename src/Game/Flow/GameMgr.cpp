@@ -293,6 +293,7 @@ void GameMgr::Update(float dt)
     }
 
     UpdateListenerAndMusic(dt);
+    const ViewedPlace before = CurrentViewedPlace();
     UpdateCamera(dt);
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->Update(dt);
@@ -307,6 +308,10 @@ void GameMgr::Update(float dt)
     RunStateMachine(dt);
     if (ObjectMgr* objects = ObjectMgr::Instance())
         objects->Update(dt);
+    // The step that enters a state or a place draws it from that place's camera, not from the
+    // one the step began with (a new game's first frame was the menu's view of the igloo).
+    if (CurrentViewedPlace() != before)
+        PlaceCamera();
     // After the objects, which mark and emit into their systems.
     if (zr::ParticleMgr* particles = zr::ParticleMgr::Instance())
         particles->UpdateAll(dt);
@@ -316,6 +321,40 @@ void GameMgr::Update(float dt)
 }
 
 // ---- the cameras ----
+
+GameMgr::ViewedPlace GameMgr::CurrentViewedPlace()
+{
+    const ObjectMgr* objects = ObjectMgr::Instance();
+    if (objects == nullptr)
+        return {};
+    return {objects->GetViewVondri().Get(), objects->GetActiveEnvironment().Get()};
+}
+
+void GameMgr::PlaceCamera()
+{
+    ObjectMgr* objects = ObjectMgr::Instance();
+    const VQ::OBJ::ObjectHandle viewed =
+        objects != nullptr ? objects->GetViewVondri() : VQ::OBJ::ObjectHandle();
+    const VQ::OBJ::ObjectHandle env =
+        objects != nullptr ? objects->GetActiveEnvironment() : VQ::OBJ::ObjectHandle();
+    if (cameraMode_ != 0 || !viewed)
+        return;
+    plat::Vec3 target;
+    if (IsVillage(env.Get()))
+    {
+        followOffset_ = OutdoorFollowOffset(zoom_, yaw_);
+        target = ToRender(viewed->position + BoxCentre(*viewed.Get()));
+    }
+    else
+    {
+        followOffset_ = kIndoorOffset;
+        const auto* grid =
+            VQ::OBJ::FindComponent<VQ::OBJ::MovementGrid>(env.Get(), VQ::OBJ::kDataMovementGrid);
+        const float g = grid != nullptr ? grid->GetSize() : 0.0f;
+        target = {g / 2.0f, 0.0f, g / 2.0f};
+    }
+    PlaceFollowCamera(mainCamera_, target, followOffset_);
+}
 
 void GameMgr::UpdateCamera(float dt)
 {
@@ -332,22 +371,9 @@ void GameMgr::UpdateCamera(float dt)
         UpdateDebugCamera(mainCamera_, input, dt);
         return;
     }
-    plat::Vec3 target;
     if (IsVillage(env.Get()))
-    {
         UpdateZoomAndYaw(input, &zoom_, &yaw_);
-        followOffset_ = OutdoorFollowOffset(zoom_, yaw_);
-        target = ToRender(viewed->position + BoxCentre(*viewed.Get()));
-    }
-    else
-    {
-        followOffset_ = kIndoorOffset;
-        const auto* grid =
-            VQ::OBJ::FindComponent<VQ::OBJ::MovementGrid>(env.Get(), VQ::OBJ::kDataMovementGrid);
-        const float g = grid != nullptr ? grid->GetSize() : 0.0f;
-        target = {g / 2.0f, 0.0f, g / 2.0f};
-    }
-    PlaceFollowCamera(mainCamera_, target, followOffset_);
+    PlaceCamera();
 }
 
 void GameMgr::FollowViewedVillager(float t)

@@ -78,6 +78,16 @@ public:
 
     // Follows the viewed villager (mode 0) or flies free (modes 1 and 2).
     void UpdateCamera(float dt);
+    // Mode 0: the main camera where the viewed villager's place puts it, zoom and turn as they are.
+    void PlaceCamera();
+    // Whom the camera watches, and where.
+    struct ViewedPlace
+    {
+        const void* viewed = nullptr;
+        const void* environment = nullptr;
+        bool operator==(const ViewedPlace&) const = default;
+    };
+    static ViewedPlace CurrentViewedPlace();
     // Mode 0: the main camera on the viewed villager, drawn t seconds after the last step.
     void FollowViewedVillager(float t);
 

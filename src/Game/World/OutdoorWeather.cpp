@@ -216,6 +216,20 @@ void OutdoorWeather::Update(float dt)
     PublishLighting();
 }
 
+float OutdoorWeather::ScreenLightScale(const RenderVector& sun, const RenderVector& sky,
+                                       const RenderVector& travel)
+{
+    // Snow under the full sun and the whole sky at once is brighter than a screen shows: from
+    // mid-morning to mid-afternoon the ground came out flat white with the igloos as outlines,
+    // and a strong fire did the same to the igloo's floor. The light on flat ground is held
+    // below the screen's white, sun and sky in proportion, so the shading, the shadows and the
+    // light's colour stay; dim light (dawn, dusk, night, a low fire) is under the bound as it is.
+    const float facing = std::max(-travel.y, 0.0f);
+    const float brightest =
+        std::max({sun.x * facing + sky.x, sun.y * facing + sky.y, sun.z * facing + sky.z});
+    return brightest > kBrightestGroundLight ? kBrightestGroundLight / brightest : 1.0f;
+}
+
 void OutdoorWeather::PublishLighting() const
 {
     zr::RenderMgr* render = zr::RenderMgr::Instance();
@@ -230,8 +244,11 @@ void OutdoorWeather::PublishLighting() const
     };
     // Our effects take the way the light travels, the weather keeps the way to the light.
     set(zr::kSharedLightDirection, &light, sizeof light);
-    set(zr::kSharedLightColor, &lightColor, sizeof lightColor);
-    set(zr::kSharedAmbientLightColor, &ambientLightColor, sizeof ambientLightColor);
+    const float k = ScreenLightScale(lightColor, ambientLightColor, light);
+    const RenderVector sun{lightColor.x * k, lightColor.y * k, lightColor.z * k};
+    const RenderVector sky{ambientLightColor.x * k, ambientLightColor.y * k, ambientLightColor.z * k};
+    set(zr::kSharedLightColor, &sun, sizeof sun);
+    set(zr::kSharedAmbientLightColor, &sky, sizeof sky);
     set(zr::kSharedShadowAmount, &shadowAmount, sizeof shadowAmount);
     set(zr::kSharedFogDensity, &fogDensity, sizeof fogDensity);
     set(zr::kSharedFogStart, &fogStart, sizeof fogStart);

@@ -82,6 +82,12 @@ public:
     float GetFogEnd() const { return fogEnd; }
     std::uint32_t GetClearColor() const { return clearColor; }
     RenderVector GetLightVector() const { return {-lightDirection.x, -lightDirection.y, -lightDirection.z}; }
+    // The most light flat ground may take from sun and sky together, in the effects' units.
+    static constexpr float kBrightestGroundLight = 0.85f;
+    // What the effects' sun and sky colours are scaled by so that flat ground under the light
+    // travelling along *travel* takes no more than kBrightestGroundLight (1 for dimmer light).
+    static float ScreenLightScale(const RenderVector& sun, const RenderVector& sky,
+                                  const RenderVector& travel);
 
     // The steps of Update, each usable alone.
     // Wind, temperature, cloud cover and snowfall of the clock's hour in the named village.

@@ -3,6 +3,7 @@
 
 #include "Platform/Graphics/NullResources.h"
 #include "Platform/Graphics/PixelFormat.h"
+#include "Platform/Window/Window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -185,19 +186,28 @@ Result NullDevice::GetFrontBufferData(Surface* destination)
         r = kDeviceLost;
     if (Succeeded(r))
     {
-        // In a window the presented image sits at the desktop's top-left corner; the rest is black.
+        // In a window the presented image sits where the window's client area is on the
+        // desktop, as on the GL device; the rest is black.
+        Point origin{0, 0};
+        if (s.params.windowed)
+            origin = ClientOrigin(s.params.deviceWindow);
         StoredImage& image = to->GetImage();
         std::fill(image.bytes.begin(), image.bytes.end(), std::uint8_t{0});
         std::uint32_t bytes = GetFormatInfo(s.frontFormat).blockBytes;
-        for (std::uint32_t y = 0; y < std::min(image.height, s.frontHeight); ++y)
-            for (std::uint32_t x = 0; x < std::min(image.width, s.frontWidth); ++x)
+        for (std::uint32_t y = 0; y < s.frontHeight; ++y)
+            for (std::uint32_t x = 0; x < s.frontWidth; ++x)
             {
+                const long tx = static_cast<long>(x) + origin.x, ty = static_cast<long>(y) + origin.y;
+                if (tx < 0 || ty < 0 || tx >= static_cast<long>(image.width) ||
+                    ty >= static_cast<long>(image.height))
+                    continue;
                 Color c = 0;
                 DecodeColor(s.frontFormat,
                             s.front.data() + static_cast<std::size_t>(y) * s.frontWidth * bytes + x * bytes,
                             &c);
                 EncodeColor(Format::A8R8G8B8, c,
-                            image.bytes.data() + static_cast<std::size_t>(y) * image.rowPitch + x * 4);
+                            image.bytes.data() + static_cast<std::size_t>(ty) * image.rowPitch +
+                                static_cast<std::size_t>(tx) * 4);
             }
         for (std::uint32_t y = 0; y < image.height; ++y)
             for (std::uint32_t x = 0; x < image.width; ++x)

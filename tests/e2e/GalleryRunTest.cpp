@@ -1,0 +1,115 @@
+// The gallery: a picture of each screen a player meets, offscreen at 800 x 600, in two runs of
+// the real program, each picture compared with its copy in docs/gallery/. The runs are scripted
+// to the step (the village's name, the clock from a new game's 10:00, the clicks, the keys), so
+// a run draws the same pictures every time. scripts/gallery renews every picture in one command;
+// look at each before committing it.
+#include "GameRun.h"
+#include "Support/Golden.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using e2e::GameRun;
+
+const std::filesystem::path kGallery = GLIMRA_GALLERY_DIR;
+
+// Between two machines' software rasterisers a few edge pixels may round the other way.
+const test::GoldenTolerance kTolerance{24, 800 * 600 / 200};
+
+void RunAndCompare(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env,
+                   const std::vector<std::string>& pictures)
+{
+    GameRun run(script);
+    run.SetEnv("GLIMRA_VIDEO", "offscreen");
+    run.SetEnv("GLIMRA_AUDIO", "null");
+    run.SetEnv("GLIMRA_TOOLKIT", "null");
+    // The GL driver is unloaded before a sanitizer build's leak check, which then cannot tell the
+    // blocks Mesa keeps from ours.
+    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    for (const auto& [name, value] : env)
+        run.SetEnv(name, value);
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.ExitCode(), 0);
+    for (const std::string& name : pictures)
+    {
+        test::Picture p = test::DecodePicture((run.Folder() / (name + ".png")).string());
+        // The heads-up panel's date is the machine's today: its line is taken from the stored
+        // picture, so the gallery matches on any day.
+        const test::Picture stored = test::DecodePicture((kGallery / (name + ".png")).string());
+        if (!test::UpdatingGoldens() && p.ok && stored.ok && stored.width == p.width &&
+            stored.height == p.height && p.width == 800 && p.height == 600)
+            for (unsigned y = 512; y < 546; ++y)
+                for (unsigned x = 0; x < 158; ++x)
+                    p.argb[std::size_t{y} * p.width + x] = stored.At(x, y);
+        EXPECT_TRUE(test::MatchesGolden(p, kGallery / (name + ".png"), kTolerance)) << name;
+    }
+}
+
+// The intro, the main menu, the new villager's page, and the console opened over it (the grave
+// key, scan code 41, in step 105).
+TEST(GalleryRun, Menus)
+{
+    RunAndCompare("Game_SetNewVillageName Glimmersby\n"
+                  "Wait 1\n"
+                  "Gfx_SaveScreenShot intro.png\n"
+                  "Game_SetState Menu\n"
+                  "Wait 1\n"
+                  "Gfx_SaveScreenShot main-menu.png\n"
+                  "UI_SetMenu NewCharacter\n"
+                  "Wait 1\n"
+                  "Gfx_SaveScreenShot new-character.png\n"
+                  "Wait 1\n"
+                  "Gfx_SaveScreenShot console.png\n"
+                  "Wait 0.2\n"
+                  "App_Quit\n",
+                  {{"GLIMRA_TEST_KEYS", "105:41"}}, {"intro", "main-menu", "new-character", "console"});
+}
+
+// A new game: the igloo at the tutorial's first step, the wood's interact panel (a right click on
+// the shelf in step 40, "Pick Up" in step 55), then, the tutorial finished, out by the exit mat
+// (as in the interact-menu run) at 10:30 and through a day at an hour a second to the next 10:00,
+// and last the pause menu.
+TEST(GalleryRun, ADay)
+{
+    RunAndCompare(
+        "Game_SetNewVillageName Glimmersby\n"
+        "Game_SetState NewGame\n"
+        "Wait 1\n"
+        "Gfx_SaveScreenShot igloo-tutorial.png\n"
+        "Wait 0.5\n"
+        "Gfx_SaveScreenShot interact-panel.png\n"
+        "Wait 1\n"
+        "Game_FinishTutorial\n"
+        "Wait 8.5\n"
+        "Gfx_SaveScreenShot outdoors-1030.png\n"
+        "Obj_SetTimeScale 3600\n"
+        "Wait 1.5\n"
+        "Gfx_SaveScreenShot outdoors-1200.png\n"
+        "Wait 5\n"
+        "Gfx_SaveScreenShot outdoors-1700.png\n"
+        "Wait 5\n"
+        "Gfx_SaveScreenShot outdoors-2200.png\n"
+        "Wait 8\n"
+        "Gfx_SaveScreenShot outdoors-0600.png\n"
+        "Wait 4\n"
+        "Gfx_SaveScreenShot outdoors-1000.png\n"
+        "Obj_SetTimeScale 192\n"
+        "UI_SetMenu InGame_Options\n"
+        "Wait 0.5\n"
+        "Gfx_SaveScreenShot pause-menu.png\n"
+        "Wait 0.2\n"
+        "App_Quit\n",
+        {{"GLIMRA_TEST_MOUSE", "38:move:0.556:0.213,40:right,53:move:0.67:0.337,55:left,100:move:0.6:0.915,"
+                               "105:right,110:move:0.7125:0.943,115:left,310:wheel:5"}},
+        {"igloo-tutorial", "interact-panel", "outdoors-1030", "outdoors-1200", "outdoors-1700",
+         "outdoors-2200", "outdoors-0600", "outdoors-1000", "pause-menu"});
+}
+
+} // namespace
