@@ -72,12 +72,14 @@ std::pair<std::optional<Shot>, std::optional<Shot>> RunOnce()
 }
 
 // The counters' corner: from 0.21875 of the width (175), two lines of 24 on a 480-line screen,
-// widened to the whole 16-pixel blocks the key's JPEG codes them in (from 160): a digit that
-// reaches the block's last column changes the colours the decoder gives its first.
+// widened to the whole 16-pixel blocks the key's JPEG codes them in (from 160), and one block
+// more to their left (from 144): a digit that reaches a block's last column changes the colours
+// the decoder gives its first, and the decoder's smooth upsampling blends each block's colour
+// into the last column of the block before it.
 bool InCounters(std::size_t i)
 {
     const std::size_t x = i % kWidth, y = i / kWidth;
-    return x >= 160 && x < 320 && y < 96;
+    return x >= 144 && x < 320 && y < 96;
 }
 
 // The same pixels outside the counters.
