@@ -75,7 +75,8 @@ TEST(GalleryRun, Menus)
 // A new game: the igloo at the tutorial's first step, the wood's interact panel (a right click on
 // the shelf in step 40, "Pick Up" in step 55), then, the tutorial finished, out by the exit mat
 // (as in the interact-menu run) at 10:30 and through a day at an hour a second to the next 10:00,
-// and last the pause menu.
+// and last the pause menu. A command in the step of a screenshot already shows in it, so each
+// change waits a step after the picture before it.
 TEST(GalleryRun, ADay)
 {
     RunAndCompare(
@@ -89,6 +90,7 @@ TEST(GalleryRun, ADay)
         "Game_FinishTutorial\n"
         "Wait 8.5\n"
         "Gfx_SaveScreenShot outdoors-1030.png\n"
+        "Wait 0.1\n"
         "Obj_SetTimeScale 3600\n"
         "Wait 1.5\n"
         "Gfx_SaveScreenShot outdoors-1200.png\n"
@@ -100,6 +102,7 @@ TEST(GalleryRun, ADay)
         "Gfx_SaveScreenShot outdoors-0600.png\n"
         "Wait 4\n"
         "Gfx_SaveScreenShot outdoors-1000.png\n"
+        "Wait 0.1\n"
         "Obj_SetTimeScale 192\n"
         "UI_SetMenu InGame_Options\n"
         "Wait 0.5\n"
