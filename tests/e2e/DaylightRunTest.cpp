@@ -92,17 +92,19 @@ std::string Script()
     return script + "Wait 0.2\nApp_Quit\n";
 }
 
+// An offscreen run at 800 x 600 whose villager goes out: the exit mat's right click, its "Exit"
+// button, the wheel outside (see the interact-menu run).
+void GoOutdoors(GameRun& run)
+{
+    run.UseOffscreenBackEnds();
+    run.SetEnv("GLIMRA_TEST_MOUSE", "30:move:0.6:0.915,35:right,40:move:0.7125:0.943,45:left,240:wheel:5");
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+}
+
 TEST(DaylightRun, ObjectsStandOutFromTheSnowAtEveryHourAndNoLightBurnsItWhite)
 {
     GameRun run(Script());
-    run.SetEnv("GLIMRA_VIDEO", "offscreen");
-    run.SetEnv("GLIMRA_AUDIO", "null");
-    // The exit mat's right click, its "Exit" button, the wheel outside (see the interact-menu run).
-    run.SetEnv("GLIMRA_TEST_MOUSE", "30:move:0.6:0.915,35:right,40:move:0.7125:0.943,45:left,240:wheel:5");
-    // The GL driver is unloaded before a sanitizer build's leak check, which then cannot tell the
-    // blocks Mesa keeps from ours.
-    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
-    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    GoOutdoors(run);
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
 
@@ -160,11 +162,7 @@ TEST(DaylightRun, TheIgloosShadowDarkensTheSnowAndTheFogTheDistance)
                 "Gfx_SaveScreenShot NoFog.png\n"
                 "Wait 0.2\n"
                 "App_Quit\n");
-    run.SetEnv("GLIMRA_VIDEO", "offscreen");
-    run.SetEnv("GLIMRA_AUDIO", "null");
-    run.SetEnv("GLIMRA_TEST_MOUSE", "30:move:0.6:0.915,35:right,40:move:0.7125:0.943,45:left,240:wheel:5");
-    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
-    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    GoOutdoors(run);
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
     std::vector<test::Picture> shots;

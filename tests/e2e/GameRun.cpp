@@ -244,6 +244,14 @@ void GameRun::UseHeadlessBackEnds()
     SetEnv("GLIMRA_TOOLKIT", "null");
 }
 
+void GameRun::UseOffscreenBackEnds()
+{
+    SetEnv("GLIMRA_VIDEO", "offscreen");
+    SetEnv("GLIMRA_AUDIO", "null");
+    SetEnv("GLIMRA_TOOLKIT", "null");
+    SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+}
+
 std::string GameRun::LastSeen() const
 {
     constexpr std::size_t kEntries = 20;

@@ -35,6 +35,9 @@ public:
     void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
     // The headless device, no sound and no tool windows, whatever the caller's environment says.
     void UseHeadlessBackEnds();
+    // The offscreen GL device, no sound and no tool windows; no leak check in a sanitizer build,
+    // whose GL driver is unloaded before it and so cannot tell the blocks Mesa keeps from ours.
+    void UseOffscreenBackEnds();
     void WriteFile(const std::string& relativePath, const std::string& text);
     void RemoveFile(const std::string& relativePath);
     // Takes the right to write from the program: the folder loses its write permission, and a run

@@ -181,10 +181,7 @@ double Changed(const test::Picture& a, const test::Picture& b)
 TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhatItSays)
 {
     GameRun run(kScript);
-    run.SetEnv("GLIMRA_VIDEO", "offscreen");
-    run.SetEnv("GLIMRA_AUDIO", "null");
-    run.SetEnv("GLIMRA_TOOLKIT", "null");
-    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    run.UseOffscreenBackEnds();
     ActionGame game(run);
     Player& player = game.player();
     ASSERT_TRUE(run.Start());
@@ -304,10 +301,7 @@ TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhat
 TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourIsStartedByTheMouse)
 {
     GameRun run(kScript);
-    run.SetEnv("GLIMRA_VIDEO", "offscreen");
-    run.SetEnv("GLIMRA_AUDIO", "null");
-    run.SetEnv("GLIMRA_TOOLKIT", "null");
-    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    run.UseOffscreenBackEnds();
     ActionGame game(run);
     Player& player = game.player();
     ASSERT_TRUE(run.Start());

@@ -106,6 +106,20 @@ int StepOf(const Answer& state)
     return static_cast<int>(Number(state, "step"));
 }
 
+// The intro waits for a key; it takes one once its words are up.
+bool PassTheIntro(Player& player)
+{
+    if (!player.WaitForState("the intro",
+                             [&](const Answer&)
+                             {
+                                 Answer intro;
+                                 return player.Ask("Test_WidgetPos IntroPress", &intro) && intro["found"] == "1";
+                             }))
+        return false;
+    player.Press(kSpace);
+    return true;
+}
+
 bool Near(const Answer& a, const Answer& b, const char* field, double tolerance)
 {
     return std::fabs(Number(a, field) - Number(b, field)) <= tolerance;
@@ -114,24 +128,13 @@ bool Near(const Answer& a, const Answer& b, const char* field, double tolerance)
 TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesOnWhereItLeft)
 {
     GameRun run("");
-    run.SetEnv("GLIMRA_VIDEO", "offscreen");
-    run.SetEnv("GLIMRA_AUDIO", "null");
-    run.SetEnv("GLIMRA_TOOLKIT", "null");
-    run.SetEnv("LSAN_OPTIONS", "detect_leaks=0");
+    run.UseOffscreenBackEnds();
     Player player(run);
     player.SetLabel("TutorialPlayRun");
     ASSERT_TRUE(run.Start());
 
     // The intro waits for a key; the first slot is empty, so it leads to a new villager.
-    ASSERT_TRUE(player.WaitForState("the intro",
-                                    [&](const Answer&)
-                                    {
-                                        Answer intro;
-                                        return player.Ask("Test_WidgetPos IntroPress", &intro) &&
-                                               intro["found"] == "1";
-                                    }))
-        << player.Why();
-    player.Press(kSpace);
+    ASSERT_TRUE(PassTheIntro(player)) << player.Why();
     ASSERT_TRUE(player.ClickWidget("Slot0")) << player.Why();
     ASSERT_TRUE(player.TypeInto("VillageField", "Frostvik")) << player.Why();
     ASSERT_TRUE(player.TypeInto("VillagerField", "Tova Lind")) << player.Why();
@@ -196,15 +199,7 @@ TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesO
 
     player.Restart();
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(player.WaitForState("the intro",
-                                    [&](const Answer&)
-                                    {
-                                        Answer intro;
-                                        return player.Ask("Test_WidgetPos IntroPress", &intro) &&
-                                               intro["found"] == "1";
-                                    }))
-        << player.Why();
-    player.Press(kSpace);
+    ASSERT_TRUE(PassTheIntro(player)) << player.Why();
     ASSERT_TRUE(player.ClickWidget("Slot0")) << player.Why();
     ASSERT_TRUE(player.ClickWidget("Play")) << player.Why();
     Answer loaded;

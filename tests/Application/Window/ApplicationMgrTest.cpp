@@ -20,6 +20,7 @@
 #include "Platform/Window/Window.h"
 #include "Tools/DebugWindowManager.h"
 
+#include "Support/ManualClock.h"
 #include "Support/TempDir.h"
 #include "Support/TestLog.h"
 
@@ -35,19 +36,6 @@
 namespace
 {
 
-// Ticks are milliseconds; only the test moves them.
-class ManualClock : public plat::Clock
-{
-public:
-    bool HasPerformanceCounter() override { return true; }
-    std::uint64_t PerformanceFrequency() override { return 1000; }
-    std::uint64_t PerformanceCounter() override { return now; }
-    std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(now); }
-    void Sleep(std::uint32_t ms) override { now += ms; }
-
-    std::uint64_t now = 1000;
-};
-
 struct Call
 {
     char kind; // 'U' update, 'R' render
@@ -59,7 +47,7 @@ struct Call
 class RecordingHost : public MainLoopHost
 {
 public:
-    RecordingHost(ManualClock& clock, std::vector<std::uint32_t> passes)
+    RecordingHost(test::ManualClock& clock, std::vector<std::uint32_t> passes)
         : clock_(clock), passes_(std::move(passes))
     {
     }
@@ -96,7 +84,7 @@ public:
 private:
     static std::uint32_t Stamp() { return zr::RenderMgr::Instance()->GetFrameCounter(); }
 
-    ManualClock& clock_;
+    test::ManualClock& clock_;
     std::vector<std::uint32_t> passes_;
     std::size_t pass_ = 0;
 };
@@ -137,7 +125,7 @@ protected:
         plat::SetClock(nullptr);
     }
 
-    ManualClock clock_;
+    test::ManualClock clock_;
     std::optional<test::TestLog> log_;
     ApplicationMgr* app_ = nullptr;
 };

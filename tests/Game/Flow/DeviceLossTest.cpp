@@ -2,7 +2,7 @@
 #include "Display/DisplayMgr.h"
 #include "GameInPlay.h"
 #include "Platform/Graphics/NullDevice.h"
-#include "Platform/System/Clock.h"
+#include "Support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +13,6 @@ namespace flowtest
 namespace
 {
 
-// A lost frame sleeps a tenth of a second: only counted here, so the run takes no real time.
-class CountingClock : public plat::Clock
-{
-public:
-    bool HasPerformanceCounter() override { return true; }
-    std::uint64_t PerformanceFrequency() override { return 1000; }
-    std::uint64_t PerformanceCounter() override { return now; }
-    std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(now); }
-    void Sleep(std::uint32_t ms) override
-    {
-        now += ms;
-        ++sleeps;
-    }
-    std::uint64_t now = 1000;
-    int sleeps = 0;
-};
-
 class DeviceLoss : public GameInPlay
 {
 protected:
@@ -38,8 +21,9 @@ protected:
         GameInPlay::TearDown();
         plat::SetClock(nullptr);
     }
-    // Outlives the shutdown, whose timers still read it.
-    CountingClock clock;
+    // Outlives the shutdown, whose timers still read it. A lost frame sleeps a tenth of a second:
+    // only counted here, so the run takes no real time.
+    test::ManualClock clock;
     static plat::NullDevice& Device()
     {
         return *dynamic_cast<plat::NullDevice*>(zr::DisplayMgr::Instance()->GetDevice());
@@ -84,7 +68,7 @@ TEST_F(DeviceLoss, LostEveryHundredFramesItComesBackEachTimeAndLeaksNothing)
     }
     EXPECT_EQ(record->resets - resets, std::uint32_t(kFrames / kEvery));
     EXPECT_EQ(record->presents - presents, std::uint32_t(kFrames - kFrames / kEvery * int(kLostTests)));
-    EXPECT_EQ(clock.sleeps, kFrames / kEvery * int(kLostTests));
+    EXPECT_EQ(int(clock.slept.size()), kFrames / kEvery * int(kLostTests));
     EXPECT_EQ(device.CountHeldObjects(), held);
     EXPECT_TRUE(record->violations.empty()) << record->DescribeViolations();
     EXPECT_EQ(drawn(), picture);

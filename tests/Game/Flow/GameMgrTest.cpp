@@ -26,6 +26,7 @@
 #include "Platform/Input/ScanCodes.h"
 #include "Platform/System/Clock.h"
 #include "Platform/Window/Window.h"
+#include "Support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -52,24 +53,6 @@ void Sink(const QF::LogEntry& entry)
 {
     Logged().emplace_back(entry.GetCStr());
 }
-
-// Only the test moves it; sleeps are counted.
-class SleepCountingClock : public plat::Clock
-{
-public:
-    bool HasPerformanceCounter() override { return true; }
-    std::uint64_t PerformanceFrequency() override { return 1000; }
-    std::uint64_t PerformanceCounter() override { return now; }
-    std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(now); }
-    void Sleep(std::uint32_t ms) override
-    {
-        now += ms;
-        slept.push_back(ms);
-    }
-
-    std::uint64_t now = 1000;
-    std::vector<std::uint32_t> slept;
-};
 
 class GameFlowTest : public test::InProcessGameTest
 {
@@ -633,7 +616,7 @@ TEST_F(GameFlowTest, FrameRateOverlayQueuesItsTwoTextsOnlyWhileShown)
 
 TEST_F(GameFlowTest, ALostDeviceSleepsAndSkipsTheFrameUntilItIsReset)
 {
-    SleepCountingClock clock;
+    test::ManualClock clock;
     plat::SetClock(&clock);
     plat::NullDevice& device = Device();
     const auto record = device.GetRecord();
