@@ -133,28 +133,11 @@ const auto Hands = [](const char* held) { return [=](const Answer& s) { return s
 const auto Back = [](const char* held)
 { return [=](const Answer& s) { return s.at("hands") == held && s.at("perform") == "23"; }; };
 
-// The share of the pixels in the rectangle (screen units) that differ between the two.
-double ChangedIn(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1, float y1)
-{
-    if (!a.ok || !b.ok || a.argb.size() != b.argb.size())
-        return -1.0;
-    std::size_t changed = 0, counted = 0;
-    for (std::size_t i = 0; i < a.argb.size(); ++i)
-    {
-        const float x = static_cast<float>(i % a.width) / static_cast<float>(a.width);
-        const float y = static_cast<float>(i / a.width) / static_cast<float>(a.height);
-        if (x < x0 || x >= x1 || y < y0 || y >= y1)
-            continue;
-        ++counted;
-        changed += test::ChannelDifference(a.argb[i], b.argb[i]) > 16 ? 1 : 0;
-    }
-    return counted == 0 ? -1.0 : static_cast<double>(changed) / static_cast<double>(counted);
-}
-
-// The mean difference of the channels in the rectangle: a glow that pales a white igloo on white
-// snow moves many pixels a little.
-double MeanDifferenceIn(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1,
-                        float y1)
+// Each pixel's channel difference between the two inside the rectangle (screen units), folded
+// into one figure; -1 where the pictures do not compare or the rectangle holds no pixel.
+template <typename Fold>
+double OverRectangle(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1, float y1,
+                     Fold fold)
 {
     if (!a.ok || !b.ok || a.argb.size() != b.argb.size())
         return -1.0;
@@ -167,9 +150,23 @@ double MeanDifferenceIn(const test::Picture& a, const test::Picture& b, float x0
         if (x < x0 || x >= x1 || y < y0 || y >= y1)
             continue;
         ++counted;
-        sum += test::ChannelDifference(a.argb[i], b.argb[i]);
+        sum += fold(test::ChannelDifference(a.argb[i], b.argb[i]));
     }
     return counted == 0 ? -1.0 : sum / static_cast<double>(counted);
+}
+
+// The share of the pixels in the rectangle that differ between the two.
+double ChangedIn(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1, float y1)
+{
+    return OverRectangle(a, b, x0, y0, x1, y1, [](auto difference) { return difference > 16 ? 1.0 : 0.0; });
+}
+
+// The mean difference of the channels in the rectangle: a glow that pales a white igloo on white
+// snow moves many pixels a little.
+double MeanDifferenceIn(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1,
+                        float y1)
+{
+    return OverRectangle(a, b, x0, y0, x1, y1, [](auto difference) { return static_cast<double>(difference); });
 }
 
 // The same over the view, right of the heads-up panel.
