@@ -42,6 +42,16 @@ void KeepPicture(const test::Picture& picture, const std::string& name)
     EXPECT_TRUE(test::WritePng(name, picture)) << name;
 }
 
+// The editor's answer to each "Edit": which source it opened, or that there was none.
+std::vector<std::string> EditLines(const e2e::GameRun& run)
+{
+    std::vector<std::string> lines;
+    for (const std::string& entry : run.LogEntries())
+        if (entry.rfind("Editing ", 0) == 0)
+            lines.push_back(entry);
+    return lines;
+}
+
 class DesktopRun : public ::testing::Test
 {
 protected:
@@ -165,6 +175,45 @@ protected:
         return effects;
     }
 
+    struct EditPresses
+    {
+        std::size_t answered = 0; // "Editing" lines in the log before the first press
+        bool tabFirst = true;     // false: the first row's button has the focus already
+        bool everyRowHasASource = false;
+    };
+    // Presses each row's "Edit" in turn, each answered in the log before the next is pressed,
+    // until the source is the one opened; then the editor's window and where it stands.
+    void EditRowsUntil(const e2e::GameRun& run, const std::string& source, const EditPresses& presses,
+                       std::optional<e2e::XWindow>* editor, std::optional<e2e::ScreenRect>* editorRect)
+    {
+        std::size_t answered = presses.answered;
+        bool opened = false;
+        for (int row = 0; row < 100 && !opened; ++row)
+        {
+            if (row > 0 || presses.tabFirst)
+                desktop_.PressKey("Tab");
+            desktop_.PressKey("space");
+            std::vector<std::string> edits;
+            ASSERT_TRUE(e2e::PollUntil(
+                [&]
+                {
+                    edits = EditLines(run);
+                    return edits.size() > answered;
+                }))
+                << "the Edit of row " << row << " got no answer";
+            answered = edits.size();
+            if (presses.everyRowHasASource)
+            {
+                ASSERT_EQ(edits.back().find(": "), std::string::npos) << edits.back();
+            }
+            opened = edits.back() == "Editing " + source;
+        }
+        ASSERT_TRUE(opened);
+        *editor = desktop_.FindWindow(kEditorTitle);
+        ASSERT_TRUE(editor->has_value());
+        ASSERT_TRUE(e2e::PollUntil([&] { return (*editorRect = desktop_.Geometry(**editor)).has_value(); }));
+    }
+
     e2e::XDesktop desktop_;
     std::optional<e2e::XWindow> game_;
     std::optional<e2e::XWindow> manager_;
@@ -237,16 +286,6 @@ std::string ReadText(const std::filesystem::path& path)
     return text.str();
 }
 
-// The editor's answer to each "Edit": which source it opened, or that there was none.
-std::vector<std::string> EditLines(const e2e::GameRun& run)
-{
-    std::vector<std::string> lines;
-    for (const std::string& entry : run.LogEntries())
-        if (entry.rfind("Editing ", 0) == 0)
-            lines.push_back(entry);
-    return lines;
-}
-
 // Green flames: pixels far greener than they are red or blue, which nothing else in the igloo is.
 std::size_t GreenPixels(const test::Picture& picture)
 {
@@ -309,28 +348,9 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
             return rect && e2e::ShowsText(desktop_.Screenshot(), {rect->x + 60, rect->y + 10, 150, 100});
         }));
     desktop_.Focus(*effects);
-    std::size_t answered = 0;
-    bool opened = false;
-    for (int row = 0; row < 100 && !opened; ++row)
-    {
-        desktop_.PressKey("Tab");
-        desktop_.PressKey("space");
-        std::vector<std::string> edits;
-        ASSERT_TRUE(e2e::PollUntil(
-            [&]
-            {
-                edits = EditLines(run);
-                return edits.size() > answered;
-            }))
-            << "the Edit of row " << row << " got no answer";
-        answered = edits.size();
-        opened = edits.back() == "Editing " + std::string(kFireSource);
-    }
-    ASSERT_TRUE(opened);
-    const auto editor = desktop_.FindWindow(kEditorTitle);
-    ASSERT_TRUE(editor.has_value());
+    std::optional<e2e::XWindow> editor;
     std::optional<e2e::ScreenRect> editorRect;
-    ASSERT_TRUE(e2e::PollUntil([&] { return (editorRect = desktop_.Geometry(*editor)).has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(EditRowsUntil(run, kFireSource, {.answered = 0, .tabFirst = true}, &editor, &editorRect));
 
     // A word too many after the last brace: the build lists where, and the game draws on. The
     // editor takes the keys once it shows the source.
@@ -451,29 +471,11 @@ TEST_F(DesktopRun, ANewDeveloperEditsTheStagedGamesFilterAndF7DrawsTheNewColour)
     // Every row's "Edit" in turn, from the first, whose button has the list's focus again, opens
     // its source, each answered before the next is pressed, until the filter's is open.
     desktop_.Focus(*effects);
-    std::size_t answered = edits.size();
-    bool opened = false;
-    for (int row = 0; row < 100 && !opened; ++row)
-    {
-        if (row > 0)
-            desktop_.PressKey("Tab");
-        desktop_.PressKey("space");
-        ASSERT_TRUE(e2e::PollUntil(
-            [&]
-            {
-                edits = EditLines(run);
-                return edits.size() > answered;
-            }))
-            << "the Edit of row " << row << " got no answer";
-        answered = edits.size();
-        ASSERT_EQ(edits.back().find(": "), std::string::npos) << edits.back();
-        opened = edits.back() == "Editing " + std::string(kFilterSource);
-    }
-    ASSERT_TRUE(opened);
-    const auto editor = desktop_.FindWindow(kEditorTitle);
-    ASSERT_TRUE(editor.has_value());
+    std::optional<e2e::XWindow> editor;
     std::optional<e2e::ScreenRect> editorRect;
-    ASSERT_TRUE(e2e::PollUntil([&] { return (editorRect = desktop_.Geometry(*editor)).has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(EditRowsUntil(run, kFilterSource,
+                                          {.answered = edits.size(), .tabFirst = false, .everyRowHasASource = true},
+                                          &editor, &editorRect));
 
     // The caret to the end of the filter's colour, and the tint typed there.
     const std::string source = ReadText(kStagedSources / kFilterSource);
