@@ -211,6 +211,17 @@ bool Player::ClickWidget(const std::string& widget)
     return true;
 }
 
+bool Player::WaitUntilGone(const std::string& widget)
+{
+    Answer found;
+    const auto deadline = Clock::now() + kPatience;
+    while (Ask("Test_WidgetPos " + widget, &found) && found["found"] == "1" && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (found["found"] != "0")
+        return Fail("the widget \"" + widget + "\" is still on the screen: " + lastAnswer_);
+    return true;
+}
+
 bool Player::Within(unsigned steps, const std::function<bool(const Answer&)>& check)
 {
     Answer state;

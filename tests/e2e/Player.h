@@ -50,6 +50,9 @@ public:
     // Clicks the widget (by name, caption or action) once it is shown, uncovered, and lit;
     // false with the reason otherwise.
     bool ClickWidget(const std::string& widget);
+    // Waits until the widget is no longer on the screen: the menu that held it has gone, so a
+    // widget of the same name asked for next is the new menu's.
+    bool WaitUntilGone(const std::string& widget);
     // Right-clicks the object where the game says a right click reaches it, and waits for its
     // interact menu; one that walks off is followed (outdoors) when asked.
     bool OpenMenuOf(const std::string& selector, bool follow = false);

@@ -192,6 +192,8 @@ TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesO
         "the pause menu", [](const Answer& s) { return s.at("pauses") != "0"; }, &left))
         << player.Why();
     ASSERT_TRUE(player.ClickWidget("Main Menu")) << player.Why();
+    // The pause menu has a "Quit" of its own, where the main menu has none.
+    ASSERT_TRUE(player.WaitUntilGone("Main Menu")) << player.Why();
     ASSERT_TRUE(player.ClickWidget("Quit")) << player.Why();
     ASSERT_TRUE(run.Wait()) << run.LastSeen();
     ASSERT_EQ(run.ExitCode(), 0);
