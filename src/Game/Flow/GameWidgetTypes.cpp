@@ -15,16 +15,16 @@ namespace
 
 const WidgetType kGameWidgetTypes[] = {
     {"GossipButton", &CreateWidget<GossipButton>},
-    {"PhysicalMeter", &CreateWidget<PhysicalMeter>},
-    {"MentalMeter", &CreateWidget<MentalMeter>},
-    {"FoodNeedMeter", &CreateWidget<FoodNeedMeter>},
-    {"ShelterNeedMeter", &CreateWidget<ShelterNeedMeter>},
-    {"WaterNeedMeter", &CreateWidget<WaterNeedMeter>},
+    {"PhysicalMeter", &CreateVillagerMeter<VillagerReading::kBody>},
+    {"MentalMeter", &CreateVillagerMeter<VillagerReading::kMind>},
+    {"FoodNeedMeter", &CreateVillagerMeter<VillagerReading::kFood>},
+    {"ShelterNeedMeter", &CreateVillagerMeter<VillagerReading::kShelter>},
+    {"WaterNeedMeter", &CreateVillagerMeter<VillagerReading::kWater>},
     {"HeartIcon", &CreateWidget<HeartIcon>},
     {"VillageTimeDisplay", &CreateWidget<VillageTimeDisplay>},
     {"VillageDateDisplay", &CreateWidget<VillageDateDisplay>},
     {"SaveSlotButton", &CreateWidget<SaveSlotButton>},
-    {"TemperatureMeter", &CreateWidget<TemperatureMeter>},
+    {"TemperatureMeter", &CreateVillagerMeter<VillagerReading::kAir>},
     {"Radar", &CreateWidget<Radar>},
 };
 

@@ -22,78 +22,60 @@ VQ::OBJ::ObjectHandle ViewedVillager()
     return objects != nullptr ? objects->GetViewVondri() : VQ::OBJ::ObjectHandle();
 }
 
-const VQ::OBJ::EnergySystem* ViewedEnergy()
-{
-    return FindComponent<VQ::OBJ::EnergySystem>(ViewedVillager().Get(), VQ::OBJ::kDataEnergySystem);
-}
-
 float MaxEnergyShare(const VQ::OBJ::EnergySystem& energy, float value)
 {
     return value / energy.GetMaxEnergy();
 }
 
-} // namespace
-
-void PhysicalMeter::Update(float)
+// The air as the thermometer reads it, without the wind: the nearest weather outward.
+float AirAround(const VQ::OBJ::Object& villager)
 {
-    const VQ::OBJ::EnergySystem* energy = ViewedEnergy();
-    SetFill(energy != nullptr ? MaxEnergyShare(*energy, energy->energy.body) : 0.0f);
-}
-
-void MentalMeter::Update(float)
-{
-    const VQ::OBJ::ObjectHandle villager = ViewedVillager();
-    const VQ::OBJ::EnergySystem* energy =
-        FindComponent<VQ::OBJ::EnergySystem>(villager.Get(), VQ::OBJ::kDataEnergySystem);
-    const bool hasMind =
-        FindComponent<VQ::OBJ::ControllerLink>(villager.Get(), VQ::OBJ::kDataController) != nullptr;
-    SetFill(energy != nullptr && hasMind ? MaxEnergyShare(*energy, energy->energy.mind) : 0.0f);
-}
-
-void FoodNeedMeter::Update(float)
-{
-    const VQ::OBJ::EnergySystem* energy = ViewedEnergy();
-    SetFill(energy != nullptr ? energy->needs.food : 0.0f);
-}
-
-void WaterNeedMeter::Update(float)
-{
-    const VQ::OBJ::EnergySystem* energy = ViewedEnergy();
-    SetFill(energy != nullptr ? energy->needs.water : 0.0f);
-}
-
-void ShelterNeedMeter::Update(float)
-{
-    const VQ::OBJ::EnergySystem* energy = ViewedEnergy();
-    SetFill(energy != nullptr ? energy->needs.shelter : 0.0f);
-}
-
-void TemperatureMeter::Update(float)
-{
-    const VQ::OBJ::ObjectHandle villager = ViewedVillager();
-    if (!villager)
-    {
-        SetFill(0.0f);
-        return;
-    }
-    // The air as the thermometer reads it, without the wind: the nearest weather outward.
-    float temperature = 0.0f;
-    for (const VQ::OBJ::Object* place = villager->container; place != nullptr; place = place->container)
+    for (const VQ::OBJ::Object* place = villager.container; place != nullptr; place = place->container)
     {
         if (const auto* outdoor =
                 FindComponent<VQ::OBJ::OutdoorWeatherLink>(place, VQ::OBJ::kDataOutdoorWeather))
-        {
-            temperature = outdoor->GetAirTemperature();
-            break;
-        }
+            return outdoor->GetAirTemperature();
         if (const auto* indoor =
                 FindComponent<VQ::OBJ::IndoorWeatherLink>(place, VQ::OBJ::kDataIndoorWeather))
-        {
-            temperature = indoor->GetTemperature();
-            break;
-        }
+            return indoor->GetTemperature();
     }
-    SetFill((temperature + 20.0f) / 30.0f);
+    return 0.0f;
+}
+
+float Read(VillagerReading reading, const VQ::OBJ::Object* villager)
+{
+    if (villager == nullptr)
+        return 0.0f;
+    if (reading == VillagerReading::kAir)
+        return (AirAround(*villager) + 20.0f) / 30.0f;
+    const auto* energy = FindComponent<VQ::OBJ::EnergySystem>(villager, VQ::OBJ::kDataEnergySystem);
+    if (energy == nullptr)
+        return 0.0f;
+    switch (reading)
+    {
+    case VillagerReading::kBody:
+        return MaxEnergyShare(*energy, energy->energy.body);
+    case VillagerReading::kMind:
+        return FindComponent<VQ::OBJ::ControllerLink>(villager, VQ::OBJ::kDataController) != nullptr
+                   ? MaxEnergyShare(*energy, energy->energy.mind)
+                   : 0.0f;
+    case VillagerReading::kFood:
+        return energy->needs.food;
+    case VillagerReading::kWater:
+        return energy->needs.water;
+    case VillagerReading::kShelter:
+        return energy->needs.shelter;
+    case VillagerReading::kAir:
+        break;
+    }
+    return 0.0f;
+}
+
+} // namespace
+
+void VillagerMeter::Update(float)
+{
+    SetFill(Read(reading_, ViewedVillager().Get()));
 }
 
 void HeartIcon::Bake(const float menuScale[2])

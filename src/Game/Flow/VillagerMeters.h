@@ -10,44 +10,36 @@
 namespace VQ::UI
 {
 
-// Body energy over its maximum.
-class PhysicalMeter : public Meter
+// What a meter shows of the viewed villager, each 0 to 1: body energy over its maximum; mind
+// energy over its maximum, for a villager with a mind (a controller); the needs for food, water
+// and shelter; the air around the villager, -20 degrees empty and +10 full.
+enum class VillagerReading
 {
-public:
-    void Update(float dt) override;
+    kBody,
+    kMind,
+    kFood,
+    kWater,
+    kShelter,
+    kAir,
 };
 
-// Mind energy over its maximum, for a villager with a mind (a controller).
-class MentalMeter : public Meter
+// Every meter but the hearts: one kind per reading, each registered under its own name.
+class VillagerMeter : public Meter
 {
 public:
+    explicit VillagerMeter(VillagerReading reading) : reading_(reading) {}
     void Update(float dt) override;
+    VillagerReading GetReading() const { return reading_; }
+
+private:
+    VillagerReading reading_;
 };
 
-class FoodNeedMeter : public Meter
+// A creator for the widget table: the meter of one reading.
+template <VillagerReading R> ObjectBase* CreateVillagerMeter()
 {
-public:
-    void Update(float dt) override;
-};
-
-class WaterNeedMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
-
-class ShelterNeedMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
-
-// The air around the villager: -20 degrees empty, +10 full.
-class TemperatureMeter : public Meter
-{
-public:
-    void Update(float dt) override;
-};
+    return new VillagerMeter(R);
+}
 
 // Full while the villager has more Vondri-Kiss partners than the heart's number.
 class HeartIcon : public Meter

@@ -90,6 +90,20 @@ bool Advance(VondriPerform& perform, float dt, float duration, Object* target, f
     return CrossesThreshold(before, perform.progress, share);
 }
 
+int WaveVoice(const Object& actor)
+{
+    const int r = plat::Rand();
+    return IsMale(actor) ? int(kSoundWaveMale) : kSoundWaveFemale + (r & 1);
+}
+
+int BlowKissVoice(const Object&)
+{
+    return kSoundBlowKiss;
+}
+
+constexpr GestureKind kWave{kActionWave, kAnimWave, 0.3f, &WaveVoice, false};
+constexpr GestureKind kBlowKiss{kActionBlowKiss, kAnimBlowKiss, 0.05f, &BlowKissVoice, true};
+
 } // namespace
 
 void StopWalking(Object& villager)
@@ -119,49 +133,24 @@ void Voice(const Object& speaker, int sound)
         PlayObjectSound(sound, c->GetSpeechPosition());
 }
 
-bool FinishWithCooldown(const VondriPerform& perform, float cooldown)
-{
-    if (perform.progress < 1.0f)
-        return false;
-    if (VondriController* c = ControllerOf(perform.owner))
-        c->actionCooldown = std::max(c->actionCooldown, cooldown);
-    return true;
-}
+VondriPerformWave::VondriPerformWave(Object* owner) : VondriGesturePerform(owner, kWave) {}
+VondriPerformBlowKiss::VondriPerformBlowKiss(Object* owner) : VondriGesturePerform(owner, kBlowKiss) {}
 
-void VondriPerformWave::Begin(ObjectHandle target)
+void VondriGesturePerform::Begin(ObjectHandle target)
 {
-    BeginGesture(*this, target.Get(), kActionWave, kAnimWave);
-}
-
-bool VondriPerformWave::Update(float dt, ObjectHandle target)
-{
-    if (Advance(*this, dt, kDuration, target.Get(), kVoiceAt))
-    {
-        RaiseTalk(*owner, kWordTime);
-        if (IsAudible(*owner))
-        {
-            const int r = plat::Rand();
-            Voice(*owner, IsMale(*owner) ? int(kSoundWaveMale) : kSoundWaveFemale + (r & 1));
-        }
-    }
-    return FinishWithCooldown(*this, kSocialCooldown);
-}
-
-void VondriPerformBlowKiss::Begin(ObjectHandle target)
-{
-    BeginGesture(*this, target.Get(), kActionBlowKiss, kAnimBlowKiss);
+    BeginGesture(*this, target.Get(), kind_.action, kind_.gesture);
     VondriController* c = ControllerOf(owner);
-    if (c != nullptr && target)
+    if (kind_.blowsKiss && c != nullptr && target)
         c->emotes.EmitBlownKiss(KissPoint(*owner), KissPoint(*target.Get()));
 }
 
-bool VondriPerformBlowKiss::Update(float dt, ObjectHandle target)
+bool VondriGesturePerform::Update(float dt, ObjectHandle target)
 {
-    if (Advance(*this, dt, kDuration, target.Get(), kVoiceAt))
+    if (Advance(*this, dt, kDuration, target.Get(), kind_.voiceAt))
     {
         RaiseTalk(*owner, kWordTime);
         if (IsAudible(*owner))
-            Voice(*owner, kSoundBlowKiss);
+            Voice(*owner, kind_.voice(*owner));
     }
     return FinishWithCooldown(*this, kSocialCooldown);
 }

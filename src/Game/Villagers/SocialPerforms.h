@@ -38,17 +38,40 @@ inline bool CrossesThreshold(float before, float after, float t)
 {
     return before < t && after >= t;
 }
-// Done once the progress has reached 1: the actor then holds still for at least the cooldown.
-bool FinishWithCooldown(const VondriPerform& perform, float cooldown);
+// What tells a wave from a blown kiss: the action whose effects apply, the gesture, the share of
+// the progress at which the one word is said, the voice line of the word (drawn only when the
+// player can hear it), and whether a kiss flies to the target.
+struct GestureKind
+{
+    int action;
+    int gesture;
+    float voiceAt;
+    int (*voice)(const Object& actor);
+    bool blowsKiss;
+};
 
-class VondriPerformWave : public VondriPerform
+class VondriGesturePerform : public VondriPerform
 {
 public:
     static constexpr float kDuration = 192.0f;
-    static constexpr float kVoiceAt = 0.3f;
-    using VondriPerform::VondriPerform;
+    VondriGesturePerform(Object* owner, const GestureKind& kind) : VondriPerform(owner), kind_(kind) {}
     void Begin(ObjectHandle target) override;
     bool Update(float dt, ObjectHandle target) override;
+
+private:
+    GestureKind kind_;
+};
+
+class VondriPerformWave : public VondriGesturePerform
+{
+public:
+    explicit VondriPerformWave(Object* owner);
+};
+
+class VondriPerformBlowKiss : public VondriGesturePerform
+{
+public:
+    explicit VondriPerformBlowKiss(Object* owner);
 };
 
 class VondriPerformShove : public VondriPerform
@@ -56,16 +79,6 @@ class VondriPerformShove : public VondriPerform
 public:
     static constexpr float kDuration = 192.0f;
     static constexpr float kPushAt = 0.5f;
-    using VondriPerform::VondriPerform;
-    void Begin(ObjectHandle target) override;
-    bool Update(float dt, ObjectHandle target) override;
-};
-
-class VondriPerformBlowKiss : public VondriPerform
-{
-public:
-    static constexpr float kDuration = 192.0f;
-    static constexpr float kVoiceAt = 0.05f;
     using VondriPerform::VondriPerform;
     void Begin(ObjectHandle target) override;
     bool Update(float dt, ObjectHandle target) override;

@@ -153,6 +153,15 @@ void ResumePhysics(Object& villager)
     }
 }
 
+bool FinishWithCooldown(const VondriPerform& perform, float cooldown)
+{
+    if (perform.progress < 1.0f)
+        return false;
+    if (VondriController* c = ControllerOf(perform.owner))
+        c->actionCooldown = std::max(c->actionCooldown, cooldown);
+    return true;
+}
+
 void VondriPerformWait::FaceTarget(const ObjectHandle& target)
 {
     VondriController* c = ControllerOf(owner);
@@ -172,11 +181,7 @@ bool VondriPerformWait::Update(float dt, ObjectHandle target)
 {
     progress += dt * (1.0f / kDuration);
     FaceTarget(target);
-    if (progress < 1.0f)
-        return false;
-    if (VondriController* c = ControllerOf(owner))
-        c->actionCooldown = std::max(c->actionCooldown, kCooldown);
-    return true;
+    return FinishWithCooldown(*this, kCooldown);
 }
 
 void MoveIntoIgloo(Object& villager, Object& igloo)

@@ -37,6 +37,9 @@ public:
     float progress = 0.0f;
 };
 
+// Done once the progress has reached 1: the actor then holds still for at least the cooldown.
+bool FinishWithCooldown(const VondriPerform& perform, float cooldown);
+
 // The layout of the performs that move the body by hand while its physics is off.
 class VondriMovingPerform : public VondriPerform
 {

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "Platform/Input/InputSystem.h"
-#include "Platform/Window/Window.h"
-#include "Platform/Window/WindowInternal.h"
 
 namespace plat
 {
 
-Keyboard::Keyboard(WindowHandle window) : window_(window)
+Keyboard::Keyboard(WindowHandle window) : access_(window)
 {
     detail::Input().keyboards.push_back(this);
     detail::ListenToSdl();
@@ -23,53 +21,50 @@ Keyboard::~Keyboard()
 InputResult Keyboard::Acquire()
 {
     Check();
-    if (acquired_)
-        return InputResult::Ok;
-    // Foreground device: only the active window may hold it.
-    if (window_ != WindowHandle::None && !IsWindowActive(window_))
-        return InputResult::OtherAppHasPriority;
-    acquired_ = true;
-    lostPending_ = false;
-    overflowed_ = false;
-    buffer_.clear();
-    pressedSinceRead_ = {};
-    deactivations_ = window_ == WindowHandle::None ? 0 : detail::DeactivationCount(window_);
-    return InputResult::Ok;
+    bool taken = false;
+    const InputResult r = access_.Acquire(taken);
+    if (taken)
+    {
+        overflowed_ = false;
+        buffer_.clear();
+        pressedSinceRead_ = {};
+    }
+    return r;
 }
 
 void Keyboard::Unacquire()
 {
-    acquired_ = false;
-    lostPending_ = false;
+    access_.Release();
     buffer_.clear();
 }
 
 bool Keyboard::IsAcquired()
 {
     Check();
-    return acquired_;
+    return access_.IsAcquired();
 }
 
 InputResult Keyboard::Check()
 {
-    if (acquired_ && window_ != WindowHandle::None &&
-        (detail::DeactivationCount(window_) != deactivations_ || !IsWindowActive(window_)))
+    if (access_.Lose())
     {
-        acquired_ = false;
-        lostPending_ = true;
         buffer_.clear();
         overflowed_ = false;
         pressedSinceRead_ = {};
     }
-    if (acquired_)
-        return InputResult::Ok;
-    return lostPending_ ? InputResult::InputLost : InputResult::NotAcquired;
+    return access_.Status();
+}
+
+InputResult Keyboard::Read()
+{
+    const InputResult r = Check();
+    access_.LossSeen();
+    return r;
 }
 
 InputResult Keyboard::GetState(KeyState& state)
 {
-    InputResult r = Check();
-    lostPending_ = false;
+    InputResult r = Read();
     if (r != InputResult::Ok)
         return r;
     const KeyState& keys = detail::Input().keys;
@@ -82,8 +77,7 @@ InputResult Keyboard::GetState(KeyState& state)
 InputResult Keyboard::GetEvents(std::span<KeyEvent> events, std::size_t& count)
 {
     count = 0;
-    InputResult r = Check();
-    lostPending_ = false;
+    InputResult r = Read();
     if (r != InputResult::Ok)
         return r;
     count = std::min(events.size(), buffer_.size());
@@ -96,8 +90,7 @@ InputResult Keyboard::GetEvents(std::span<KeyEvent> events, std::size_t& count)
 
 InputResult Keyboard::Flush()
 {
-    InputResult r = Check();
-    lostPending_ = false;
+    InputResult r = Read();
     if (r != InputResult::Ok)
         return r;
     buffer_.clear();

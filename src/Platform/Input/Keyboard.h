@@ -11,6 +11,7 @@
 #include <deque>
 #include <span>
 
+#include "Platform/Input/ForegroundAccess.h"
 #include "Platform/Input/InputResult.h"
 #include "Platform/Window/Messages.h"
 
@@ -55,12 +56,11 @@ public:
 
 private:
     InputResult Check();
+    // Check, for a read: it sees the loss.
+    InputResult Read();
 
-    WindowHandle window_;
-    bool acquired_ = false;
-    bool lostPending_ = false;
+    detail::ForegroundAccess access_;
     bool overflowed_ = false;
-    std::uint32_t deactivations_ = 0;
     std::deque<KeyEvent> buffer_;
     KeyState pressedSinceRead_{};
 };

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "Platform/Input/InputSystem.h"
-#include "Platform/Window/Window.h"
-#include "Platform/Window/WindowInternal.h"
 
 namespace plat
 {
 
-Mouse::Mouse(WindowHandle window, bool exclusive) : window_(window), exclusive_(exclusive)
+Mouse::Mouse(WindowHandle window, bool exclusive) : access_(window), exclusive_(exclusive)
 {
     detail::Input().mice.push_back(this);
     detail::ListenToSdl();
@@ -24,31 +22,28 @@ Mouse::~Mouse()
 InputResult Mouse::Acquire()
 {
     Check();
-    if (acquired_)
-        return InputResult::Ok;
-    if (window_ != WindowHandle::None && !IsWindowActive(window_))
-        return InputResult::OtherAppHasPriority;
-    acquired_ = true;
-    lostPending_ = false;
-    pending_ = {};
-    pressedSinceRead_ = {};
-    deactivations_ = window_ == WindowHandle::None ? 0 : detail::DeactivationCount(window_);
-    if (exclusive_)
-        SetGrab(true);
-    return InputResult::Ok;
+    bool taken = false;
+    const InputResult r = access_.Acquire(taken);
+    if (taken)
+    {
+        pending_ = {};
+        pressedSinceRead_ = {};
+        if (exclusive_)
+            SetGrab(true);
+    }
+    return r;
 }
 
 void Mouse::Unacquire()
 {
-    acquired_ = false;
-    lostPending_ = false;
+    access_.Release();
     SetGrab(false);
 }
 
 bool Mouse::IsAcquired()
 {
     Check();
-    return acquired_;
+    return access_.IsAcquired();
 }
 
 void Mouse::CheckFocus()
@@ -58,31 +53,30 @@ void Mouse::CheckFocus()
 
 InputResult Mouse::Check()
 {
-    if (acquired_ && window_ != WindowHandle::None &&
-        (detail::DeactivationCount(window_) != deactivations_ || !IsWindowActive(window_)))
+    if (access_.Lose())
     {
-        acquired_ = false;
-        lostPending_ = true;
         pending_ = {};
         pressedSinceRead_ = {};
         SetGrab(false);
     }
-    if (acquired_)
-        return InputResult::Ok;
-    return lostPending_ ? InputResult::InputLost : InputResult::NotAcquired;
+    return access_.Status();
+}
+
+InputResult Mouse::Read()
+{
+    const InputResult r = Check();
+    access_.LossSeen();
+    return r;
 }
 
 InputResult Mouse::Poll()
 {
-    InputResult r = Check();
-    lostPending_ = false;
-    return r;
+    return Read();
 }
 
 InputResult Mouse::GetState(MouseState& state)
 {
-    InputResult r = Check();
-    lostPending_ = false;
+    InputResult r = Read();
     if (r != InputResult::Ok)
         return r;
     state = pending_;

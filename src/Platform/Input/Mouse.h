@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "Platform/Input/ForegroundAccess.h"
 #include "Platform/Input/InputResult.h"
 #include "Platform/Window/Messages.h"
 
@@ -54,14 +55,13 @@ public:
 
 private:
     InputResult Check();
+    // Check, for a read: it sees the loss.
+    InputResult Read();
     void SetGrab(bool grab);
 
-    WindowHandle window_;
+    detail::ForegroundAccess access_;
     bool exclusive_;
-    bool acquired_ = false;
-    bool lostPending_ = false;
     bool grabbing_ = false;
-    std::uint32_t deactivations_ = 0;
     MouseState pending_;
     std::array<std::uint8_t, 8> pressedSinceRead_{};
 };

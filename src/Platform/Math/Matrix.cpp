@@ -89,40 +89,38 @@ Matrix TranslationMatrix(float tx, float ty, float tz)
     return r;
 }
 
-Matrix RotationXMatrix(float angle)
+namespace
+{
+
+// A turn in the plane of axes a and b, from a toward b: the axis rotations differ only in which
+// pair of rows they turn.
+Matrix PlaneRotation(int a, int b, float angle)
 {
     float c = std::cos(angle);
     float s = std::sin(angle);
     Matrix r;
-    r.m[1][1] = c;
-    r.m[1][2] = s;
-    r.m[2][1] = -s;
-    r.m[2][2] = c;
+    r.m[a][a] = c;
+    r.m[a][b] = s;
+    r.m[b][a] = -s;
+    r.m[b][b] = c;
     return r;
+}
+
+} // namespace
+
+Matrix RotationXMatrix(float angle)
+{
+    return PlaneRotation(1, 2, angle);
 }
 
 Matrix RotationYMatrix(float angle)
 {
-    float c = std::cos(angle);
-    float s = std::sin(angle);
-    Matrix r;
-    r.m[0][0] = c;
-    r.m[0][2] = -s;
-    r.m[2][0] = s;
-    r.m[2][2] = c;
-    return r;
+    return PlaneRotation(2, 0, angle);
 }
 
 Matrix RotationZMatrix(float angle)
 {
-    float c = std::cos(angle);
-    float s = std::sin(angle);
-    Matrix r;
-    r.m[0][0] = c;
-    r.m[0][1] = s;
-    r.m[1][0] = -s;
-    r.m[1][1] = c;
-    return r;
+    return PlaneRotation(0, 1, angle);
 }
 
 Matrix RotationAxisMatrix(const Vec3& axis, float angle)
@@ -178,6 +176,23 @@ Matrix Translation(const Vec3& v)
     return TranslationMatrix(v.x, v.y, v.z);
 }
 
+// What both transformation builders do after their scaling: the rotation about its centre, then
+// the translation.
+Matrix RotatedAndTranslated(Matrix r, const Vec3* rotationCenter, const Quaternion* rotation,
+                            const Vec3* translation)
+{
+    if (rotation != nullptr)
+    {
+        if (rotationCenter != nullptr)
+            r = r * Translation(-*rotationCenter) * RotationMatrix(*rotation) * Translation(*rotationCenter);
+        else
+            r = r * RotationMatrix(*rotation);
+    }
+    if (translation != nullptr)
+        r = r * Translation(*translation);
+    return r;
+}
+
 } // namespace
 
 Matrix TransformationMatrix(const Vec3* scalingCenter, const Quaternion* scalingRotation, const Vec3* scaling,
@@ -192,32 +207,14 @@ Matrix TransformationMatrix(const Vec3* scalingCenter, const Quaternion* scaling
         // A rotation's inverse is its transpose.
         r = scInverse * Transpose(sr) * ScalingMatrix(scaling->x, scaling->y, scaling->z) * sr * sc;
     }
-    if (rotation != nullptr)
-    {
-        if (rotationCenter != nullptr)
-            r = r * Translation(-*rotationCenter) * RotationMatrix(*rotation) * Translation(*rotationCenter);
-        else
-            r = r * RotationMatrix(*rotation);
-    }
-    if (translation != nullptr)
-        r = r * Translation(*translation);
-    return r;
+    return RotatedAndTranslated(r, rotationCenter, rotation, translation);
 }
 
 Matrix AffineTransformationMatrix(float scaling, const Vec3* rotationCenter, const Quaternion* rotation,
                                   const Vec3* translation)
 {
     Matrix r = ScalingMatrix(scaling, scaling, scaling);
-    if (rotation != nullptr)
-    {
-        if (rotationCenter != nullptr)
-            r = r * Translation(-*rotationCenter) * RotationMatrix(*rotation) * Translation(*rotationCenter);
-        else
-            r = r * RotationMatrix(*rotation);
-    }
-    if (translation != nullptr)
-        r = r * Translation(*translation);
-    return r;
+    return RotatedAndTranslated(r, rotationCenter, rotation, translation);
 }
 
 Matrix LookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up)

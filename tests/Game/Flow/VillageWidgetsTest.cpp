@@ -5,8 +5,8 @@
 #include "Game/Flow/GameWidgetTypes.h"
 #include "Game/Flow/VillageClockDisplay.h"
 #include "Game/Flow/VillagerMeters.h"
-#include "Game/Objects/Time.h"
 #include "Game/Objects/StandInObjects.h"
+#include "Game/Objects/Time.h"
 #include "Game/UI/Header.h"
 #include "Game/UI/WidgetSupport.h"
 
@@ -209,8 +209,9 @@ TEST_F(HudMeterTest, EnergyAndNeedMetersReadTheViewedVillagerEveryStep)
         Meter* meter;
         float value;
     } cases[] = {
-        {Root<PhysicalMeter>(), 0.5f},    {Root<MentalMeter>(), 0.75f},       {Root<FoodNeedMeter>(), 0.25f},
-        {Root<WaterNeedMeter>(), 0.125f}, {Root<ShelterNeedMeter>(), 0.625f},
+        {RootNamed<Meter>("PhysicalMeter"), 0.5f},      {RootNamed<Meter>("MentalMeter"), 0.75f},
+        {RootNamed<Meter>("FoodNeedMeter"), 0.25f},     {RootNamed<Meter>("WaterNeedMeter"), 0.125f},
+        {RootNamed<Meter>("ShelterNeedMeter"), 0.625f},
     };
     for (const auto& c : cases)
     {
@@ -232,9 +233,9 @@ TEST_F(HudMeterTest, EnergyAndNeedMetersReadTheViewedVillagerEveryStep)
 TEST_F(HudMeterTest, AClippedFoodMeterShowsTheLowerPartOfItsImage)
 {
     Energy().needs.food = 0.25f;
-    Meter* food = Root<FoodNeedMeter>({{kParamHitBoxPos, "(0, 0.5)"},
-                                       {kParamHitBoxSize, "(0.1, 0.2)"},
-                                       {kParamVerticalSlider, "Clip Vertical"}});
+    Meter* food = RootNamed<Meter>("FoodNeedMeter", {{kParamHitBoxPos, "(0, 0.5)"},
+                                                     {kParamHitBoxSize, "(0.1, 0.2)"},
+                                                     {kParamVerticalSlider, "Clip Vertical"}});
     food->ShowWidget();
     Step(*food);
     ExpectShape(*food->GetQuad().Get(), {0.0f, 0.65f, 0.1f, 0.7f, 0.0f, 0.75f, 1.0f, 1.0f, 0xFFFFFFFFu});
@@ -242,7 +243,7 @@ TEST_F(HudMeterTest, AClippedFoodMeterShowsTheLowerPartOfItsImage)
 
 TEST_F(HudMeterTest, TheTemperatureMeterReadsTheNearestWeatherOutward)
 {
-    Meter* meter = Root<TemperatureMeter>();
+    Meter* meter = RootNamed<Meter>("TemperatureMeter");
     meter->ShowWidget();
     Part<VQ::OBJ::StandInIndoorWeather>(igloo_, VQ::OBJ::kDataIndoorWeather).temperature = 5.0f;
     Step(*meter);
@@ -260,6 +261,10 @@ TEST_F(HudMeterTest, TheTemperatureMeterReadsTheNearestWeatherOutward)
         Step(*meter);
         EXPECT_NEAR(meter->GetFill(), c.fill, kEps) << c.air;
     }
+
+    objects_->SetViewVondri({});
+    Step(*meter);
+    EXPECT_EQ(meter->GetFill(), 0.0f) << "without a viewed villager";
 }
 
 TEST_F(HudMeterTest, HeartsFillUpToTheNumberOfKissPartners)

@@ -299,6 +299,23 @@ TEST(TimeTest, PeriodTables)
     EXPECT_EQ(PeriodOfHour[22], kEvening);
 }
 
+// The clock refuses the bytes as a record: it keeps the time it had and logs one line, on the
+// object channel.
+void ExpectRefused(const std::string& bytes, const std::string& fileName)
+{
+    const std::string path = objtest::TempFile(fileName);
+    objtest::WriteBytes(path, bytes);
+    Time t;
+    SetClock(t, {2006, 6, 6, 6, 6, 6.0f});
+    objtest::LogCapture log;
+    auto file = objtest::OpenFile(path, "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(t.Load(*file));
+    ExpectClock(t, {2006, 6, 6, 6, 6, 6.0f});
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].channel, 7);
+}
+
 TEST(TimeTest, RecordIs24BytesAndRoundTrips)
 {
     const std::string path = objtest::TempFile("clock.rec");
@@ -346,17 +363,7 @@ TEST(TimeTest, InvalidRecordsAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
-        const std::string path = objtest::TempFile("bad" + std::to_string(index++) + ".rec");
-        objtest::WriteBytes(path, RecordBytes(c.record));
-        Time t;
-        SetClock(t, {2006, 6, 6, 6, 6, 6.0f});
-        objtest::LogCapture log;
-        auto file = objtest::OpenFile(path, "rb");
-        ASSERT_NE(file, nullptr);
-        EXPECT_FALSE(t.Load(*file));
-        ExpectClock(t, {2006, 6, 6, 6, 6, 6.0f});
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].channel, 7);
+        ExpectRefused(RecordBytes(c.record), "bad" + std::to_string(index++) + ".rec");
     }
 
     // A valid leap day loads.
@@ -375,16 +382,7 @@ TEST(TimeTest, InvalidRecordsAreRefused)
 
 TEST(TimeTest, ShortRecordIsRefused)
 {
-    const std::string path = objtest::TempFile("short_clock.rec");
-    objtest::WriteBytes(path, U32Bytes(2007) + U32Bytes(5) + U32Bytes(1));
-    Time t;
-    SetClock(t, {2006, 6, 6, 6, 6, 6.0f});
-    objtest::LogCapture log;
-    auto file = objtest::OpenFile(path, "rb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_FALSE(t.Load(*file));
-    ExpectClock(t, {2006, 6, 6, 6, 6, 6.0f});
-    EXPECT_EQ(log.lines().size(), 1u);
+    ExpectRefused(U32Bytes(2007) + U32Bytes(5) + U32Bytes(1), "short_clock.rec");
 }
 
 } // namespace

@@ -296,21 +296,42 @@ protected:
         plat::UnregisterWindowClass(kWindowClass);
     }
 
-    // A widget of the kind laid out in screen units from parameter lines; the test owns it
-    // until it is given to a parent.
-    template <typename T> T* Make(std::initializer_list<std::pair<int, const char*>> params = {})
+    // The widget laid out in screen units from parameter lines.
+    template <typename T>
+    static T* Baked(T* widget, std::initializer_list<std::pair<int, const char*>> params)
     {
-        T* widget = new T();
         for (const auto& [key, text] : params)
             widget->SetParamText(key, text);
         widget->Bake(kUnitScale);
         return widget;
+    }
+    // A widget of the kind laid out in screen units from parameter lines; the test owns it
+    // until it is given to a parent.
+    template <typename T> T* Make(std::initializer_list<std::pair<int, const char*>> params = {})
+    {
+        return Baked(new T(), params);
     }
     // As Make, and kept until the end of the test.
     template <typename T> T* Root(std::initializer_list<std::pair<int, const char*>> params = {})
     {
         T* widget = Make<T>(params);
         roots_.emplace_back(widget);
+        return widget;
+    }
+    // As Root, for a kind made by the name a layout gives it (one class may serve several
+    // names); null, and the test failed, when the name makes no T.
+    template <typename T>
+    T* RootNamed(const char* kind, std::initializer_list<std::pair<int, const char*>> params = {})
+    {
+        ObjectBase* made = menus_->CreateWidget(kind);
+        if (made == nullptr)
+        {
+            ADD_FAILURE() << kind << " makes no widget";
+            return nullptr;
+        }
+        roots_.emplace_back(Baked(made, params));
+        T* widget = dynamic_cast<T*>(made);
+        EXPECT_NE(widget, nullptr) << kind;
         return widget;
     }
 
