@@ -305,8 +305,8 @@ bool FromArgb(Format format, const std::uint32_t* argb, std::uint32_t width, std
     if (IsArgbInMemory(format))
     {
         for (std::uint32_t y = 0; y < height; ++y)
-            std::memcpy(bytes + static_cast<std::size_t>(y) * pitch, argb + static_cast<std::size_t>(y) * width,
-                        std::size_t(width) * 4);
+            std::memcpy(bytes + static_cast<std::size_t>(y) * pitch,
+                        argb + static_cast<std::size_t>(y) * width, std::size_t(width) * 4);
         return true;
     }
     for (std::uint32_t y = 0; y < height; ++y)
