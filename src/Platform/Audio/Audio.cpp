@@ -47,6 +47,7 @@ public:
     int voice = -1;     // index of the voice playing it
     bool atEnd = false; // a non-looping file has been read to its end
     std::vector<std::int16_t> pcm;
+    std::string pendingPath; // on the null output the file is opened when first played
 };
 
 namespace
@@ -386,6 +387,7 @@ void CloseLocked(System& s, std::unique_lock<std::mutex>& lock)
             alDeleteBuffers(kStreamBuffers, stream->buffers);
         stream->alive = false;
         stream->file.Close();
+        stream->pendingPath.clear();
     }
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(s.context);
@@ -736,6 +738,19 @@ AudioVoice AudioPlaySample(AudioSample* sample)
     return MakeHandle(index, v.generation);
 }
 
+namespace
+{
+
+bool OpenStreamFile(AudioStream& stream, const std::string& path)
+{
+    if (!stream.file.Open(path, stream.positional))
+        return false;
+    stream.format = stream.file.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    return true;
+}
+
+} // namespace
+
 AudioStream* AudioOpenStream(std::string_view path, unsigned flags)
 {
     System& s = Sys();
@@ -745,12 +760,16 @@ AudioStream* AudioOpenStream(std::string_view path, unsigned flags)
     auto* stream = new AudioStream;
     stream->positional = (flags & kAudio3D) != 0;
     stream->loop = (flags & kAudioLoop) != 0;
-    if (!stream->file.Open(ResolvePath(path), stream->positional))
+    const std::string resolved = ResolvePath(path);
+    // Opening a compressed file sets its decoder up, which nobody needs on the null output until
+    // it plays; that it is there is all a load asks.
+    if (s.silent ? !FileExists(resolved) : !OpenStreamFile(*stream, resolved))
     {
         delete stream;
         return nullptr;
     }
-    stream->format = stream->file.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    if (s.silent)
+        stream->pendingPath = resolved;
     alGetError();
     alGenBuffers(kStreamBuffers, stream->buffers);
     if (alGetError() != AL_NO_ERROR)
@@ -771,6 +790,12 @@ AudioVoice AudioPlayStream(AudioStream* stream)
         return kAudioNoVoice;
     if (stream->voice >= 0)
         Retire(s, s.voices[static_cast<std::size_t>(stream->voice)]);
+    if (!stream->pendingPath.empty())
+    {
+        const std::string path = std::move(stream->pendingPath);
+        stream->pendingPath.clear();
+        OpenStreamFile(*stream, path); // a file that does not open stays closed: it never plays
+    }
     if (!stream->file.Rewind())
         return kAudioNoVoice;
     stream->atEnd = false;

@@ -572,6 +572,17 @@ TEST(AudioNullOutput, SoundsAreDecodedWhenFirstPlayedAndNeverAfterClose)
     EXPECT_EQ(plat::AudioPlaySample(claims), plat::kAudioNoVoice);
     EXPECT_EQ(plat::AudioPlaySample(spoilt), plat::kAudioNoVoice);
     EXPECT_NE(plat::AudioPlaySample(tone), plat::kAudioNoVoice); // decoded once, played again
+    // A stream's file is only looked for at its open.
+    EXPECT_EQ(plat::AudioOpenStream(dir + "/missing.wav", 0), nullptr);
+    plat::AudioStream* music = plat::AudioOpenStream(dir + "/tone.wav", plat::kAudioLoop);
+    plat::AudioStream* junk = plat::AudioOpenStream(dir + "/spoilt.wav", 0);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(junk, nullptr);
+    EXPECT_NE(plat::AudioPlayStream(music), plat::kAudioNoVoice);
+    EXPECT_NE(plat::AudioPlayStream(music), plat::kAudioNoVoice); // restarted
+    EXPECT_EQ(plat::AudioPlayStream(junk), plat::kAudioNoVoice);
+    plat::AudioCloseStream(music);
+    plat::AudioCloseStream(junk);
 
     // A sample never played before the mixer closed stays silent in the next one.
     plat::AudioClose();
