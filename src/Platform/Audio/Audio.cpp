@@ -675,6 +675,14 @@ bool DecodePending(AudioSample& sample)
     return sample.buffer != 0;
 }
 
+bool OpenStreamFile(AudioStream& stream, const std::string& path)
+{
+    if (!stream.file.Open(path, stream.positional))
+        return false;
+    stream.format = stream.file.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    return true;
+}
+
 } // namespace
 
 AudioSample* AudioLoadSample(std::string_view path, unsigned flags)
@@ -737,19 +745,6 @@ AudioVoice AudioPlaySample(AudioSample* sample)
     alSourcePlay(v.source);
     return MakeHandle(index, v.generation);
 }
-
-namespace
-{
-
-bool OpenStreamFile(AudioStream& stream, const std::string& path)
-{
-    if (!stream.file.Open(path, stream.positional))
-        return false;
-    stream.format = stream.file.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    return true;
-}
-
-} // namespace
 
 AudioStream* AudioOpenStream(std::string_view path, unsigned flags)
 {
