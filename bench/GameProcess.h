@@ -3,9 +3,12 @@
 // itself: a fresh temporary game folder (the program and its script copied in, the staged
 // resources linked, as the program only reads them), the back ends from the environment given,
 // and the time from fork to the process's end, measured without polling.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -64,6 +67,18 @@ public:
     }
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
+
+#ifdef GLIMRA_GAME_DIR
+    // The program staged by this build.
+    explicit GameProcess(const std::string& script) : GameProcess(GLIMRA_GAME_DIR, script) {}
+#endif
+
+    // Runs the program once on this video back end, without sound or tool windows, as every
+    // timed run is made.
+    ProcessRun RunUnattended(const char* video) const
+    {
+        return Run({std::string("GLIMRA_VIDEO=") + video, "GLIMRA_AUDIO=null", "GLIMRA_TOOLKIT=null"});
+    }
 
     // Runs the program once with these extra variables ("NAME=value").
     ProcessRun Run(const std::vector<std::string>& variables) const
@@ -146,6 +161,36 @@ public:
         {
             return std::nullopt;
         }
+    }
+
+    // One unattended run per iteration, whose time is what `figure` reads from it (nothing: the
+    // benchmark ends with `missing`); the goal goes beside the figures.
+    void TimeEachRun(benchmark::State& state, const char* video, double goal,
+                     const std::function<std::optional<double>(const ProcessRun&)>& figure,
+                     const char* missing) const
+    {
+        for (auto _ : state)
+        {
+            const ProcessRun run = RunUnattended(video);
+            const std::optional<double> seconds = run.ended ? figure(run) : std::nullopt;
+            if (!seconds)
+            {
+                state.SkipWithError(run.ended ? missing : run.failure.c_str());
+                return;
+            }
+            state.SetIterationTime(*seconds);
+        }
+        state.counters["goal_s"] = goal;
+    }
+
+    // Registers a benchmark as whole runs: one run per repetition, the median the figure.
+    template <int Repetitions> static void AsWholeRuns(benchmark::internal::Benchmark* b)
+    {
+        b->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(Repetitions)
+            ->ReportAggregatesOnly(true);
     }
 
 private:

@@ -50,23 +50,15 @@ BENCHMARK(BM_Generate)
 
 void NewGame(benchmark::State& state, const char* video, double goal)
 {
-    const bench::GameProcess game(GLIMRA_GAME_DIR, "Game_SetNewVillageName Glimmersby\n"
-                                                   "Game_SetState NewGame\n"
-                                                   "Wait 0.1\n"
-                                                   "App_Quit\n");
-    for (auto _ : state)
-    {
-        const bench::ProcessRun run =
-            game.Run({std::string("GLIMRA_VIDEO=") + video, "GLIMRA_AUDIO=null", "GLIMRA_TOOLKIT=null"});
-        const auto seconds = bench::GameProcess::LoggedNumberBefore(run.log, " seconds to GenerateVillage");
-        if (!run.ended || !seconds)
-        {
-            state.SkipWithError(run.ended ? "the log holds no generation time" : run.failure.c_str());
-            return;
-        }
-        state.SetIterationTime(*seconds);
-    }
-    state.counters["goal_s"] = goal;
+    const bench::GameProcess game("Game_SetNewVillageName Glimmersby\n"
+                                  "Game_SetState NewGame\n"
+                                  "Wait 0.1\n"
+                                  "App_Quit\n");
+    game.TimeEachRun(
+        state, video, goal,
+        [](const bench::ProcessRun& run)
+        { return bench::GameProcess::LoggedNumberBefore(run.log, " seconds to GenerateVillage"); },
+        "the log holds no generation time");
 }
 
 void BM_NewGameHeadless(benchmark::State& state)
@@ -77,17 +69,7 @@ void BM_NewGameOffscreen(benchmark::State& state)
 {
     NewGame(state, "offscreen", 0.3);
 }
-BENCHMARK(BM_NewGameHeadless)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_NewGameOffscreen)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_NewGameHeadless)->Apply(bench::GameProcess::AsWholeRuns<7>);
+BENCHMARK(BM_NewGameOffscreen)->Apply(bench::GameProcess::AsWholeRuns<7>);
 
 } // namespace

@@ -6,26 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <optional>
 
 namespace
 {
 
 void StartToQuit(benchmark::State& state, const char* video, double goal)
 {
-    const bench::GameProcess game(GLIMRA_GAME_DIR, "App_Quit\n");
-    for (auto _ : state)
-    {
-        const bench::ProcessRun run =
-            game.Run({std::string("GLIMRA_VIDEO=") + video, "GLIMRA_AUDIO=null", "GLIMRA_TOOLKIT=null"});
-        if (!run.ended)
-        {
-            state.SkipWithError(run.failure.c_str());
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-    }
-    state.counters["goal_s"] = goal;
+    const bench::GameProcess game("App_Quit\n");
+    game.TimeEachRun(
+        state, video, goal, [](const bench::ProcessRun& run) { return std::optional<double>(run.seconds); },
+        "");
 }
 
 void BM_StartToQuitHeadless(benchmark::State& state)
@@ -36,17 +27,7 @@ void BM_StartToQuitOffscreen(benchmark::State& state)
 {
     StartToQuit(state, "offscreen", 0.25);
 }
-BENCHMARK(BM_StartToQuitHeadless)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(11)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_StartToQuitOffscreen)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(11)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartToQuitHeadless)->Apply(bench::GameProcess::AsWholeRuns<11>);
+BENCHMARK(BM_StartToQuitOffscreen)->Apply(bench::GameProcess::AsWholeRuns<11>);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Models/ModelMgr.h"
 
+#include "Platform/Mesh/MeshHierarchy.h"
+
 namespace zr
 {
 
@@ -21,6 +23,20 @@ ModelResource* ModelMgr::Find(const char* name)
     }
     resources_.emplace(name, resource);
     return resource;
+}
+
+void ModelMgr::Prefetch(const std::vector<std::string>& names)
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : names)
+        if (resources_.find(name) == resources_.end())
+            paths.push_back(basePath_ + name);
+    plat::PrefetchXFiles(paths);
+}
+
+void ModelMgr::EndPrefetch()
+{
+    plat::EndXFilePrefetch();
 }
 
 TexturedModel ModelMgr::CreateTexturedModel(const char* name)

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zr
 {
@@ -24,6 +25,10 @@ public:
     TexturedModel CreateTexturedModel(const char* name);
     AnimatedModel CreateAnimatedModel(const char* name);
     MorphModel CreateMorphModel(const char* name);
+    // Files about to be loaded one after another are read and parsed ahead on other threads
+    // until EndPrefetch; the loads themselves and what they log stay as they are.
+    void Prefetch(const std::vector<std::string>& names);
+    void EndPrefetch();
     using QF::Singleton<ModelMgr>::Release; // the manager itself
     // Called by a resource's last reference only.
     void Release(ModelResource* resource);

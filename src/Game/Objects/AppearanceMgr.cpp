@@ -321,32 +321,46 @@ const AppearanceMgr::EffectList kNoEffects;
 const zr::TexturedModel kNoModel;
 const zr::MorphModel kNoMorph;
 
+AppearanceMgr::Row RowOf(const Entry& entry)
+{
+    switch (entry.space)
+    {
+    case AppearanceMgr::kStaticSpace:
+        return StaticRow(entry.index);
+    case AppearanceMgr::kAnimatedSpace:
+        return AnimatedRow(entry.index);
+    case AppearanceMgr::kMorphSpace:
+        return MorphRow(entry.index);
+    case AppearanceMgr::kParticleSpace:
+        return ParticleRow(entry.index);
+    }
+    return {};
+}
+
 } // namespace
 
 AppearanceMgr::AppearanceMgr()
 {
-    for (const Group& group : LoadGroups())
+    const std::vector<Group> groups = LoadGroups();
+    zr::ModelMgr* models = zr::ModelMgr::Instance();
+    if (models != nullptr)
+    {
+        // The model files are text; others parse them while this thread builds the ones before.
+        std::vector<std::string> names;
+        for (const Group& group : groups)
+            for (const Entry& entry : group.entries)
+                if (std::string model = RowOf(entry).model; !model.empty())
+                    names.push_back(std::move(model));
+        models->Prefetch(names);
+    }
+    for (const Group& group : groups)
     {
         for (const Entry& entry : group.entries)
-        {
-            switch (entry.space)
-            {
-            case kStaticSpace:
-                Load(entry.space, entry.index, StaticRow(entry.index));
-                break;
-            case kAnimatedSpace:
-                Load(entry.space, entry.index, AnimatedRow(entry.index));
-                break;
-            case kMorphSpace:
-                Load(entry.space, entry.index, MorphRow(entry.index));
-                break;
-            case kParticleSpace:
-                Load(entry.space, entry.index, ParticleRow(entry.index));
-                break;
-            }
-        }
+            Load(entry.space, entry.index, RowOf(entry));
         QF::LogLine(QF::kLogApplication, QF::kLogInfo) << "AppearanceMgr - Initialized " << group.name;
     }
+    if (models != nullptr)
+        models->EndPrefetch();
 }
 
 AppearanceMgr::~AppearanceMgr()

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@ public:
     int rate = 0;
     bool positional = false;
     bool loop = false;
+    // On the null output nobody hears a sound, so it is decoded when first played, not at load.
+    std::string pendingPath;
 };
 
 constexpr int kStreamBuffers = 4;
@@ -44,6 +47,7 @@ public:
     int voice = -1;     // index of the voice playing it
     bool atEnd = false; // a non-looping file has been read to its end
     std::vector<std::int16_t> pcm;
+    std::string pendingPath; // on the null output the file is opened when first played
 };
 
 namespace
@@ -78,6 +82,7 @@ struct System
     AudioOutput output = AudioOutput::FromEnvironment;
     bool running = false;
     bool loopback = false;
+    bool silent = false; // the null output: mixes, but nobody hears it
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
@@ -374,6 +379,7 @@ void CloseLocked(System& s, std::unique_lock<std::mutex>& lock)
         if (sample->buffer)
             alDeleteBuffers(1, &sample->buffer);
         sample->buffer = 0;
+        sample->pendingPath.clear();
     }
     for (AudioStream* stream : s.streams)
     {
@@ -381,6 +387,7 @@ void CloseLocked(System& s, std::unique_lock<std::mutex>& lock)
             alDeleteBuffers(kStreamBuffers, stream->buffers);
         stream->alive = false;
         stream->file.Close();
+        stream->pendingPath.clear();
     }
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(s.context);
@@ -389,6 +396,7 @@ void CloseLocked(System& s, std::unique_lock<std::mutex>& lock)
     s.device = nullptr;
     s.renderSamples = nullptr;
     s.loopback = false;
+    s.silent = false;
     s.running = false;
 }
 
@@ -450,6 +458,7 @@ bool AudioInit(int mixRate, int voices)
         s.voices.push_back(v);
     }
     s.running = true;
+    s.silent = !s.loopback && (output == AudioOutput::Null || ChosenAudioBackend() == AudioBackend::Null);
     if (s.voices.empty())
     {
         CloseLocked(s, lock);
@@ -622,6 +631,60 @@ void AudioStopVoice(AudioVoice voice)
         Retire(s, *v);
 }
 
+namespace
+{
+
+// The sound of an open file into a new mixer buffer; 0 when it holds nothing playable.
+ALuint DecodeIntoBuffer(audio_detail::SoundFile& file)
+{
+    // A file that states no length, or one too long to address, is not loaded as a sample.
+    const std::int64_t frames = file.Frames();
+    const int channels = file.Channels();
+    if (frames <= 0 || frames > (std::int64_t(1) << 30) / channels)
+        return 0;
+    std::vector<std::int16_t> pcm;
+    const std::size_t got = file.ReadAll(pcm, static_cast<std::size_t>(frames));
+    if (got == 0)
+        return 0;
+
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                 static_cast<ALsizei>(got * static_cast<std::size_t>(channels) * sizeof(std::int16_t)),
+                 file.Rate());
+    if (alGetError() != AL_NO_ERROR)
+    {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    return buffer;
+}
+
+// A sample held back at load gets its sound now; false when there is none to be had.
+bool DecodePending(AudioSample& sample)
+{
+    if (sample.pendingPath.empty())
+        return sample.buffer != 0;
+    audio_detail::SoundFile file;
+    if (file.Open(sample.pendingPath, sample.positional))
+        sample.buffer = DecodeIntoBuffer(file);
+    sample.pendingPath.clear();
+    return sample.buffer != 0;
+}
+
+bool OpenStreamFile(AudioStream& stream, const std::string& path)
+{
+    if (!stream.file.Open(path, stream.positional))
+        return false;
+    stream.format = stream.file.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    return true;
+}
+
+} // namespace
+
 AudioSample* AudioLoadSample(std::string_view path, unsigned flags)
 {
     System& s = Sys();
@@ -629,39 +692,25 @@ AudioSample* AudioLoadSample(std::string_view path, unsigned flags)
     if (!s.running)
         return nullptr;
     const bool positional = (flags & kAudio3D) != 0;
+    const std::string resolved = ResolvePath(path);
     audio_detail::SoundFile file;
-    if (!file.Open(ResolvePath(path), positional))
+    if (!file.Open(resolved, positional))
         return nullptr;
-    // A file that states no length, or one too long to address, is not loaded as a sample.
-    const std::int64_t frames = file.Frames();
-    const int channels = file.Channels();
-    if (frames <= 0 || frames > (std::int64_t(1) << 30) / channels)
-        return nullptr;
-    std::vector<std::int16_t> pcm;
-    const std::size_t got = file.ReadAll(pcm, static_cast<std::size_t>(frames));
-    if (got == 0)
-        return nullptr;
-
-    alGetError();
-    ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR)
-        return nullptr;
-    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                 static_cast<ALsizei>(got * static_cast<std::size_t>(channels) * sizeof(std::int16_t)),
-                 file.Rate());
-    if (alGetError() != AL_NO_ERROR)
-    {
-        alDeleteBuffers(1, &buffer);
-        return nullptr;
-    }
-    auto* sample = new AudioSample;
-    sample->buffer = buffer;
+    auto sample = std::make_unique<AudioSample>();
     sample->rate = file.Rate();
     sample->positional = positional;
     sample->loop = (flags & kAudioLoop) != 0;
-    s.samples.insert(sample);
-    return sample;
+    if (s.silent)
+    {
+        // The header alone says whether there is a sound to wait for.
+        if (file.Frames() <= 0)
+            return nullptr;
+        sample->pendingPath = resolved;
+    }
+    else if ((sample->buffer = DecodeIntoBuffer(file)) == 0)
+        return nullptr;
+    s.samples.insert(sample.get());
+    return sample.release();
 }
 
 void AudioFreeSample(AudioSample* sample)
@@ -683,7 +732,7 @@ AudioVoice AudioPlaySample(AudioSample* sample)
 {
     System& s = Sys();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.running || !sample || !s.samples.count(sample) || !sample->buffer)
+    if (!s.running || !sample || !s.samples.count(sample) || !DecodePending(*sample))
         return kAudioNoVoice;
     const int index = AcquireVoice(s);
     if (index < 0)
@@ -706,12 +755,16 @@ AudioStream* AudioOpenStream(std::string_view path, unsigned flags)
     auto* stream = new AudioStream;
     stream->positional = (flags & kAudio3D) != 0;
     stream->loop = (flags & kAudioLoop) != 0;
-    if (!stream->file.Open(ResolvePath(path), stream->positional))
+    const std::string resolved = ResolvePath(path);
+    // Opening a compressed file sets its decoder up, which nobody needs on the null output until
+    // it plays; that it is there is all a load asks.
+    if (s.silent ? !FileExists(resolved) : !OpenStreamFile(*stream, resolved))
     {
         delete stream;
         return nullptr;
     }
-    stream->format = stream->file.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    if (s.silent)
+        stream->pendingPath = resolved;
     alGetError();
     alGenBuffers(kStreamBuffers, stream->buffers);
     if (alGetError() != AL_NO_ERROR)
@@ -732,6 +785,12 @@ AudioVoice AudioPlayStream(AudioStream* stream)
         return kAudioNoVoice;
     if (stream->voice >= 0)
         Retire(s, s.voices[static_cast<std::size_t>(stream->voice)]);
+    if (!stream->pendingPath.empty())
+    {
+        const std::string path = std::move(stream->pendingPath);
+        stream->pendingPath.clear();
+        OpenStreamFile(*stream, path); // a file that does not open stays closed: it never plays
+    }
     if (!stream->file.Rewind())
         return kAudioNoVoice;
     stream->atEnd = false;

@@ -218,6 +218,12 @@ void EncodeDxtBlock(Format f, const std::uint32_t px[16], std::uint8_t* out)
     EncodeColourBlock(px, out + 8);
 }
 
+// 32-bit ARGB texels are the working colour as they are in memory: a row is one copy.
+bool IsArgbInMemory(Format f)
+{
+    return std::endian::native == std::endian::little && (f == Format::A8R8G8B8 || f == Format::X8R8G8B8);
+}
+
 } // namespace
 
 bool CanConvert(Format format)
@@ -253,6 +259,19 @@ bool ToArgb(Format format, const std::uint8_t* bytes, std::uint32_t width, std::
             }
         return true;
     }
+    if (IsArgbInMemory(format))
+    {
+        const std::uint32_t opaque = format == Format::X8R8G8B8 ? 0xFF000000u : 0u;
+        for (std::uint32_t y = 0; y < height; ++y)
+        {
+            std::uint32_t* row = argb->data() + static_cast<std::size_t>(y) * width;
+            std::memcpy(row, bytes + static_cast<std::size_t>(y) * pitch, std::size_t(width) * 4);
+            if (opaque != 0)
+                for (std::uint32_t x = 0; x < width; ++x)
+                    row[x] |= opaque;
+        }
+        return true;
+    }
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x)
             DecodeColor(format, bytes + static_cast<std::size_t>(y) * pitch + x * info.blockBytes,
@@ -281,6 +300,13 @@ bool FromArgb(Format format, const std::uint32_t* argb, std::uint32_t width, std
                 }
                 EncodeDxtBlock(format, block, bytes + by * pitch + bx * info.blockBytes);
             }
+        return true;
+    }
+    if (IsArgbInMemory(format))
+    {
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(bytes + static_cast<std::size_t>(y) * pitch,
+                        argb + static_cast<std::size_t>(y) * width, std::size_t(width) * 4);
         return true;
     }
     for (std::uint32_t y = 0; y < height; ++y)

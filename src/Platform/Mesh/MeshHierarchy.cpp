@@ -5,8 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace plat
 {
@@ -355,27 +361,14 @@ void DestroyTree(Frame* frame, AllocateHierarchy* allocator)
 
 } // namespace
 
-Result LoadMeshHierarchyFromXInMemory(const void* data, std::size_t size, std::uint32_t options,
-                                      GraphicsDevice* device, AllocateHierarchy* allocator,
-                                      LoadUserData* userData, Frame** root,
-                                      std::unique_ptr<AnimationController>* controller, std::string* error,
-                                      const XFileLimits& limits)
+namespace
 {
-    std::string ignored;
-    std::string& why = error != nullptr ? *error : ignored;
-    why.clear();
-    if (root != nullptr)
-        *root = nullptr;
-    if (controller != nullptr)
-        controller->reset();
-    if (allocator == nullptr || root == nullptr || (data == nullptr && size > 0))
-    {
-        why = "no allocator or no place for the root";
-        return kInvalidCall;
-    }
-    XDocument doc;
-    if (!xfile::ParseXFile(static_cast<const char*>(data), size, limits, &doc, &why))
-        return kFail;
+
+// Hands a parsed file's frames to the allocator; *root and *controller are cleared already.
+Result BuildHierarchy(XDocument& doc, std::uint32_t options, GraphicsDevice* device,
+                      AllocateHierarchy* allocator, LoadUserData* userData, Frame** root,
+                      std::unique_ptr<AnimationController>* controller, std::string& why)
+{
     if (doc.frames.empty())
     {
         why = "the file holds no frame and no mesh";
@@ -412,11 +405,178 @@ Result LoadMeshHierarchyFromXInMemory(const void* data, std::size_t size, std::u
     return kOk;
 }
 
+// A file read and parsed ahead of its load, or being so.
+struct Prefetched
+{
+    enum class State
+    {
+        Waiting,
+        Working,
+        Done,
+        Taken
+    };
+    std::string path;
+    State state = State::Waiting;
+    bool read = false;
+    bool parsed = false;
+    XDocument doc;
+    std::string error;
+};
+
+struct Prefetch
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::unique_ptr<Prefetched>> items;
+    std::vector<std::thread> workers;
+
+    ~Prefetch() { End(); }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            auto next =
+                std::find_if(items.begin(), items.end(),
+                             [](const auto& item) { return item->state == Prefetched::State::Waiting; });
+            if (next == items.end())
+                return;
+            Prefetched& item = **next;
+            item.state = Prefetched::State::Working;
+            lock.unlock();
+            std::string bytes;
+            item.read = File::ReadAll(item.path, bytes, false);
+            if (item.read)
+                item.parsed =
+                    xfile::ParseXFile(bytes.data(), bytes.size(), XFileLimits{}, &item.doc, &item.error);
+            lock.lock();
+            item.state = Prefetched::State::Done;
+            done.notify_all();
+        }
+    }
+
+    // The parsed file for this path, or null when it was not asked for (or not begun: the
+    // caller reads it itself rather than wait for a worker to reach it).
+    std::unique_ptr<Prefetched> Take(std::string_view path)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        auto found =
+            std::find_if(items.begin(), items.end(),
+                         [&](const auto& item)
+                         { return item && item->path == path && item->state != Prefetched::State::Taken; });
+        if (found == items.end())
+            return nullptr;
+        Prefetched& item = **found;
+        if (item.state == Prefetched::State::Waiting)
+        {
+            item.state = Prefetched::State::Taken;
+            return nullptr;
+        }
+        done.wait(lock, [&] { return item.state == Prefetched::State::Done; });
+        auto taken = std::make_unique<Prefetched>();
+        taken->read = item.read;
+        taken->parsed = item.parsed;
+        taken->doc = std::move(item.doc);
+        taken->error = std::move(item.error);
+        item.state = Prefetched::State::Taken;
+        return taken;
+    }
+
+    void End()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto& item : items)
+                if (item->state == Prefetched::State::Waiting)
+                    item->state = Prefetched::State::Taken;
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+        items.clear();
+    }
+};
+
+Prefetch& ThePrefetch()
+{
+    static Prefetch prefetch;
+    return prefetch;
+}
+
+} // namespace
+
+void PrefetchXFiles(const std::vector<std::string>& paths)
+{
+    Prefetch& prefetch = ThePrefetch();
+    prefetch.End();
+    if (paths.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(prefetch.mutex);
+        for (const std::string& path : paths)
+        {
+            prefetch.items.push_back(std::make_unique<Prefetched>());
+            prefetch.items.back()->path = path;
+        }
+    }
+    // The loading thread builds while these parse; a few are enough to keep ahead of it.
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min<std::size_t>({paths.size(), cores - 1, 4});
+    for (std::size_t i = 0; i < count; ++i)
+        prefetch.workers.emplace_back([&prefetch] { prefetch.Work(); });
+}
+
+void EndXFilePrefetch()
+{
+    ThePrefetch().End();
+}
+
+Result LoadMeshHierarchyFromXInMemory(const void* data, std::size_t size, std::uint32_t options,
+                                      GraphicsDevice* device, AllocateHierarchy* allocator,
+                                      LoadUserData* userData, Frame** root,
+                                      std::unique_ptr<AnimationController>* controller, std::string* error,
+                                      const XFileLimits& limits)
+{
+    std::string ignored;
+    std::string& why = error != nullptr ? *error : ignored;
+    why.clear();
+    if (root != nullptr)
+        *root = nullptr;
+    if (controller != nullptr)
+        controller->reset();
+    if (allocator == nullptr || root == nullptr || (data == nullptr && size > 0))
+    {
+        why = "no allocator or no place for the root";
+        return kInvalidCall;
+    }
+    XDocument doc;
+    if (!xfile::ParseXFile(static_cast<const char*>(data), size, limits, &doc, &why))
+        return kFail;
+    return BuildHierarchy(doc, options, device, allocator, userData, root, controller, why);
+}
+
 Result LoadMeshHierarchyFromX(std::string_view path, std::uint32_t options, GraphicsDevice* device,
                               AllocateHierarchy* allocator, LoadUserData* userData, Frame** root,
                               std::unique_ptr<AnimationController>* controller, std::string* error,
                               const XFileLimits& limits)
 {
+    std::unique_ptr<Prefetched> ahead = limits == XFileLimits{} ? ThePrefetch().Take(path) : nullptr;
+    if (ahead != nullptr && ahead->read && allocator != nullptr && root != nullptr)
+    {
+        std::string ignored;
+        std::string& why = error != nullptr ? *error : ignored;
+        why.clear();
+        *root = nullptr;
+        if (controller != nullptr)
+            controller->reset();
+        if (!ahead->parsed)
+        {
+            why = ahead->error;
+            return kFail;
+        }
+        return BuildHierarchy(ahead->doc, options, device, allocator, userData, root, controller, why);
+    }
     std::string bytes;
     if (!File::ReadAll(path, bytes, false))
     {

@@ -99,6 +99,8 @@ struct XFileLimits
     std::uint32_t maxPolygonCorners = 64; // corners of one face
     std::uint32_t maxNameLength = 1024;   // names, strings and identifiers
     std::uint32_t maxObjects = 1u << 20;  // data objects in the whole file
+
+    bool operator==(const XFileLimits&) const = default;
 };
 
 // Loads a hierarchy. On success *root holds the top frame (the file's top-level frames are its
@@ -114,6 +116,12 @@ Result LoadMeshHierarchyFromXInMemory(const void* data, std::size_t size, std::u
                                       LoadUserData* userData, Frame** root,
                                       std::unique_ptr<AnimationController>* controller,
                                       std::string* error = nullptr, const XFileLimits& limits = {});
+
+// Reads and parses these files on worker threads ahead of their loads, in this order: a later
+// LoadMeshHierarchyFromX of the same path with the default limits takes the parsed file instead
+// of reading it again (waiting for it if need be). EndXFilePrefetch drops what no load took.
+void PrefetchXFiles(const std::vector<std::string>& paths);
+void EndXFilePrefetch();
 
 // Gives every frame and container of the tree back to the allocator.
 Result FrameDestroy(Frame* root, AllocateHierarchy* allocator);

@@ -545,6 +545,54 @@ TEST(AudioNullOutput, StartsFromTheEnvironmentAndPlays)
     plat::AudioClose();
 }
 
+TEST(AudioNullOutput, SoundsAreDecodedWhenFirstPlayedAndNeverAfterClose)
+{
+    ASSERT_TRUE(g_nullAudio);
+    const test::TempDir folder("audio");
+    const std::string dir = folder.Path().string();
+    for (const char* name : {"tone.wav", "spoilt.wav", "closed.wav"})
+        WriteWav(dir + "/" + name, Tone(1000, 0.5, 0.5, 0.5), 1);
+    std::ofstream(dir + "/claims.flac", std::ios::binary) << FlacHeaderOnly(44100, 1);
+
+    ASSERT_TRUE(plat::AudioInit(kRate, 16));
+    plat::AudioSample* tone = plat::AudioLoadSample(dir + "/tone.wav", 0);
+    plat::AudioSample* spoilt = plat::AudioLoadSample(dir + "/spoilt.wav", 0);
+    plat::AudioSample* claims = plat::AudioLoadSample(dir + "/claims.flac", 0);
+    plat::AudioSample* closed = plat::AudioLoadSample(dir + "/closed.wav", 0);
+    ASSERT_NE(tone, nullptr);
+    ASSERT_NE(spoilt, nullptr);
+    // Only the header is read at load: a file that states a length but holds none still loads...
+    ASSERT_NE(claims, nullptr);
+    EXPECT_EQ(plat::AudioLoadSample(dir + "/missing.wav", 0), nullptr);
+    std::ofstream(dir + "/spoilt.wav", std::ios::binary | std::ios::trunc) << "RIFF no more";
+
+    const plat::AudioVoice v = plat::AudioPlaySample(tone);
+    EXPECT_TRUE(plat::AudioIsPlaying(v));
+    // ...and plays on no voice, as a file spoilt after its load does.
+    EXPECT_EQ(plat::AudioPlaySample(claims), plat::kAudioNoVoice);
+    EXPECT_EQ(plat::AudioPlaySample(spoilt), plat::kAudioNoVoice);
+    EXPECT_NE(plat::AudioPlaySample(tone), plat::kAudioNoVoice); // decoded once, played again
+    // A stream's file is only looked for at its open.
+    EXPECT_EQ(plat::AudioOpenStream(dir + "/missing.wav", 0), nullptr);
+    plat::AudioStream* music = plat::AudioOpenStream(dir + "/tone.wav", plat::kAudioLoop);
+    plat::AudioStream* junk = plat::AudioOpenStream(dir + "/spoilt.wav", 0);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(junk, nullptr);
+    EXPECT_NE(plat::AudioPlayStream(music), plat::kAudioNoVoice);
+    EXPECT_NE(plat::AudioPlayStream(music), plat::kAudioNoVoice); // restarted
+    EXPECT_EQ(plat::AudioPlayStream(junk), plat::kAudioNoVoice);
+    plat::AudioCloseStream(music);
+    plat::AudioCloseStream(junk);
+
+    // A sample never played before the mixer closed stays silent in the next one.
+    plat::AudioClose();
+    ASSERT_TRUE(plat::AudioInit(kRate, 16));
+    EXPECT_EQ(plat::AudioPlaySample(closed), plat::kAudioNoVoice);
+    for (plat::AudioSample* sample : {tone, spoilt, claims, closed})
+        plat::AudioFreeSample(sample);
+    plat::AudioClose();
+}
+
 TEST(AudioExit, ExitWithTheSystemStillRunningEndsCleanly)
 {
     // A program that leaves without closing the sound system (an early exit on a fatal error)

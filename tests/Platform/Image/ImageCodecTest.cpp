@@ -249,6 +249,33 @@ TEST(ImageCodec, BlockCompressionKeepsColoursClose)
     EXPECT_EQ(back, flat);
 }
 
+// Rows with padding between them, in the 32-bit formats that are copied rather than converted
+// texel by texel: the same texels and the same padding as the texel-by-texel path gives.
+TEST(ImageCodec, ThirtyTwoBitRowsConvertLikeTheirTexels)
+{
+    constexpr std::uint32_t kWidth = 3, kHeight = 2, kPitch = 16;
+    const std::vector<std::uint32_t> argb = {0x80102030u, 0x00FFFFFFu, 0xFF000001u,
+                                             0x7F7F7F7Fu, 0x01020304u, 0x00000000u};
+    for (Format f : {Format::A8R8G8B8, Format::X8R8G8B8})
+    {
+        SCOPED_TRACE(static_cast<std::uint32_t>(f));
+        std::vector<std::uint8_t> rows(kPitch * kHeight, 0xAB), texels(kPitch * kHeight, 0xAB);
+        ASSERT_TRUE(FromArgb(f, argb.data(), kWidth, kHeight, rows.data(), kPitch));
+        for (std::uint32_t i = 0; i < argb.size(); ++i)
+            ASSERT_TRUE(EncodeColor(f, argb[i], texels.data() + i / kWidth * kPitch + i % kWidth * 4));
+        EXPECT_EQ(rows, texels);
+        std::vector<std::uint32_t> back;
+        ASSERT_TRUE(ToArgb(f, rows.data(), kWidth, kHeight, kPitch, &back));
+        ASSERT_EQ(back.size(), argb.size());
+        for (std::uint32_t i = 0; i < argb.size(); ++i)
+        {
+            Color one = 0;
+            ASSERT_TRUE(DecodeColor(f, texels.data() + i / kWidth * kPitch + i % kWidth * 4, &one));
+            EXPECT_EQ(back[i], one) << i;
+        }
+    }
+}
+
 std::vector<std::uint8_t> Patched(std::vector<std::uint8_t> bytes, std::size_t at, std::uint32_t value,
                                   int width = 4)
 {

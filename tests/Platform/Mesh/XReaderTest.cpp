@@ -1,6 +1,7 @@
 // The text X reader: what it builds from the templates the game's models use, what it hands the
 // user-data callbacks, and that a file it refuses leaves nothing allocated.
 #include "MeshTestSupport.h"
+#include "Support/TempDir.h"
 
 #include "Platform/Math/Quaternion.h"
 
@@ -10,6 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -356,6 +361,71 @@ TEST(XReader, LimitsAreTheCallersToSet)
     std::string big = std::string(kHeader) + "Frame A {}" + std::string(5000, ' ');
     EXPECT_NE(Load(big, allocator, nullptr, tight).error.find("larger than 4096"), std::string::npos);
     EXPECT_EQ(allocator.liveFrames, 0);
+}
+
+// What one load of a file on disk gives: its result, error and the names of its top frames.
+struct FromDisk
+{
+    plat::Result result = plat::kFail;
+    std::string error;
+    std::vector<std::string> frames;
+    bool animated = false;
+    bool operator==(const FromDisk&) const = default;
+};
+
+FromDisk LoadFile(const std::string& path, const plat::XFileLimits& limits = {})
+{
+    CountingAllocator allocator;
+    FromDisk out;
+    plat::Frame* root = nullptr;
+    std::unique_ptr<plat::AnimationController> controller;
+    out.result = plat::LoadMeshHierarchyFromX(path, plat::kMeshManaged, nullptr, &allocator, nullptr, &root,
+                                              &controller, &out.error, limits);
+    for (plat::Frame* f = root; f != nullptr; f = f->sibling)
+        out.frames.push_back(f->name);
+    out.animated = controller != nullptr;
+    plat::FrameDestroy(root, &allocator);
+    EXPECT_EQ(allocator.liveFrames, 0) << path;
+    return out;
+}
+
+TEST(XReader, FilesReadAheadLoadAsTheyWouldHaveLoaded)
+{
+    const test::TempDir folder("xprefetch");
+    const std::string dir = folder.Path().string() + "/";
+    const std::string good = std::string(kHeader) + "Frame Root { " + QuadMesh() + " }\nFrame Other { }\n" +
+                             "AnimationSet { Animation { {Root} AnimationKey { 0; 1; 0;4;1,0,0,0;;; } } }\n";
+    const std::string broken = std::string(kHeader) + "Frame A { " + QuadMesh();
+    std::ofstream(dir + "good.x") << good;
+    std::ofstream(dir + "broken.x") << broken;
+    std::ofstream(dir + "later.x") << good;
+
+    // What each gives when nothing was read ahead.
+    std::map<std::string, FromDisk> plain;
+    for (const char* name : {"good.x", "broken.x", "missing.x"})
+        plain[name] = LoadFile(dir + name);
+    ASSERT_EQ(plain["good.x"].result, plat::kOk) << plain["good.x"].error;
+    ASSERT_EQ(plain["good.x"].frames, (std::vector<std::string>{"Root", "Other"}));
+    ASSERT_TRUE(plain["broken.x"].error.find("ends inside") != std::string::npos) << plain["broken.x"].error;
+    ASSERT_EQ(plain["missing.x"].result, plat::kNotFound);
+
+    // Asked twice: each load takes one reading and a third reads the file. Tight limits never
+    // take a reading made with the default ones.
+    plat::PrefetchXFiles(
+        {dir + "good.x", dir + "broken.x", dir + "missing.x", dir + "good.x", dir + "later.x"});
+    for (const char* name : {"good.x", "broken.x", "missing.x", "good.x", "good.x"})
+        EXPECT_EQ(LoadFile(dir + name), plain[name]) << name;
+    plat::XFileLimits tight;
+    tight.maxCount = 3;
+    EXPECT_NE(LoadFile(dir + "later.x", tight).error.find("above the limit of 3"), std::string::npos);
+    EXPECT_EQ(LoadFile(dir + "later.x"), plain["good.x"]);
+    plat::EndXFilePrefetch();
+
+    // What no load took is dropped at the end: the file is read as it is now.
+    plat::PrefetchXFiles({dir + "later.x"});
+    plat::EndXFilePrefetch();
+    std::ofstream(dir + "later.x") << broken;
+    EXPECT_EQ(LoadFile(dir + "later.x"), plain["broken.x"]);
 }
 
 TEST(XReader, LargeMeshesGet32BitIndices)
