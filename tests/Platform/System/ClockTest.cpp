@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -83,17 +84,12 @@ TEST(ClockTest, ParsesAFixedDateAndRefusesWhatIsNoDay)
     };
     for (const Case& c : good)
     {
-        SCOPED_TRACE(c.text);
         plat::LocalTime t;
-        ASSERT_TRUE(plat::ParseLocalTime(c.text, &t));
-        EXPECT_EQ(t.year, c.year);
-        EXPECT_EQ(t.month, c.month);
-        EXPECT_EQ(t.day, c.day);
-        EXPECT_EQ(t.hour, c.hour);
-        EXPECT_EQ(t.minute, c.minute);
-        EXPECT_EQ(t.second, c.second);
-        EXPECT_EQ(t.dayOfWeek, c.dayOfWeek);
-        EXPECT_EQ(t.milliseconds, 0);
+        ASSERT_TRUE(plat::ParseLocalTime(c.text, &t)) << c.text;
+        EXPECT_EQ(std::vector<int>(
+                      {t.year, t.month, t.day, t.hour, t.minute, t.second, t.dayOfWeek, t.milliseconds}),
+                  std::vector<int>({c.year, c.month, c.day, c.hour, c.minute, c.second, c.dayOfWeek, 0}))
+            << c.text;
     }
     for (const char* bad :
          {"", "2026", "2026-12", "2026-1-19", "2026-12-19 ", "2026-12-19 10", "2026-12-19 10:5", "2026-13-01",
