@@ -43,10 +43,12 @@
 #include "Tools/Mediator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -405,6 +407,61 @@ private:
     ScriptedFeed feed_;
 };
 
+// A run can be replayed: GLIMRA_SEED fixes the random numbers' seed (a decimal number below
+// 2^32) and GLIMRA_DATE today's date ("YYYY-MM-DD", optionally " HH:MM[:SS]"), which the log and a
+// new village's calendar read. Both are read once, at start-up; unset, the wall clock gives them.
+struct ReplaySettings
+{
+    std::optional<std::uint32_t> seed;
+    std::optional<plat::LocalTime> date;
+    std::string badSeed, badDate; // what could not be read, for the log once it is there
+};
+
+constexpr const char* kSeedVariable = "GLIMRA_SEED";
+constexpr const char* kFixedStepsVariable = "GLIMRA_FIXED_STEPS";
+constexpr const char* kDateVariable = "GLIMRA_DATE";
+
+plat::LocalTime g_fixedDate;
+
+ReplaySettings ReadReplaySettings()
+{
+    ReplaySettings settings;
+    if (const std::string seed = plat::GetEnv(kSeedVariable); !seed.empty())
+    {
+        std::uint32_t value = 0;
+        const auto [end, error] = std::from_chars(seed.data(), seed.data() + seed.size(), value);
+        if (error == std::errc() && end == seed.data() + seed.size())
+            settings.seed = value;
+        else
+            settings.badSeed = seed;
+    }
+    if (const std::string date = plat::GetEnv(kDateVariable); !date.empty())
+    {
+        plat::LocalTime value;
+        if (plat::ParseLocalTime(date, &value))
+            settings.date = value;
+        else
+            settings.badDate = date;
+    }
+    return settings;
+}
+
+void LogReplaySettings(const ReplaySettings& settings)
+{
+    if (settings.seed)
+        QF::LogLine(QF::kLogApplication, QF::kLogInfo) << "Random seed fixed at " << *settings.seed;
+    if (settings.date)
+        QF::LogLine(QF::kLogApplication, QF::kLogInfo) << "Date fixed by " << kDateVariable;
+    if (!settings.badSeed.empty())
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+            << kSeedVariable << " \"" << settings.badSeed.c_str()
+            << "\" is no number from 0 to 4294967295: the clock seeds the random numbers";
+    if (!settings.badDate.empty())
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+            << kDateVariable << " \"" << settings.badDate.c_str()
+            << "\" is no date (YYYY-MM-DD, optionally HH:MM or HH:MM:SS): the clock gives the date";
+}
+
 void StampFrame(const ApplicationMgr& app)
 {
     if (zr::RenderMgr* render = zr::RenderMgr::Instance())
@@ -549,7 +606,15 @@ plat::LResult OnMainWindowSize(QF::Win32_Window* window, plat::WParam wParam, pl
 bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
 {
     app.SetInstance(instance);
-    plat::SRand(static_cast<std::uint32_t>(std::time(nullptr)) + static_cast<std::uint32_t>(std::clock()));
+    const ReplaySettings replay = ReadReplaySettings();
+    plat::SRand(replay.seed ? *replay.seed
+                            : static_cast<std::uint32_t>(std::time(nullptr)) +
+                                  static_cast<std::uint32_t>(std::clock()));
+    if (replay.date)
+    {
+        g_fixedDate = *replay.date;
+        plat::SetCalendar([] { return g_fixedDate; });
+    }
 
     LogMgr* log = LogMgr::AddRef("VQ.html", LogMgr::kDefaultColours, 11, LogMgr::kDefaultStyles, 6);
     if (log != nullptr)
@@ -568,6 +633,7 @@ bool InitializeApplication(ApplicationMgr& app, int showCommand, void* instance)
         InstallDebugWindowView(*windowMgr);
     }
     QF::LogLine(QF::kLogApplication, QF::kLogDetail) << FormatLocalTime();
+    LogReplaySettings(replay);
 
     StartWindowSystem();
     StartToolkit();
@@ -667,6 +733,12 @@ void RunMainLoop(ApplicationMgr& app, MainLoopHost* host)
         TimeFactory::Instance() != nullptr ? TimeFactory::Instance()->CreateTimer() : CreateMultimediaTimer();
     float remainder = 0.0f;
     bool stepDue = host->StartsWithAStep();
+    // GLIMRA_FIXED_STEPS=1 takes the wall clock out of the loop, for runs that must repeat: every
+    // pass runs one logic step at once and draws it once, so a day takes what the machine needs
+    // for it, and the same steps give the same pictures however busy the machine is.
+    const bool fixedSteps = plat::GetEnv(kFixedStepsVariable) == "1";
+    if (fixedSteps)
+        QF::LogLine(QF::kLogApplication, QF::kLogInfo) << "Logic steps follow one another without waiting";
     if (zr::CommandMgr* commands = zr::CommandMgr::Instance())
         commands->RegisterCommand("App_SetLogicFPS", &ApplicationMgr::CmdSetLogicFPS);
 
@@ -678,11 +750,11 @@ void RunMainLoop(ApplicationMgr& app, MainLoopHost* host)
             input->Update();
 
         const float t = static_cast<float>(timer->GetElapsedMilliseconds()) * 0.001f + remainder;
-        if (t >= step || stepDue)
+        if (t >= step || stepDue || fixedSteps)
         {
             timer->Restart();
             // A step due at the start carries no time over: none of it has passed.
-            remainder = stepDue ? 0.0f : t - step;
+            remainder = stepDue || fixedSteps ? 0.0f : t - step;
             stepDue = false;
             // A slow frame slows the game down instead of piling up steps.
             if (remainder > step)

@@ -134,6 +134,10 @@ public:
     virtual void SetHome(Object* igloo) = 0;
     // Takes up a perform again after a load (getting into or out of bed) with its target.
     virtual void ResumePerform(int perform, const ObjectHandle& target) = 0;
+    // After a load: a villager found outside in that igloo's doorway walks on out of it from
+    // where it stands, rather than standing inside the igloo's walls for the physics to throw
+    // out. A controller without the walk leaves it standing.
+    virtual void ResumeWalkOut(Object& /*igloo*/) {}
     // Before the village goes: drops every request, leaves the body state and the task and
     // ends the perform, so nothing the villager started outlives it.
     virtual void StopForVillageEnd() = 0;

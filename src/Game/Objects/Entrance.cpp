@@ -118,4 +118,18 @@ Data* CreateEntranceData(Object*)
     return new Entrance();
 }
 
+bool PlaceInDoorway(const Object& building, const Vector3& point, DoorwayPlace* place)
+{
+    const Entrance* e = FindEntrance(&building, kDataOutsideEntrance);
+    const float length2 =
+        e != nullptr ? e->direction.x * e->direction.x + e->direction.y * e->direction.y : 0.0f;
+    if (!(length2 > 0.0f) || !std::isfinite(length2))
+        return false;
+    const float dx = point.x - (building.position.x + e->offset.x);
+    const float dy = point.y - (building.position.y + e->offset.y);
+    place->along = (dx * e->direction.x + dy * e->direction.y) / length2;
+    place->across = (dx * e->direction.y - dy * e->direction.x) / std::sqrt(length2);
+    return true;
+}
+
 } // namespace VQ::OBJ

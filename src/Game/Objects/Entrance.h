@@ -34,6 +34,16 @@ void OrientationFromDirection(const Vector3& direction, Entrance& entrance);
 class Object;
 Entrance* FindEntrance(const Object* object, int kind);
 
+// Where a point in the building's area stands on the way through its door: how far from the
+// door toward door + direction (0 at the door, 1 there) and how far aside of that line. False
+// when the building has no outside entrance with a direction.
+struct DoorwayPlace
+{
+    float along = 0.0f;
+    float across = 0.0f;
+};
+bool PlaceInDoorway(const Object& building, const Vector3& point, DoorwayPlace* place);
+
 class Object;
 Data* CreateEntranceData(Object* owner);
 

@@ -39,9 +39,10 @@ public:
     // overshooting: the step at 384 times the play speed, 30 steps a second. Longer steps are
     // split into equal parts no longer than this, at most kMostWorldSplits of them.
     static constexpr float kLongestWorldStep = 12.8f;
-    // The longest resting sub-step: the one at the play speed, which has always run whole and
-    // which the drag still damps. Twice that (384 times) flings the walkers about.
-    static constexpr float kLongestRestingStep = kPlayTimeScale / 30.0f * kRestingStepScale;
+    // The longest resting sub-step: no longer than any other. The 16 s of a resting step at the
+    // play speed turn a walker back each sub-step (drag times step above one), and twice that
+    // (384 times) flings the walkers about; a resting step at the play speed now runs as two.
+    static constexpr float kLongestRestingStep = kLongestWorldStep;
     static constexpr int kMostWorldSplits = 16;
     // Into how many parts no longer than `longest` a step of so many game seconds is split.
     static int WorldSplitCount(float gameSeconds, float longest = kLongestWorldStep);

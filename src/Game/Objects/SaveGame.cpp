@@ -6,6 +6,7 @@
 #include "Game/Objects/ComponentLinks.h"
 #include "Game/Objects/Descriptions.h"
 #include "Game/Objects/EnergySystem.h"
+#include "Game/Objects/Entrance.h"
 #include "Game/Objects/GameLinks.h"
 #include "Game/Objects/Inventory.h"
 #include "Game/Objects/NewVillage.h"
@@ -17,6 +18,7 @@
 #include "Platform/System/Path.h"
 #include "Platform/System/Text.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,6 +39,16 @@ constexpr int kPerformGetOutOfBed = kPerformGetIntoBed + 1;
 bool IsPlacement(std::uint32_t place)
 {
     return place == kPlacedInVillage || place == kPlacedInIgloo || place == kPlacedInBed;
+}
+
+// Whether the point stands where a villager walking out of the igloo passes before it reaches
+// the door: on the way from the door along the entrance's direction, short of the door itself.
+bool IsInDoorway(const Object& igloo, const Vector3& p)
+{
+    constexpr float kOnTheWay = 0.01f;
+    DoorwayPlace place;
+    return igloo.container != nullptr && PlaceInDoorway(igloo, p, &place) && place.along > kOnTheWay &&
+           place.along <= 1.0f + kOnTheWay && std::fabs(place.across) < kOnTheWay;
 }
 
 bool IsBedPerform(int perform)
@@ -434,6 +446,19 @@ bool ObjectMgr::ReadVillageBody(plat::File& file, const SaveHeader& header, bool
         if (ControllerLink* controller = ControllerOf(villagers_[slot]))
             controller->ResumePerform(int(perform), ObjectHandle(home != nullptr ? home->bed : nullptr));
     }
+    // A villager saved on its way out of a door stands in the doorway, inside the igloo's walls:
+    // it walks on out, or the first physics step would throw it clear of them.
+    for (const ObjectHandle& villager : villagers_)
+        if (villager->container == village_.Get())
+            for (const ObjectHandle& owner : villagers_)
+                if (const ControllerLink* host = ControllerOf(owner);
+                    host != nullptr && host->GetHome() != nullptr &&
+                    IsInDoorway(*host->GetHome(), villager->position))
+                {
+                    if (ControllerLink* controller = ControllerOf(villager))
+                        controller->ResumeWalkOut(*host->GetHome());
+                    break;
+                }
     // The performs end the file; more after them means it is not the file a save wrote.
     if (const std::uint64_t extra = BytesLeft(file); extra > 0)
     {

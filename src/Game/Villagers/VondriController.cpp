@@ -221,6 +221,16 @@ bool VondriController::Load(plat::File& file)
     return true;
 }
 
+void VondriController::ResumeWalkOut(Object& igloo)
+{
+    const IglooDescription* d = FindComponent<IglooDescription>(&igloo, kDataIglooDescription);
+    if (d == nullptr || d->exit == nullptr)
+        return;
+    SetPerform(kPerformIndexExitIgloo, ObjectHandle(d->exit));
+    if (currentPerform == kPerformIndexExitIgloo)
+        exitIgloo.ResumeInDoorway(igloo);
+}
+
 VondriTask* VondriController::GetTask(int task)
 {
     return task >= 0 && task < kTaskCount ? tasks[std::size_t(task)].get() : nullptr;

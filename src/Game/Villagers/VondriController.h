@@ -75,6 +75,7 @@ public:
     void SetUpNewVillager(int slot, Object* homeIgloo, bool male) override;
     void SetHome(Object* igloo) override { home = igloo; }
     void ResumePerform(int perform, const ObjectHandle& target) override { SetPerform(perform, target); }
+    void ResumeWalkOut(Object& igloo) override;
     void StopForVillageEnd() override;
 
     void RequestAction(int action, const ObjectHandle& target);

@@ -270,6 +270,14 @@ void VondriPerformExitIgloo::Begin(ObjectHandle)
     StartCircleTransition(*owner);
 }
 
+void VondriPerformExitIgloo::ResumeInDoorway(const Object& igloo)
+{
+    // The walk out's second half puts the villager at door + direction * (1 - u).
+    DoorwayPlace place;
+    if (PlaceInDoorway(igloo, owner->position, &place))
+        progress = 0.5f + 0.5f * (1.0f - std::clamp(place.along, 0.0f, 1.0f));
+}
+
 bool VondriPerformExitIgloo::Update(float dt, ObjectHandle target)
 {
     Object* exit = target.Get();

@@ -91,6 +91,9 @@ public:
     using VondriMovingPerform::VondriMovingPerform;
     void Begin(ObjectHandle target) override;
     bool Update(float dt, ObjectHandle target) override;
+    // Begun where a loaded villager stands in the igloo's doorway, outside: it walks on from
+    // there to the door as it would have, had the game not been saved and loaded on the way.
+    void ResumeInDoorway(const Object& igloo);
 };
 
 // The target of a social action stands facing the villager that started it (the target handle,

@@ -1,6 +1,7 @@
 #pragma once
 // Clocks and the calendar. Both can be replaced by tests (SetClock, SetCalendar).
 #include <cstdint>
+#include <string_view>
 
 namespace plat
 {
@@ -44,5 +45,10 @@ struct LocalTime
 using CalendarSource = LocalTime (*)();
 LocalTime Now();
 void SetCalendar(CalendarSource source); // nullptr: the real local time
+
+// Reads "YYYY-MM-DD", optionally followed by " HH:MM" or " HH:MM:SS" (a 'T' may stand for the
+// space), as a local time with its day of the week; false, leaving *out alone, for anything else,
+// a date that does not exist included.
+bool ParseLocalTime(std::string_view text, LocalTime* out);
 
 } // namespace plat

@@ -92,8 +92,9 @@ TEST_F(ObjectMgrTest, RestingWatchedVillagerSpeedsTheWorldUp)
         Clock().seconds = 0.0f;
         const std::uint32_t before = objects_->GetLogicFrame();
         objects_->Update(1.0f / 30.0f);
-        EXPECT_EQ(objects_->GetLogicFrame() - before, std::uint32_t(c.steps));
-        // Each sub-step is 2.5 times the normal 6.4 game seconds while resting.
+        // Each step is 2.5 times the normal 6.4 game seconds while resting, run as two halves
+        // that the drag bears.
+        EXPECT_EQ(objects_->GetLogicFrame() - before, std::uint32_t(c.steps * (c.scale > 1.0f ? 2 : 1)));
         EXPECT_NEAR(ClockSeconds(), 6.4f * float(c.steps) * c.scale, 1e-3f);
     }
 }
@@ -110,12 +111,13 @@ TEST_F(ObjectMgrTest, StepsLongerThanTheDragBearsAreSplitWithoutLosingGameTime)
     const Case cases[] = {
         {192.0f, kStateStanding, 1, 6.4f},
         {384.0f, kStateStanding, 1, 12.8f},
-        {192.0f, kStateSleeping, 15, 240.0f}, // resting sub-steps of 16 s stay whole, as ever
-        {384.0f, kStateSleeping, 30, 480.0f}, // 32 s would fling the walkers: halved
-        {384.0f, kStateSitting, 4, 64.0f},
+        {192.0f, kStateSleeping, 30, 240.0f}, // 16 s would turn the walkers back: halved
+        {192.0f, kStateSitting, 4, 32.0f},
+        {384.0f, kStateSleeping, 45, 480.0f}, // 32 s would fling the walkers: in thirds
+        {384.0f, kStateSitting, 6, 64.0f},
         {385.0f, kStateStanding, 2, 12.8333f},
         {960.0f, kStateStanding, 3, 32.0f},
-        {960.0f, kStateSleeping, 75, 1200.0f},
+        {960.0f, kStateSleeping, 105, 1200.0f},
         {1.0e6f, kStateStanding, 16, 33333.33f}, // the split count has a bound
     };
     objects_->SetHumanVondri(alpha_);

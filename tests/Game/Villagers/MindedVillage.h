@@ -7,6 +7,7 @@
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Villagers/GatheringPerforms.h"
 #include "Game/Villagers/VondriController.h"
+#include "Game/World/Noise.h"
 #include "Game/World/VillageMgr.h"
 #include "Game/World/WorldComponents.h"
 #include "Particles/ParticleLinks.h"
@@ -37,6 +38,9 @@ public:
         VQ::OBJ::InstallVillagerComponents();
         VQ::OBJ::InstallStandIns();
         plat::SRand(1234);
+        // The first village of a process fills the noise tables, which reseeds the generator:
+        // filled again here, every village of the process draws the numbers the first one does.
+        InitNoiseTables();
         VQ::OBJ::ResetGatheringDraws();
         objects_->NewVillage(QF::String("Snowhaven"), QF::String("Alpha"), 0.5f, true);
         objects_->SetHumanVondri({});

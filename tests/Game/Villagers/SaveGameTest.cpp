@@ -413,3 +413,43 @@ TEST_F(SaveGameTest, TheHeaderHoldsNamesDateAndTimeAsTheSlotListShowsThem)
 }
 
 } // namespace
+
+// A villager saved while it walks out of its igloo's door comes back where it was seen and
+// walks on out to the door as it would have without the save, instead of standing inside the
+// igloo's walls for the first physics step to throw it a unit and more aside.
+TEST_F(SaveGameTest, AVillagerSavedInItsDoorwayLoadsWhereItStoodAndWalksOnOut)
+{
+    ObjectMgr& objects = world_.Objects();
+    const ObjectHandle walker = objects.GetVillager(2);
+    ASSERT_EQ(walker->container, Home(2));
+    Mind(2).SetPerform(kPerformIndexExitIgloo, ObjectHandle(Description(2).exit));
+    const auto stepWhile = [&](const std::function<bool()>& going)
+    {
+        for (int steps = 0; going() && steps < 400; ++steps)
+            objects.Update(1.0f / 30.0f);
+    };
+    stepWhile([&] { return walker->container != village_.Get(); });
+    ASSERT_EQ(walker->container, village_.Get());
+    ASSERT_EQ(Mind(2).currentPerform, kPerformIndexExitIgloo);
+    const Vector3 seen = walker->position;
+    SaveBytes("Saves/door.sav");
+    stepWhile([&] { return Mind(2).currentPerform == kPerformIndexExitIgloo; });
+    const Vector3 out = walker->position;
+    ASSERT_GT(std::hypot(out.x - seen.x, out.y - seen.y), 0.1f) << "still on the way out when saved";
+
+    ASSERT_TRUE(objects.LoadVillageFile(QF::String("door.sav")));
+    const ObjectHandle loaded = objects.GetVillager(2);
+    ASSERT_EQ(loaded->container, objects.GetVillage().Get());
+    EXPECT_NEAR(loaded->position.x, seen.x, 1e-4f);
+    EXPECT_NEAR(loaded->position.y, seen.y, 1e-4f);
+    for (int step = 0; step < 400 && Mind(2).currentPerform == kPerformIndexExitIgloo; ++step)
+    {
+        objects.Update(1.0f / 30.0f);
+        // Never thrown: each step moves it a little way along the doorway.
+        ASSERT_LT(std::hypot(loaded->position.x - seen.x, loaded->position.y - seen.y),
+                  std::hypot(out.x - seen.x, out.y - seen.y) + 0.01f)
+            << "step " << step;
+    }
+    EXPECT_NEAR(loaded->position.x, out.x, 0.01f);
+    EXPECT_NEAR(loaded->position.y, out.y, 0.01f);
+}

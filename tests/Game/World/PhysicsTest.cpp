@@ -101,6 +101,25 @@ TEST_F(PhysicsTest, AStepOfAHugeTimeScaleMovesTheBodyNoFurtherThanTheLongestSubS
     }
 }
 
+// The world splits its steps so that no sub-step outlasts what the drag bears: over the longest
+// of them, standing or resting, drag alone slows a walker without turning it round.
+TEST_F(PhysicsTest, TheLongestSubStepsSlowABodyByDragWithoutTurningItBack)
+{
+    const ObjectHandle walker = Put(kTypeVondri, 8.0f, 8.0f);
+    Physics& body = Body(walker);
+    for (const float h : {ObjectMgr::kLongestWorldStep, ObjectMgr::kLongestRestingStep})
+    {
+        body.StepTime = 0.0f;
+        body.StartVelocity = {2.0f, -1.0f, 0.0f};
+        Vector3 p, v;
+        body.Integrate(*grid_, h, p, v);
+        EXPECT_GT(v.x, 0.0f) << h;
+        EXPECT_LT(v.x, 2.0f) << h;
+        EXPECT_LT(v.y, 0.0f) << h;
+        EXPECT_GT(v.y, -1.0f) << h;
+    }
+}
+
 TEST_F(PhysicsTest, WindMovesLightItemsOutdoorsButNotIndoorsNorVillagers)
 {
     auto& weather = Part<StandInOutdoorWeather>(village_, kDataOutdoorWeather);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -65,6 +66,42 @@ TEST(ClockTest, InjectedClockAndCalendar)
     EXPECT_GE(real.day, 1);
     EXPECT_LE(real.dayOfWeek, 6);
     EXPECT_LT(real.milliseconds, 1000);
+}
+
+// A run pinned to a date reads it from the environment: what is read is a real day with its
+// weekday; anything else is refused whole, so that a typing slip cannot pin a half-read date.
+TEST(ClockTest, ParsesAFixedDateAndRefusesWhatIsNoDay)
+{
+    struct Case
+    {
+        const char* text;
+        int year, month, day, hour, minute, second, dayOfWeek;
+    };
+    const Case good[] = {
+        {"2026-12-19", 2026, 12, 19, 0, 0, 0, 6},        {"2004-02-29 23:59:58", 2004, 2, 29, 23, 59, 58, 0},
+        {"2000-02-29T07:05", 2000, 2, 29, 7, 5, 0, 2},   {"1970-01-01", 1970, 1, 1, 0, 0, 0, 4},
+        {"1969-12-31 12:00", 1969, 12, 31, 12, 0, 0, 3},
+    };
+    for (const Case& c : good)
+    {
+        plat::LocalTime t;
+        ASSERT_TRUE(plat::ParseLocalTime(c.text, &t)) << c.text;
+        EXPECT_EQ(std::vector<int>(
+                      {t.year, t.month, t.day, t.hour, t.minute, t.second, t.dayOfWeek, t.milliseconds}),
+                  std::vector<int>({c.year, c.month, c.day, c.hour, c.minute, c.second, c.dayOfWeek, 0}))
+            << c.text;
+    }
+    for (const char* bad :
+         {"", "2026", "2026-12", "2026-1-19", "2026-12-19 ", "2026-12-19 10", "2026-12-19 10:5", "2026-13-01",
+          "2026-00-10", "2026-04-31", "1900-02-29", "2026-12-19 24:00", "2026-12-19 10:60",
+          "2026-12-19 10:00:60", "2026-12-19x", "+026-12-19", "2026/12/19"})
+    {
+        SCOPED_TRACE(bad);
+        plat::LocalTime t;
+        t.year = 7;
+        EXPECT_FALSE(plat::ParseLocalTime(bad, &t));
+        EXPECT_EQ(t.year, 7);
+    }
 }
 
 TEST(MutexTest, IsReentrantAndExcludesOtherThreads)
