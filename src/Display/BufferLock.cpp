@@ -24,15 +24,16 @@ namespace
 {
 
 template <typename B>
-bool Copy(B* from, B* to, std::uint32_t toFlags, std::uint32_t bytes, std::uint32_t fromFlags)
+bool Copy(B* from, B* to, std::uint32_t toFlags, std::uint32_t bytes, std::uint32_t fromFlags,
+          std::uint32_t offset)
 {
     if (from == nullptr || to == nullptr || bytes == 0)
         return false;
     void* source = nullptr;
-    if (plat::Failed(from->Lock(0, bytes, &source, fromFlags)))
+    if (plat::Failed(from->Lock(offset, bytes, &source, fromFlags)))
         return false;
     void* target = nullptr;
-    if (plat::Failed(to->Lock(0, bytes, &target, toFlags)))
+    if (plat::Failed(to->Lock(offset, bytes, &target, toFlags)))
     {
         from->Unlock();
         return false;
@@ -46,15 +47,15 @@ bool Copy(B* from, B* to, std::uint32_t toFlags, std::uint32_t bytes, std::uint3
 } // namespace
 
 bool CopyBuffer(plat::VertexBuffer* from, plat::VertexBuffer* to, std::uint32_t toFlags, std::uint32_t bytes,
-                std::uint32_t fromFlags)
+                std::uint32_t fromFlags, std::uint32_t offset)
 {
-    return Copy(from, to, toFlags, bytes, fromFlags);
+    return Copy(from, to, toFlags, bytes, fromFlags, offset);
 }
 
 bool CopyBuffer(plat::IndexBuffer* from, plat::IndexBuffer* to, std::uint32_t toFlags, std::uint32_t bytes,
-                std::uint32_t fromFlags)
+                std::uint32_t fromFlags, std::uint32_t offset)
 {
-    return Copy(from, to, toFlags, bytes, fromFlags);
+    return Copy(from, to, toFlags, bytes, fromFlags, offset);
 }
 
 } // namespace zr

@@ -2,6 +2,7 @@
 // Helpers the buffer resources share.
 #include "Platform/Graphics/GraphicsResources.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zr
@@ -11,12 +12,13 @@ namespace zr
 // is empty, negative or reaches past the end (so nothing is locked and nothing counted).
 bool LockRange(unsigned first, int count, unsigned elementCount, unsigned* lockedCount);
 
-// Copies every byte of `from` into `to`, locking `from` with `fromFlags` (read-only unless
-// given) and `to` with `toFlags`. Both must be `bytes` long. False when either lock fails.
+// Copies `bytes` bytes from `offset` of `from` into the same place of `to`, locking `from` with
+// `fromFlags` (read-only unless given) and `to` with `toFlags`. Both must reach that far. False
+// when either lock fails.
 bool CopyBuffer(plat::VertexBuffer* from, plat::VertexBuffer* to, std::uint32_t toFlags, std::uint32_t bytes,
-                std::uint32_t fromFlags = plat::kLockReadOnly);
+                std::uint32_t fromFlags = plat::kLockReadOnly, std::uint32_t offset = 0);
 bool CopyBuffer(plat::IndexBuffer* from, plat::IndexBuffer* to, std::uint32_t toFlags, std::uint32_t bytes,
-                std::uint32_t fromFlags = plat::kLockReadOnly);
+                std::uint32_t fromFlags = plat::kLockReadOnly, std::uint32_t offset = 0);
 
 template <typename T> void ReleaseBuffer(T*& buffer)
 {
@@ -46,6 +48,9 @@ public:
         void* data = nullptr;
         if (plat::Failed(target->Lock(first * elementSize, n * elementSize, &data, flags)))
             return nullptr;
+        const std::uint32_t begin = first * elementSize, end = begin + n * elementSize;
+        lockedBegin_ = count_ == 0 ? begin : std::min(lockedBegin_, begin);
+        lockedEnd_ = count_ == 0 ? end : std::max(lockedEnd_, end);
         ++count_;
         return data;
     }
@@ -61,6 +66,17 @@ public:
         if (mirror != nullptr)
             CopyBuffer(target, mirror, mirrorFlags, bytes);
     }
+    // The same, copying only what the open locks were granted.
+    void UnlockMirroringLocked(B* target, B* mirror, std::uint32_t mirrorFlags)
+    {
+        if (count_ == 0 || target == nullptr)
+            return;
+        target->Unlock();
+        --count_;
+        if (mirror != nullptr)
+            CopyBuffer(target, mirror, mirrorFlags, lockedEnd_ - lockedBegin_, plat::kLockReadOnly,
+                       lockedBegin_);
+    }
 
     // The buffers went: their locks went with them.
     void Forget() { count_ = 0; }
@@ -71,6 +87,7 @@ public:
 private:
     int count_ = 0;
     std::uint32_t lastFlags_ = 0;
+    std::uint32_t lockedBegin_ = 0, lockedEnd_ = 0; // the bytes the open locks were granted
 };
 
 } // namespace zr

@@ -22,6 +22,7 @@ plat::Result DynamicIBResource::OnResetDevice()
     DeviceRef device;
     ReleaseBuffer(hardware_);
     lock_.Forget();
+    ++buffersMade_;
     if (!device)
         return plat::kFail;
     std::uint64_t bytes = static_cast<std::uint64_t>(indexSize_) * indexCount_;

@@ -35,6 +35,8 @@ public:
     unsigned GetIndexCount() const { return indexCount_; }
     int GetLockCount() const { return lock_.GetCount(); }
     std::uint32_t GetLastLockFlags() const { return lock_.GetLastFlags(); }
+    // How often the buffer was made (see DynamicVBResource::GetBuffersMade).
+    unsigned GetBuffersMade() const { return buffersMade_; }
 
 private:
     plat::IndexBuffer* hardware_ = nullptr;
@@ -42,6 +44,7 @@ private:
     plat::Format format_;
     unsigned indexCount_;
     BufferLock<plat::IndexBuffer> lock_;
+    unsigned buffersMade_ = 0;
 };
 
 class DynamicIBHandle final : public Handle<DynamicIBResource>

@@ -27,6 +27,7 @@ plat::Result DynamicVBResource::OnResetDevice()
 {
     DeviceRef device;
     ReleaseBuffers();
+    ++buffersMade_;
     if (!device)
         return plat::kFail;
     std::uint64_t bytes = static_cast<std::uint64_t>(stride_) * vertexCount_;
@@ -70,7 +71,7 @@ void DynamicVBResource::Unlock()
     else if (!softwareCurrent_)
         lock_.Unlock(hardware_);
     else if (hardware_ != nullptr)
-        lock_.Unlock(software_, hardware_, lock_.GetLastFlags(), vertexCount_ * stride_);
+        lock_.UnlockMirroringLocked(software_, hardware_, lock_.GetLastFlags());
 }
 
 plat::VertexBuffer* DynamicVBResource::GetBuffer(bool softwareProcessing)

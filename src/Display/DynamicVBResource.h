@@ -2,7 +2,8 @@
 // Dynamic vertex buffer for geometry rewritten every frame: a default-pool write-only buffer,
 // released on device loss and made again (empty) on reset by VBResourceMgr, plus a
 // system-memory copy for software vertex processing. Once a software-processed technique has
-// asked for the copy, writes go to it and every unlock mirrors it into the hardware buffer.
+// asked for the copy, writes go to it and every unlock mirrors what it locked into the hardware
+// buffer.
 // Point-sprite buffers only ever use the copy.
 #include "Display/BufferLock.h"
 #include "Foundation/CountedHandle.h"
@@ -41,6 +42,9 @@ public:
     bool IsSoftwareCopyCurrent() const { return softwareCurrent_; }
     int GetLockCount() const { return lock_.GetCount(); }
     std::uint32_t GetLastLockFlags() const { return lock_.GetLastFlags(); }
+    // How often the buffers were made: what was written before the last time is gone, so a
+    // writer that keeps what it wrote across frames writes it again when this moves.
+    unsigned GetBuffersMade() const { return buffersMade_; }
 
 private:
     void ReleaseBuffers();
@@ -53,6 +57,7 @@ private:
     BufferLock<plat::VertexBuffer> lock_;
     bool points_;
     bool softwareCurrent_ = false;
+    unsigned buffersMade_ = 0;
 };
 
 class DynamicVBHandle final : public Handle<DynamicVBResource>

@@ -138,7 +138,7 @@ void TextMgr::Submit(const Text& text)
                 << " 2D layers";
         return;
     }
-    layers_[static_cast<std::size_t>(text.layer)].push_back(text);
+    layers_[static_cast<std::size_t>(text.layer)].Add() = text;
 }
 
 void TextMgr::SubmitWorldText(const float position[3], const Text& text)
@@ -147,7 +147,9 @@ void TextMgr::SubmitWorldText(const float position[3], const Text& text)
     // A garbage anchor would put the text anywhere, or turn its basis into NaNs.
     if (!IsFinite(at))
         return;
-    world_.push_back({at, text});
+    WorldText& item = world_.Add();
+    item.position = at;
+    item.text = text;
 }
 
 bool TextMgr::MeasureText(const Text& text, float* right, float* bottom)
@@ -188,17 +190,17 @@ void TextMgr::DrawLayer(int layer)
 {
     if (layer < 0 || layer >= GetLayerCount())
         return;
-    std::vector<Text>& list = layers_[static_cast<std::size_t>(layer)];
-    if (list.empty())
+    FrameList<Text>& list = layers_[static_cast<std::size_t>(layer)];
+    if (list.Items().empty())
         return;
     if (sprite_ != nullptr &&
         plat::Succeeded(sprite_->Begin(plat::kSpriteAlphaBlend | plat::kSpriteSortTexture)))
     {
-        for (const Text& text : list)
+        for (const Text& text : list.Items())
             DrawText(text);
         sprite_->End();
     }
-    list.clear();
+    list.Clear();
 }
 
 void TextMgr::DrawAllLayers()
@@ -211,9 +213,9 @@ void TextMgr::DrawWorldTexts()
 {
     DeviceRef device;
     RenderMgr* render = RenderMgr::Instance();
-    if (world_.empty() || !device || render == nullptr || sprite_ == nullptr)
+    if (world_.Items().empty() || !device || render == nullptr || sprite_ == nullptr)
     {
-        world_.clear();
+        world_.Clear();
         return;
     }
     unsigned w = 0, h = 0;
@@ -231,7 +233,7 @@ void TextMgr::DrawWorldTexts()
     const plat::Vec3 eye{camera(3, 0), camera(3, 1), camera(3, 2)};
     const plat::Vec3 r{-view(0, 0), -view(1, 0), -view(2, 0)};
 
-    for (const WorldText& item : world_)
+    for (const WorldText& item : world_.Items())
     {
         plat::Font* font = GetFont(item.text);
         if (font == nullptr)
@@ -267,7 +269,7 @@ void TextMgr::DrawWorldTexts()
             sprite_->End();
         }
     }
-    world_.clear();
+    world_.Clear();
     device->SetRenderState(plat::RenderState::ZEnable, 1);
     plat::Viewport full;
     full.width = w;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -103,11 +104,11 @@ public:
     void DrawWorldTexts();
 
     int GetLayerCount() const { return static_cast<int>(layers_.size()); }
-    const std::vector<Text>& GetLayerTexts(int layer) const
+    std::span<const Text> GetLayerTexts(int layer) const
     {
-        return layers_[static_cast<std::size_t>(layer)];
+        return layers_[static_cast<std::size_t>(layer)].Items();
     }
-    std::size_t GetWorldTextCount() const { return world_.size(); }
+    std::size_t GetWorldTextCount() const { return world_.Items().size(); }
 
     void OnLostDevice();
     void OnResetDevice();
@@ -119,13 +120,32 @@ private:
         plat::Vec3 position;
         Text text;
     };
+    // A frame's list, emptied after each frame with its elements kept: a text copied over a kept
+    // one reuses the string's storage, where a copy into a fresh element takes it from the heap.
+    template <typename T> class FrameList
+    {
+    public:
+        // The next element, to be assigned over: a kept one, or a new one the first time.
+        T& Add()
+        {
+            if (count_ == items_.size())
+                items_.emplace_back();
+            return items_[count_++];
+        }
+        void Clear() { count_ = 0; }
+        std::span<const T> Items() const { return {items_.data(), count_}; }
+
+    private:
+        std::vector<T> items_;
+        std::size_t count_ = 0;
+    };
 
     std::map<Key, std::unique_ptr<plat::Font>> fonts_;
     std::set<Key> failedStyles_;  // logged once each
     std::set<int> refusedLayers_; // logged once each
     std::unique_ptr<plat::Sprite> sprite_;
-    std::vector<std::vector<Text>> layers_;
-    std::vector<WorldText> world_;
+    std::vector<FrameList<Text>> layers_;
+    FrameList<WorldText> world_;
     plat::Matrix flip_;
 };
 

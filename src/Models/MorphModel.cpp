@@ -70,14 +70,9 @@ void MorphData::Blend(const std::vector<std::vector<plat::Vec3>>& positions,
 {
     if (skip || !output_ || !frameStamp_.Take())
         return;
-    struct Term
-    {
-        const std::vector<plat::Vec3>* positions;
-        const std::vector<plat::Vec3>* normals;
-        float weight;
-    };
     const std::size_t count = output_->GetNumVertices();
-    std::vector<Term> terms;
+    std::vector<BlendTerm>& terms = terms_;
+    terms.clear();
     for (std::size_t i = 0; i < weights.size() && i < positions.size(); ++i)
     {
         // The sizes are checked again: the lists are the caller's, not necessarily the bound ones.
@@ -93,7 +88,7 @@ void MorphData::Blend(const std::vector<std::vector<plat::Vec3>>& positions,
     {
         plat::Vec3 p{0, 0, 0};
         plat::Vec3 n{0, 0, 0};
-        for (const Term& t : terms)
+        for (const BlendTerm& t : terms)
         {
             p = p + (*t.positions)[v] * t.weight;
             if (t.normals != nullptr)

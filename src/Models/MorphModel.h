@@ -48,6 +48,13 @@ private:
     plat::MeshRef output_;
     std::vector<bool> targets_; // per container: its vertices line up with the output's
     FrameStamp frameStamp_;
+    struct BlendTerm
+    {
+        const std::vector<plat::Vec3>* positions;
+        const std::vector<plat::Vec3>* normals;
+        float weight;
+    };
+    std::vector<BlendTerm> terms_; // the last blend's, kept so that a face's blend takes no heap
 };
 
 class MorphModel : public TexturedModel

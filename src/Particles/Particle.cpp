@@ -220,12 +220,22 @@ void Particle::Release()
 
 void Particle::ReleaseChain()
 {
-    // Pushed from the last one back, so the chain keeps its order in front of the old head.
-    std::vector<Particle*> chain;
-    for (Particle* p = this; p != nullptr; p = p->next)
-        chain.push_back(p);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->Release();
+    // Pushed from the last one back, so the chain keeps its order in front of the old head: the
+    // chain is turned round in place first, as a snowfall drops whole chains in a frame.
+    Particle* reversed = nullptr;
+    for (Particle* p = this; p != nullptr;)
+    {
+        Particle* after = p->next;
+        p->next = reversed;
+        reversed = p;
+        p = after;
+    }
+    for (Particle* p = reversed; p != nullptr;)
+    {
+        Particle* after = p->next;
+        p->Release();
+        p = after;
+    }
 }
 
 Vec3 Particle::PositionAt(float t) const

@@ -19,6 +19,20 @@ constexpr std::uint32_t kIndex32 = 102;
 // The point-sprite effects size their sprites in pixels from the target's height.
 const std::string kViewportHeight = "g_viewportHeight";
 
+// Elements first .. end of a range into the buffer from `from`; false when the lock failed. The
+// first lock of a batch's draw discards, the rest only add to it.
+template <typename Buffer>
+bool WriteRange(Buffer& buffer, int first, int end, const void* from, std::size_t size, std::uint32_t* flags)
+{
+    void* to = buffer.Lock(unsigned(first), *flags, end - first);
+    if (to == nullptr)
+        return false;
+    std::memcpy(to, from, std::size_t(end - first) * size);
+    buffer.Unlock();
+    *flags = plat::kLockNoOverwrite;
+    return true;
+}
+
 } // namespace
 
 bool ParticleDisplayDevice::IsDisplayReady()
@@ -82,40 +96,27 @@ void ParticleDisplayDevice::BeginBatch(const ParticleBatch& batch)
     DynamicIBResource* ib = b.indices.Get();
     if (vb == nullptr || (!batch.IsPoints() && ib == nullptr))
         return;
-    // Whole buffers with discard, each range's part written once: nothing is read back.
-    auto* vertices = static_cast<std::byte*>(vb->Lock(0, plat::kLockDiscard, -1));
-    if (vertices == nullptr)
-        return;
-    std::uint32_t* indices = nullptr;
-    if (!batch.IsPoints())
-    {
-        indices = static_cast<std::uint32_t*>(ib->Lock(0, plat::kLockDiscard, -1));
-        if (indices == nullptr)
-        {
-            vb->Unlock();
-            return;
-        }
-    }
+    // Only what the ranges hold goes to the device, each range's part locked on its own: the
+    // room between them and behind their cursors is not drawn from.
     const std::size_t stride = batch.GetVertexSize();
     const unsigned vertexRoom = vb->GetVertexCount();
     const unsigned indexRoom = ib != nullptr ? ib->GetIndexCount() : 0;
+    std::uint32_t vertexFlags = plat::kLockDiscard, indexFlags = plat::kLockDiscard;
+    bool written = true;
     for (const auto& [key, r] : batch.GetRanges())
     {
         (void)key;
         // The batch never lays out past its buffers; a device buffer that did not grow with it
         // (a failed remake) takes only what fits.
         if (unsigned(r.vertexCursor) <= vertexRoom && r.vertexCursor > r.vertexStart)
-            std::memcpy(vertices + std::size_t(r.vertexStart) * stride,
-                        batch.GetVertexData() + std::size_t(r.vertexStart) * stride,
-                        std::size_t(r.vertexCursor - r.vertexStart) * stride);
-        if (indices != nullptr && unsigned(r.indexCursor) <= indexRoom && r.indexCursor > r.indexStart)
-            std::memcpy(indices + r.indexStart, batch.GetIndexData() + r.indexStart,
-                        std::size_t(r.indexCursor - r.indexStart) * sizeof(std::uint32_t));
+            written &=
+                WriteRange(*vb, r.vertexStart, r.vertexCursor,
+                           batch.GetVertexData() + std::size_t(r.vertexStart) * stride, stride, &vertexFlags);
+        if (!batch.IsPoints() && unsigned(r.indexCursor) <= indexRoom && r.indexCursor > r.indexStart)
+            written &= WriteRange(*ib, r.indexStart, r.indexCursor, batch.GetIndexData() + r.indexStart,
+                                  sizeof(std::uint32_t), &indexFlags);
     }
-    vb->Unlock();
-    if (ib != nullptr && indices != nullptr)
-        ib->Unlock();
-    b.filled = vertexRoom >= unsigned(batch.GetVertexBufferCount()) &&
+    b.filled = written && vertexRoom >= unsigned(batch.GetVertexBufferCount()) &&
                (batch.IsPoints() || indexRoom >= unsigned(batch.GetIndexBufferCount()));
 }
 

@@ -236,7 +236,18 @@ TEST_F(BufferTest, SoftwareCopyOnceAskedForMirrorsEveryUnlockAlsoAfterAReset)
         EXPECT_EQ(hard, soft);
     };
     writeAndCheck(0x22);
+    // Each unlock copies what its lock covered, not the whole buffer.
+    const std::size_t mark = record_->calls.size();
     writeAndCheck(0x33);
+    std::size_t locks = 0;
+    for (std::size_t i = mark; i < record_->calls.size(); ++i)
+        if (record_->calls[i].name == "VertexBuffer::Lock")
+        {
+            ++locks;
+            EXPECT_EQ(record_->calls[i].args.at(1), 24u) << "offset";
+            EXPECT_EQ(record_->calls[i].args.at(2), 12u) << "size";
+        }
+    EXPECT_EQ(locks, 3u) << "the write, and the copy's two";
 
     ASSERT_EQ(LoseAndReset(vbMgr_), plat::kOk);
     EXPECT_TRUE(vb->IsSoftwareCopyCurrent());

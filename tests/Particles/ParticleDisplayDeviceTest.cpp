@@ -12,9 +12,12 @@
 #include "Particles/ParticleMgr.h"
 #include "Support/TempDir.h"
 
+#include <gmock/gmock.h>
+
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zr
 {
@@ -168,6 +171,30 @@ TEST_F(ParticleDisplayDeviceTest, BuffersComeBackAfterADeviceReset)
     h->stateBits |= kStateDrawn;
     mgr_->UpdateAll(0.0f);
     EXPECT_EQ(drawn(), 2u);
+    EXPECT_TRUE(record_->violations.empty()) << record_->DescribeViolations();
+}
+
+// A batch's buffers are far larger than what a frame's ranges hold: only that reaches the device.
+TEST_F(ParticleDisplayDeviceTest, ADrawWritesOnlyWhatItsRangesHold)
+{
+    InstallEffects();
+    ParticleSystemHandle h = Billboards(3);
+    const std::size_t mark = record_->calls.size();
+    Frame();
+    ASSERT_EQ(Draws(), 1u);
+    std::vector<std::uint64_t> vertexBytes, indexBytes;
+    for (std::size_t i = mark; i < record_->calls.size(); ++i)
+    {
+        const plat::NullDeviceCall& call = record_->calls[i];
+        if (call.name == "VertexBuffer::Lock")
+            vertexBytes.push_back(call.args.at(2));
+        else if (call.name == "IndexBuffer::Lock")
+            indexBytes.push_back(call.args.at(2));
+    }
+    EXPECT_THAT(vertexBytes, ::testing::Contains(3u * 4u * sizeof(QuadVertex)));
+    EXPECT_THAT(vertexBytes,
+                ::testing::Not(::testing::Contains(ParticleBatch::kInitialVertices * sizeof(QuadVertex))));
+    EXPECT_THAT(indexBytes, ::testing::ElementsAre(3u * 6u * sizeof(std::uint32_t)));
     EXPECT_TRUE(record_->violations.empty()) << record_->DescribeViolations();
 }
 

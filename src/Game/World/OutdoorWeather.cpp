@@ -238,10 +238,10 @@ void OutdoorWeather::PublishLighting() const
     render->clearColor = clearColor;
     const RenderVector light = GetLightVector();
     render->sceneLightDirection = {light.x, light.y, light.z};
-    const auto set = [render](int index, const void* value, int bytes) {
-        render->SetSharedParameter(index,
-                                   zr::EffectParameter(zr::kSharedParameterNames[index], value, bytes));
-    };
+    // The index names the value: a name copied into the parameter at every step would be a heap
+    // string each time for nothing.
+    const auto set = [render](int index, const void* value, int bytes)
+    { render->SetSharedParameter(index, zr::EffectParameter({}, value, bytes)); };
     // Our effects take the way the light travels, the weather keeps the way to the light.
     set(zr::kSharedLightDirection, &light, sizeof light);
     const float k = ScreenLightScale(lightColor, ambientLightColor, light);

@@ -37,6 +37,12 @@ int Trunc(float value)
     return static_cast<int>(value);
 }
 
+// Whether [a, a + n) and [b, b + m) share an element.
+bool Overlap(int a, int n, int b, int m)
+{
+    return n > 0 && m > 0 && a < b + m && b < a + n;
+}
+
 } // namespace
 
 // ---- VillageDecal ------------------------------------------------------------------------------
@@ -148,8 +154,13 @@ void VillageDecal::BuildTangents()
 
 void VillageDecal::SetAlpha(std::uint32_t alpha)
 {
+    const std::uint32_t colour = (alpha << 24) | kFadeColour;
     for (DecalVertex& v : vertices)
-        v.colour = (alpha << 24) | kFadeColour;
+        if (v.colour != colour)
+        {
+            v.colour = colour;
+            changed_ = true;
+        }
 }
 
 void VillageDecal::Update(float dt)
@@ -263,6 +274,8 @@ void VillageDecalMgr::GrowVertexBuffer(int capacity)
         return;
     vertexBuffer_ =
         buffers->CreateDynamicVB(unsigned(capacity), sizeof(DecalVertex), kDecalVertexFormat, false);
+    for (Written& written : written_)
+        written.valid = false;
 }
 
 void VillageDecalMgr::GrowIndexBuffer(int capacity)
@@ -271,6 +284,8 @@ void VillageDecalMgr::GrowIndexBuffer(int capacity)
     if (buffers == nullptr || capacity <= 0)
         return;
     indexBuffer_ = buffers->CreateDynamicIB(unsigned(capacity), kIndexFormat16);
+    for (Written& written : written_)
+        written.valid = false;
 }
 
 DecalGround VillageDecalMgr::VillageGround(const VQ::OBJ::MovementGrid* grid)
@@ -297,17 +312,32 @@ void VillageDecalMgr::AddDecal(int kind, const float corners[4][2], float angle,
             objects && objects->GetVillage())
             grid = VQ::OBJ::FindComponent<VQ::OBJ::MovementGrid>(objects->GetVillage().Get(),
                                                                  VQ::OBJ::kDataMovementGrid);
-    std::unique_ptr<VillageDecal> decal =
-        kind == kDecalIglooLight ? std::make_unique<IglooLightDecal>() : std::make_unique<VillageDecal>();
-    if (kind == kDecalFootprint)
+    // A faded footprint's node and decal, with the room of its lists, serve a new plain decal.
+    DecalMap::node_type node;
+    std::unique_ptr<VillageDecal> made;
+    if (kind != kDecalIglooLight && !spare_.empty())
     {
-        decal->life = kFootprintLife;
-        decal->fade = true;
+        node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = kind;
     }
-    decal->Build(corners, angle, textureScale, VillageGround(grid));
-    vertexTotal_ += int(decal->vertices.size());
-    indexTotal_ += int(decal->indices.size());
-    decals_.emplace(kind, std::move(decal));
+    else
+    {
+        made =
+            kind == kDecalIglooLight ? std::make_unique<IglooLightDecal>() : std::make_unique<VillageDecal>();
+    }
+    VillageDecal& decal = node ? *node.mapped() : *made;
+    decal.age = 0.0f;
+    decal.life = kind == kDecalFootprint ? kFootprintLife : 0.0f;
+    decal.fade = kind == kDecalFootprint;
+    decal.Build(corners, angle, textureScale, VillageGround(grid));
+    vertexTotal_ += int(decal.vertices.size());
+    indexTotal_ += int(decal.indices.size());
+    if (node)
+        decals_.insert(std::move(node));
+    else
+        decals_.emplace(kind, std::move(made));
+    Changed(kind);
     // Doubled until the totals fit: one doubling for any decal the game lays.
     int vertices = GetVertexCapacity(), indices = GetIndexCapacity();
     if (vertices > 0 && vertexTotal_ >= vertices)
@@ -332,20 +362,32 @@ void VillageDecalMgr::UpdateDecals(float dt)
     const float e = dt * objects->GetVillageTimeScale() * 0.0052083335f * float(objects->GetStepCount()) *
                     objects->GetStepScale();
     for (auto& [kind, decal] : decals_)
+    {
         decal->Update(e);
+        if (decal->TakeChanged())
+            Changed(kind);
+    }
     for (auto it = decals_.begin(); it != decals_.end();)
     {
         if (it->second->fade && it->second->age > it->second->life)
         {
             vertexTotal_ -= int(it->second->vertices.size());
             indexTotal_ -= int(it->second->indices.size());
-            it = decals_.erase(it);
+            Changed(it->first);
+            spare_.push_back(decals_.extract(it++));
         }
         else
         {
             ++it;
         }
     }
+}
+
+bool VillageDecalMgr::IsKept(const Written& written, int kind, int vertexStart, int indexStart) const
+{
+    return written.valid && written.version == versions_[kind] && written.vertexStart == vertexStart &&
+           written.indexStart == indexStart && written.vertexBuffersMade == vertexBuffer_->GetBuffersMade() &&
+           written.indexBuffersMade == indexBuffer_->GetBuffersMade();
 }
 
 void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextVertex, int* nextIndex)
@@ -358,6 +400,35 @@ void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextV
     DecalRenderableGeometry& geometry = geometries_[kind];
     geometry.vertexBuffer = vertexBuffer_;
     geometry.indexBuffer = indexBuffer_;
+    Written& written = written_[kind];
+    if (!IsKept(written, kind, vertexStart, indexStart))
+    {
+        // Written into what the buffers keep, so that the kinds that need no writing keep theirs:
+        // only buffers that keep nothing are discarded.
+        written.valid = false;
+        const bool anyKept = std::any_of(std::begin(written_), std::end(written_),
+                                         [](const Written& w) { return w.valid && w.indexCount > 0; });
+        if (!Write(kind, vertexStart, indexStart, anyKept ? kLockNoOverwrite : kLockDiscard, &written))
+            return;
+        // What this overwrote of another kind is that kind's to write again.
+        for (Written& other : written_)
+            if (&other != &written && written.indexCount > 0 &&
+                (Overlap(other.vertexStart, other.vertexCount, vertexStart, written.vertexCount) ||
+                 Overlap(other.indexStart, other.indexCount, indexStart, written.indexCount)))
+                other.valid = false;
+    }
+    *nextVertex = vertexStart + written.vertexCount;
+    *nextIndex = indexStart + written.indexCount;
+    if (written.indexCount == 0)
+        return;
+    geometry.startIndex = indexStart;
+    geometry.primitiveCount = written.indexCount / 3;
+    if (SceneMgr* scene = SceneMgr::Instance())
+        scene->Submit(&geometry, plat::Matrix(), effects_[kind], &parameters_[kind]);
+}
+
+bool VillageDecalMgr::Write(int kind, int vertexStart, int indexStart, std::uint32_t flags, Written* written)
+{
     // What fits is counted first, so that only the range written is locked and goes to the
     // device: the buffers hold every kind's batch, most of it untouched by this one.
     const int vertexRoom = GetVertexCapacity(), indexRoom = GetIndexCapacity();
@@ -375,12 +446,20 @@ void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextV
             vertexTotal += int(it->second->vertices.size());
             indexTotal += int(it->second->indices.size());
         }
+    *written = Written{vertexStart,
+                       indexStart,
+                       0,
+                       0,
+                       versions_[kind],
+                       vertexBuffer_->GetBuffersMade(),
+                       indexBuffer_->GetBuffersMade(),
+                       false};
     if (indexTotal == 0)
     {
-        *nextVertex = vertexStart + vertexTotal; // nothing to draw, the room kept as before
-        return;
+        written->vertexCount = vertexTotal; // nothing to draw, the room kept as before
+        written->valid = true;
+        return true;
     }
-    const std::uint32_t flags = vertexStart == 0 ? kLockDiscard : kLockNoOverwrite;
     auto* vertices =
         static_cast<DecalVertex*>(vertexBuffer_->Lock(unsigned(vertexStart), flags, vertexTotal));
     auto* indices =
@@ -392,7 +471,7 @@ void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextV
         // A batch that cannot be written is left out of this frame.
         if (vertices != nullptr)
             vertexBuffer_->Unlock();
-        return;
+        return false;
     }
     int w = 0, m = 0;
     for (auto it = range.first; it != range.second; ++it)
@@ -411,19 +490,17 @@ void VillageDecalMgr::Draw(int kind, int vertexStart, int indexStart, int* nextV
     }
     indexBuffer_->Unlock();
     vertexBuffer_->Unlock();
-    *nextVertex = vertexStart + w;
-    *nextIndex = indexStart + m;
-    if (m == 0)
-        return;
-    geometry.startIndex = indexStart;
-    geometry.primitiveCount = m / 3;
-    if (SceneMgr* scene = SceneMgr::Instance())
-        scene->Submit(&geometry, plat::Matrix(), effects_[kind], &parameters_[kind]);
+    written->vertexCount = w;
+    written->indexCount = m;
+    written->valid = true;
+    return true;
 }
 
 void VillageDecalMgr::ClearAll()
 {
     decals_.clear();
+    for (int kind = 0; kind < kDecalKindCount; ++kind)
+        Changed(kind);
     vertexTotal_ = 0;
     indexTotal_ = 0;
 }

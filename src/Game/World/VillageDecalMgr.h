@@ -1,9 +1,10 @@
 #pragma once
 // Ground decals over the village terrain: footprints that fade away, dirt under trees and
 // shrubs, and igloo light pools that follow the clock. A decal copies the terrain vertices under
-// the bounding rectangle of its corners and maps its texture over that rectangle; every frame all
-// decals of one kind go into one shared dynamic vertex and index buffer and are drawn as one
-// batch. Decals are never saved: a village's population lays its own again.
+// the bounding rectangle of its corners and maps its texture over that rectangle; all decals of
+// one kind lie in one shared dynamic vertex and index buffer and are drawn as one batch every
+// frame, written again only when a decal of the kind came, went or changed its colour, or the
+// kinds before it moved it. Decals are never saved: a village's population lays its own again.
 #include "Display/DynamicIBResource.h"
 #include "Display/DynamicVBResource.h"
 #include "Display/FXResource.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace VQ::OBJ
@@ -69,6 +71,9 @@ public:
     // Ages a fading decal: full colour for the first half of its life, then the alpha falls to 0.
     virtual void Update(float dt);
 
+    // True once after the colours changed (see SetAlpha).
+    bool TakeChanged() { return std::exchange(changed_, false); }
+
     float age = 0.0f;
     float life = 0.0f;
     std::vector<std::uint16_t> indices;
@@ -79,6 +84,8 @@ protected:
     void SetAlpha(std::uint32_t alpha);
 
 private:
+    bool changed_ = false;
+
     void BuildIndices(int rows, int columns);
     void BuildTangents();
 };
@@ -147,7 +154,26 @@ public:
     const DecalRenderableGeometry& GetGeometry(int kind) const { return geometries_[kind]; }
 
 private:
-    std::multimap<int, std::unique_ptr<VillageDecal>> decals_;
+    using DecalMap = std::multimap<int, std::unique_ptr<VillageDecal>>;
+    // Where a kind's batch was last written, and from what.
+    struct Written
+    {
+        int vertexStart = -1, indexStart = -1;
+        int vertexCount = 0, indexCount = 0; // what was written and drawn from the starts
+        unsigned version = 0;                // the kind's, as it was then
+        unsigned vertexBuffersMade = 0, indexBuffersMade = 0;
+        bool valid = false;
+    };
+    bool IsKept(const Written& written, int kind, int vertexStart, int indexStart) const;
+    // Writes the kind's decals from the starts with the lock flags; false when a lock failed.
+    bool Write(int kind, int vertexStart, int indexStart, std::uint32_t flags, Written* written);
+    void Changed(int kind) { ++versions_[kind]; }
+
+    DecalMap decals_;
+    // Faded footprints, kept with their storage for the next ones: a walk lays one every step.
+    std::vector<DecalMap::node_type> spare_;
+    unsigned versions_[kDecalKindCount] = {};
+    Written written_[kDecalKindCount];
     DecalRenderableGeometry geometries_[kDecalKindCount];
     TextureFileHandle textures_[kDecalKindCount];
     plat::Texture* boundTextures_[kDecalKindCount] = {}; // where each "DecalTexture" value lives

@@ -413,11 +413,8 @@ Result GlDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_t 
 
 void GlDevice::BindIndices(GLuint buffer)
 {
-    DeviceState& s = *state_;
-    if (s.elementBuffer == buffer)
-        return;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-    s.elementBuffer = buffer;
+    if (Changes(state_->elementBuffer, buffer))
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
 }
 
 Result GlDevice::EvictManagedResources()

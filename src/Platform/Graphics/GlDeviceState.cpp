@@ -3,6 +3,8 @@
 #include "Platform/Graphics/GlDevice.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace plat
 {
@@ -352,10 +354,8 @@ void GlDevice::ApplyViewport()
 {
     DeviceState& s = *state_;
     const Viewport& v = s.viewport;
-    if (s.glViewportKnown && s.glViewport == v)
+    if (!Changes(s.glViewport, v, std::exchange(s.glViewportKnown, true)))
         return;
-    s.glViewport = v;
-    s.glViewportKnown = true;
     glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
                static_cast<GLsizei>(v.height));
     glDepthRange(v.minZ, v.maxZ);
@@ -457,19 +457,10 @@ void GlDevice::ApplyStates()
     }
 
     // GL dithers unless told not to; the device only when asked, which a 16-bit target shows.
-    if (rs(RenderState::DitherEnable) != 0)
-        s.Enable(GL_DITHER, true);
-    else
-        s.Enable(GL_DITHER, false);
-    if (rs(RenderState::MultiSampleAntialias) != 0)
-        s.Enable(GL_MULTISAMPLE, true);
-    else
-        s.Enable(GL_MULTISAMPLE, false);
+    s.Enable(GL_DITHER, rs(RenderState::DitherEnable) != 0);
+    s.Enable(GL_MULTISAMPLE, rs(RenderState::MultiSampleAntialias) != 0);
     std::uint32_t sampleMask = rs(RenderState::MultiSampleMask);
-    if (sampleMask != 0xFFFFFFFFu)
-        s.Enable(GL_SAMPLE_MASK, true);
-    else
-        s.Enable(GL_SAMPLE_MASK, false);
+    s.Enable(GL_SAMPLE_MASK, sampleMask != 0xFFFFFFFFu);
     glSampleMaski(0, sampleMask);
 
     std::uint32_t write = rs(RenderState::ColorWriteEnable);
@@ -477,20 +468,12 @@ void GlDevice::ApplyStates()
 
     float bias = BitsFloat(rs(RenderState::DepthBias));
     float slope = BitsFloat(rs(RenderState::SlopeScaleDepthBias));
-    if (bias != 0.0f || slope != 0.0f)
-    {
-        s.Enable(GL_POLYGON_OFFSET_FILL, true);
-        s.Enable(GL_POLYGON_OFFSET_LINE, true);
-        s.Enable(GL_POLYGON_OFFSET_POINT, true);
-        // The device's bias is in depth units; GL's in steps of a 24-bit buffer.
+    const bool offset = bias != 0.0f || slope != 0.0f;
+    for (GLenum capability : {GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT})
+        s.Enable(capability, offset);
+    // The device's bias is in depth units; GL's in steps of a 24-bit buffer.
+    if (offset)
         glPolygonOffset(slope, bias * 16777215.0f);
-    }
-    else
-    {
-        s.Enable(GL_POLYGON_OFFSET_FILL, false);
-        s.Enable(GL_POLYGON_OFFSET_LINE, false);
-        s.Enable(GL_POLYGON_OFFSET_POINT, false);
-    }
 }
 
 void GlDevice::ApplySamplers()
@@ -506,21 +489,16 @@ void GlDevice::ApplySamplers()
         // Only what differs from what GL has: effects set every state of a sampler at each pass,
         // and most of them as they were.
         DeviceState::SamplerParameters& sent = s.samplerParameters[i];
-        const bool known = sent.known;
-        sent.known = true;
+        const bool known = std::exchange(sent.known, true);
         auto parameter = [&](GLint& kept, GLenum name, GLint value)
         {
-            if (known && kept == value)
-                return;
-            kept = value;
-            glSamplerParameteri(sampler, name, value);
+            if (Changes(kept, value, known))
+                glSamplerParameteri(sampler, name, value);
         };
         auto parameterf = [&](float& kept, GLenum name, float value)
         {
-            if (known && kept == value)
-                return;
-            kept = value;
-            glSamplerParameterf(sampler, name, value);
+            if (Changes(kept, value, known))
+                glSamplerParameterf(sampler, name, value);
         };
         parameter(sent.wrap[0], GL_TEXTURE_WRAP_S,
                   static_cast<GLint>(AddressOf(get(SamplerState::AddressU))));
@@ -538,13 +516,10 @@ void GlDevice::ApplySamplers()
         else if (mip >= kFilterLinear)
             minFilter = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         parameter(sent.min, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-        float border[4];
-        ColorOf(get(SamplerState::BorderColor), border);
-        if (!known || !std::equal(border, border + 4, sent.border))
-        {
-            std::copy(border, border + 4, sent.border);
-            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
-        }
+        std::array<float, 4> border;
+        ColorOf(get(SamplerState::BorderColor), border.data());
+        if (Changes(sent.border, border, known))
+            glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border.data());
         parameterf(sent.lodBias, GL_TEXTURE_LOD_BIAS, BitsFloat(get(SamplerState::MipMapLodBias)));
         parameterf(sent.minLod, GL_TEXTURE_MIN_LOD, static_cast<float>(get(SamplerState::MaxMipLevel)));
         if (s.anisotropy)
@@ -697,36 +672,19 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
             DeviceState::StreamSource stream{wanted.buffer, wanted.offset - e.offset, wanted.stride};
             wanted.buffer = 0;
             wanted.offset = e.offset;
-            DeviceState::AttributeSource& format = s.attributes[static_cast<std::size_t>(location)];
-            if (!(format == wanted))
-            {
-                format = wanted;
+            if (Changes(s.attributes[static_cast<std::size_t>(location)], wanted))
                 glVertexAttribFormat(static_cast<GLuint>(location), wanted.size, wanted.type, wanted.normalized,
                                      static_cast<GLuint>(wanted.offset));
-            }
-            GLuint& binding = s.attributeStreams[static_cast<std::size_t>(location)];
-            if (binding != e.stream)
-            {
-                binding = e.stream;
-                glVertexAttribBinding(static_cast<GLuint>(location), binding);
-            }
-            DeviceState::StreamSource& bound = s.streamSources[e.stream];
-            if (!(bound == stream))
-            {
-                bound = stream;
+            if (Changes(s.attributeStreams[static_cast<std::size_t>(location)], GLuint{e.stream}))
+                glVertexAttribBinding(static_cast<GLuint>(location), e.stream);
+            if (Changes(s.streamSources[e.stream], stream))
                 glBindVertexBuffer(e.stream, stream.buffer, static_cast<GLintptr>(stream.offset), stream.stride);
-            }
             continue;
         }
-        DeviceState::AttributeSource& source = s.attributes[static_cast<std::size_t>(location)];
-        if (source == wanted)
+        if (!Changes(s.attributes[static_cast<std::size_t>(location)], wanted))
             continue;
-        source = wanted;
-        if (s.arrayBuffer != wanted.buffer)
-        {
+        if (Changes(s.arrayBuffer, wanted.buffer))
             glBindBuffer(GL_ARRAY_BUFFER, wanted.buffer);
-            s.arrayBuffer = wanted.buffer;
-        }
         glVertexAttribPointer(static_cast<GLuint>(location), wanted.size, wanted.type, wanted.normalized,
                               wanted.stride, reinterpret_cast<const void*>(wanted.offset));
     }

@@ -78,7 +78,6 @@ GlSurface::GlSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc
     : Surface(desc.pool), state_(std::move(state)), desc_(desc), kind_(Kind::TextureLevel), image_(image),
       texture_(texture), target_(target), level_(level), lockable_(lockable)
 {
-    texture_->Object()->AddRef();
     state_->Register(this);
 }
 
@@ -95,8 +94,6 @@ GlSurface::~GlSurface()
         if (renderbuffer_ != 0)
             glDeleteRenderbuffers(1, &renderbuffer_);
     }
-    if (texture_ != nullptr)
-        texture_->Object()->Release();
 }
 
 Attachment GlSurface::GetAttachment() const
@@ -294,13 +291,13 @@ Result GlTextureBase::UnlockLevel(std::uint32_t level, CubeFace face)
 
 Result GlTextureBase::SurfaceOf(std::uint32_t level, CubeFace face, Surface** surface)
 {
-    return HandOutSurface(images_.Find(level, face), surface,
-                          [&](StoredImage& image)
-                          {
-                              return new GlSurface(state_,
-                                                   LevelSurfaceDesc(image, usage_, object_->GetPool()), this,
-                                                   FaceTarget(face), level, &image, lockable_);
-                          });
+    return surfaces_.HandOut(images_, level, face, object_, surface,
+                             [&](StoredImage& image)
+                             {
+                                 return new GlSurface(state_,
+                                                      LevelSurfaceDesc(image, usage_, object_->GetPool()),
+                                                      this, FaceTarget(face), level, &image, lockable_);
+                             });
 }
 
 void GlTextureBase::Allocate(GLenum target, std::uint32_t level, const StoredImage& image)

@@ -79,7 +79,7 @@ struct DeviceState : DeviceCore, ProgramContext
     {
         GLint wrap[3] = {};
         GLint mag = 0, min = 0;
-        float border[4] = {};
+        std::array<float, 4> border{};
         float lodBias = 0.0f, minLod = 0.0f, anisotropy = 0.0f;
         bool known = false;
     };
@@ -100,6 +100,16 @@ struct DeviceState : DeviceCore, ProgramContext
 
 inline constexpr GLenum kSpareTextureUnit = GL_TEXTURE0 + kSamplerCount;
 
+// Puts `value` into `kept`, a state as GL was last told it, and says whether GL must be told now:
+// not when it was known (`known`) to have it already.
+template <typename T> bool Changes(T& kept, const T& value, bool known = true)
+{
+    if (known && kept == value)
+        return false;
+    kept = value;
+    return true;
+}
+
 // Something GL can draw into or read from: a texture level or face, the back buffer, or a
 // renderbuffer (depth-stencil, or the colour of a multisampled back buffer).
 struct Attachment
@@ -119,7 +129,7 @@ class GlSurface final : public Surface
 public:
     enum class Kind
     {
-        TextureLevel, // a level (or face) of a texture, which the surface keeps alive
+        TextureLevel, // a level (or face) of a texture, which keeps the surface (KeepFor)
         BackBuffer,   // a GL texture of its own; multisampled, a renderbuffer drawn into as well
         DepthStencil, // a renderbuffer, multisampled or not
         Memory,       // processor memory only (plain off-screen surfaces)
@@ -211,6 +221,7 @@ protected:
     std::uint32_t usage_;
     bool lockable_;
     TextureImages images_;
+    LevelSurfaces surfaces_; // after the images they show
     GLuint name_ = 0;
 
 private:

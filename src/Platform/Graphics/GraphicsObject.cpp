@@ -20,9 +20,27 @@ void GraphicsObject::ReleaseDeviceRef()
     DeleteIfUnused();
 }
 
+void GraphicsObject::KeepFor(GraphicsObject* keeper)
+{
+    keeper_ = keeper;
+    keeper_->AddRef();
+}
+
+void GraphicsObject::HandOutAgain()
+{
+    if (keeper_ != nullptr && userRefs_ == 0 && deviceRefs_ == 0)
+        keeper_->AddRef();
+    ++userRefs_;
+}
+
 void GraphicsObject::DeleteIfUnused()
 {
-    if (userRefs_ == 0 && deviceRefs_ == 0)
+    if (userRefs_ != 0 || deviceRefs_ != 0)
+        return;
+    // The keeper's last reference may be this one: it then deletes this object as it goes.
+    if (keeper_ != nullptr)
+        keeper_->Release();
+    else
         delete this;
 }
 

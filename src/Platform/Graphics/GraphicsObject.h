@@ -33,6 +33,18 @@ public:
     void ReleaseDeviceRef();
     std::uint32_t GetDeviceRefCount() const { return deviceRefs_; }
 
+    // For back ends only: an object another one keeps for as long as that one lives, as a texture
+    // keeps the surfaces of its levels so that a render target pushed every frame is not made
+    // anew every frame. While anyone uses the kept object it holds a user reference on its
+    // keeper; once nobody does it lets go of that reference instead of deleting itself, and the
+    // keeper deletes it when the keeper goes. Kept by `keeper` from its making, when its one user
+    // reference is the caller's.
+    void KeepFor(GraphicsObject* keeper);
+    // One more user reference, handed out by the keeper.
+    void HandOutAgain();
+    // The keeper is going; the kept object is unused by then, since it would hold the keeper.
+    static void DeleteKept(GraphicsObject* kept) { delete kept; }
+
 protected:
     // Starts with the one user reference that the create call hands out.
     GraphicsObject(ResourceType type, Pool pool) : type_(type), pool_(pool) {}
@@ -45,6 +57,7 @@ private:
     Pool pool_;
     std::uint32_t userRefs_ = 1;
     std::uint32_t deviceRefs_ = 0;
+    GraphicsObject* keeper_ = nullptr;
 };
 
 // Holds one user reference on an object (or none); for code that wants no manual Release.

@@ -147,40 +147,8 @@ public:
     Result Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) override;
     Result ColorFill(Surface* surface, const Rect* rect, Color color) override;
 
-    Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                         Format format, Pool pool, Texture** texture) override;
-    Result CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, Format format,
-                             Pool pool, CubeTexture** texture) override;
-    Result CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
-                               std::uint32_t levels, std::uint32_t usage, Format format, Pool pool,
-                               VolumeTexture** texture) override;
-    Result CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
-                              VertexBuffer** buffer) override;
-    Result CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool,
-                             IndexBuffer** buffer) override;
-    Result CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, Format format,
-                                     MultiSampleType multiSample, std::uint32_t quality, bool discard,
-                                     Surface** surface) override;
-    Result CreateOffscreenPlainSurface(std::uint32_t width, std::uint32_t height, Format format, Pool pool,
-                                       Surface** surface) override;
-    Result CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override;
-
-    Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
-                         std::uint32_t primitiveCount) override;
-    Result DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertexIndex, std::uint32_t minIndex,
-                                std::uint32_t vertexCount, std::uint32_t startIndex,
-                                std::uint32_t primitiveCount) override;
-    Result DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
-                           std::uint32_t stride) override;
-    Result DrawIndexedPrimitiveUP(PrimitiveType type, std::uint32_t minIndex, std::uint32_t vertexCount,
-                                  std::uint32_t primitiveCount, const void* indices, Format indexFormat,
-                                  const void* vertices, std::uint32_t stride) override;
-
-    Result GetRenderTargetData(Surface* renderTarget, Surface* destination) override;
-    Result GetFrontBufferData(Surface* destination) override;
-    Result UpdateSurface(Surface* source, const Rect* sourceRect, Surface* destination,
-                         const Point* destinationPoint) override;
-    Result EvictManagedResources() override;
+    // Resources, draws and copies (DeviceBase has the calls that only set or read state).
+#include "Platform/Graphics/DeviceCalls.inc"
 
     // --- For tests ---
     std::shared_ptr<NullDeviceRecord> GetRecord() const;

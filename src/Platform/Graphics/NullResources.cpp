@@ -94,19 +94,15 @@ NullSurface::NullSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& 
 }
 
 NullSurface::NullSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, StoredImage* image,
-                         GraphicsObject* container, bool lockable)
-    : Surface(desc.pool), state_(std::move(state)), desc_(desc), image_(image), container_(container),
-      lockable_(lockable)
+                         bool lockable)
+    : Surface(desc.pool), state_(std::move(state)), desc_(desc), image_(image), lockable_(lockable)
 {
-    container_->AddRef();
     state_->Register(this);
 }
 
 NullSurface::~NullSurface()
 {
     state_->Unregister(this);
-    if (container_ != nullptr)
-        container_->Release();
 }
 
 Result NullSurface::LockRect(LockedRect* locked, const Rect* rect, std::uint32_t flags)
@@ -235,15 +231,14 @@ Result NullTextureImages::UnlockLevel(const char* call, Args args, StoredImage* 
     return Logged(call, args, UnlockImage(image));
 }
 
-Result NullTextureImages::SurfaceOf(StoredImage* image, Surface** surface)
+Result NullTextureImages::SurfaceOf(std::uint32_t level, CubeFace face, Surface** surface)
 {
-    return HandOutSurface(image, surface,
-                          [&](StoredImage& level)
-                          {
-                              return new NullSurface(state_,
-                                                     LevelSurfaceDesc(level, usage_, texture_->GetPool()),
-                                                     &level, texture_, lockable_);
-                          });
+    return surfaces_.HandOut(images_, level, face, texture_, surface,
+                             [&](StoredImage& image) {
+                                 return new NullSurface(state_,
+                                                        LevelSurfaceDesc(image, usage_, texture_->GetPool()),
+                                                        &image, lockable_);
+                             });
 }
 
 NullTexture::NullTexture(std::shared_ptr<DeviceState> state, std::uint32_t width, std::uint32_t height,
@@ -255,7 +250,7 @@ NullTexture::NullTexture(std::shared_ptr<DeviceState> state, std::uint32_t width
 
 Result NullTexture::GetSurfaceLevel(std::uint32_t level, Surface** surface)
 {
-    return SurfaceOf(images_.Find(level), surface);
+    return SurfaceOf(level, CubeFace::PositiveX, surface);
 }
 
 Result NullTexture::LockRect(std::uint32_t level, LockedRect* locked, const Rect* rect, std::uint32_t flags)
@@ -283,7 +278,7 @@ NullCubeTexture::NullCubeTexture(std::shared_ptr<DeviceState> state, std::uint32
 
 Result NullCubeTexture::GetCubeMapSurface(CubeFace face, std::uint32_t level, Surface** surface)
 {
-    return SurfaceOf(images_.Find(level, face), surface);
+    return SurfaceOf(level, face, surface);
 }
 
 Result NullCubeTexture::LockRect(CubeFace face, std::uint32_t level, LockedRect* locked, const Rect* rect,

@@ -54,9 +54,9 @@ class NullSurface final : public Surface
 public:
     // A surface with its own image.
     NullSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, bool lockable);
-    // A level (or face) of a texture: the image is the texture's, which this surface keeps alive.
+    // A level (or face) of a texture: the image is the texture's, which keeps the surface (KeepFor).
     NullSurface(std::shared_ptr<DeviceState> state, const SurfaceDesc& desc, StoredImage* image,
-                GraphicsObject* container, bool lockable);
+                bool lockable);
     ~NullSurface() override;
 
     SurfaceDesc GetDesc() const override { return desc_; }
@@ -71,7 +71,6 @@ private:
     SurfaceDesc desc_;
     StoredImage own_;
     StoredImage* image_;
-    GraphicsObject* container_ = nullptr;
     bool lockable_;
 };
 
@@ -114,7 +113,7 @@ protected:
     Result LockLevel(const char* call, Args args, StoredImage* image, const Box* box, std::uint32_t flags,
                      LockedBox* locked);
     Result UnlockLevel(const char* call, Args args, StoredImage* image);
-    Result SurfaceOf(StoredImage* image, Surface** surface);
+    Result SurfaceOf(std::uint32_t level, CubeFace face, Surface** surface);
     Result GetDesc(std::uint32_t level, SurfaceDesc* desc) const;
     Result GetDesc(std::uint32_t level, VolumeDesc* desc) const;
 
@@ -123,6 +122,7 @@ protected:
     std::uint32_t usage_;
     bool lockable_;
     TextureImages images_;
+    LevelSurfaces surfaces_; // after the images they show
 
 private:
     void NoteLock(StoredImage* image, std::uint32_t flags);

@@ -92,6 +92,13 @@ const StoredImage* TextureImages::Find(std::uint32_t level, CubeFace face) const
     return &images_[static_cast<std::size_t>(f) * levels_ + level];
 }
 
+LevelSurfaces::~LevelSurfaces()
+{
+    for (Surface* surface : surfaces_)
+        if (surface != nullptr)
+            GraphicsObject::DeleteKept(surface);
+}
+
 SurfaceDesc LevelSurfaceDesc(const StoredImage& image, std::uint32_t usage, Pool pool)
 {
     return {image.format, ResourceType::Surface, usage, pool, 0, 0, image.width, image.height};

@@ -61,17 +61,46 @@ private:
 // The desc of a texture level's surface.
 SurfaceDesc LevelSurfaceDesc(const StoredImage& image, std::uint32_t usage, Pool pool);
 
-// The checks of a call that hands out a level's surface; `make` makes it for an image that exists.
-template <typename Make> Result HandOutSurface(StoredImage* image, Surface** surface, Make make)
+// The surfaces of a texture's levels (and faces), each made on the first ask and kept by the
+// texture (GraphicsObject::KeepFor), so that every later ask hands out the same one.
+class LevelSurfaces
 {
-    if (surface == nullptr)
-        return kInvalidCall;
-    *surface = nullptr;
-    if (image == nullptr)
-        return kInvalidCall;
-    *surface = make(*image);
-    return kOk;
-}
+public:
+    LevelSurfaces() = default;
+    LevelSurfaces(const LevelSurfaces&) = delete;
+    LevelSurfaces& operator=(const LevelSurfaces&) = delete;
+    ~LevelSurfaces();
+
+    // The checks of a call that hands out a level's surface; `make` makes it, kept by `texture`,
+    // for an image of `images` that has none yet.
+    template <typename Make>
+    Result HandOut(TextureImages& images, std::uint32_t level, CubeFace face, GraphicsObject* texture,
+                   Surface** surface, Make make)
+    {
+        if (surface == nullptr)
+            return kInvalidCall;
+        *surface = nullptr;
+        StoredImage* image = images.Find(level, face);
+        if (image == nullptr)
+            return kInvalidCall;
+        surfaces_.resize(static_cast<std::size_t>(images.Levels()) * images.Faces(), nullptr);
+        Surface*& kept = surfaces_[static_cast<std::size_t>(face) * images.Levels() + level];
+        if (kept != nullptr)
+        {
+            kept->HandOutAgain();
+        }
+        else
+        {
+            kept = make(*image);
+            kept->KeepFor(texture);
+        }
+        *surface = kept;
+        return kOk;
+    }
+
+private:
+    std::vector<Surface*> surfaces_; // face by face, level by level
+};
 
 // A buffer's bytes with the locks of buffers, which nest: each lock wants its unlock.
 class BufferBytes

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,7 @@ TEST_F(TextDisplayTest, AShownTextIsSubmittedEveryFrameInItsRectangleAndLayer)
     {
         display->RenderTree(0.0f);
         empty->RenderTree(0.0f);
-        const std::vector<zr::Text>& texts = zr::TextMgr::Instance()->GetLayerTexts(2);
+        const std::span<const zr::Text> texts = zr::TextMgr::Instance()->GetLayerTexts(2);
         ASSERT_EQ(texts.size(), 1u) << "an empty text is not submitted";
         EXPECT_EQ(texts[0].text, "Hello");
         EXPECT_FLOAT_EQ(texts[0].x, 0.25f);

@@ -385,4 +385,61 @@ TEST_F(VillageDecalMgrTest, EachKindIsWrittenBehindTheOneBeforeIt)
     light.indexBuffer->Unlock();
 }
 
+// The decals lie in the buffers from frame to frame: a kind is written again only when one of its
+// decals came, went or changed colour, when the kinds before it moved it, or when the buffers
+// were made again. Each frame still draws every kind.
+TEST_F(VillageDecalMgrTest, AKindIsWrittenAgainOnlyWhenItChangedOrMoved)
+{
+    Generate("Glimmersby");
+    const std::shared_ptr<plat::NullDeviceRecord> record = device_->GetRecord();
+    // The starts of the vertex locks of one frame's kinds, each after its own.
+    auto frame = [&]
+    {
+        const std::size_t mark = record->calls.size();
+        int vertex = 0, index = 0;
+        for (int kind = 0; kind < zr::kDecalKindCount; ++kind)
+            decals_->Draw(kind, vertex, index, &vertex, &index);
+        EXPECT_EQ(vertex, decals_->GetVertexTotal());
+        std::vector<std::uint64_t> starts;
+        for (std::size_t i = mark; i < record->calls.size(); ++i)
+            if (record->calls[i].name == "VertexBuffer::Lock")
+                starts.push_back(record->calls[i].args.at(1) / sizeof(DecalVertex));
+        return starts;
+    };
+    auto vertices = [&](int kind)
+    {
+        std::uint64_t n = 0;
+        for (auto [it, end] = decals_->GetDecals().equal_range(kind); it != end; ++it)
+            n += it->second->vertices.size();
+        return n;
+    };
+    decals_->UpdateDecals(0.0f); // the lights take the clock's colour
+    EXPECT_EQ(frame(), (std::vector<std::uint64_t>{0, vertices(zr::kDecalDirt)})) << "the dirt and the lights";
+    const int dirtPrimitives = decals_->GetGeometry(zr::kDecalDirt).primitiveCount;
+    EXPECT_TRUE(frame().empty());
+    EXPECT_EQ(decals_->GetGeometry(zr::kDecalDirt).primitiveCount, dirtPrimitives) << "drawn all the same";
+
+    // A footprint comes first: every kind behind it moves.
+    Step();
+    const std::vector<std::uint64_t> all{0, 9, 9 + vertices(zr::kDecalDirt)};
+    EXPECT_EQ(frame(), all);
+    EXPECT_TRUE(frame().empty());
+
+    // Past half its life the print fades, and only it is written.
+    const float scale = objects_->GetVillageTimeScale();
+    objects_->SetVillageTimeScale(VQ::OBJ::ObjectMgr::kPlayTimeScale);
+    decals_->UpdateDecals(4.0f);
+    EXPECT_TRUE(frame().empty()) << "still at full colour";
+    decals_->UpdateDecals(2.0f);
+    EXPECT_EQ(frame(), (std::vector<std::uint64_t>{0}));
+    objects_->SetVillageTimeScale(scale);
+
+    // Buffers made again hold nothing.
+    zr::DynamicVBResource& buffer = *decals_->GetGeometry(zr::kDecalDirt).vertexBuffer.Get();
+    ASSERT_EQ(buffer.OnLostDevice(), plat::kOk);
+    ASSERT_EQ(buffer.OnResetDevice(), plat::kOk);
+    EXPECT_EQ(frame(), all);
+    EXPECT_TRUE(frame().empty());
+}
+
 } // namespace

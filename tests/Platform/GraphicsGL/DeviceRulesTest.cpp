@@ -669,6 +669,58 @@ TYPED_TEST(DeviceRulesTest, RenderTargetsAndDepthSurfacesMustServeAsSuch)
     EXPECT_EQ(other->Release(), 0u);
 }
 
+// A render target pushed every frame asks for its level every frame: the texture hands out the
+// one surface it keeps for the level, which holds the texture only while someone uses it.
+TYPED_TEST(DeviceRulesTest, ALevelHasOneSurfaceWhichHoldsItsTextureWhileUsed)
+{
+    GraphicsDevice& device = *this->device_;
+    Texture* texture = nullptr;
+    ASSERT_EQ(device.CreateTexture(8, 8, 2, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &texture),
+              kOk);
+    Surface* level = nullptr;
+    Surface* again = nullptr;
+    Surface* second = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), kOk);
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &again), kOk);
+    ASSERT_EQ(texture->GetSurfaceLevel(1, &second), kOk);
+    EXPECT_EQ(again, level);
+    EXPECT_NE(second, level);
+    EXPECT_EQ(level->GetRefCount(), 2u);
+    EXPECT_EQ(texture->GetRefCount(), 3u) << "each level in use holds the texture once";
+    level->Release();
+    level->Release();
+    second->Release();
+    EXPECT_EQ(texture->GetRefCount(), 1u) << "a level nobody uses holds nothing";
+
+    // Bound, the level keeps its texture after every user has let both go, and the texture goes
+    // once the level is unbound.
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &again), kOk);
+    EXPECT_EQ(again, level) << "kept while unused";
+    GraphicsRef<Surface> back;
+    ASSERT_EQ(device.GetBackBuffer(0, back.Out()), kOk);
+    ASSERT_EQ(device.SetRenderTarget(0, level), kOk);
+    level->Release();
+    EXPECT_EQ(texture->Release(), 1u) << "the bound level's hold";
+    EXPECT_EQ(level->GetDesc().width, 8u);
+    ASSERT_EQ(device.Clear(kClearTarget, 0xFF102030u, 1.0f, 0), kOk);
+    EXPECT_EQ(device.SetRenderTarget(0, back.Get()), kOk);
+
+    // A cube keeps a surface per face and level.
+    CubeTexture* cube = nullptr;
+    ASSERT_EQ(device.CreateCubeTexture(8, 1, kUsageRenderTarget, Format::A8R8G8B8, Pool::Default, &cube),
+              kOk);
+    Surface* faces[2] = {};
+    ASSERT_EQ(cube->GetCubeMapSurface(CubeFace::PositiveX, 0, &faces[0]), kOk);
+    ASSERT_EQ(cube->GetCubeMapSurface(CubeFace::NegativeZ, 0, &faces[1]), kOk);
+    EXPECT_NE(faces[0], faces[1]);
+    faces[0]->Release();
+    ASSERT_EQ(cube->GetCubeMapSurface(CubeFace::PositiveX, 0, &again), kOk);
+    EXPECT_EQ(again, faces[0]);
+    again->Release();
+    EXPECT_EQ(cube->Release(), 1u);
+    EXPECT_EQ(faces[1]->Release(), 0u);
+}
+
 TYPED_TEST(DeviceRulesTest, ClearsAndFillsWriteTheColourInTheTargetsFormat)
 {
     GraphicsDevice& device = *this->device_;
