@@ -165,6 +165,22 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
         for (const auto& text : manager->GetPaintedTexts())
             EXPECT_LE(text.x + plat::GetToolkit().MeasureText(manager->GetHandle(), text.text), boxes)
                 << text.text;
+        // Each box on its own row, as high as the row: the theme's boxes were taller and each
+        // covered the top of the next.
+        const auto& boxesOfRows = manager->GetCheckBoxes();
+        for (std::size_t row = 0; row < boxesOfRows.size(); ++row)
+        {
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    return plat::gtk::GetNativeBounds(boxesOfRows[row]).value_or(plat::Rect{}).Height() > 1;
+                }));
+            const plat::Rect bounds = *plat::gtk::GetNativeBounds(boxesOfRows[row]);
+            const int rowHeight = manager->RowHeight();
+            EXPECT_GE(rowHeight, plat::GetToolkit().TextHeight(manager->GetHandle()));
+            EXPECT_EQ(bounds.top, DebugWindowManager::kRowTop + static_cast<int>(row) * rowHeight) << row;
+            EXPECT_EQ(bounds.Height(), rowHeight) << row;
+            EXPECT_EQ(manager->GetPaintedTexts()[row].y, bounds.top) << row;
+        }
     }
 
     ASSERT_TRUE(plat::gtk::ClickNatively(manager->GetCheckBoxes()[0]));
