@@ -215,6 +215,23 @@ protected:
         ASSERT_TRUE(e2e::PollUntil([&] { return (*editorRect = desktop_.Geometry(**editor)).has_value(); }));
     }
 
+    // Once the editor shows its source (from then on it takes the keys): the caret to the text's
+    // end or start (Control and the key), the text typed there, and F7, answered in the log.
+    void TypeAndBuild(e2e::GameRun& run, e2e::XWindow editor, const e2e::ScreenRect& rect,
+                      const char* caretKey, const std::string& text, const std::string& source)
+    {
+        ASSERT_TRUE(e2e::PollUntil(
+            [&] {
+                return e2e::ShowsText(desktop_.Screenshot(), {rect.x, rect.y + 30, 300, 300});
+            }));
+        desktop_.Focus(editor);
+        desktop_.Click(rect.x + rect.width / 2, rect.y + 60);
+        desktop_.PressKey(caretKey, "Control_L");
+        desktop_.TypeText(text);
+        desktop_.PressKey("F7");
+        ASSERT_TRUE(run.WaitForLogText("Building " + source + ": "));
+    }
+
     e2e::XDesktop desktop_;
     std::optional<e2e::XWindow> game_;
     std::optional<e2e::XWindow> manager_;
@@ -356,16 +373,7 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
 
     // A word too many after the last brace: the build lists where, and the game draws on. The
     // editor takes the keys once it shows the source.
-    ASSERT_TRUE(e2e::PollUntil(
-        [&] {
-            return e2e::ShowsText(desktop_.Screenshot(), {editorRect->x, editorRect->y + 30, 300, 300});
-        }));
-    desktop_.Focus(*editor);
-    desktop_.Click(editorRect->x + editorRect->width / 2, editorRect->y + 60);
-    desktop_.PressKey("End", "Control_L");
-    desktop_.TypeText("oops");
-    desktop_.PressKey("F7");
-    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": "));
+    ASSERT_NO_FATAL_FAILURE(TypeAndBuild(run, *editor, *editorRect, "End", "oops", kFireSource));
     const auto entries = run.LogEntries();
     const auto failed = std::find_if(entries.begin(), entries.end(),
                                      [](const std::string& e) { return e.rfind("Building ", 0) == 0; });
@@ -617,16 +625,7 @@ TEST_F(GalleryDesktopRun, TheToolWindows)
     std::optional<e2e::ScreenRect> editorRect;
     ASSERT_NO_FATAL_FAILURE(
         EditRowsUntil(run, kFilterSource, {.answered = 0, .tabFirst = true}, &editor, &editorRect));
-    ASSERT_TRUE(e2e::PollUntil(
-        [&] {
-            return e2e::ShowsText(desktop_.Screenshot(), {editorRect->x, editorRect->y + 30, 300, 300});
-        }));
-    desktop_.Focus(*editor);
-    desktop_.Click(editorRect->x + editorRect->width / 2, editorRect->y + 60);
-    desktop_.PressKey("Home", "Control_L");
-    desktop_.TypeText("oops ");
-    desktop_.PressKey("F7");
-    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFilterSource) + ": "));
+    ASSERT_NO_FATAL_FAILURE(TypeAndBuild(run, *editor, *editorRect, "Home", "oops ", kFilterSource));
     ExpectAsInGallery(*editor, "tool-effect-editor");
 
     const auto tweak = TickRow(*manager_, kEditorRow + 1, "VillageTweakWindow", kEditorRow);
