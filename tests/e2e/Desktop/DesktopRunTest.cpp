@@ -559,8 +559,8 @@ TEST_F(DesktopRun, WithoutTheSourcesEditSaysWhichFolderItLookedIn)
 
 // The gallery's pictures of the tool windows a developer opens in the running game, each compared
 // with its copy in docs/gallery/ (scripts/gallery renews them): the window list, the list of
-// effects, the effect editor with a build's error listed under the source, and the village tweak
-// window. Each window is raised for its picture and taken once it has stopped changing.
+// effects, the effect editor with a build's error listed under the source, the graphics channel's
+// log window with the editor's lines, and the village tweak window. Each window is raised for its picture and taken once it has stopped changing.
 class GalleryDesktopRun : public DesktopRun
 {
 protected:
@@ -600,6 +600,13 @@ protected:
     }
 };
 
+constexpr int kGraphicsLogRow = 2;
+// The window list's rows are a line of the desktop's font (17 pixels) apart from 10 down.
+int DebugRowCentre(int row)
+{
+    return 10 + row * 17 + 8;
+}
+
 TEST_F(GalleryDesktopRun, TheToolWindows)
 {
     e2e::GameRun& run =
@@ -609,7 +616,8 @@ TEST_F(GalleryDesktopRun, TheToolWindows)
     run.WriteFile("Debug Windows Settings.txt",
                   "[Select FX FXMgrWindow]\nON=0\nPOS_X=520\nPOS_Y=0\nWIDTH=340\nHEIGHT=420\n"
                   "[FXEditWindow Text Edit Window]\nON=0\nPOS_X=520\nPOS_Y=0\nWIDTH=500\nHEIGHT=560\n"
-                  "[VillageTweakWindow MyClassName]\nON=0\nPOS_X=520\nPOS_Y=0\nWIDTH=300\nHEIGHT=170\n");
+                  "[VillageTweakWindow MyClassName]\nON=0\nPOS_X=520\nPOS_Y=0\nWIDTH=300\nHEIGHT=170\n"
+                  "[Graphics Log Log Window2]\nON=0\nPOS_X=520\nPOS_Y=430\nWIDTH=500\nHEIGHT=300\n");
     CopyStagedSources(run);
     ASSERT_NO_FATAL_FAILURE(StartGame(run));
     ASSERT_TRUE(run.WaitForLogText("village"));
@@ -618,8 +626,18 @@ TEST_F(GalleryDesktopRun, TheToolWindows)
     ASSERT_TRUE(effects.has_value());
     ExpectAsInGallery(*effects, "tool-select-fx");
 
+    // The graphics channel's log window, to list what the editor does: its box clicked (the
+    // third row's, right of the widest class name), and from it down to the editor's.
+    const auto managerRect = desktop_.Geometry(*manager_);
+    ASSERT_TRUE(managerRect.has_value());
+    desktop_.Focus(*manager_);
+    desktop_.Click(managerRect->x + 287, managerRect->y + DebugRowCentre(kGraphicsLogRow));
+    std::optional<e2e::XWindow> graphicsLog;
+    ASSERT_TRUE(
+        e2e::PollUntil([&] { return (graphicsLog = desktop_.FindWindow("Graphics Log")).has_value(); }));
+
     // The editor on the filter's source, a word too many before its first line built with F7.
-    ASSERT_TRUE(TickRow(*manager_, kEditorRow, kEditorTitle, kSelectFxRow).has_value());
+    ASSERT_TRUE(TickRow(*manager_, kEditorRow, kEditorTitle, kGraphicsLogRow).has_value());
     desktop_.Focus(*effects);
     std::optional<e2e::XWindow> editor;
     std::optional<e2e::ScreenRect> editorRect;
@@ -631,6 +649,8 @@ TEST_F(GalleryDesktopRun, TheToolWindows)
     const auto tweak = TickRow(*manager_, kEditorRow + 1, "VillageTweakWindow", kEditorRow);
     ASSERT_TRUE(tweak.has_value());
     ExpectAsInGallery(*tweak, "tool-village-tweak");
+
+    ExpectAsInGallery(*graphicsLog, "tool-graphics-log");
 
     // Last, with the boxes of the windows open ticked.
     ExpectAsInGallery(*manager_, "tool-window-mgr");
