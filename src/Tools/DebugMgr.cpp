@@ -1,11 +1,14 @@
 #include "Tools/DebugMgr.h"
 
 #include "Application/CommandMgr.h"
+#include "Display/QuadMgr.h"
 #include "Display/TextMgr.h"
+#include "Display/TwoDimensionalMgr.h"
 #include "Foundation/Log.h"
 #include "Foundation/MemoryMgr.h"
 #include "Platform/System/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -24,6 +27,9 @@ const char kQuadTreeOff[] = "QuadTree output is off";
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
 constexpr std::uint32_t kTaskColour = 0xFF785050u;
+// Pale enough for the black and the dark red words, and just see-through.
+constexpr std::uint32_t kPlateColour = 0xF0F0F0F0u;
+constexpr float kPlateMargin = 0.004f;
 
 void Reply(const char* text)
 {
@@ -114,7 +120,12 @@ const ObjectSources kNoObjectMgr;
 
 } // namespace
 
-DebugMgr::DebugMgr()
+struct DebugMgr::Plates
+{
+    std::vector<zr::QuadHandle> quads;
+};
+
+DebugMgr::DebugMgr() : plates_(std::make_unique<Plates>())
 {
     RegisterCommands();
 }
@@ -260,22 +271,59 @@ std::vector<DebugMgr::OverlayText> DebugMgr::BuildOverlayTexts() const
     return texts;
 }
 
-void DebugMgr::Draw()
+namespace
 {
-    for (const OverlayText& text : BuildOverlayTexts())
-        SubmitOverlayText(text);
-}
 
 // Each block becomes one zr::Text reaching the viewport's far corner, on the default 2D layer.
-void DebugMgr::SubmitOverlayText(const OverlayText& block)
+zr::Text OverlayTextOf(const DebugMgr::OverlayText& block)
 {
-    if (zr::TextMgr::Instance() == nullptr)
-        return;
-    zr::Text text(OverlayText::kCourierFont, block.text);
-    text.size = OverlayText::kSize;
+    zr::Text text(DebugMgr::OverlayText::kCourierFont, block.text);
+    text.size = DebugMgr::OverlayText::kSize;
     text.colour = block.colour;
-    text.format = OverlayText::kFormat;
-    text.SubmitAt(block.x, block.y);
+    text.format = DebugMgr::OverlayText::kFormat;
+    text.x = block.x;
+    text.y = block.y;
+    return text;
+}
+
+// Under the words as they break, on the layer just below them; false when there is nothing to
+// measure the words with or no layer below.
+bool PlacePlate(const zr::Text& text, zr::QuadHandle* plate)
+{
+    zr::QuadMgr* quads = zr::QuadMgr::Instance();
+    zr::TextMgr* texts = zr::TextMgr::Instance();
+    float right = text.right, bottom = text.bottom;
+    if (quads == nullptr || texts == nullptr || text.layer < 1 || !texts->MeasureText(text, &right, &bottom))
+        return false;
+    if (plate->Get() == nullptr)
+    {
+        *plate = quads->CreateQuad(text.layer - 1, zr::Quad::kPlain);
+        if (plate->Get() == nullptr)
+            return false;
+        (*plate)->SetColor(kPlateColour);
+    }
+    (*plate)->SetRect(
+        {text.x - kPlateMargin, text.y - kPlateMargin},
+        {std::min(right, text.right) + kPlateMargin, std::min(bottom, text.bottom) + kPlateMargin}, 0.0f);
+    return true;
+}
+
+} // namespace
+
+void DebugMgr::Draw()
+{
+    const std::vector<OverlayText> blocks =
+        zr::TextMgr::Instance() != nullptr ? BuildOverlayTexts() : std::vector<OverlayText>();
+    std::vector<zr::QuadHandle>& plates = plates_->quads;
+    // A block switched off takes its plate with it in the same frame.
+    plates.resize(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        zr::Text text = OverlayTextOf(blocks[i]);
+        if (!PlacePlate(text, &plates[i]))
+            plates[i] = zr::QuadHandle();
+        text.Submit();
+    }
 }
 
 DebugMgr::OverlayText DebugMgr::WeatherBlock(float windSpeed, float windDir, float temperature,

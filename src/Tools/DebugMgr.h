@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,11 @@ private:
     static void OnDrawQuadTreeLevel(const ArgumentList& args);
     template <bool DebugMgr::*Switch> static void OnToggle(const ArgumentList& args);
     template <bool DebugMgr::*Switch> static void OnSet(const ArgumentList& args);
-    static void SubmitOverlayText(const OverlayText& text);
+
+    // The light plates under the blocks' dark words, one per block drawn, so that they read over
+    // the night, the dark intro and the snow alike.
+    struct Plates;
+    std::unique_ptr<Plates> plates_;
 
     int lastDay_ = 0;
     int lastMonth_ = 0;

@@ -127,6 +127,14 @@ int DebugWindowManager::Measure(std::string_view text) const
     return HasNativeWindow() ? plat::GetToolkit().MeasureText(GetHandle(), text) : MeasureText(text);
 }
 
+int DebugWindowManager::RowHeight() const
+{
+    // The desktop's font may be taller than the rows were laid out for: its lines and boxes
+    // would cover each other.
+    return HasNativeWindow() ? std::max(kTextHeight, plat::GetToolkit().TextHeight(GetHandle()))
+                             : kTextHeight;
+}
+
 void DebugWindowManager::BuildRows()
 {
     DestroyCheckBoxes();
@@ -157,9 +165,9 @@ void DebugWindowManager::BuildRows()
         params.title = kCheckBoxText;
         params.style = plat::kWsChild | plat::kWsVisible | kBsAutoCheckBox;
         params.x = checkBoxColumn_;
-        params.y = kRowTop + static_cast<int>(i) * kTextHeight;
+        params.y = kRowTop + static_cast<int>(i) * RowHeight();
         params.width = MeasureText(kCheckBoxText) + kCheckBoxMargin;
-        params.height = kTextHeight;
+        params.height = RowHeight();
         params.parent = GetHandle();
         params.childId = static_cast<std::intptr_t>(i + 1);
         checkBoxes_.push_back(plat::CreateWindow(params));
@@ -204,12 +212,12 @@ plat::LResult DebugWindowManager::OnPaint(QF::Win32_Window* window, plat::WParam
         const std::string& title = self->titles_[i];
         if (title.empty())
             continue;
-        self->painted_.push_back({0, kRowTop + static_cast<int>(i) * kTextHeight, title});
+        self->painted_.push_back({0, kRowTop + static_cast<int>(i) * self->RowHeight(), title});
         widestTitle = std::max(widestTitle, self->Measure(title));
     }
     for (std::size_t i = 0; i < self->classNames_.size(); ++i)
-        self->painted_.push_back(
-            {widestTitle + kColumnGap, kRowTop + static_cast<int>(i) * kTextHeight, self->classNames_[i]});
+        self->painted_.push_back({widestTitle + kColumnGap, kRowTop + static_cast<int>(i) * self->RowHeight(),
+                                  self->classNames_[i]});
     self->SyncCheckBoxes();
     return 0;
 }

@@ -60,6 +60,8 @@ public:
     // Position first, unlike the other debug windows: (x, y, client width, client height). Rebuilds
     // the rows from the debug windows that exist now.
     bool Create(int x, int y, int clientWidth, int clientHeight) override;
+    // The rows' spacing and the boxes' height: a line of the window's font, at least kTextHeight.
+    int RowHeight() const;
     bool CreateAt(int x, int y, int clientWidth, int clientHeight)
     {
         return Create(x, y, clientWidth, clientHeight);

@@ -5,6 +5,7 @@
 
 #include "Application/CommandMgr.h"
 #include "Foundation/MemoryMgr.h"
+#include "Support/Contrast.h"
 #include "Tools/DebugMgr.h"
 
 namespace zr
@@ -85,10 +86,12 @@ TEST_F(DebugOverlayGlTest, ToggledMemoryTextAppearsInTheFrameAndGoesAgain)
             changedAfter += ChannelDifference(after.argb[i], before.argb[i]) > 2;
             if (ChannelDifference(on.argb[i], before.argb[i]) <= 2)
                 continue;
+            if ((on.argb[i] & 0xFFFFFF) >= 0x404040u)
+                continue; // the plate under the words
+            ++ink;
             left = std::min(left, x);
             right = std::max(right, x);
             bottom = std::max(bottom, y);
-            ink += (on.argb[i] & 0xFFFFFF) < 0x404040u;
         }
     EXPECT_EQ(changedAfter, 0u) << "the second toggle leaves the bare frame";
     EXPECT_GT(ink, 40u);
@@ -96,6 +99,41 @@ TEST_F(DebugOverlayGlTest, ToggledMemoryTextAppearsInTheFrameAndGoesAgain)
     EXPECT_LT(left, 470u);
     EXPECT_GT(right, 560u);
     EXPECT_LT(bottom, 16u);
+}
+
+// Black words on whatever the frame holds there could not be read on the dark intro or at night:
+// each block stands on a pale plate of its own, and reads over a night sky as over snow.
+TEST_F(DebugOverlayGlTest, TheMemoryTextReadsOverDarkAndLightAlike)
+{
+    Frame("overlay_first.png");
+    Run("Dbg_SetMemoryText true");
+    for (const std::uint32_t backdrop : {0xFF101A30u, 0xFFFFFFFFu})
+    {
+        // Over the whole scene, under every text: the dark intro's sky, or snow.
+        QuadHandle behind = QuadMgr::Instance()->CreateQuad(0, Quad::kPlain);
+        ASSERT_NE(behind.Get(), nullptr);
+        behind->SetColor(backdrop);
+        behind->SetRect({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f);
+        Frame("overlay_backdrop.png");
+        const Picture frame = Frame("overlay_backdrop.png");
+        ASSERT_TRUE(frame.ok);
+        const ::test::TextContrast m = ::test::MeasureTextContrast(frame, kWidth / 2, 0, kWidth, 40,
+                                                                   VQ::DebugMgr::MemoryBlock(0).colour);
+        ASSERT_TRUE(m.seen) << std::hex << backdrop;
+        EXPECT_GE(m.contrast, ::test::kLeastContrast)
+            << "over " << std::hex << backdrop << ", around it " << m.worst;
+    }
+    // Switched off, its plate goes with it.
+    Run("Dbg_SetMemoryText false");
+    QuadHandle behind = QuadMgr::Instance()->CreateQuad(0, Quad::kPlain);
+    behind->SetColor(0xFF101A30u);
+    behind->SetRect({0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f);
+    Frame("overlay_off.png");
+    const Picture off = Frame("overlay_off.png");
+    ASSERT_TRUE(off.ok);
+    for (unsigned y = 0; y < 40; ++y)
+        for (unsigned x = kWidth / 2; x < kWidth; ++x)
+            ASSERT_LE(ChannelDifference(off.At(x, y), 0xFF101A30u), 8) << x << "," << y;
 }
 
 } // namespace

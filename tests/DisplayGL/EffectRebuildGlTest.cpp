@@ -9,6 +9,7 @@
 #include "Display/FXResourceMgr.h"
 #include "Display/RenderMgr.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -152,6 +153,47 @@ TEST_F(EffectRebuildGlTest, AnEditedSourceDrawsTheEdit)
         }
         EXPECT_GT(painted, before.argb.size() / 3);
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// A fault in a program's code is reported at the line and column where its token starts in the
+// effect's source, however the compiler saw the line: blanks in a row and comments are one space
+// to it, and `main` is the longer name the device gives it.
+TEST_F(EffectRebuildGlTest, ABuildErrorNamesTheColumnWhereTheFaultyTokenStarts)
+{
+    const std::string source = Source(kStandardSource);
+    const std::size_t shading = source.find(kShading);
+    ASSERT_NE(shading, std::string::npos);
+    const std::size_t lineStart = source.rfind('\n', shading) + 1;
+    const std::string indent = source.substr(lineStart, shading - lineStart);
+    ASSERT_EQ(indent.find_first_not_of(' '), std::string::npos) << "the line starts with blanks";
+    struct Case
+    {
+        const char* what;
+        std::string line; // in place of the shading's line; '@' is the faulty token
+    };
+    const Case cases[] = {
+        {"after the indent", indent + "@;"},
+        {"after blanks in a row", indent + "float a =     1.0; @;"},
+        {"after a comment", indent + "float b = /* half */ 0.5; @;"},
+        {"after main", indent + "float c = 1.0; main(); @;"},
+        {"after a location macro", indent + "int d = GLIMRA_TEXCOORD3; @;"},
+    };
+    const std::string faulty = "oops";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string line = c.line;
+        const std::size_t at = line.find('@');
+        line.replace(at, 1, faulty);
+        std::string broken = source;
+        broken.replace(lineStart, source.find('\n', shading) - lineStart, line);
+        const auto row =
+            std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(shading), '\n') + 1;
+        std::string errors;
+        EXPECT_FALSE(Rebuild(broken, &errors));
+        const std::string place = "(" + std::to_string(row) + "," + std::to_string(at + 1) + "): ";
+        EXPECT_NE(errors.find(place), std::string::npos) << "no " << place << " in " << errors << line;
     }
 }
 

@@ -115,4 +115,40 @@ TEST(GalleryRun, ADay)
          "outdoors-2200", "outdoors-0600", "outdoors-1000", "pause-menu"});
 }
 
+// The player's villager asleep in its igloo: the tutorial finished, a right click on the bed in
+// step 63 and "Sleep On" in step 78, the pointer out of the way after.
+TEST(GalleryRun, AVillagerAsleep)
+{
+    RunAndCompare(
+        "Game_SetNewVillageName Glimmersby\n"
+        "Game_SetState NewGame\n"
+        "Wait 1\n"
+        "Game_FinishTutorial\n"
+        "Wait 6\n"
+        "Gfx_SaveScreenShot villager-asleep.png\n"
+        "Wait 0.2\n"
+        "App_Quit\n",
+        {{"GLIMRA_TEST_MOUSE", "60:move:0.342:0.4706,63:right,75:move:0.5335:0.57,78:left,84:move:0.9:0.1"}},
+        {"villager-asleep"});
+}
+
+// Late in the afternoon of a quick day (600 times the village's pace), the village's gossips meet
+// outdoors: Patrik, viewed, tells Karin his news, and the bubble over him shows its pictures in
+// turn (here the first, how old the news is), another's beside it.
+TEST(GalleryRun, AGossipBubble)
+{
+    RunAndCompare("Game_SetNewVillageName Glimmersby\n"
+                  "Game_SetState NewGame\n"
+                  "Wait 1\n"
+                  "Game_FinishTutorial\n"
+                  "Obj_SetTimeScale 600\n"
+                  "Wait 40\n"
+                  "Obj_SetViewVondri Patrik\n"
+                  "Wait 5.5\n"
+                  "Gfx_SaveScreenShot gossip-bubble.png\n"
+                  "Wait 0.2\n"
+                  "App_Quit\n",
+                  {}, {"gossip-bubble"});
+}
+
 } // namespace

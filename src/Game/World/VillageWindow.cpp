@@ -80,10 +80,12 @@ plat::LResult VillageWindow::OnPaint(QF::Win32_Window* window, plat::WParam, pla
 {
     VillageWindow* self = Self(window);
     const int rowHeight = self->RowHeight();
+    // Level with the field and button of its row, which are taller than a line of text.
+    const int down = (kControlHeight - plat::GetToolkit().TextHeight(self->GetHandle())) / 2;
     std::vector<plat::PaintedText> texts;
     for (int row = 0; row < kRows; ++row)
         texts.push_back(
-            {0, kRowTop + row * rowHeight, kLabels[static_cast<std::size_t>(row)], kLabelBackground});
+            {0, kRowTop + row * rowHeight + down, kLabels[static_cast<std::size_t>(row)], kLabelBackground});
     plat::GetToolkit().SetPaintedTexts(self->GetHandle(), kBackgroundColour, std::move(texts));
     return 0;
 }

@@ -3,11 +3,14 @@
 #include "Platform/Effects/EffectParser.h"
 #include "Platform/Graphics/GraphicsObject.h"
 #include "Platform/Graphics/PixelFormat.h"
+#include "Platform/Graphics/ShaderProgram.h"
 #include "Platform/Graphics/VertexFormat.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string_view>
 
 namespace plat
 {
@@ -111,6 +114,86 @@ std::string LineDirective(const SourcePlace& place)
     return "#line " + std::to_string(place.file * kFileLines + place.line) + "\n";
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Mesa counts its columns in its preprocessor's output, where each run of blanks and comments is
+// one space and a macro stands as what it expands to: four blanks and a `main` before a fault
+// put it 9 columns right of where it is. Walked along the source line, the column of the source
+// character that landed on the compiler's column; one past the end keeps its distance.
+std::uint32_t SourceColumn(std::string_view line, std::uint32_t reported)
+{
+    if (reported == 0)
+        return 0;
+    std::uint32_t out = 1; // the compiler's column of the next piece
+    std::size_t i = 0;
+    while (i < line.size())
+    {
+        const std::size_t start = i;
+        std::size_t width = 1;
+        if (IsBlank(line[i]) || line.substr(i, 2) == "/*")
+        {
+            while (i < line.size())
+                if (IsBlank(line[i]))
+                    ++i;
+                else if (line.substr(i, 2) == "/*")
+                    i = line.find("*/", i + 2) == std::string_view::npos ? line.size()
+                                                                         : line.find("*/", i + 2) + 2;
+                else
+                    break;
+        }
+        else if (line.substr(i, 2) == "//")
+        {
+            break;
+        }
+        else if (IsIdentChar(line[i]) && !(line[i] >= '0' && line[i] <= '9'))
+        {
+            while (i < line.size() && IsIdentChar(line[i]))
+                ++i;
+            width = i - start;
+            for (const ShaderMacro& macro : kShaderMacros)
+                if (line.substr(start, i - start) == macro.name)
+                    width = std::strlen(macro.value);
+        }
+        else
+        {
+            ++i;
+        }
+        if (reported < out + width)
+            return static_cast<std::uint32_t>(start + 1 +
+                                              std::min<std::size_t>(reported - out, i - start - 1));
+        out += static_cast<std::uint32_t>(width);
+    }
+    return static_cast<std::uint32_t>(line.size() + 1 + (reported - std::min(reported, out)));
+}
+
+// The source line at the place: the code block holding it, as the compiler was given it.
+std::optional<std::string_view> LineAt(const EffectDescription& effect, const SourcePlace& place)
+{
+    for (const CodeBlock& block : effect.code)
+    {
+        if (block.place.file != place.file || place.line < block.place.line)
+            continue;
+        std::string_view text = block.text;
+        for (std::uint32_t line = block.place.line; line < place.line; ++line)
+        {
+            const std::size_t end = text.find('\n');
+            if (end == std::string_view::npos)
+            {
+                text = {};
+                break;
+            }
+            text.remove_prefix(end + 1);
+        }
+        if (text.data() == nullptr)
+            continue;
+        return text.substr(0, text.find('\n'));
+    }
+    return std::nullopt;
+}
+
 // The compiler's "<string>:<line>(<column>): error: ..." lines, turned back into places in the
 // effect's files; lines of the generated declarations are put on the pass.
 std::string TranslateLog(const EffectDescription& effect, const std::string& log, const SourcePlace& pass)
@@ -134,6 +217,8 @@ std::string TranslateLog(const EffectDescription& effect, const std::string& log
             SourcePlace place{row / kFileLines, row % kFileLines, column};
             if (place.file >= effect.files.size())
                 place = pass;
+            else if (const std::optional<std::string_view> source = LineAt(effect, place))
+                place.column = SourceColumn(*source, column);
             out += DescribePlace(effect, place) + line.substr(static_cast<std::size_t>(used)) + "\n";
         }
         else

@@ -14,25 +14,9 @@ namespace
 constexpr std::uint32_t kVertexRegisters = 256;
 constexpr std::uint32_t kFragmentRegisters = 32;
 
-// Shared by both stages: attribute locations and the row-vector products.
-constexpr const char* kCommonPrelude = R"(#version 330 core
-#define GLIMRA_POSITION 0
-#define GLIMRA_BLENDWEIGHT 1
-#define GLIMRA_BLENDINDICES 2
-#define GLIMRA_NORMAL 3
-#define GLIMRA_PSIZE 4
-#define GLIMRA_COLOR0 5
-#define GLIMRA_COLOR1 6
-#define GLIMRA_TEXCOORD0 7
-#define GLIMRA_TEXCOORD1 8
-#define GLIMRA_TEXCOORD2 9
-#define GLIMRA_TEXCOORD3 10
-#define GLIMRA_TEXCOORD4 11
-#define GLIMRA_TEXCOORD5 12
-#define GLIMRA_TEXCOORD6 13
-#define GLIMRA_TANGENT 14
-#define GLIMRA_BINORMAL 15
-vec4 mul(vec4 v, mat4 m) { return m * v; }
+// Shared by both stages: the row-vector products; the version and the macros go before them
+// (see CommonPrelude).
+constexpr const char* kCommonPrelude = R"(vec4 mul(vec4 v, mat4 m) { return m * v; }
 vec3 mul(vec3 v, mat3 m) { return m * v; }
 vec4 mul(mat4 m, vec4 v) { return v * m; }
 vec3 mul(mat3 m, vec3 v) { return v * m; }
@@ -43,7 +27,6 @@ mat3 mul(mat3 a, mat3 b) { return b * a; }
 constexpr const char* kVertexPrelude = R"(uniform vec4 glimra_vs_c[256];
 uniform vec2 glimra_pixelShift;
 uniform float glimra_pointSize;
-#define main glimra_user_main
 #line 1
 )";
 
@@ -66,7 +49,6 @@ constexpr const char* kFragmentPrelude = R"(layout(location = 0) out vec4 glimra
 uniform vec4 glimra_ps_c[32];
 uniform bool glimra_pointSprite;
 vec2 glimra_SpriteCoord(vec2 uv) { return glimra_pointSprite ? gl_PointCoord : uv; }
-#define main glimra_user_main
 #line 1
 )";
 
@@ -197,6 +179,20 @@ bool IsIntegral(ConstantType type)
     return type == ConstantType::Int || type == ConstantType::Bool || type == ConstantType::Sampler;
 }
 
+// The version, the macros every program shares (the effects' compiler reads the same table to
+// find its columns again) and the row-vector products.
+const std::string& CommonPrelude()
+{
+    static const std::string prelude = []
+    {
+        std::string text = "#version 330 core\n";
+        for (const ShaderMacro& macro : kShaderMacros)
+            text += std::string("#define ") + macro.name + " " + macro.value + "\n";
+        return text + kCommonPrelude;
+    }();
+    return prelude;
+}
+
 // Zero on failure, with the compiler's or linker's text added to `log`.
 GLuint Link(const std::string& vs, const std::string& fs, std::string* log)
 {
@@ -232,9 +228,9 @@ std::unique_ptr<GlProgram> GlProgram::Create(std::shared_ptr<ProgramContext> con
 {
     if (log != nullptr)
         log->clear();
-    std::string vs =
-        std::string(kCommonPrelude) + kVertexPrelude + std::string(vertexSource) + kVertexEpilogue;
-    std::string fs = std::string(kCommonPrelude) + kFragmentPrelude + std::string(fragmentSource);
+    const std::string& common = CommonPrelude();
+    std::string vs = common + kVertexPrelude + std::string(vertexSource) + kVertexEpilogue;
+    std::string fs = common + kFragmentPrelude + std::string(fragmentSource);
     GLuint program = Link(vs, fs + kFragmentEpilogue, log);
     if (program == 0)
         return nullptr;

@@ -81,6 +81,23 @@ public:
                                 std::uint32_t count) = 0;
 };
 
+// The words a device's program text defines as macros around the effect's code, with what they
+// stand for: the attribute locations, and `main`, which the device wraps in a main of its own.
+// The compiler counts its columns in the expanded text.
+struct ShaderMacro
+{
+    const char* name;
+    const char* value;
+};
+inline constexpr ShaderMacro kShaderMacros[] = {
+    {"GLIMRA_POSITION", "0"},   {"GLIMRA_BLENDWEIGHT", "1"},  {"GLIMRA_BLENDINDICES", "2"},
+    {"GLIMRA_NORMAL", "3"},     {"GLIMRA_PSIZE", "4"},        {"GLIMRA_COLOR0", "5"},
+    {"GLIMRA_COLOR1", "6"},     {"GLIMRA_TEXCOORD0", "7"},    {"GLIMRA_TEXCOORD1", "8"},
+    {"GLIMRA_TEXCOORD2", "9"},  {"GLIMRA_TEXCOORD3", "10"},   {"GLIMRA_TEXCOORD4", "11"},
+    {"GLIMRA_TEXCOORD5", "12"}, {"GLIMRA_TEXCOORD6", "13"},   {"GLIMRA_TANGENT", "14"},
+    {"GLIMRA_BINORMAL", "15"},  {"main", "glimra_user_main"},
+};
+
 class ProgramDevice
 {
 public:

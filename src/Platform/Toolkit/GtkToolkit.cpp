@@ -20,8 +20,9 @@ namespace
 
 using toolkit::ControlKind;
 
-// The style class of the buttons that keep the size they are given (see CreateGtkToolkit).
-constexpr const char* kSizedButton = "glimra-sized";
+// The style class of the buttons, check boxes and entries that keep the size they are given
+// (see CreateGtkToolkit).
+constexpr const char* kSizedControl = "glimra-sized";
 
 // GTK speaks UTF-8; our texts are Latin-1, one byte per character, so positions agree.
 std::string ToUtf8(std::string_view text)
@@ -960,7 +961,7 @@ private:
         }
         case ControlKind::Button:
             n.inner = n.widget = gtk_button_new_with_label(title.c_str());
-            gtk_style_context_add_class(gtk_widget_get_style_context(n.inner), kSizedButton);
+            gtk_style_context_add_class(gtk_widget_get_style_context(n.inner), kSizedControl);
             g_signal_connect(n.inner, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
                                  toolkit::UserClicked(HandleOf(data));
                              }),
@@ -968,6 +969,7 @@ private:
             break;
         case ControlKind::CheckBox:
             n.inner = n.widget = gtk_check_button_new_with_label(title.c_str());
+            gtk_style_context_add_class(gtk_widget_get_style_context(n.inner), kSizedControl);
             g_signal_connect(n.inner, "toggled",
                              G_CALLBACK(+[](GtkToggleButton*, gpointer data)
                                         {
@@ -979,6 +981,10 @@ private:
         case ControlKind::Entry:
             n.inner = n.widget = gtk_entry_new();
             gtk_entry_set_text(GTK_ENTRY(n.inner), title.c_str());
+            // Without a width in letters an entry asks for 150 pixels whatever it is given, and
+            // ran under the button beside it.
+            gtk_entry_set_width_chars(GTK_ENTRY(n.inner), 0);
+            gtk_style_context_add_class(gtk_widget_get_style_context(n.inner), kSizedControl);
             break;
         case ControlKind::TextView:
         {
@@ -1308,12 +1314,18 @@ std::unique_ptr<Toolkit> CreateGtkToolkit()
     if (!styled)
     {
         styled = true;
-        // The theme's buttons are taller than the game's windows lay theirs out: a button made
-        // 20 pixels high grew downwards over the next row, its caption below the line it belongs
-        // to. Ours keep the size they are given.
+        // The theme's buttons and entries are taller than the game's windows lay theirs out: a
+        // button made 20 pixels high grew downwards over the next row, its caption below the line
+        // it belongs to, and "Set Value" with the theme's padding was a pixel wider than its 70;
+        // the window list's check boxes, 22 high in rows of 16, covered each other. Ours keep the
+        // size they are given.
         GtkCssProvider* css = gtk_css_provider_new();
         gtk_css_provider_load_from_data(
-            css, "button.glimra-sized { min-height: 0; min-width: 0; padding: 0 4px; }", -1, nullptr);
+            css,
+            "button.glimra-sized, entry.glimra-sized { min-height: 0; min-width: 0; padding: 0 2px; }"
+            "checkbutton.glimra-sized { min-height: 0; padding: 0; }"
+            "checkbutton.glimra-sized check { min-height: 12px; min-width: 12px; margin: 0 4px 0 0; }",
+            -1, nullptr);
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_object_unref(css);

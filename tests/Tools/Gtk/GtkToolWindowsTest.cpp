@@ -165,6 +165,22 @@ TEST_F(GtkToolWindows, TheMenuOpensTheManagerWhoseBoxOpensALogWindowAndExitEndsI
         for (const auto& text : manager->GetPaintedTexts())
             EXPECT_LE(text.x + plat::GetToolkit().MeasureText(manager->GetHandle(), text.text), boxes)
                 << text.text;
+        // Each box on its own row, as high as the row: the theme's boxes were taller and each
+        // covered the top of the next.
+        const auto& boxesOfRows = manager->GetCheckBoxes();
+        for (std::size_t row = 0; row < boxesOfRows.size(); ++row)
+        {
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    return plat::gtk::GetNativeBounds(boxesOfRows[row]).value_or(plat::Rect{}).Height() > 1;
+                }));
+            const plat::Rect bounds = *plat::gtk::GetNativeBounds(boxesOfRows[row]);
+            const int rowHeight = manager->RowHeight();
+            EXPECT_GE(rowHeight, plat::GetToolkit().TextHeight(manager->GetHandle()));
+            EXPECT_EQ(bounds.top, DebugWindowManager::kRowTop + static_cast<int>(row) * rowHeight) << row;
+            EXPECT_EQ(bounds.Height(), rowHeight) << row;
+            EXPECT_EQ(manager->GetPaintedTexts()[row].y, bounds.top) << row;
+        }
     }
 
     ASSERT_TRUE(plat::gtk::ClickNatively(manager->GetCheckBoxes()[0]));
@@ -532,7 +548,31 @@ TEST_F(GtkToolWindows, TheVillageTweakWindowsLabelsStandOnLightBoxes)
                     dark += plat::gtk::GetNativePixel(handle, x, y).value_or(0xFFFFFF) < 0x303030u;
             EXPECT_GT(dark, 5) << label.text << ": its letters";
         }
-        
+        // Each row's field and button as wide and high as the window lays them out, the field
+        // ending before its button: the theme's entries asked for 150 pixels whatever they were
+        // given, and ran under the "Set Value" beside them.
+        for (int row = 0; row < zr::VillageWindow::kRows; ++row)
+        {
+            const auto k = static_cast<std::size_t>(row);
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    return plat::gtk::GetNativeBounds(window.GetButtons()[k])
+                               .value_or(plat::Rect{})
+                               .Height() > 1;
+                }));
+            const plat::Rect edit = plat::gtk::GetNativeBounds(window.GetEdits()[k]).value_or(plat::Rect{});
+            const plat::Rect button = *plat::gtk::GetNativeBounds(window.GetButtons()[k]);
+            EXPECT_EQ(edit.left, zr::VillageWindow::kEditX) << row;
+            EXPECT_EQ(edit.Width(), zr::VillageWindow::kEditWidth) << row;
+            EXPECT_EQ(edit.Height(), zr::VillageWindow::kControlHeight) << row;
+            EXPECT_EQ(button.Width(), zr::VillageWindow::kButtonWidth) << row;
+            EXPECT_LE(edit.right, button.left) << row;
+            EXPECT_EQ(edit.top, button.top) << row;
+            const int textHeight = plat::GetToolkit().TextHeight(handle);
+            EXPECT_LE(std::abs(2 * labels[k].y + textHeight - (edit.top + edit.bottom)), 1)
+                << labels[k].text << " is off its row";
+        }
+
         window.QF::Win32_Window::Destroy();
     }
     plat::ShutdownWindowSystem();

@@ -6,6 +6,7 @@
 // beside the game folder; F7 there draws the edited effect. The screen is kept as a picture beside
 // the test.
 #include "GameRun.h"
+#include "Support/Golden.h"
 #include "XDesktop.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,23 @@ protected:
         ASSERT_TRUE(e2e::PollUntil([&] { return (*editorRect = desktop_.Geometry(**editor)).has_value(); }));
     }
 
+    // Once the editor shows its source (from then on it takes the keys): the caret to the text's
+    // end or start (Control and the key), the text typed there, and F7, answered in the log.
+    void TypeAndBuild(e2e::GameRun& run, e2e::XWindow editor, const e2e::ScreenRect& rect,
+                      const char* caretKey, const std::string& text, const std::string& source)
+    {
+        ASSERT_TRUE(e2e::PollUntil(
+            [&] {
+                return e2e::ShowsText(desktop_.Screenshot(), {rect.x, rect.y + 30, 300, 300});
+            }));
+        desktop_.Focus(editor);
+        desktop_.Click(rect.x + rect.width / 2, rect.y + 60);
+        desktop_.PressKey(caretKey, "Control_L");
+        desktop_.TypeText(text);
+        desktop_.PressKey("F7");
+        ASSERT_TRUE(run.WaitForLogText("Building " + source + ": "));
+    }
+
     e2e::XDesktop desktop_;
     std::optional<e2e::XWindow> game_;
     std::optional<e2e::XWindow> manager_;
@@ -350,20 +368,12 @@ TEST_F(DesktopRun, AnEffectEditedInTheEditorIsBuiltWithF7WhileTheGameDrawsOn)
     desktop_.Focus(*effects);
     std::optional<e2e::XWindow> editor;
     std::optional<e2e::ScreenRect> editorRect;
-    ASSERT_NO_FATAL_FAILURE(EditRowsUntil(run, kFireSource, {.answered = 0, .tabFirst = true}, &editor, &editorRect));
+    ASSERT_NO_FATAL_FAILURE(
+        EditRowsUntil(run, kFireSource, {.answered = 0, .tabFirst = true}, &editor, &editorRect));
 
     // A word too many after the last brace: the build lists where, and the game draws on. The
     // editor takes the keys once it shows the source.
-    ASSERT_TRUE(e2e::PollUntil(
-        [&] {
-            return e2e::ShowsText(desktop_.Screenshot(), {editorRect->x, editorRect->y + 30, 300, 300});
-        }));
-    desktop_.Focus(*editor);
-    desktop_.Click(editorRect->x + editorRect->width / 2, editorRect->y + 60);
-    desktop_.PressKey("End", "Control_L");
-    desktop_.TypeText("oops");
-    desktop_.PressKey("F7");
-    ASSERT_TRUE(run.WaitForLogText("Building " + std::string(kFireSource) + ": "));
+    ASSERT_NO_FATAL_FAILURE(TypeAndBuild(run, *editor, *editorRect, "End", "oops", kFireSource));
     const auto entries = run.LogEntries();
     const auto failed = std::find_if(entries.begin(), entries.end(),
                                      [](const std::string& e) { return e.rfind("Building ", 0) == 0; });
@@ -473,9 +483,9 @@ TEST_F(DesktopRun, ANewDeveloperEditsTheStagedGamesFilterAndF7DrawsTheNewColour)
     desktop_.Focus(*effects);
     std::optional<e2e::XWindow> editor;
     std::optional<e2e::ScreenRect> editorRect;
-    ASSERT_NO_FATAL_FAILURE(EditRowsUntil(run, kFilterSource,
-                                          {.answered = edits.size(), .tabFirst = false, .everyRowHasASource = true},
-                                          &editor, &editorRect));
+    ASSERT_NO_FATAL_FAILURE(EditRowsUntil(
+        run, kFilterSource, {.answered = edits.size(), .tabFirst = false, .everyRowHasASource = true},
+        &editor, &editorRect));
 
     // The caret to the end of the filter's colour, and the tint typed there.
     const std::string source = ReadText(kStagedSources / kFilterSource);
@@ -545,4 +555,104 @@ TEST_F(DesktopRun, WithoutTheSourcesEditSaysWhichFolderItLookedIn)
     EXPECT_TRUE(edits.front().ends_with(folder)) << edits.front();
     // The editor is up all the same, empty, to take a source once there is one.
     EXPECT_TRUE(desktop_.FindWindow(kEditorTitle).has_value());
+}
+
+// The gallery's pictures of the tool windows a developer opens in the running game, each compared
+// with its copy in docs/gallery/ (scripts/gallery renews them): the window list, the list of
+// effects, the effect editor with a build's error listed under the source, the graphics channel's
+// log window with the editor's lines, and the village tweak window. Each window is raised for its picture and taken once it has stopped changing.
+class GalleryDesktopRun : public DesktopRun
+{
+protected:
+    // The window's own pixels once they have stopped changing: raised and given the keys, it
+    // draws its focus, and a look that agrees with the ten before it is taken (the editor's
+    // caret blinks in a few pixels).
+    test::Picture Steady(e2e::XWindow window)
+    {
+        desktop_.Focus(window);
+        test::Picture last, now;
+        int agreeing = 0;
+        e2e::PollUntil(
+            [&]
+            {
+                const auto rect = desktop_.Geometry(window);
+                if (!rect)
+                    return false;
+                last = now;
+                now = e2e::Crop(desktop_.Screenshot(), *rect);
+                const bool same = last.ok && last.width == now.width && last.height == now.height &&
+                                  e2e::ChangedShare(last, now) < 0.001;
+                agreeing = same ? agreeing + 1 : 0;
+                return agreeing >= 10;
+            });
+        return now;
+    }
+
+    void ExpectAsInGallery(e2e::XWindow window, const std::string& name)
+    {
+        const test::Picture picture = Steady(window);
+        // The same server and fonts draw the same pixels; a caret or a focus ring caught half
+        // drawn is the most that may differ.
+        const test::GoldenTolerance tolerance{24, std::size_t{picture.width} * picture.height / 100};
+        EXPECT_TRUE(test::MatchesGolden(picture, std::filesystem::path(GLIMRA_GALLERY_DIR) / (name + ".png"),
+                                        tolerance))
+            << name;
+    }
+};
+
+constexpr int kGraphicsLogRow = 2;
+// The window list's rows are a line of the desktop's font (17 pixels) apart from 10 down.
+int DebugRowCentre(int row)
+{
+    return 10 + row * 17 + 8;
+}
+
+TEST_F(GalleryDesktopRun, TheToolWindows)
+{
+    e2e::GameRun& run =
+        NewRun(std::string(kUnlock) + "Game_SetState Menu\nGame_SetNewVillageName Glimmersby\nWait 0.5\n"
+                                      "Game_SetState NewGame\nWait 1\nEcho village\n");
+    // Right of the window list, which opens at 100, 100.
+    run.WriteFile("Debug Windows Settings.txt",
+                  "[Select FX FXMgrWindow]\nON=0\nPOS_X=520\nPOS_Y=0\nWIDTH=340\nHEIGHT=420\n"
+                  "[FXEditWindow Text Edit Window]\nON=0\nPOS_X=520\nPOS_Y=0\nWIDTH=500\nHEIGHT=560\n"
+                  "[VillageTweakWindow MyClassName]\nON=0\nPOS_X=520\nPOS_Y=0\nWIDTH=300\nHEIGHT=170\n"
+                  "[Graphics Log Log Window2]\nON=0\nPOS_X=520\nPOS_Y=430\nWIDTH=500\nHEIGHT=300\n");
+    CopyStagedSources(run);
+    ASSERT_NO_FATAL_FAILURE(StartGame(run));
+    ASSERT_TRUE(run.WaitForLogText("village"));
+
+    const auto effects = OpenEffectList();
+    ASSERT_TRUE(effects.has_value());
+    ExpectAsInGallery(*effects, "tool-select-fx");
+
+    // The graphics channel's log window, to list what the editor does: its box clicked (the
+    // third row's, right of the widest class name), and from it down to the editor's.
+    const auto managerRect = desktop_.Geometry(*manager_);
+    ASSERT_TRUE(managerRect.has_value());
+    desktop_.Focus(*manager_);
+    desktop_.Click(managerRect->x + 287, managerRect->y + DebugRowCentre(kGraphicsLogRow));
+    std::optional<e2e::XWindow> graphicsLog;
+    ASSERT_TRUE(
+        e2e::PollUntil([&] { return (graphicsLog = desktop_.FindWindow("Graphics Log")).has_value(); }));
+
+    // The editor on the filter's source, a word too many before its first line built with F7.
+    ASSERT_TRUE(TickRow(*manager_, kEditorRow, kEditorTitle, kGraphicsLogRow).has_value());
+    desktop_.Focus(*effects);
+    std::optional<e2e::XWindow> editor;
+    std::optional<e2e::ScreenRect> editorRect;
+    ASSERT_NO_FATAL_FAILURE(
+        EditRowsUntil(run, kFilterSource, {.answered = 0, .tabFirst = true}, &editor, &editorRect));
+    ASSERT_NO_FATAL_FAILURE(TypeAndBuild(run, *editor, *editorRect, "Home", "oops ", kFilterSource));
+    ExpectAsInGallery(*editor, "tool-effect-editor");
+
+    const auto tweak = TickRow(*manager_, kEditorRow + 1, "VillageTweakWindow", kEditorRow);
+    ASSERT_TRUE(tweak.has_value());
+    ExpectAsInGallery(*tweak, "tool-village-tweak");
+
+    ExpectAsInGallery(*graphicsLog, "tool-graphics-log");
+
+    // Last, with the boxes of the windows open ticked.
+    ExpectAsInGallery(*manager_, "tool-window-mgr");
+    // The editor holds changed text, so an ordinary end would ask about it: the run is killed.
 }
