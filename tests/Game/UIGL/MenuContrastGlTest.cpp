@@ -8,6 +8,7 @@
 
 #include "Display/TextMgr.h"
 #include "Game/Flow/GameWidgetTypes.h"
+#include "Support/Contrast.h"
 
 #include <gtest/gtest.h>
 
@@ -23,92 +24,17 @@ namespace
 
 using namespace zr::test;
 
-constexpr double kLeastContrast = 4.5;
 // Behind the menus, in the game: the intro's clear colour and the menus' own.
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kMenuBlue = 0xFF004080u;
 
-double Channel(std::uint32_t value)
-{
-    const double c = static_cast<double>(value & 0xFFu) / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+using ::test::kLeastContrast;
 
-double Luminance(std::uint32_t argb)
+::test::TextMeasure MeasureText(const Picture& frame, const zr::Text& text)
 {
-    return 0.2126 * Channel(argb >> 16) + 0.7152 * Channel(argb >> 8) + 0.0722 * Channel(argb);
-}
-
-double Contrast(std::uint32_t a, std::uint32_t b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-struct Measure
-{
-    bool seen = false;       // some of its pixels have the text's colour
-    double letters = 0.0;    // the share of the text's area in the text's colour
-    double contrast = 0.0;   // against the least distinct twentieth of the pixels around its letters
-    std::uint32_t worst = 0; // a pixel of that twentieth
-};
-
-// The text's letters are the pixels of its colour inside its rectangle; what lies behind them is
-// every other pixel of the letters' own box that is more than two pixels from a letter.
-Measure MeasureText(const Picture& frame, const zr::Text& text)
-{
-    const auto clampX = [&](float f)
-    { return std::clamp(static_cast<int>(f * frame.width), 0, int(frame.width)); };
-    const auto clampY = [&](float f)
-    { return std::clamp(static_cast<int>(f * frame.height), 0, int(frame.height)); };
-    const int left = clampX(text.x), top = clampY(text.y), right = clampX(text.right),
-              bottom = clampY(text.bottom);
-    const std::uint32_t colour = text.colour | 0xFF000000u;
-    const int w = static_cast<int>(frame.width), h = static_cast<int>(frame.height);
-    std::vector<std::uint8_t> letter(static_cast<std::size_t>(w) * h, 0);
-    int x0 = w, y0 = h, x1 = -1, y1 = -1;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            if (ChannelDifference(frame.At(x, y), colour) < 40)
-            {
-                letter[static_cast<std::size_t>(y) * w + x] = 1;
-                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-            }
-    Measure m;
-    if (x1 < 0)
-        return m;
-    m.seen = true;
-    x0 = std::max(0, x0 - 3), y0 = std::max(0, y0 - 3), x1 = std::min(w - 1, x1 + 3),
-    y1 = std::min(h - 1, y1 + 3);
-    const auto nearLetter = [&](int x, int y)
-    {
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-            {
-                const int u = x + dx, v = y + dy;
-                if (u >= 0 && v >= 0 && u < w && v < h && letter[static_cast<std::size_t>(v) * w + u] != 0)
-                    return true;
-            }
-        return false;
-    };
-    int letters = 0, area = 0;
-    std::vector<std::pair<double, std::uint32_t>> around;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-        {
-            ++area;
-            letters += letter[static_cast<std::size_t>(y) * w + x];
-            if (!nearLetter(x, y))
-                around.emplace_back(Contrast(colour, frame.At(x, y)), frame.At(x, y));
-        }
-    m.letters = static_cast<double>(letters) / area;
-    if (around.empty())
-        return m;
-    std::sort(around.begin(), around.end());
-    const auto& twentieth = around[around.size() / 20];
-    m.contrast = twentieth.first;
-    m.worst = twentieth.second;
-    return m;
+    const auto px = [](float f, unsigned size) { return static_cast<int>(f * static_cast<float>(size)); };
+    return ::test::MeasureText(frame, px(text.x, frame.width), px(text.y, frame.height),
+                               px(text.right, frame.width), px(text.bottom, frame.height), text.colour);
 }
 
 // A text drawn a few pixels off under the same words on a lower layer is that text's shadow,
@@ -169,7 +95,7 @@ protected:
             if (text.text.empty() || IsShadow(text, texts) || (!only.empty() && text.text != only))
                 continue;
             SCOPED_TRACE(menu + ": \"" + text.text + "\"");
-            const Measure m = MeasureText(frame, text);
+            const ::test::TextMeasure m = MeasureText(frame, text);
             ++measured;
             ASSERT_TRUE(m.seen) << "no pixel of its colour " << std::hex << text.colour;
             // Letters fill a small part of their box; a box of their colour is no text to read.
