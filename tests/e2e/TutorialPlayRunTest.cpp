@@ -112,31 +112,19 @@ void LookAtTheStep(Player& player, GameRun& run, int n, Box* panel)
     EXPECT_LT(m.y1, px(words.bottom, kHeight) - 1) << "the last line is cut off in " << name;
 }
 
-// The object a step asks to click is on the screen, where a right click reaches it, and not
-// under the step's panel.
+// The object a step asks to click shows on the screen where a right click reaches it (a villager
+// walking in may take a while), and the point aimed at lies clear of the step's panel.
 bool InSight(Player& player, const std::string& selector, const Box& panel)
 {
     Answer where;
-    if (!player.Ask("Test_ScreenPos " + selector, &where))
+    if (!player.WaitForState(
+            "the " + selector + " to show where a right click reaches it", [&](const Answer&)
+            { return player.Ask("Test_ScreenPos " + selector, &where) && where["hit"] == "1"; }))
         return false;
-    if (where["hit"] != "1")
-        return player.Fail("the " + selector + " is not where a right click reaches it");
     if (panel.Holds(Number(where, "hx"), Number(where, "hy")))
-        return player.Fail("the " + selector + " shows only under the tutorial's panel, at " + where["hx"] +
+        return player.Fail("the " + selector + " is aimed at under the tutorial's panel, at " + where["hx"] +
                            " " + where["hy"]);
     return true;
-}
-
-// Right-click the object once a right click reaches it (a villager walking in may take a while).
-bool WhenReachable(Player& player, const std::string& selector)
-{
-    return player.WaitForState("the " + selector + " to be in reach of a right click",
-                               [&](const Answer&)
-                               {
-                                   Answer where;
-                                   return player.Ask("Test_ScreenPos " + selector, &where) &&
-                                          where["hit"] == "1";
-                               });
 }
 
 bool Outdoors(Player& player, const Box& panel, const std::string& selector, const std::string& action)
@@ -190,11 +178,7 @@ std::vector<Step> Steps()
          { return PlayWithTheCamera(p) && Outdoors(p, panel, "mine", "Gather Snow"); }},
         {"go home", outdoors("home", "Enter")},
         {"shelve the snow", choose("shelf", "Insert Item")},
-        {"wave to the neighbour",
-         [](Player& p, const Box& panel) {
-             return WhenReachable(p, "neighbour") && InSight(p, "neighbour", panel) &&
-                    p.Choose("neighbour", "Wave");
-         }},
+        {"wave to the neighbour", choose("neighbour", "Wave")},
         {"hug the neighbour", choose("neighbour", "Hug")},
         {"kiss the neighbour", choose("neighbour", "Vondri Kiss")},
         {"sleep", choose("bed", "Sleep On")},
