@@ -59,12 +59,14 @@ endfunction()
 # The bounds ctest puts on a test catch a hang; they are no measure of speed. A sanitizer build on
 # a machine with every core busy runs many times slower than a release build on a quiet one, and a
 # test that runs the program waits for it (tests/e2e/GameRun.h), maybe several times over.
+# The tutorial's whole play took up to 14 minutes there.
 if(GLIMRA_SANITIZE)
   set(GLIMRA_TEST_TIMEOUT 900)
+  set(GLIMRA_RUN_TEST_TIMEOUT 1800)
 else()
   set(GLIMRA_TEST_TIMEOUT 300)
+  set(GLIMRA_RUN_TEST_TIMEOUT 900)
 endif()
-set(GLIMRA_RUN_TEST_TIMEOUT 900)
 
 # glimra_guard_tests(<tests...>): tests added with add_test run between the record of the staged
 # game folder and the check that they left it as it was (see tests/CMakeLists.txt). Call it in the

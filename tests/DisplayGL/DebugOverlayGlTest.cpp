@@ -117,7 +117,7 @@ TEST_F(DebugOverlayGlTest, TheMemoryTextReadsOverDarkAndLightAlike)
         Frame("overlay_backdrop.png");
         const Picture frame = Frame("overlay_backdrop.png");
         ASSERT_TRUE(frame.ok);
-        const ::test::TextContrast m = ::test::MeasureTextContrast(frame, kWidth / 2, 0, kWidth, 40,
+        const ::test::TextMeasure m = ::test::MeasureText(frame, kWidth / 2, 0, kWidth, 40,
                                                                    VQ::DebugMgr::MemoryBlock(0).colour);
         ASSERT_TRUE(m.seen) << std::hex << backdrop;
         EXPECT_GE(m.contrast, ::test::kLeastContrast)

@@ -4,13 +4,21 @@
 // or button is on the screen. A step that cannot be done from the screen fails the run with the
 // step's number and a screenshot. Then the pause menu, "Main Menu" (which saves) and "Quit"; a
 // second start loads the slot, and the game is where it was left.
+// At each step's start the player looks at the screen as it is: the panel's words stand out from
+// the panel behind them and lie inside it, and the object the step asks to click, when the click
+// comes, shows outside the panel. With GLIMRA_TUTORIAL_SHOTS naming a folder, each step's picture
+// is kept there (scripts/gallery-tutorial renews docs/gallery/tutorial/ that way).
 #include "GameRun.h"
 #include "Player.h"
+#include "Support/Contrast.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,22 +33,103 @@ using e2e::Player;
 
 constexpr int kEscape = 0x01;
 constexpr int kSpace = 0x39;
+constexpr unsigned kWidth = 800, kHeight = 600;
 
-// Right-click the object once a right click reaches it (a villager walking in may take a while).
-bool WhenReachable(Player& player, const std::string& selector)
+// A widget's box, in fractions of the screen.
+struct Box
 {
-    return player.WaitForState("the " + selector + " to be in reach of a right click",
-                               [&](const Answer&)
-                               {
-                                   Answer where;
-                                   return player.Ask("Test_ScreenPos " + selector, &where) &&
-                                          where["hit"] == "1";
-                               });
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+
+    bool Holds(double x, double y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+bool BoxOf(Player& player, const std::string& widget, Box* box)
+{
+    Answer found;
+    if (!player.Ask("Test_WidgetPos " + widget, &found))
+        return false;
+    if (found["found"] != "1")
+        return player.Fail("no " + widget + " on the screen");
+    const double x = Number(found, "x"), y = Number(found, "y"), w = Number(found, "w"),
+                 h = Number(found, "h");
+    *box = {x - w / 2.0, y - h / 2.0, x + w / 2.0, y + h / 2.0};
+    return true;
 }
 
-bool Outdoors(Player& player, const std::string& selector, const std::string& action)
+// The screen now, kept in GLIMRA_TUTORIAL_SHOTS too when that names a folder.
+test::Picture Look(Player& player, GameRun& run, const std::string& name)
 {
-    return player.WalkToward(selector) && player.Choose(selector, action);
+    if (!player.Screenshot(name))
+    {
+        ADD_FAILURE() << "no screenshot " << name << ": " << run.LastSeen();
+        return {};
+    }
+    if (const char* keep = std::getenv("GLIMRA_TUTORIAL_SHOTS"))
+    {
+        std::error_code error;
+        std::filesystem::create_directories(keep, error);
+        std::filesystem::copy_file(run.Folder() / name, std::filesystem::path(keep) / name,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << "cannot keep " << name << " in " << keep << ": " << error.message();
+    }
+    test::Picture frame = test::DecodePicture((run.Folder() / name).string());
+    EXPECT_TRUE(frame.ok && frame.width == kWidth && frame.height == kHeight)
+        << name << " is no " << kWidth << " x " << kHeight << " picture";
+    return frame;
+}
+
+std::string PictureName(int step)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "tutorial-%02d.png", step);
+    return name;
+}
+
+// The step's picture as the player sees it, its panel's words read off it.
+void LookAtTheStep(Player& player, GameRun& run, int n, Box* panel)
+{
+    const std::string name = PictureName(n);
+    Box words;
+    ASSERT_TRUE(BoxOf(player, "TutorialMenu", panel) && BoxOf(player, "TutorialText", &words))
+        << player.Why();
+    // The pointer waits in the panel's corner, clear of the words.
+    player.Move(static_cast<float>(panel->right - 0.01), static_cast<float>(panel->bottom - 0.015));
+    ASSERT_TRUE(player.WaitSteps(3)) << player.Why();
+    const test::Picture frame = Look(player, run, name);
+    ASSERT_TRUE(frame.ok && frame.width == kWidth && frame.height == kHeight);
+    const auto px = [](double f, unsigned size) { return static_cast<int>(f * size); };
+    const test::TextMeasure m =
+        test::MeasureText(frame, px(words.left, kWidth), px(words.top, kHeight), px(words.right, kWidth),
+                          px(words.bottom, kHeight), 0xFFFFFFFFu);
+    ASSERT_TRUE(m.seen) << "no words in " << name;
+    EXPECT_LT(m.letters, 0.6) << "a box of the words' colour in " << name;
+    EXPECT_GE(m.contrast, test::kLeastContrast) << "white over " << std::hex << m.worst << " in " << name;
+    // Inside the panel's border, and not cut off at the foot of their box.
+    EXPECT_GE(m.x0, px(panel->left, kWidth) + 4) << name;
+    EXPECT_LE(m.x1, px(panel->right, kWidth) - 4) << name;
+    EXPECT_GE(m.y0, px(panel->top, kHeight) + 4) << name;
+    EXPECT_LE(m.y1, px(panel->bottom, kHeight) - 4) << name;
+    EXPECT_LT(m.y1, px(words.bottom, kHeight) - 1) << "the last line is cut off in " << name;
+}
+
+// The object a step asks to click shows on the screen where a right click reaches it (a villager
+// walking in may take a while), and the point aimed at lies clear of the step's panel.
+bool InSight(Player& player, const std::string& selector, const Box& panel)
+{
+    Answer where;
+    if (!player.WaitForState(
+            "the " + selector + " to show where a right click reaches it", [&](const Answer&)
+            { return player.Ask("Test_ScreenPos " + selector, &where) && where["hit"] == "1"; }))
+        return false;
+    if (panel.Holds(Number(where, "hx"), Number(where, "hy")))
+        return player.Fail("the " + selector + " is aimed at under the tutorial's panel, at " + where["hx"] +
+                           " " + where["hy"]);
+    return true;
+}
+
+bool Outdoors(Player& player, const Box& panel, const std::string& selector, const std::string& action)
+{
+    return player.WalkToward(selector) && InSight(player, selector, panel) && player.Choose(selector, action);
 }
 
 // The camera play the snow mine's panel suggests: the wheel zooms in, the middle button turns.
@@ -55,15 +144,18 @@ bool PlayWithTheCamera(Player& player)
 struct Step
 {
     const char* what;
-    std::function<bool(Player&)> play;
+    std::function<bool(Player&, const Box& panel)> play;
 };
 
 std::vector<Step> Steps()
 {
     const auto choose = [](const char* selector, const char* action)
-    { return [=](Player& p) { return p.Choose(selector, action); }; };
+    {
+        return [=](Player& p, const Box& panel)
+        { return InSight(p, selector, panel) && p.Choose(selector, action); };
+    };
     const auto outdoors = [](const char* selector, const char* action)
-    { return [=](Player& p) { return Outdoors(p, selector, action); }; };
+    { return [=](Player& p, const Box& panel) { return Outdoors(p, panel, selector, action); }; };
     return {
         {"pick up the wood", choose("shelf:Wood", "Pick Up")},
         {"burn the wood", choose("fireplace", "Burn Wood")},
@@ -82,20 +174,20 @@ std::vector<Step> Steps()
         {"go home", outdoors("home", "Enter")},
         {"shelve the fish", choose("shelf", "Insert Item")},
         {"leave the igloo", choose("exit", "Exit")},
-        {"gather snow", [](Player& p) { return PlayWithTheCamera(p) && Outdoors(p, "mine", "Gather Snow"); }},
+        {"gather snow", [](Player& p, const Box& panel)
+         { return PlayWithTheCamera(p) && Outdoors(p, panel, "mine", "Gather Snow"); }},
         {"go home", outdoors("home", "Enter")},
         {"shelve the snow", choose("shelf", "Insert Item")},
-        {"wave to the neighbour",
-         [](Player& p) { return WhenReachable(p, "neighbour") && p.Choose("neighbour", "Wave"); }},
+        {"wave to the neighbour", choose("neighbour", "Wave")},
         {"hug the neighbour", choose("neighbour", "Hug")},
         {"kiss the neighbour", choose("neighbour", "Vondri Kiss")},
         {"sleep", choose("bed", "Sleep On")},
         {"wake and go out",
-         [](Player& p)
+         [](Player& p, const Box& panel)
          {
              return p.WaitForState("the villager to wake",
                                    [](const Answer& s) { return s.at("state") != "2"; }) &&
-                    p.Choose("exit", "Exit");
+                    InSight(p, "exit", panel) && p.Choose("exit", "Exit");
          }},
     };
 }
@@ -113,7 +205,8 @@ bool PassTheIntro(Player& player)
                              [&](const Answer&)
                              {
                                  Answer intro;
-                                 return player.Ask("Test_WidgetPos IntroPress", &intro) && intro["found"] == "1";
+                                 return player.Ask("Test_WidgetPos IntroPress", &intro) &&
+                                        intro["found"] == "1";
                              }))
         return false;
     player.Press(kSpace);
@@ -129,6 +222,7 @@ TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesO
 {
     GameRun run("");
     run.UseOffscreenBackEnds();
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
     Player player(run);
     player.SetLabel("TutorialPlayRun");
     ASSERT_TRUE(run.Start());
@@ -166,13 +260,19 @@ TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesO
     for (int n = 0; n < static_cast<int>(steps.size()); ++n)
     {
         ASSERT_EQ(StepOf(state), n) << "the tutorial is not where the player is";
-        ASSERT_TRUE(steps[n].play(player)) << "step " << n << " (" << steps[n].what << "): " << player.Why();
+        Box panel;
+        ASSERT_NO_FATAL_FAILURE(LookAtTheStep(player, run, n, &panel)) << "step " << n;
+        ASSERT_TRUE(steps[n].play(player, panel))
+            << "step " << n << " (" << steps[n].what << "): " << player.Why();
         ASSERT_TRUE(player.WaitForState(
             "tutorial step " + std::to_string(n + 1), [n](const Answer& s) { return StepOf(s) > n; }, &state))
             << "step " << n << " (" << steps[n].what << "): " << player.Why();
     }
     ASSERT_EQ(StepOf(state), 25);
     ASSERT_EQ(state["place"], "outdoors");
+    // Done: the village, with no panel left over it.
+    ASSERT_TRUE(player.WaitUntilGone("TutorialMenu")) << player.Why();
+    EXPECT_TRUE(Look(player, run, PictureName(25)).ok);
 
     // Once the villager stands outside its door, the pause menu; paused, the game stands still,
     // so what the save holds is what the player saw last.
@@ -218,6 +318,41 @@ TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesO
         EXPECT_TRUE(Near(loaded, left, need, 0.02)) << need << ": " << left[need] << " then " << loaded[need];
     EXPECT_EQ(loaded["date"], left["date"]);
     EXPECT_EQ(loaded["time"].substr(0, 2), left["time"].substr(0, 2));
+    player.Send("console App_Quit");
+    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+}
+
+} // namespace
+
+namespace
+{
+
+// A new game's first step: its panel lies over the foot of the igloo's view, where the exit mat
+// is. A right click through the panel still reaches the mat, but the player cannot see it there,
+// so the game tells the player no place to aim at; the wood on the shelf above shows.
+TEST(TutorialPlayRun, AnObjectUnderTheStepsPanelIsNoPlaceToAimAt)
+{
+    GameRun run("Game_SetNewVillageName Glimmersby\nGame_SetState NewGame\n");
+    run.UseOffscreenBackEnds();
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    Player player(run);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
+        << player.Why();
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    Box panel;
+    ASSERT_TRUE(BoxOf(player, "TutorialMenu", &panel)) << player.Why();
+    Answer exit, wood, through;
+    ASSERT_TRUE(player.Ask("Test_ScreenPos exit", &exit) && player.Ask("Test_ScreenPos shelf:Wood", &wood))
+        << player.Why();
+    ASSERT_EQ(exit["found"], "1") << player.Why();
+    EXPECT_EQ(exit["hit"], "0") << "the mat under the panel is aimed at, at " << exit["hx"] << " "
+                                << exit["hy"];
+    ASSERT_TRUE(player.Ask("Test_Pick " + exit["x"] + " " + exit["y"], &through)) << player.Why();
+    EXPECT_EQ(through["name"], "Exit") << "the mat lies elsewhere than under the panel";
+    EXPECT_TRUE(panel.Holds(Number(exit, "x"), Number(exit, "y")));
+    EXPECT_EQ(wood["hit"], "1");
+    EXPECT_FALSE(panel.Holds(Number(wood, "hx"), Number(wood, "hy")));
     player.Send("console App_Quit");
     EXPECT_TRUE(run.Wait()) << run.LastSeen();
 }

@@ -181,6 +181,20 @@ bool OnScreen(const plat::Vec2& p)
     return p.x >= interact::kViewLeft && p.x < 1.0f && p.y >= 0.0f && p.y < 1.0f;
 }
 
+// The tutorial's panel lets clicks through to the world, but what lies under it does not show.
+bool UnderTutorialPanel(const plat::Vec2& p)
+{
+    const UI::MenuMgr* menus = UI::MenuMgr::Instance();
+    UI::ObjectBase* root = menus != nullptr ? menus->GetCurrentMenuRoot() : nullptr;
+    const UI::ObjectBase* panel = root != nullptr ? root->FindByName(kTutorialPanelName) : nullptr;
+    if (panel == nullptr || !panel->IsVisible())
+        return false;
+    float at[2];
+    panel->GetAbsolutePosition(at);
+    const float* size = panel->GetSize();
+    return p.x >= at[0] && p.x < at[0] + size[0] && p.y >= at[1] && p.y < at[1] + size[1];
+}
+
 // The widget a left click at the point would reach instead of the world; null when none.
 UI::ObjectBase* WidgetAt(const plat::Vec2& p)
 {
@@ -214,8 +228,8 @@ void CmdScreenPos(const zr::CommandMgr::ArgumentList& args)
     const bool front = Project(camera, centre, &middle);
 
     // Where a right click reaches the object itself, the point deepest inside the part of it that
-    // shows (so that a villager swaying beside it cannot take the click), the nearer to the
-    // middle of two as deep.
+    // shows, clear of the tutorial's panel (so that a villager swaying beside it cannot take the
+    // click), the nearer to the middle of two as deep.
     bool hit = false;
     plat::Vec2 best{-1.0f, -1.0f};
     float low2[2] = {2.0f, 2.0f}, high2[2] = {-1.0f, -1.0f};
@@ -243,7 +257,8 @@ void CmdScreenPos(const zr::CommandMgr::ArgumentList& args)
         if (low2[0] < high2[0] && low2[1] < high2[1])
             for (int i = 0; i < kCells; ++i)
                 for (int j = 0; j < kCells; ++j)
-                    hits[i][j] = ClickTarget(*game, at(i, j)).Get() == target;
+                    hits[i][j] =
+                        !UnderTutorialPanel(at(i, j)) && ClickTarget(*game, at(i, j)).Get() == target;
         int bestDepth = 0;
         float bestDistance = std::numeric_limits<float>::max();
         for (int i = 0; i < kCells; ++i)
@@ -262,7 +277,8 @@ void CmdScreenPos(const zr::CommandMgr::ArgumentList& args)
                     hit = true, best = p, bestDepth = depth, bestDistance = distance;
             }
     }
-    else if (front && OnScreen(middle) && ClickTarget(*game, middle).Get() == target)
+    else if (front && OnScreen(middle) && !UnderTutorialPanel(middle) &&
+             ClickTarget(*game, middle).Get() == target)
         hit = true, best = middle;
     const Object* player = Player();
     float distance = -1.0f;

@@ -25,7 +25,6 @@ namespace
 using OBJ::Object;
 using OBJ::ObjectHandle;
 
-constexpr const char* kTutorialPanelName = "TutorialMenu";
 constexpr unsigned kTutorialLayer = 4;
 constexpr float kTutorialEdge = 0.0525f;
 // The steps' lines are broken by hand for one width: the words are drawn small enough, and the
@@ -545,6 +544,7 @@ void GameMgr::RefreshTutorialMenu()
     panel->SetTexture(LoadSkinImage("Border.tga"));
     const TutorialWords box = GetTutorialWords(step);
     auto* text = new UI::TextDisplay();
+    text->SetName(kTutorialTextName);
     text->SetHitTestable(false);
     text->SetPositionXY(box.left - step.left, box.top - step.top);
     text->SetSize(box.right - box.left, box.bottom - box.top);

@@ -26,6 +26,10 @@ struct TutorialStep
 
 constexpr std::uint32_t kTutorialStepCount = 25;
 
+// The step's panel and its words, by name, in the in-game menu.
+inline constexpr const char* kTutorialPanelName = "TutorialMenu";
+inline constexpr const char* kTutorialTextName = "TutorialText";
+
 // The step's record; steps past the last one read as the last.
 const TutorialStep& GetTutorialStepRecord(std::uint32_t step);
 

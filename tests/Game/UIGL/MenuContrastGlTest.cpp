@@ -24,18 +24,17 @@ namespace
 
 using namespace zr::test;
 
-using test::kLeastContrast;
 // Behind the menus, in the game: the intro's clear colour and the menus' own.
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kMenuBlue = 0xFF004080u;
 
-// Over the text's own rectangle, in the frame's pixels.
-test::TextContrast MeasureText(const Picture& frame, const zr::Text& text)
+using ::test::kLeastContrast;
+
+::test::TextMeasure MeasureText(const Picture& frame, const zr::Text& text)
 {
-    const auto px = [&](float f) { return static_cast<int>(f * frame.width); };
-    const auto py = [&](float f) { return static_cast<int>(f * frame.height); };
-    return test::MeasureTextContrast(frame, px(text.x), py(text.y), px(text.right), py(text.bottom),
-                                     text.colour);
+    const auto px = [](float f, unsigned size) { return static_cast<int>(f * static_cast<float>(size)); };
+    return ::test::MeasureText(frame, px(text.x, frame.width), px(text.y, frame.height),
+                               px(text.right, frame.width), px(text.bottom, frame.height), text.colour);
 }
 
 // A text drawn a few pixels off under the same words on a lower layer is that text's shadow,
@@ -96,7 +95,7 @@ protected:
             if (text.text.empty() || IsShadow(text, texts) || (!only.empty() && text.text != only))
                 continue;
             SCOPED_TRACE(menu + ": \"" + text.text + "\"");
-            const test::TextContrast m = MeasureText(frame, text);
+            const ::test::TextMeasure m = MeasureText(frame, text);
             ++measured;
             ASSERT_TRUE(m.seen) << "no pixel of its colour " << std::hex << text.colour;
             // Letters fill a small part of their box; a box of their colour is no text to read.
