@@ -40,6 +40,7 @@ const char* const kSharedParameterNames[kSharedParameterCount] = {
     "gs_screenEdge",
     "gs_halfAPixel",
     "gs_time",
+    "gs_fogShown",
 };
 
 int DeviceShaderLevel()
@@ -254,6 +255,7 @@ RenderMgr::RenderMgr()
     {
         standard_ = effects->LoadFX(kStandardFx);
         LookUpSharedParameters();
+        SendFogShown();
         SetScreenEdge();
         standardFilter_ = effects->LoadFX(kStandardFilterFx);
         blendReflection_ = effects->LoadFX(kBlendFx);
@@ -595,6 +597,7 @@ void RenderMgr::OnLostDevice()
 void RenderMgr::OnResetDevice()
 {
     LookUpSharedParameters();
+    SendFogShown();
     DeviceRef device;
     if (device)
     {
@@ -998,6 +1001,18 @@ void RenderMgr::SendShared(int index, const void* value, std::uint32_t bytes)
         return;
     if (plat::Effect* fx = standard_->GetEffect())
         fx->SetValue(shared_[index], value, bytes);
+}
+
+void RenderMgr::SetFog(bool on)
+{
+    fog_ = on;
+    SendFogShown();
+}
+
+void RenderMgr::SendFogShown()
+{
+    const float shown = fog_ ? 1.0f : 0.0f;
+    SendShared(kSharedFogShown, &shown, sizeof shown);
 }
 
 void RenderMgr::SetSharedParameter(int index, const EffectParameter& parameter)

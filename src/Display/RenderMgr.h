@@ -84,6 +84,7 @@ enum SharedParameter
     kSharedScreenEdge,
     kSharedHalfAPixel,
     kSharedTime,
+    kSharedFogShown,
     kSharedParameterCount,
 };
 extern const char* const kSharedParameterNames[kSharedParameterCount];
@@ -213,7 +214,9 @@ public:
     bool GetFog() const { return fog_; }
     void SetShadows(bool on) { shadows_ = on; }
     void SetReflections(bool on) { reflections_ = on; }
-    void SetFog(bool on) { fog_ = on; }
+    // The fog class is left out while the fog is off; passes that draw their fog themselves
+    // read the setting from the shared parameters.
+    void SetFog(bool on);
     int GetPixelShaderLevel() const { return pixelShaderLevel_; }
 
     // ---- state readers ----
@@ -286,6 +289,7 @@ private:
     void UseSecondProjection(bool on);
     const plat::Matrix& ProjectionInUse() const { return secondInUse_ ? secondProjection_ : projection_; }
     void CommitIfInPass();
+    void SendFogShown();
 
     std::string screenShotName_;
     bool screenShotPending_ = false;
