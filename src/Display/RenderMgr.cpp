@@ -386,6 +386,10 @@ bool RenderMgr::CanDrawOntoScreen(plat::Surface* target) const
 {
     DeviceRef device;
     const TextureRenderTargetResource* surface = buffers_[kBufferSurface].Get();
+    // The copy is texel for texel as the game ships it; rebuilt in the editor it may be anything.
+    const FXResource* copy = standardFilter_.Get();
+    if (copy == nullptr || copy->IsReplaced())
+        return false;
     if (target == nullptr || !device || filter_.Get() != nullptr || surface == nullptr ||
         depth_.Get() == nullptr || depth_->GetSurface() == nullptr)
         return false;

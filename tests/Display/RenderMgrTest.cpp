@@ -132,7 +132,8 @@ TEST_F(RenderMgrTest, RenderModesSwitchTargetsOnlyBetweenFamilies)
 }
 
 // Onto the screen the scene's passes draw on the back buffer and the copy is left out; the
-// portraits' scene, a filtered frame and a frame onto another target keep the surface buffer.
+// portraits' scene, a filtered frame, a frame onto another target and a copy rebuilt in the
+// editor (it may tint the picture) keep the surface buffer.
 // A technique that chooses no buffer, drawn while nothing is pushed, would land on the screen
 // only to be painted over by the copy: drawn straight on the screen it is left out.
 TEST_F(RenderMgrTest, TheSceneDrawsOntoTheScreenOnlyWhereTheCopyWouldBeTexelForTexel)
@@ -152,15 +153,25 @@ TEST_F(RenderMgrTest, TheSceneDrawsOntoTheScreenOnlyWhereTheCopyWouldBeTexelForT
         bool ontoScreen;
         bool filter;
         bool otherTarget;
+        bool rebuilt;
         bool direct;
     };
-    const Case cases[] = {{"onto the screen", true, false, false, true},
-                          {"through the surface buffer", false, false, false, false},
-                          {"with a filter", true, true, false, false},
-                          {"onto another target", true, false, true, false}};
+    const Case cases[] = {{"onto the screen", true, false, false, false, true},
+                          {"through the surface buffer", false, false, false, false, false},
+                          {"with a filter", true, true, false, false, false},
+                          {"onto another target", true, false, true, false, false},
+                          {"with the copy rebuilt", true, false, false, true, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        if (c.rebuilt)
+        {
+            std::ifstream in("Resources/FX Files/StandardFilter.fxo");
+            const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string errors;
+            const FXHandle copy = FXResourceMgr::Instance()->LoadFX(RenderMgr::kStandardFilterFx);
+            ASSERT_TRUE(FXResourceMgr::Instance()->Recompile(copy.Get(), source, &errors)) << errors;
+        }
         render_->SetUntimedFilter(c.filter ? Load("CircleTransition.fxo") : FXHandle());
         if (c.otherTarget)
         {
