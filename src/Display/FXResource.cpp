@@ -224,6 +224,7 @@ void FXResource::Replace(std::unique_ptr<plat::Effect> effect)
 {
     std::unique_ptr<plat::Effect> old = std::move(effect_);
     effect_ = std::move(effect);
+    replaced_ = true;
     Rebuild();
 }
 

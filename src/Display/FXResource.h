@@ -93,6 +93,8 @@ public:
     void ChooseTechniques();
     // Puts a newly built effect in place of the running one and rebuilds the records.
     void Replace(std::unique_ptr<plat::Effect> effect);
+    // Built anew from a source since it was loaded (the effect editor's F7).
+    bool IsReplaced() const { return replaced_; }
 
     plat::Effect* GetEffect() const { return effect_.get(); }
     const std::map<std::string, EffectHandle>& GetParameters() const { return parameters_; }
@@ -116,6 +118,7 @@ private:
     std::string name_;
     std::string compiled_;
     std::unique_ptr<plat::Effect> effect_;
+    bool replaced_ = false;
     std::map<std::string, EffectHandle> parameters_;
     std::vector<TextureFileHandle> fileTextures_;
     std::vector<TextureHLSLHandle> hlslTextures_;

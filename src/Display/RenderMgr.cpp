@@ -40,6 +40,7 @@ const char* const kSharedParameterNames[kSharedParameterCount] = {
     "gs_screenEdge",
     "gs_halfAPixel",
     "gs_time",
+    "gs_fogShown",
 };
 
 int DeviceShaderLevel()
@@ -165,25 +166,49 @@ plat::Result RenderTargetStack::Push(const TextureRenderTargetHandle& target, co
         LogGraphics("Render Target Handle invalid");
         return plat::kFail;
     }
+    plat::GraphicsRef<plat::Surface> surface;
+    const plat::Result r = resource->GetTexture2D()->GetSurfaceLevel(0, surface.Out());
+    if (plat::Failed(r))
+    {
+        // As before: the caller pops what it pushed, failed or not.
+        pushed_ = true;
+        plat::Surface* current = nullptr;
+        device->GetRenderTarget(0, &current);
+        saved_.push_back(current);
+        device->GetViewport(&savedViewport_);
+        return r;
+    }
+    const plat::Viewport whole = resource->GetViewport();
+    return Push(surface.Get(), depth, viewport != nullptr ? viewport : &whole);
+}
+
+plat::Result RenderTargetStack::Push(plat::Surface* surface, const DepthStencilHandle* depth,
+                                     const plat::Viewport* viewport)
+{
+    DeviceRef device;
+    if (surface == nullptr || !device)
+    {
+        LogGraphics("Render Target Handle invalid");
+        return plat::kFail;
+    }
     pushed_ = true;
     plat::Surface* current = nullptr;
     device->GetRenderTarget(0, &current);
     saved_.push_back(current);
     device->GetViewport(&savedViewport_);
-    plat::GraphicsRef<plat::Surface> surface;
-    plat::Result r = resource->GetTexture2D()->GetSurfaceLevel(0, surface.Out());
-    if (plat::Failed(r))
-        return r;
     if (savedDepth_ != nullptr)
         savedDepth_->Release();
     savedDepth_ = nullptr;
     device->GetDepthStencilSurface(&savedDepth_);
-    if (plat::Failed(r = device->SetRenderTarget(0, surface.Get())))
+    plat::Result r = device->SetRenderTarget(0, surface);
+    if (plat::Failed(r))
         return r;
     if (depth != nullptr && depth->Get() != nullptr)
         if (plat::Failed(r = device->SetDepthStencilSurface(depth->Get()->GetSurface())))
             return r;
-    return device->SetViewport(viewport != nullptr ? *viewport : resource->GetViewport());
+    const plat::SurfaceDesc& desc = surface->GetDesc();
+    return device->SetViewport(
+        viewport != nullptr ? *viewport : plat::Viewport{0, 0, desc.width, desc.height, 0.0f, 1.0f});
 }
 
 plat::Result RenderTargetStack::Pop()
@@ -230,6 +255,7 @@ RenderMgr::RenderMgr()
     {
         standard_ = effects->LoadFX(kStandardFx);
         LookUpSharedParameters();
+        SendFogShown();
         SetScreenEdge();
         standardFilter_ = effects->LoadFX(kStandardFilterFx);
         blendReflection_ = effects->LoadFX(kBlendFx);
@@ -259,6 +285,7 @@ RenderMgr::~RenderMgr()
     standardFilter_ = FXHandle();
     standard_ = FXHandle();
     stack_.ReleaseAll();
+    ReleaseScreenTarget();
     depth_ = DepthStencilHandle();
     for (TextureRenderTargetHandle& b : buffers_)
         b = TextureRenderTargetHandle();
@@ -348,7 +375,47 @@ plat::Result RenderMgr::PushTarget(const TextureRenderTargetHandle& target)
     return stack_.Push(target, &depth_, &viewport_);
 }
 
-void RenderMgr::BeginScene()
+plat::Result RenderMgr::PushSceneTarget()
+{
+    if (screenTarget_ != nullptr)
+        return stack_.Push(screenTarget_, &depth_, &viewport_);
+    return PushTarget(buffers_[kBufferSurface]);
+}
+
+bool RenderMgr::CanDrawOntoScreen(plat::Surface* target) const
+{
+    DeviceRef device;
+    const TextureRenderTargetResource* surface = buffers_[kBufferSurface].Get();
+    // The copy is texel for texel as the game ships it; rebuilt in the editor it may be anything.
+    const FXResource* copy = standardFilter_.Get();
+    if (copy == nullptr || copy->IsReplaced())
+        return false;
+    if (target == nullptr || !device || filter_.Get() != nullptr || surface == nullptr ||
+        depth_.Get() == nullptr || depth_->GetSurface() == nullptr)
+        return false;
+    plat::GraphicsRef<plat::Surface> back;
+    if (plat::Failed(device->GetBackBuffer(0, back.Out())) || back.Get() != target)
+        return false;
+    const plat::SurfaceDesc& screen = target->GetDesc();
+    const plat::SurfaceDesc& depth = depth_->GetSurface()->GetDesc();
+    unsigned w = 0, h = 0;
+    GetScreenSize(&w, &h);
+    // The copy puts the screen's part of the buffer on the screen at the same place; a screen
+    // of another size would be scaled, and a depth surface must cover its target with the
+    // same samples.
+    return screen.width == w && screen.height == h && depth.width >= w && depth.height >= h &&
+           screen.multiSampleType == depth.multiSampleType && surface->GetWidth() >= w &&
+           surface->GetHeight() >= h;
+}
+
+void RenderMgr::ReleaseScreenTarget()
+{
+    if (screenTarget_ != nullptr)
+        screenTarget_->Release();
+    screenTarget_ = nullptr;
+}
+
+void RenderMgr::BeginScene(bool ontoScreen)
 {
     if (reflectionPass_ || reflectionTarget_)
         return;
@@ -356,7 +423,18 @@ void RenderMgr::BeginScene()
     if (!device)
         return;
     device->BeginScene();
-    if (plat::Succeeded(PushTarget(buffers_[kBufferSurface])))
+    ReleaseScreenTarget();
+    if (ontoScreen && pixelShaderLevel_ >= 1)
+    {
+        plat::Surface* current = nullptr;
+        device->GetRenderTarget(0, &current);
+        if (CanDrawOntoScreen(current))
+            screenTarget_ = current;
+        else if (current != nullptr)
+            current->Release();
+    }
+    composing_ = true;
+    if (plat::Succeeded(PushSceneTarget()))
         device->Clear(plat::kClearTarget | plat::kClearZBuffer | plat::kClearStencil, clearColor, 1.0f, 0);
     stack_.Pop();
 }
@@ -386,7 +464,7 @@ void RenderMgr::EndReflection()
     // The reflected scene's depths are in the surface buffer's depth surface, which the stack
     // leaves bound or not depending on earlier pushes: clear it through the surface buffer, or
     // the first frame's ground is hidden behind the reflected boxes.
-    if (plat::Succeeded(PushTarget(buffers_[kBufferSurface])))
+    if (plat::Succeeded(PushSceneTarget()))
         device->Clear(plat::kClearZBuffer | plat::kClearStencil, 0, 1.0f, 0);
     stack_.Pop();
 }
@@ -406,14 +484,16 @@ void RenderMgr::ComposeScene()
     static const std::vector<EffectParameter> kNone;
     if (reflectionPass_)
     {
-        PushTarget(buffers_[kBufferSurface]);
+        PushSceneTarget();
         DrawFullScreen(blendReflection_, kNone);
         stack_.Pop();
+        return;
     }
-    else
-    {
+    composing_ = false;
+    // Drawn straight onto the screen, the scene is there already.
+    if (screenTarget_ == nullptr)
         DrawFullScreen(standardFilter_, kNone);
-    }
+    ReleaseScreenTarget();
 }
 
 float RenderMgr::GetTimePulse() const
@@ -514,11 +594,14 @@ void RenderMgr::OnLostDevice()
     // Render targets live in the default pool; the texture manager frees and remakes them. The
     // saved surfaces of the stack must go before the device is reset.
     stack_.ReleaseAll();
+    ReleaseScreenTarget();
+    composing_ = false;
 }
 
 void RenderMgr::OnResetDevice()
 {
     LookUpSharedParameters();
+    SendFogShown();
     DeviceRef device;
     if (device)
     {
@@ -584,6 +667,12 @@ bool RenderMgr::BeginEffect(unsigned* passCount, bool setRenderMode)
     bool gated = (kind == kBufferShadow && !shadows_) || (kind == kBufferReflection && !reflections_) ||
                  (kind == kBufferFog && !fog_);
     if (levelZero && kind != kBufferFixedFunction && kind != kBufferSurface && kind != kBufferSurfaceDecal)
+        gated = true;
+    // A scene technique that chooses no buffer draws onto whatever target is current; with
+    // nothing pushed that is the screen, which the surface buffer's copy then paints over. Drawn
+    // straight onto the screen, the scene would keep it: it is left out as the copy left it.
+    if (setRenderMode && screenTarget_ != nullptr && composing_ && stack_.GetDepth() == 0 &&
+        !IsSurfaceFamily(kind) && kind != kBufferShadow && kind != kBufferReflection)
         gated = true;
     if (gated)
     {
@@ -786,14 +875,17 @@ void RenderMgr::SetRenderMode(RenderBufferId mode)
         if (!IsSurfaceFamily(previous))
         {
             close();
-            PushTarget(buffers_[reflectionPass_ ? kBufferReflection : kBufferSurface]);
+            if (reflectionPass_)
+                PushTarget(buffers_[kBufferReflection]);
+            else
+                PushSceneTarget();
         }
     }
     else if (mode == kBufferShadow)
     {
         UseSecondProjection(false);
         close();
-        PushTarget(buffers_[kBufferSurface]);
+        PushSceneTarget();
     }
     else if (mode == kBufferReflection)
     {
@@ -913,6 +1005,18 @@ void RenderMgr::SendShared(int index, const void* value, std::uint32_t bytes)
         return;
     if (plat::Effect* fx = standard_->GetEffect())
         fx->SetValue(shared_[index], value, bytes);
+}
+
+void RenderMgr::SetFog(bool on)
+{
+    fog_ = on;
+    SendFogShown();
+}
+
+void RenderMgr::SendFogShown()
+{
+    const float shown = fog_ ? 1.0f : 0.0f;
+    SendShared(kSharedFogShown, &shown, sizeof shown);
 }
 
 void RenderMgr::SetSharedParameter(int index, const EffectParameter& parameter)

@@ -84,6 +84,7 @@ enum SharedParameter
     kSharedScreenEdge,
     kSharedHalfAPixel,
     kSharedTime,
+    kSharedFogShown,
     kSharedParameterCount,
 };
 extern const char* const kSharedParameterNames[kSharedParameterCount];
@@ -131,6 +132,9 @@ public:
 
     plat::Result Push(const TextureRenderTargetHandle& target, const DepthStencilHandle* depth,
                       const plat::Viewport* viewport);
+    // Any colour surface (the back buffer); without a viewport the whole surface.
+    plat::Result Push(plat::Surface* surface, const DepthStencilHandle* depth,
+                      const plat::Viewport* viewport);
     plat::Result Pop();
     std::size_t GetDepth() const { return saved_.size(); }
     void ReleaseAll();
@@ -165,7 +169,12 @@ public:
 
     // ---- the frame ----
     void CreateRenderTargets();
-    void BeginScene();
+    // The frame's scene: cleared, then drawn by the passes and put on the target by
+    // ComposeScene. Onto the screen, the scene draws straight onto the target current now where
+    // the surface buffer's copy would be texel for texel (that target is the back buffer, no
+    // filter runs and the depth surface covers it); a caller that reads the surface buffer
+    // afterwards (the portraits) keeps the buffer.
+    void BeginScene(bool ontoScreen = false);
     void BeginReflection();
     void EndReflection();
     void ComposeScene();
@@ -205,7 +214,9 @@ public:
     bool GetFog() const { return fog_; }
     void SetShadows(bool on) { shadows_ = on; }
     void SetReflections(bool on) { reflections_ = on; }
-    void SetFog(bool on) { fog_ = on; }
+    // The fog class is left out while the fog is off; passes that draw their fog themselves
+    // read the setting from the shared parameters.
+    void SetFog(bool on);
     int GetPixelShaderLevel() const { return pixelShaderLevel_; }
 
     // ---- state readers ----
@@ -265,6 +276,11 @@ private:
     plat::Effect* CurrentEffect() const;
     FXTechnique* TechniqueFor(const FXResource* effect, int level) const;
     plat::Result PushTarget(const TextureRenderTargetHandle& target);
+    // Where the scene's surface passes draw: the surface buffer, or the screen when the scene
+    // draws straight onto it.
+    plat::Result PushSceneTarget();
+    bool CanDrawOntoScreen(plat::Surface* target) const;
+    void ReleaseScreenTarget();
     TextureRenderTargetHandle MakeTarget() const;
     void EnsureTempTarget(int index);
     void ClearTarget(const TextureRenderTargetHandle& target, std::uint32_t color);
@@ -273,6 +289,7 @@ private:
     void UseSecondProjection(bool on);
     const plat::Matrix& ProjectionInUse() const { return secondInUse_ ? secondProjection_ : projection_; }
     void CommitIfInPass();
+    void SendFogShown();
 
     std::string screenShotName_;
     bool screenShotPending_ = false;
@@ -305,6 +322,8 @@ private:
     FXHandle filter_;
 
     plat::Viewport viewport_;
+    plat::Surface* screenTarget_ = nullptr; // held while the scene draws straight onto it
+    bool composing_ = false;                // from BeginScene to ComposeScene
     bool reflectionPass_ = false;
     bool reflectionTarget_ = false;
     int pixelShaderLevel_ = 0;

@@ -232,6 +232,7 @@ struct SceneFeatures
     bool reflections = true;
     bool fog = true;
     bool filter = true;
+    bool ontoScreen = false; // the scene straight onto the screen, as the game draws it
 };
 
 class FixedScene
@@ -315,7 +316,7 @@ public:
         const plat::Viewport screen{0, 0, w, h, 0.0f, 1.0f};
         const plat::Matrix identity;
         render->SetCamera(camera_);
-        render->BeginScene();
+        render->BeginScene(features.ontoScreen);
         if (features.reflections)
         {
             render->SetViewport({0, 0, w / 2, h / 2, 0.0f, 1.0f});

@@ -131,6 +131,75 @@ TEST_F(RenderMgrTest, RenderModesSwitchTargetsOnlyBetweenFamilies)
     render_->EndFrame();
 }
 
+// Onto the screen the scene's passes draw on the back buffer and the copy is left out; the
+// portraits' scene, a filtered frame, a frame onto another target and a copy rebuilt in the
+// editor (it may tint the picture) keep the surface buffer.
+// A technique that chooses no buffer, drawn while nothing is pushed, would land on the screen
+// only to be painted over by the copy: drawn straight on the screen it is left out.
+TEST_F(RenderMgrTest, TheSceneDrawsOntoTheScreenOnlyWhereTheCopyWouldBeTexelForTexel)
+{
+    plat::GraphicsRef<plat::Surface> back;
+    ASSERT_EQ(device_->GetBackBuffer(0, back.Out()), plat::kOk);
+    const FXHandle fixed = Load("SimpleNoLightFFP.fxo");
+    ASSERT_EQ(fixed->GetSortKey(), kBufferFixedFunction);
+    const FXHandle standard = render_->GetStandardEffect();
+    std::vector<std::pair<int, int>> drawn;
+    Probe stray(&drawn, 1), box(&drawn, 2);
+    const plat::Matrix identity;
+
+    struct Case
+    {
+        const char* name;
+        bool ontoScreen;
+        bool filter;
+        bool otherTarget;
+        bool rebuilt;
+        bool direct;
+    };
+    const Case cases[] = {{"onto the screen", true, false, false, false, true},
+                          {"through the surface buffer", false, false, false, false, false},
+                          {"with a filter", true, true, false, false, false},
+                          {"onto another target", true, false, true, false, false},
+                          {"with the copy rebuilt", true, false, false, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.rebuilt)
+        {
+            std::ifstream in("Resources/FX Files/StandardFilter.fxo");
+            const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string errors;
+            const FXHandle copy = FXResourceMgr::Instance()->LoadFX(RenderMgr::kStandardFilterFx);
+            ASSERT_TRUE(FXResourceMgr::Instance()->Recompile(copy.Get(), source, &errors)) << errors;
+        }
+        render_->SetUntimedFilter(c.filter ? Load("CircleTransition.fxo") : FXHandle());
+        if (c.otherTarget)
+        {
+            ASSERT_EQ(
+                render_->GetTargetStack().Push(render_->GetRenderBuffer(kBufferReflection), nullptr, nullptr),
+                plat::kOk);
+        }
+        drawn.clear();
+        render_->BeginScene(c.ontoScreen);
+        scene_->Submit(&stray, identity, {fixed}, nullptr);
+        scene_->Submit(&box, identity, {standard}, nullptr);
+        scene_->Render(0.0f);
+        plat::GraphicsRef<plat::Surface> drawnOn;
+        ASSERT_EQ(device_->GetRenderTarget(0, drawnOn.Out()), plat::kOk);
+        EXPECT_EQ(drawnOn.Get() == back.Get(), c.direct);
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.front().first, c.direct ? 2 : 1);
+        scene_->Clear();
+        const std::size_t drawsBefore = record_->CountCalls("DrawPrimitive");
+        render_->ComposeScene();
+        EXPECT_EQ(record_->CountCalls("DrawPrimitive") > drawsBefore, !c.direct);
+        render_->EndFrame();
+        if (c.otherTarget)
+            render_->GetTargetStack().Pop();
+    }
+    render_->SetUntimedFilter(FXHandle());
+}
+
 TEST_F(RenderMgrTest, CommandsSetTheirFlagsAndEchoWithoutArgument)
 {
     commands_->ExecuteLine("Gfx_SetShadows yes");

@@ -95,26 +95,48 @@ protected:
         return FXResourceMgr::Instance()->LoadFX(std::string("Resources\\FX Files\\") + name);
     }
 
+    // How the ground's fog is laid. With fog the light is held below the screen's white on flat
+    // ground, as the weather holds it: past it the passes clamp where one pass does not.
+    enum class Fog
+    {
+        None,
+        Clear,      // the fog on, but none of it, in the held light
+        OnePass,    // the ground's sky pass lays it, as the terrain draws it
+        ThreePasses // a sky pass without it, the fog pass after it
+    };
+
     // The village ground lit by the sun under a dim sky, with the decal over it when given; a
     // marker instead draws the decal's rectangle alone in the render manager's plain effect.
     ::test::Picture Frame(const std::vector<FXHandle>& decalEffects, const char* texture,
-                          std::uint32_t colour, const char* shot, bool marker = false)
+                          std::uint32_t colour, const char* shot, bool marker = false, Fog fog = Fog::None,
+                          bool night = false)
     {
         RenderMgr* render = RenderMgr::Instance();
         SceneMgr* scene = SceneMgr::Instance();
         render->SetShadows(false);
         render->SetReflections(false);
-        render->SetFog(false);
+        render->SetFog(fog != Fog::None);
         render->SetUntimedFilter(FXHandle());
         render->clearColor = 0xFF9DB4CCu;
-        test::SetSceneLight({{-0.3f, -1.0f, 0.2f},
-                             {0.8f, 0.8f, 0.75f, 1},
-                             {0.25f, 0.25f, 0.3f, 1},
-                             0.45f,
-                             100.0f,
-                             200.0f,
-                             0.0f,
-                             {0.85f, 0.88f, 0.95f, 1}});
+        const bool held = fog != Fog::None;
+        const float sun[4] = {0.6f, 0.6f, 0.56f, 1}, sky[4] = {0.2f, 0.2f, 0.24f, 1};
+        const float moon[4] = {0.05f, 0.05f, 0.08f, 1}, nightSky[4] = {0.08f, 0.08f, 0.12f, 1};
+        const float* light = night ? moon : sun;
+        const float* ambient = night ? nightSky : sky;
+        test::SetSceneLight(
+            {{-0.3f, -1.0f, 0.2f},
+             {held ? light[0] : 0.8f, held ? light[1] : 0.8f, held ? light[2] : 0.75f, 1},
+             {held ? ambient[0] : 0.25f, held ? ambient[1] : 0.25f, held ? ambient[2] : 0.3f, 1},
+             0.45f,
+             held ? 2.8f : 100.0f,
+             held ? 4.5f : 200.0f,
+             fog == Fog::OnePass || fog == Fog::ThreePasses ? 0.9f : 0.0f,
+             {0.85f, 0.88f, 0.95f, 1}});
+        if (fog == Fog::ThreePasses)
+        {
+            const float none = 0.0f;
+            render->SetSharedParameter(kSharedFogShown, EffectParameter("", &none, sizeof none));
+        }
         Camera camera;
         camera.SetPosition({2, 3.0f, 0.4f});
         camera.SetLookAt({2, 0, 2.1f});
@@ -133,8 +155,11 @@ protected:
         plat::Texture* noise = noise_->GetTexture2D();
         const std::vector<EffectParameter> groundParameters = {
             EffectParameter("BumpMapTexture1", &noise, sizeof noise)};
-        scene->Submit(&ground, identity, {Effect("VillageSurfaceLOD2.fxo"), Effect("VillageAmbient.fxo")},
-                      &groundParameters);
+        std::vector<FXHandle> groundEffects = {Effect("VillageSurfaceLOD2.fxo"),
+                                               Effect("VillageAmbient.fxo")};
+        if (fog == Fog::ThreePasses)
+            groundEffects.push_back(Effect("VillageFog.fxo"));
+        scene->Submit(&ground, identity, groundEffects, &groundParameters);
         const float red[4] = {1, 0, 0, 1};
         const std::vector<EffectParameter> redParameters = {EffectParameter("materialDiffuse", red, 16)};
         if (marker)
@@ -261,6 +286,48 @@ TEST_F(DecalEffectsGlTest, EachDecalChangesOnlyItsSquareOfGroundAsItsKindShould)
             EXPECT_EQ(darker, 0u);
             break;
         }
+    }
+}
+
+// The ground's sky pass lays the fog in the same pass: the picture is the one a sky pass and a
+// fog pass after it made, the decals' sky passes between them included, and the fog does show.
+TEST_F(DecalEffectsGlTest, TheGroundsOnePassLaysTheFogAsTheFogPassDid)
+{
+    const std::vector<FXHandle> decal = {Effect("VillageDecal.fxo"), Effect("VillageDecalAmbient.fxo")};
+    struct Case
+    {
+        const char* name;
+        const char* texture;
+        std::uint32_t colour;
+        bool night;
+        int tolerance;
+    };
+    // The passes round to the buffer's steps between them where one pass rounds once. Where a
+    // light pool's middle passes the screen's white, the passes clamped it before the fog and
+    // the one pass clamps after it: a few steps more there, under thin fog only.
+    const Case cases[] = {{"bare ground", nullptr, 0, false, 2},
+                          {"dirt", "Tree_Dirt.tga", 0xFFFFFFFFu, false, 2},
+                          {"igloo light at night", "IglooLight.dds", 0xEB010101u, true, 8}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<FXHandle> effects = c.texture != nullptr ? decal : std::vector<FXHandle>{};
+        const ::test::Picture clear =
+            Frame(effects, c.texture, c.colour, "clear.png", false, Fog::Clear, c.night);
+        const ::test::Picture three =
+            Frame(effects, c.texture, c.colour, "three.png", false, Fog::ThreePasses, c.night);
+        const ::test::Picture one =
+            Frame(effects, c.texture, c.colour, "one.png", false, Fog::OnePass, c.night);
+        ASSERT_TRUE(clear.ok && three.ok && one.ok);
+        Shoot(std::string(c.name) + " in fog", one);
+        std::size_t fogged = 0, off = 0;
+        for (std::size_t i = 0; i < one.argb.size(); ++i)
+        {
+            fogged += ::test::ChannelDifference(three.argb[i], clear.argb[i]) > kTolerance;
+            off += ::test::ChannelDifference(one.argb[i], three.argb[i]) > c.tolerance;
+        }
+        EXPECT_GT(fogged, one.argb.size() / 3) << "the fog covers a good part of the ground";
+        EXPECT_EQ(off, 0u);
     }
 }
 

@@ -148,6 +148,28 @@ TEST_F(RenderGlTest, FixedSceneMatchesItsPictureAndEachFeatureOnlyItsPart)
     }
 }
 
+// Drawn straight onto the screen, the scene makes the very picture its copy through the surface
+// buffer makes, with every part of the composition and without the reflection.
+TEST_F(RenderGlTest, TheSceneOntoTheScreenIsTheCopysPictureExactly)
+{
+    for (const bool reflections : {true, false})
+    {
+        SCOPED_TRACE(reflections ? "with the reflection" : "without the reflection");
+        SceneFeatures copied{true, reflections, true, false};
+        SceneFeatures direct = copied;
+        direct.ontoScreen = true;
+        const Picture through = Render(copied, "copied.png");
+        const Picture onto = Render(direct, "direct.png");
+        ASSERT_TRUE(through.ok);
+        ASSERT_TRUE(onto.ok);
+        ASSERT_EQ(onto.argb.size(), through.argb.size());
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < onto.argb.size(); ++i)
+            off += ChannelDifference(onto.argb[i], through.argb[i]) > 0;
+        EXPECT_EQ(off, 0u);
+    }
+}
+
 // The first frame draws what every later one does (no target is read before it is written), and
 // a device reset between frames, with every manager told as the display manager tells them,
 // changes nothing either.

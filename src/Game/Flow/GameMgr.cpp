@@ -522,7 +522,8 @@ void GameMgr::Render(float t)
     DrawFrameRate();
     RefreshQuads();
 
-    render->BeginScene();
+    // Nothing reads the frame's surface buffer afterwards: the scene may go straight on screen.
+    render->BeginScene(true);
     active.Update();
     ObjectMgr* objects = ObjectMgr::Instance();
     const VQ::OBJ::ObjectHandle env =

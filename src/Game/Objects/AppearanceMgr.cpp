@@ -108,11 +108,12 @@ AppearanceMgr::Row StaticRow(int i)
     case 53:
         return Visible("Interior\\ExitMat.x", kT2);
     case 54:
-        return EffectsOnly({"VillageSurfaceLOD0.fxo", "VillageAmbient.fxo", "VillageFog.fxo"});
+        // The ground's sky pass lays its fog as well (VillageFog is the fog alone).
+        return EffectsOnly({"VillageSurfaceLOD0.fxo", "VillageAmbient.fxo"});
     case 55:
-        return EffectsOnly({"VillageSurfaceLOD1.fxo", "VillageFog.fxo", "VillageAmbient.fxo"});
+        return EffectsOnly({"VillageSurfaceLOD1.fxo", "VillageAmbient.fxo"});
     case 56:
-        return EffectsOnly({"VillageSurfaceLOD2.fxo", "VillageFog.fxo", "VillageAmbient.fxo"});
+        return EffectsOnly({"VillageSurfaceLOD2.fxo", "VillageAmbient.fxo"});
     case 57:
         return EffectsOnly({"Lake.fxo"});
     case 58:

@@ -99,7 +99,7 @@ TEST_F(AppearanceTest, EachIndexHoldsItsModelAndItsEffects)
         {AppearanceMgr::kStaticSpace, 7, 3, true, "NormalMapping.fxo"},
         {AppearanceMgr::kStaticSpace, 15, 2, true, "NormalMapping.fxo"},
         {AppearanceMgr::kStaticSpace, 47, 2, true, "TextureSurfaceDiffuseSpecular.fxo"},
-        {AppearanceMgr::kStaticSpace, 55, 3, false, "VillageSurfaceLOD1.fxo"},
+        {AppearanceMgr::kStaticSpace, 55, 2, false, "VillageSurfaceLOD1.fxo"},
         {AppearanceMgr::kStaticSpace, 58, 2, false, "LakeAmbient.fxo"},
         {AppearanceMgr::kStaticSpace, 75, 2, true, "MaterialSurfaceDiffuseSpecular.fxo"},
         {AppearanceMgr::kStaticSpace, 76, 0, false, nullptr},

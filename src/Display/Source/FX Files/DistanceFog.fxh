@@ -17,7 +17,6 @@ fragment FogPS : ps_2_0
     in float vDepth;
     void main()
     {
-        float amount = clamp((vDepth - gs_fogStart) / max(gs_fogEnd - gs_fogStart, 0.001), 0.0, 1.0);
-        glimra_Color = vec4(gs_fogColor.rgb, clamp(amount * gs_fogDensity, 0.0, 1.0));
+        glimra_Color = vec4(gs_fogColor.rgb, FogAmount(vDepth));
     }
 }

@@ -25,6 +25,19 @@ shared float materialPower = 1.0;
 shared float2 gs_screenEdge = {1, 1};
 shared float2 gs_halfAPixel = {0, 0};
 shared float gs_time = 0.0;
+shared float gs_fogShown = 1.0; // 0 while the fog is turned off
+
+code DistanceFogAmount
+{
+    // How much of the fog's colour lies over a surface this deep in the view.
+    float FogAmount(float depth)
+    {
+        float amount = clamp((depth - gs_fogStart) / max(gs_fogEnd - gs_fogStart, 0.001), 0.0, 1.0);
+        return clamp(amount * gs_fogDensity, 0.0, 1.0);
+    }
+    // The same for a pass outside the fog class that draws the fog itself: none while it is off.
+    float FogShown(float depth) { return FogAmount(depth) * gs_fogShown; }
+}
 
 code ScreenQuad
 {

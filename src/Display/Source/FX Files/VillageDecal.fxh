@@ -21,9 +21,11 @@ vertex VillageDecalVS
     out vec3 vTangent;
     out vec4 vColour;
     out vec2 vUv;
+    out float vDepth;
     void main()
     {
         gl_Position = mul(vec4(position.xyz, 1.0), worldViewProjection);
+        vDepth = mul(vec4(position.xyz, 1.0), worldView).z;
         vNormal = normal;
         vTangent = tangent;
         vColour = colour;
