@@ -655,6 +655,13 @@ public:
         game_->Render(0.0f);
     }
 
+    // Logic steps with nothing drawn: game time passes for what lives longer than a turn.
+    void Advance(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += 1.0f / 30.0f)
+            game_->Update(1.0f / 30.0f);
+    }
+
 private:
     bool MoveViewedOutdoors()
     {
@@ -725,7 +732,11 @@ void BM_FrameVillage(benchmark::State& state)
         return;
     }
     // A whole turn first: the programs are built on first use, and every view's draws have
-    // been seen once, so what follows is the steady frame.
+    // been seen once. Then past a footprint's ten seconds, so new prints reuse faded ones as
+    // they do in a steady game rather than each taking a block of its own.
+    for (int i = 0; i < kCircleFrames; ++i)
+        run.Frame();
+    run.Advance(12.0f);
     for (int i = 0; i < kCircleFrames; ++i)
         run.Frame();
     glFinish();
