@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -68,7 +69,7 @@ public:
                                   [](const Answer& state) { return state.at("menu") == "0"; }))
             return false;
         std::string line = std::string(1, '"');
-        line.append(kPlayerName).append("\" initiated \"").append(action).append(1, '"');
+        line.append(actor_).append("\" initiated \"").append(action).append(1, '"');
         if (!player_.WaitForState(
                 "the initiation of " + action,
                 [&](const Answer&)
@@ -111,6 +112,8 @@ public:
     bool Close() { return player_.CloseMenu(); }
 
     const std::set<std::string>& Started() const { return started_; }
+    // Whose initiation lines the actions look for: the villager the player controls.
+    void SetActor(const std::string& name) { actor_ = name; }
 
     // Villagers walk on while the player comes up to them.
     static bool Walks(const std::string& selector)
@@ -122,10 +125,12 @@ private:
     GameRun& run_;
     Player player_;
     std::set<std::string> started_;
+    std::string actor_ = kPlayerName;
     // The menus kept as pictures, by the action clicked in them.
     const std::map<std::string, std::string> shots_ = {
         {"Sit", "menu-self"},           {"Eat", "menu-self-food"},       {"Burn Wood", "menu-fireplace"},
-        {"Gather Wood", "menu-forest"}, {"Give Item", "menu-neighbour"}, {"Sleep On", "menu-bed"}};
+        {"Gather Wood", "menu-forest"}, {"Give Item", "menu-neighbour"}, {"Sleep On", "menu-bed"},
+        {"Gossip", "menu-gossip"}};
 };
 
 const auto Hands = [](const char* held) { return [=](const Answer& s) { return s.at("hands") == held; }; };
@@ -166,7 +171,8 @@ double ChangedIn(const test::Picture& a, const test::Picture& b, float x0, float
 double MeanDifferenceIn(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1,
                         float y1)
 {
-    return OverRectangle(a, b, x0, y0, x1, y1, [](auto difference) { return static_cast<double>(difference); });
+    return OverRectangle(a, b, x0, y0, x1, y1,
+                         [](auto difference) { return static_cast<double>(difference); });
 }
 
 // The same over the view, right of the heads-up panel.
@@ -291,66 +297,201 @@ TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhat
     EXPECT_TRUE(run.Wait()) << run.LastSeen();
 }
 
-// The villager's own gestures towards a neighbour met outdoors. Not run yet: the village lives on
-// at its own pace meanwhile, and a neighbour who picks something up, goes home or falls asleep
-// between the lit button and the player's arrival refuses the action, so the run is not yet the
-// same every time.
-TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourIsStartedByTheMouse)
+// A villager met outdoors, by its slot, as the game reports it.
+struct Neighbour
+{
+    std::string selector; // "villager:<slot>"
+    std::string name;
+    double x = 0.0, y = 0.0;
+};
+
+// The first villager outdoors, awake, idle and not yet taken that the check
+// accepts, held where it stands; the village lives on meanwhile, so a villager that set off
+// between the look and the hold is let go again.
+bool HoldOneOutdoors(Player& player, const std::set<std::string>& taken,
+                     const std::function<bool(const Answer&)>& accept, Neighbour* found)
+{
+    return player.WaitForState(
+        "a villager outdoors to hold",
+        [&](const Answer& me)
+        {
+            for (int slot = 0; slot < 8; ++slot)
+            {
+                const std::string selector = "villager:" + std::to_string(slot);
+                Answer state, where;
+                const auto ready = [&]
+                {
+                    return player.Ask("Test_State " + selector, &state) && state["game"] == "1" &&
+                           state["place"] == "outdoors" && state["state"] != "2" && state["perform"] == "23";
+                };
+                if (taken.count(selector) != 0 || !ready() || state["slot"] == me.at("slot") ||
+                    !accept(state))
+                    continue;
+                player.Send("console Test_Hold " + selector + " 1");
+                if (!ready() || !player.Ask("Test_ScreenPos " + selector, &where) || where["found"] != "1")
+                {
+                    player.Send("console Test_Hold " + selector + " 0");
+                    continue;
+                }
+                *found = {selector, where["name"], Number(state, "x"), Number(state, "y")};
+                return true;
+            }
+            return false;
+        });
+}
+
+// The neighbour's feelings for the player, once the game has them.
+double Likes(Player& player, const Neighbour& neighbour)
+{
+    Answer state;
+    return player.Ask("Test_State " + neighbour.selector, &state) ? Number(state, "likes") : -1.0;
+}
+
+// The gestures towards a neighbour held outdoors, and Gossip. Before each gesture the
+// neighbour's opinion of the player is set where the gesture pleases it (the near side of its
+// bell) or, for the rude ones, anywhere: its feelings then rise or fall as the gesture says.
+// Gossip needs news of two others: the player's villager is held beside the neighbour while the
+// player takes a second villager over and shoves the neighbour, then comes back and tells a
+// third, who saw nothing.
+TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
     GameRun run(kScript);
     run.UseOffscreenBackEnds();
     ActionGame game(run);
     Player& player = game.player();
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
+    Answer me;
+    ASSERT_TRUE(player.WaitForState(
+        "the new game", [](const Answer& s) { return s.at("game") == "1"; }, &me))
         << player.Why();
+    const std::string self = "villager:" + me["slot"];
+    const std::string male = me["male"];
+    // Fed and watered at home first, the player's villager looks its best: the kisses want an
+    // opinion of it that plain looks do not reach.
+    for (const auto& [selector, action, held] : {std::tuple{"shelf:Wood", "Pick Up", "Wood"},
+                                                 {"fireplace", "Burn Wood", "-"},
+                                                 {"shelf:Fish", "Pick Up", "Fish"},
+                                                 {"fireplace", "Cook Fish", "Food"},
+                                                 {"player", "Eat", "-"},
+                                                 {"shelf:Snow", "Pick Up", "Snow"},
+                                                 {"fireplace", "Melt Snow", "Water"},
+                                                 {"player", "Drink", "-"}})
+        ASSERT_TRUE(game.Do(selector, action, Hands(held))) << player.Why();
     ASSERT_TRUE(game.Do(
         "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
         << player.Why();
     ASSERT_TRUE(game.Walk("forest")) << player.Why();
     ASSERT_TRUE(game.Do("forest", "Gather Wood", Back("Wood"))) << player.Why();
 
-    // A neighbour met outdoors: the one of the other gender if it is out, else whoever is. Its
-    // feelings are set so that every gesture, the kisses too, is one it may take.
-    std::string neighbour, name;
-    ASSERT_TRUE(player.WaitForState("a neighbour outdoors",
-                                    [&](const Answer&)
-                                    {
-                                        for (int slot = -1; slot < 8; ++slot)
-                                        {
-                                            Answer where;
-                                            const std::string selector =
-                                                slot < 0 ? "neighbour" : "villager:" + std::to_string(slot);
-                                            if (player.Ask("Test_ScreenPos " + selector, &where) &&
-                                                where["found"] == "1" && where["distance"] != "0.00")
-                                            {
-                                                neighbour = selector, name = where["name"];
-                                                return true;
-                                            }
-                                        }
-                                        return false;
-                                    }))
+    // The neighbour is of the other gender, so that every gesture is offered, and its hands are
+    // free for the gift; the shover is
+    // anyone; the listener stands well away from where the shove will be.
+    std::set<std::string> taken;
+    Neighbour neighbour, shover, listener;
+    ASSERT_TRUE(HoldOneOutdoors(
+        player, taken, [&](const Answer& s) { return s.at("male") != male && s.at("hands") == "-"; },
+        &neighbour))
         << player.Why();
-    player.Send("console Obj_SetAttraction " + name + " " + kPlayerName + " 1 1");
-    ASSERT_TRUE(game.Walk(neighbour)) << player.Why();
-    ASSERT_TRUE(game.Do(neighbour, "Give Item", Hands("-"))) << player.Why();
-    // News is what one has seen pass between two others: a player who has seen nothing has
-    // nothing to tell, and the button says so.
-    ASSERT_TRUE(player.OpenMenuOf(neighbour, true)) << player.Why();
+    taken.insert(neighbour.selector);
+    ASSERT_TRUE(HoldOneOutdoors(
+        player, taken, [](const Answer&) { return true; }, &shover))
+        << player.Why();
+    taken.insert(shover.selector);
+    ASSERT_TRUE(HoldOneOutdoors(
+        player, taken,
+        [&](const Answer& s)
+        { return std::hypot(Number(s, "x") - neighbour.x, Number(s, "y") - neighbour.y) > 8.0; },
+        &listener))
+        << player.Why();
+
+    ASSERT_TRUE(game.Walk(neighbour.selector)) << player.Why();
+    // A player who has seen nothing pass between two others has nothing to tell, and the
+    // button says so (one who happened to see something may tell it).
+    ASSERT_TRUE(player.OpenMenuOf(neighbour.selector, true)) << player.Why();
     Answer gossip;
     ASSERT_TRUE(player.Ask("Test_WidgetPos Gossip", &gossip)) << player.Why();
     ASSERT_TRUE(player.CloseMenu()) << player.Why();
-    if (gossip["state"] != "0")
-        ASSERT_TRUE(game.Do(neighbour, "Gossip")) << player.Why();
-    else
-        ASSERT_TRUE(game.GreyWithReason(neighbour, "Gossip", "You don't have anything to tell that person."))
-            << player.Why();
-    for (const char* action :
-         {"Insult", "Shove", "Wave", "Compliment", "Flirt", "Blow Kiss", "Hug", "Kiss", "Vondri Kiss"})
+    if (gossip["state"] == "0")
     {
-        ASSERT_TRUE(game.Walk(neighbour)) << action << ": " << player.Why();
-        ASSERT_TRUE(game.Do(neighbour, action)) << player.Why();
+        ASSERT_TRUE(
+            game.GreyWithReason(neighbour.selector, "Gossip", "You don't have anything to tell that person."))
+            << player.Why();
     }
+
+    // Each gesture pleases a neighbour whose opinion of the player lies on the rising side of
+    // the gesture's bell, from `low` to `peak`; the rude ones displease at any opinion. The most
+    // demanding go first, while the meal still shows.
+    struct Gesture
+    {
+        const char* action;
+        double low, peak;
+        int change; // of the neighbour's feelings
+    };
+    const Gesture gestures[] = {{"Vondri Kiss", 0.9, 0.95, 1}, {"Kiss", 0.8, 0.875, 1},
+                                {"Blow Kiss", 0.7, 0.775, 1},  {"Hug", 0.6, 0.675, 1},
+                                {"Flirt", 0.5, 0.575, 1},      {"Give Item", 0.4, 0.65, 1},
+                                {"Wave", 0.25, 0.55, 1},       {"Compliment", 0.4, 0.6, 1},
+                                {"Insult", 0.4, 0.6, -1},      {"Shove", 0.4, 0.6, -1}};
+    for (const Gesture& gesture : gestures)
+    {
+        // Of the other gender, the opinion is the mean of the looks, which the neighbour sees
+        // for itself, and the feelings, which are set.
+        Answer them;
+        ASSERT_TRUE(player.Ask("Test_State " + neighbour.selector, &them)) << player.Why();
+        const double looks = Number(them, "looks");
+        const double opinion =
+            std::min(gesture.low + 0.6 * (gesture.peak - gesture.low), (looks + 1.0) / 2.0 - 0.002);
+        ASSERT_GT(opinion, gesture.low + 0.001)
+            << gesture.action << ": with looks of " << looks << " no feelings please the neighbour";
+        const double feelings = std::max(0.0, 2.0 * opinion - looks);
+        player.Send("console Obj_SetAttraction " + neighbour.name + " " + kPlayerName + " " +
+                    std::to_string(looks) + " " + std::to_string(feelings));
+        const double before = Likes(player, neighbour);
+        ASSERT_NEAR(before, feelings, 1e-3) << gesture.action;
+        ASSERT_TRUE(game.Walk(neighbour.selector)) << gesture.action << ": " << player.Why();
+        ASSERT_TRUE(game.Do(
+            neighbour.selector, gesture.action,
+            [&](const Answer&) { return (Likes(player, neighbour) - before) * gesture.change > 1e-3; },
+            std::string("the neighbour's feelings to ") + (gesture.change > 0 ? "rise" : "fall")))
+            << "looks " << looks << ", feelings " << feelings << ": " << player.Why();
+        if (std::string(gesture.action) == "Give Item")
+        {
+            ASSERT_TRUE(player.Ask("Test_State " + neighbour.selector, &them)) << player.Why();
+            EXPECT_EQ(them["hands"], "Wood");
+            ASSERT_TRUE(player.WaitForState("empty hands", Hands("-"))) << player.Why();
+        }
+    }
+
+    // The player's villager stays beside the neighbour while the player shoves it as another.
+    Answer seen;
+    ASSERT_TRUE(player.Ask("Test_State " + self, &seen)) << player.Why();
+    const double news = Number(seen, "news");
+    player.Send("console Test_Hold " + self + " 1");
+    player.Send("console Obj_SetHumanVondri " + shover.name);
+    player.Send("console Obj_SetViewVondri " + shover.name);
+    game.SetActor(shover.name);
+    ASSERT_TRUE(game.Walk(neighbour.selector)) << player.Why();
+    ASSERT_TRUE(game.Do(
+        neighbour.selector, "Shove",
+        [&](const Answer&) { return player.Ask("Test_State " + self, &seen) && Number(seen, "news") > news; },
+        "the shove to be seen"))
+        << player.Why();
+    player.Send("console Obj_SetHumanVondri " + std::string(kPlayerName));
+    player.Send("console Obj_SetViewVondri " + std::string(kPlayerName));
+    player.Send("console Test_Hold " + self + " 0");
+    game.SetActor(kPlayerName);
+
+    // Told, the listener carries the news too.
+    Answer heard;
+    ASSERT_TRUE(player.Ask("Test_State " + listener.selector, &heard)) << player.Why();
+    const double known = Number(heard, "news");
+    ASSERT_TRUE(game.Walk(listener.selector)) << player.Why();
+    ASSERT_TRUE(game.Do(
+        listener.selector, "Gossip",
+        [&](const Answer&)
+        { return player.Ask("Test_State " + listener.selector, &heard) && Number(heard, "news") > known; },
+        "the listener to hear the news"))
+        << player.Why();
 
     player.Send("console App_Quit");
     EXPECT_TRUE(run.Wait()) << run.LastSeen();
