@@ -81,7 +81,11 @@ public:
                 }))
             return false;
         started_.insert(action);
-        return done == nullptr || player_.WaitForState(what.empty() ? action + " to be done" : what, done);
+        if (done != nullptr && !player_.WaitForState(what.empty() ? action + " to be done" : what, done))
+            return false;
+        if (scenes_.count(action) != 0 && player_.WaitSteps(12))
+            Shot(run_, player_, scenes_.at(action));
+        return true;
     }
 
     bool Walk(const std::string& selector) { return player_.WalkToward(selector); }
@@ -131,6 +135,9 @@ private:
         {"Sit", "menu-self"},           {"Eat", "menu-self-food"},       {"Burn Wood", "menu-fireplace"},
         {"Gather Wood", "menu-forest"}, {"Give Item", "menu-neighbour"}, {"Sleep On", "menu-bed"},
         {"Gossip", "menu-gossip"}};
+    // The actions under way kept as pictures, a moment after they began.
+    const std::map<std::string, std::string> scenes_ = {
+        {"Blow Kiss", "blow-kiss"}, {"Hug", "hug"}, {"Gossip", "gossip"}};
 };
 
 const auto Hands = [](const char* held) { return [=](const Answer& s) { return s.at("hands") == held; }; };
@@ -340,19 +347,95 @@ bool HoldOneOutdoors(Player& player, const std::set<std::string>& taken,
         });
 }
 
-// The neighbour's feelings for the player, once the game has them.
+// Walks the player's villager by a left click onto bare ground just beside the other one, close
+// enough to touch: an approach of its own would aim at the other's middle and could end against
+// whoever stands there.
+bool StepBeside(Player& player, const std::string& selector)
+{
+    Answer them, me;
+    if (!player.Ask("Test_ScreenPos " + selector, &them) || !player.Ask("Test_ScreenPos player", &me))
+        return false;
+    const double x = Number(them, "x"), y = Number(them, "y");
+    // Screen units to the world's, from how far apart the two are on both.
+    const double apart = std::hypot(x - Number(me, "x"), y - Number(me, "y"));
+    const double offset = apart > 1e-3 ? 0.6 * apart / std::max(Number(them, "distance"), 0.1) : 0.02;
+    // The nearest bare ground first: the other's own box takes the clicks close around it.
+    for (const double scale : {1.5, 2.5})
+        for (const auto& [dx, dy] : {std::pair{1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.7, 0.7}, {-0.7, 0.7}})
+        {
+            Answer pick;
+            const double px = x + dx * scale * offset, py = y + dy * scale * offset;
+            if (!player.Ask("Test_Pick " + std::to_string(px) + " " + std::to_string(py), &pick))
+                return false;
+            if (pick["name"] != "-" || pick["widget"] != "-")
+                continue;
+            player.Click(static_cast<float>(px), static_cast<float>(py));
+            return player.WaitForState("the step beside the " + selector,
+                                       [&](const Answer& s)
+                                       {
+                                           Answer now;
+                                           return s.at("perform") == "23" &&
+                                                  player.Ask("Test_ScreenPos " + selector, &now) &&
+                                                  Number(now, "distance", 9.0) < 2.0;
+                                       });
+        }
+    return player.Fail("no bare ground beside the " + selector);
+}
+
+// The neighbour's feelings for the villager the player controls, once the game has them.
 double Likes(Player& player, const Neighbour& neighbour)
 {
     Answer state;
     return player.Ask("Test_State " + neighbour.selector, &state) ? Number(state, "likes") : -1.0;
 }
 
-// The gestures towards a neighbour held outdoors, and Gossip. Before each gesture the
-// neighbour's opinion of the player is set where the gesture pleases it (the near side of its
-// bell) or, for the rude ones, anywhere: its feelings then rise or fall as the gesture says.
-// Gossip needs news of two others: the player's villager is held beside the neighbour while the
-// player takes a second villager over and shoves the neighbour, then comes back and tells a
-// third, who saw nothing.
+// A gesture pleases a neighbour whose opinion of the actor lies on the rising side of the
+// gesture's bell, from `low` to `peak`; a rude one displeases at any opinion.
+struct Gesture
+{
+    const char* action;
+    double low, peak;
+    bool rude;
+};
+
+// Sets the neighbour's opinion of the actor where the gesture pleases it (or, for a rude one,
+// anywhere), starts the gesture by the mouse and sees the neighbour's feelings rise (or fall).
+void Make(ActionGame& game, const Neighbour& neighbour, const std::string& actor, const Gesture& gesture)
+{
+    Player& player = game.player();
+    // Of the other gender, the opinion is the mean of the looks, which the neighbour sees for
+    // itself, and the feelings, which are set.
+    Answer them;
+    ASSERT_TRUE(player.Ask("Test_State " + neighbour.selector, &them)) << player.Why();
+    const double looks = Number(them, "looks");
+    double feelings = 0.5;
+    if (!gesture.rude)
+    {
+        const double opinion =
+            std::min(gesture.low + 0.6 * (gesture.peak - gesture.low), (looks + 1.0) / 2.0 - 0.002);
+        ASSERT_GT(opinion, gesture.low + 0.001)
+            << gesture.action << ": with looks of " << looks << " no feelings please the neighbour";
+        feelings = std::max(0.0, 2.0 * opinion - looks);
+    }
+    player.Send("console Obj_SetAttraction " + neighbour.name + " " + actor + " " + std::to_string(looks) +
+                " " + std::to_string(feelings));
+    const double before = Likes(player, neighbour);
+    ASSERT_NEAR(before, feelings, 1e-3) << gesture.action;
+    const int change = gesture.rude ? -1 : 1;
+    ASSERT_TRUE(game.Walk(neighbour.selector)) << gesture.action << ": " << player.Why();
+    ASSERT_TRUE(game.Do(
+        neighbour.selector, gesture.action,
+        [&](const Answer&) { return (Likes(player, neighbour) - before) * change > 1e-3; },
+        std::string("the neighbour's feelings to ") + (gesture.rude ? "fall" : "rise")))
+        << "looks " << looks << ", feelings " << feelings << ": " << player.Why();
+}
+
+// The gestures towards a neighbour held outdoors, and Gossip. Gossip needs news of two others:
+// the player's villager is held beside the neighbour while the player takes a second villager
+// over, who insults the neighbour before its eyes; then the player comes back and tells a
+// third, who saw nothing. The rude gestures fall to the second villager because the player's
+// own has spent its strength on the rest by then (one that runs out collapses where it
+// stands); it shoves the player's villager.
 TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
     GameRun run(kScript);
@@ -366,35 +449,35 @@ TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMo
         << player.Why();
     const std::string self = "villager:" + me["slot"];
     const std::string male = me["male"];
-    // Fed and watered at home first, the player's villager looks its best: the kisses want an
-    // opinion of it that plain looks do not reach.
+    // Fed at home first, the player's villager looks its best: the kisses want an opinion of it
+    // that plain looks do not reach. The water goes out as the gift.
     for (const auto& [selector, action, held] : {std::tuple{"shelf:Wood", "Pick Up", "Wood"},
                                                  {"fireplace", "Burn Wood", "-"},
                                                  {"shelf:Fish", "Pick Up", "Fish"},
                                                  {"fireplace", "Cook Fish", "Food"},
                                                  {"player", "Eat", "-"},
                                                  {"shelf:Snow", "Pick Up", "Snow"},
-                                                 {"fireplace", "Melt Snow", "Water"},
-                                                 {"player", "Drink", "-"}})
+                                                 {"fireplace", "Melt Snow", "Water"}})
         ASSERT_TRUE(game.Do(selector, action, Hands(held))) << player.Why();
     ASSERT_TRUE(game.Do(
         "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
         << player.Why();
-    ASSERT_TRUE(game.Walk("forest")) << player.Why();
-    ASSERT_TRUE(game.Do("forest", "Gather Wood", Back("Wood"))) << player.Why();
 
-    // The neighbour is of the other gender, so that every gesture is offered, and its hands are
-    // free for the gift; the shover is
-    // anyone; the listener stands well away from where the shove will be.
+    // The neighbour is of the other gender, so that every gesture is offered, with its hands
+    // free for the gift and the strength to take an insult and a shove awake; the second
+    // villager has the strength to give them; the listener stands well away from them.
+    const auto strong = [](const Answer& s, double body, double mind)
+    { return Number(s, "body") > body && Number(s, "mind") > mind; };
     std::set<std::string> taken;
     Neighbour neighbour, shover, listener;
     ASSERT_TRUE(HoldOneOutdoors(
-        player, taken, [&](const Answer& s) { return s.at("male") != male && s.at("hands") == "-"; },
+        player, taken,
+        [&](const Answer& s) { return s.at("male") != male && s.at("hands") == "-" && strong(s, 0.7, 0.8); },
         &neighbour))
         << player.Why();
     taken.insert(neighbour.selector);
     ASSERT_TRUE(HoldOneOutdoors(
-        player, taken, [](const Answer&) { return true; }, &shover))
+        player, taken, [&](const Answer& s) { return strong(s, 0.5, 0.5); }, &shover))
         << player.Why();
     taken.insert(shover.selector);
     ASSERT_TRUE(HoldOneOutdoors(
@@ -418,51 +501,30 @@ TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMo
             << player.Why();
     }
 
-    // Each gesture pleases a neighbour whose opinion of the player lies on the rising side of
-    // the gesture's bell, from `low` to `peak`; the rude ones displease at any opinion. The most
-    // demanding go first, while the meal still shows.
-    struct Gesture
+    // The gift first, then the most demanding while the meal still shows.
+    for (const Gesture& gesture : {Gesture{"Give Item", 0.4, 0.65, false},
+                                   {"Vondri Kiss", 0.9, 0.95, false},
+                                   {"Kiss", 0.8, 0.875, false},
+                                   {"Blow Kiss", 0.7, 0.775, false},
+                                   {"Hug", 0.6, 0.675, false},
+                                   {"Flirt", 0.5, 0.575, false},
+                                   {"Wave", 0.25, 0.55, false},
+                                   {"Compliment", 0.4, 0.6, false}})
     {
-        const char* action;
-        double low, peak;
-        int change; // of the neighbour's feelings
-    };
-    const Gesture gestures[] = {{"Vondri Kiss", 0.9, 0.95, 1}, {"Kiss", 0.8, 0.875, 1},
-                                {"Blow Kiss", 0.7, 0.775, 1},  {"Hug", 0.6, 0.675, 1},
-                                {"Flirt", 0.5, 0.575, 1},      {"Give Item", 0.4, 0.65, 1},
-                                {"Wave", 0.25, 0.55, 1},       {"Compliment", 0.4, 0.6, 1},
-                                {"Insult", 0.4, 0.6, -1},      {"Shove", 0.4, 0.6, -1}};
-    for (const Gesture& gesture : gestures)
-    {
-        // Of the other gender, the opinion is the mean of the looks, which the neighbour sees
-        // for itself, and the feelings, which are set.
-        Answer them;
-        ASSERT_TRUE(player.Ask("Test_State " + neighbour.selector, &them)) << player.Why();
-        const double looks = Number(them, "looks");
-        const double opinion =
-            std::min(gesture.low + 0.6 * (gesture.peak - gesture.low), (looks + 1.0) / 2.0 - 0.002);
-        ASSERT_GT(opinion, gesture.low + 0.001)
-            << gesture.action << ": with looks of " << looks << " no feelings please the neighbour";
-        const double feelings = std::max(0.0, 2.0 * opinion - looks);
-        player.Send("console Obj_SetAttraction " + neighbour.name + " " + kPlayerName + " " +
-                    std::to_string(looks) + " " + std::to_string(feelings));
-        const double before = Likes(player, neighbour);
-        ASSERT_NEAR(before, feelings, 1e-3) << gesture.action;
-        ASSERT_TRUE(game.Walk(neighbour.selector)) << gesture.action << ": " << player.Why();
-        ASSERT_TRUE(game.Do(
-            neighbour.selector, gesture.action,
-            [&](const Answer&) { return (Likes(player, neighbour) - before) * gesture.change > 1e-3; },
-            std::string("the neighbour's feelings to ") + (gesture.change > 0 ? "rise" : "fall")))
-            << "looks " << looks << ", feelings " << feelings << ": " << player.Why();
+        Make(game, neighbour, kPlayerName, gesture);
+        if (HasFatalFailure())
+            return;
         if (std::string(gesture.action) == "Give Item")
         {
+            Answer them;
             ASSERT_TRUE(player.Ask("Test_State " + neighbour.selector, &them)) << player.Why();
-            EXPECT_EQ(them["hands"], "Wood");
+            EXPECT_EQ(them["hands"], "Water");
             ASSERT_TRUE(player.WaitForState("empty hands", Hands("-"))) << player.Why();
         }
     }
 
-    // The player's villager stays beside the neighbour while the player shoves it as another.
+    // The player's villager stays beside the neighbour while the player, as the other, steps up
+    // beside it, insults the neighbour before its eyes and then shoves it.
     Answer seen;
     ASSERT_TRUE(player.Ask("Test_State " + self, &seen)) << player.Why();
     const double news = Number(seen, "news");
@@ -470,12 +532,21 @@ TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMo
     player.Send("console Obj_SetHumanVondri " + shover.name);
     player.Send("console Obj_SetViewVondri " + shover.name);
     game.SetActor(shover.name);
-    ASSERT_TRUE(game.Walk(neighbour.selector)) << player.Why();
-    ASSERT_TRUE(game.Do(
-        neighbour.selector, "Shove",
-        [&](const Answer&) { return player.Ask("Test_State " + self, &seen) && Number(seen, "news") > news; },
-        "the shove to be seen"))
+    const Neighbour own{self, kPlayerName};
+    // The camera moves over to the other villager first.
+    ASSERT_TRUE(player.WaitSteps(60)) << player.Why();
+    ASSERT_TRUE(game.Walk(self)) << player.Why();
+    ASSERT_TRUE(StepBeside(player, self)) << player.Why();
+    Make(game, neighbour, shover.name, {"Insult", 0.0, 0.0, true});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(player.WaitForState(
+        "the insult to be seen", [&](const Answer&)
+        { return player.Ask("Test_State " + self, &seen) && Number(seen, "news") > news; }))
         << player.Why();
+    Make(game, own, shover.name, {"Shove", 0.0, 0.0, true});
+    if (HasFatalFailure())
+        return;
     player.Send("console Obj_SetHumanVondri " + std::string(kPlayerName));
     player.Send("console Obj_SetViewVondri " + std::string(kPlayerName));
     player.Send("console Test_Hold " + self + " 0");
