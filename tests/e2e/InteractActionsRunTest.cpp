@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -68,7 +69,7 @@ public:
                                   [](const Answer& state) { return state.at("menu") == "0"; }))
             return false;
         std::string line = std::string(1, '"');
-        line.append(kPlayerName).append("\" initiated \"").append(action).append(1, '"');
+        line.append(actor_).append("\" initiated \"").append(action).append(1, '"');
         if (!player_.WaitForState(
                 "the initiation of " + action,
                 [&](const Answer&)
@@ -80,7 +81,11 @@ public:
                 }))
             return false;
         started_.insert(action);
-        return done == nullptr || player_.WaitForState(what.empty() ? action + " to be done" : what, done);
+        if (done != nullptr && !player_.WaitForState(what.empty() ? action + " to be done" : what, done))
+            return false;
+        if (scenes_.count(action) != 0 && player_.WaitSteps(12))
+            Shot(run_, player_, scenes_.at(action));
+        return true;
     }
 
     bool Walk(const std::string& selector) { return player_.WalkToward(selector); }
@@ -111,6 +116,8 @@ public:
     bool Close() { return player_.CloseMenu(); }
 
     const std::set<std::string>& Started() const { return started_; }
+    // Whose initiation lines the actions look for: the villager the player controls.
+    void SetActor(const std::string& name) { actor_ = name; }
 
     // Villagers walk on while the player comes up to them.
     static bool Walks(const std::string& selector)
@@ -122,10 +129,15 @@ private:
     GameRun& run_;
     Player player_;
     std::set<std::string> started_;
+    std::string actor_ = kPlayerName;
     // The menus kept as pictures, by the action clicked in them.
     const std::map<std::string, std::string> shots_ = {
         {"Sit", "menu-self"},           {"Eat", "menu-self-food"},       {"Burn Wood", "menu-fireplace"},
-        {"Gather Wood", "menu-forest"}, {"Give Item", "menu-neighbour"}, {"Sleep On", "menu-bed"}};
+        {"Gather Wood", "menu-forest"}, {"Give Item", "menu-neighbour"}, {"Sleep On", "menu-bed"},
+        {"Gossip", "menu-gossip"}};
+    // The actions under way kept as pictures, a moment after they began.
+    const std::map<std::string, std::string> scenes_ = {
+        {"Blow Kiss", "blow-kiss"}, {"Hug", "hug"}, {"Gossip", "gossip"}};
 };
 
 const auto Hands = [](const char* held) { return [=](const Answer& s) { return s.at("hands") == held; }; };
@@ -166,7 +178,8 @@ double ChangedIn(const test::Picture& a, const test::Picture& b, float x0, float
 double MeanDifferenceIn(const test::Picture& a, const test::Picture& b, float x0, float y0, float x1,
                         float y1)
 {
-    return OverRectangle(a, b, x0, y0, x1, y1, [](auto difference) { return static_cast<double>(difference); });
+    return OverRectangle(a, b, x0, y0, x1, y1,
+                         [](auto difference) { return static_cast<double>(difference); });
 }
 
 // The same over the view, right of the heads-up panel.
@@ -291,66 +304,265 @@ TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhat
     EXPECT_TRUE(run.Wait()) << run.LastSeen();
 }
 
-// The villager's own gestures towards a neighbour met outdoors. Not run yet: the village lives on
-// at its own pace meanwhile, and a neighbour who picks something up, goes home or falls asleep
-// between the lit button and the player's arrival refuses the action, so the run is not yet the
-// same every time.
-TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourIsStartedByTheMouse)
+// A villager met outdoors, by its slot, as the game reports it.
+struct Neighbour
+{
+    std::string selector; // "villager:<slot>"
+    std::string name;
+    double x = 0.0, y = 0.0;
+};
+
+// The first villager outdoors, awake, idle and not yet taken that the check
+// accepts, held where it stands; the village lives on meanwhile, so a villager that set off
+// between the look and the hold is let go again.
+bool HoldOneOutdoors(Player& player, const std::set<std::string>& taken,
+                     const std::function<bool(const Answer&)>& accept, Neighbour* found)
+{
+    return player.WaitForState(
+        "a villager outdoors to hold",
+        [&](const Answer& me)
+        {
+            for (int slot = 0; slot < 8; ++slot)
+            {
+                const std::string selector = "villager:" + std::to_string(slot);
+                Answer state, where;
+                const auto ready = [&]
+                {
+                    return player.Ask("Test_State " + selector, &state) && state["game"] == "1" &&
+                           state["place"] == "outdoors" && state["state"] != "2" && state["perform"] == "23";
+                };
+                if (taken.count(selector) != 0 || !ready() || state["slot"] == me.at("slot") ||
+                    !accept(state))
+                    continue;
+                player.Send("console Test_Hold " + selector + " 1");
+                if (!ready() || !player.Ask("Test_ScreenPos " + selector, &where) || where["found"] != "1")
+                {
+                    player.Send("console Test_Hold " + selector + " 0");
+                    continue;
+                }
+                *found = {selector, where["name"], Number(state, "x"), Number(state, "y")};
+                return true;
+            }
+            return false;
+        });
+}
+
+// Walks the player's villager by a left click onto bare ground just beside the other one, close
+// enough to touch: an approach of its own would aim at the other's middle and could end against
+// whoever stands there.
+bool StepBeside(Player& player, const std::string& selector)
+{
+    Answer them, me;
+    if (!player.Ask("Test_ScreenPos " + selector, &them) || !player.Ask("Test_ScreenPos player", &me))
+        return false;
+    const double x = Number(them, "x"), y = Number(them, "y");
+    // Screen units to the world's, from how far apart the two are on both.
+    const double apart = std::hypot(x - Number(me, "x"), y - Number(me, "y"));
+    const double offset = apart > 1e-3 ? 0.6 * apart / std::max(Number(them, "distance"), 0.1) : 0.02;
+    // The nearest bare ground first: the other's own box takes the clicks close around it.
+    for (const double scale : {1.5, 2.5})
+        for (const auto& [dx, dy] : {std::pair{1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.7, 0.7}, {-0.7, 0.7}})
+        {
+            Answer pick;
+            const double px = x + dx * scale * offset, py = y + dy * scale * offset;
+            if (!player.Ask("Test_Pick " + std::to_string(px) + " " + std::to_string(py), &pick))
+                return false;
+            if (pick["name"] != "-" || pick["widget"] != "-")
+                continue;
+            player.Click(static_cast<float>(px), static_cast<float>(py));
+            return player.WaitForState("the step beside the " + selector,
+                                       [&](const Answer& s)
+                                       {
+                                           Answer now;
+                                           return s.at("perform") == "23" &&
+                                                  player.Ask("Test_ScreenPos " + selector, &now) &&
+                                                  Number(now, "distance", 9.0) < 2.0;
+                                       });
+        }
+    return player.Fail("no bare ground beside the " + selector);
+}
+
+// The neighbour's feelings for the villager the player controls, once the game has them.
+double Likes(Player& player, const Neighbour& neighbour)
+{
+    Answer state;
+    return player.Ask("Test_State " + neighbour.selector, &state) ? Number(state, "likes") : -1.0;
+}
+
+// A gesture pleases a neighbour whose opinion of the actor lies on the rising side of the
+// gesture's bell, from `low` to `peak`; a rude one displeases at any opinion.
+struct Gesture
+{
+    const char* action;
+    double low, peak;
+    bool rude;
+};
+
+// Sets the neighbour's opinion of the actor where the gesture pleases it (or, for a rude one,
+// anywhere), starts the gesture by the mouse and sees the neighbour's feelings rise (or fall).
+void Make(ActionGame& game, const Neighbour& neighbour, const std::string& actor, const Gesture& gesture)
+{
+    Player& player = game.player();
+    // Of the other gender, the opinion is the mean of the looks, which the neighbour sees for
+    // itself, and the feelings, which are set.
+    Answer them;
+    ASSERT_TRUE(player.Ask("Test_State " + neighbour.selector, &them)) << player.Why();
+    const double looks = Number(them, "looks");
+    double feelings = 0.5;
+    if (!gesture.rude)
+    {
+        const double opinion =
+            std::min(gesture.low + 0.6 * (gesture.peak - gesture.low), (looks + 1.0) / 2.0 - 0.002);
+        ASSERT_GT(opinion, gesture.low + 0.001)
+            << gesture.action << ": with looks of " << looks << " no feelings please the neighbour";
+        feelings = std::max(0.0, 2.0 * opinion - looks);
+    }
+    player.Send("console Obj_SetAttraction " + neighbour.name + " " + actor + " " + std::to_string(looks) +
+                " " + std::to_string(feelings));
+    const double before = Likes(player, neighbour);
+    ASSERT_NEAR(before, feelings, 1e-3) << gesture.action;
+    const int change = gesture.rude ? -1 : 1;
+    ASSERT_TRUE(game.Walk(neighbour.selector)) << gesture.action << ": " << player.Why();
+    ASSERT_TRUE(game.Do(
+        neighbour.selector, gesture.action,
+        [&](const Answer&) { return (Likes(player, neighbour) - before) * change > 1e-3; },
+        std::string("the neighbour's feelings to ") + (gesture.rude ? "fall" : "rise")))
+        << "looks " << looks << ", feelings " << feelings << ": " << player.Why();
+}
+
+// The gestures towards a neighbour held outdoors, and Gossip. Gossip needs news of two others:
+// the player's villager is held beside the neighbour while the player takes a second villager
+// over, who insults the neighbour before its eyes; then the player comes back and tells a
+// third, who saw nothing. The rude gestures fall to the second villager because the player's
+// own has spent its strength on the rest by then (one that runs out collapses where it
+// stands); it shoves the player's villager.
+TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
     GameRun run(kScript);
     run.UseOffscreenBackEnds();
     ActionGame game(run);
     Player& player = game.player();
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
+    Answer me;
+    ASSERT_TRUE(player.WaitForState(
+        "the new game", [](const Answer& s) { return s.at("game") == "1"; }, &me))
         << player.Why();
+    const std::string self = "villager:" + me["slot"];
+    const std::string male = me["male"];
+    // Fed at home first, the player's villager looks its best: the kisses want an opinion of it
+    // that plain looks do not reach. The water goes out as the gift.
+    for (const auto& [selector, action, held] : {std::tuple{"shelf:Wood", "Pick Up", "Wood"},
+                                                 {"fireplace", "Burn Wood", "-"},
+                                                 {"shelf:Fish", "Pick Up", "Fish"},
+                                                 {"fireplace", "Cook Fish", "Food"},
+                                                 {"player", "Eat", "-"},
+                                                 {"shelf:Snow", "Pick Up", "Snow"},
+                                                 {"fireplace", "Melt Snow", "Water"}})
+        ASSERT_TRUE(game.Do(selector, action, Hands(held))) << player.Why();
     ASSERT_TRUE(game.Do(
         "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
         << player.Why();
-    ASSERT_TRUE(game.Walk("forest")) << player.Why();
-    ASSERT_TRUE(game.Do("forest", "Gather Wood", Back("Wood"))) << player.Why();
 
-    // A neighbour met outdoors: the one of the other gender if it is out, else whoever is. Its
-    // feelings are set so that every gesture, the kisses too, is one it may take.
-    std::string neighbour, name;
-    ASSERT_TRUE(player.WaitForState("a neighbour outdoors",
-                                    [&](const Answer&)
-                                    {
-                                        for (int slot = -1; slot < 8; ++slot)
-                                        {
-                                            Answer where;
-                                            const std::string selector =
-                                                slot < 0 ? "neighbour" : "villager:" + std::to_string(slot);
-                                            if (player.Ask("Test_ScreenPos " + selector, &where) &&
-                                                where["found"] == "1" && where["distance"] != "0.00")
-                                            {
-                                                neighbour = selector, name = where["name"];
-                                                return true;
-                                            }
-                                        }
-                                        return false;
-                                    }))
+    // The neighbour is of the other gender, so that every gesture is offered, with its hands
+    // free for the gift and the strength to take an insult and a shove awake; the second
+    // villager has the strength to give them; the listener stands well away from them.
+    const auto strong = [](const Answer& s, double body, double mind)
+    { return Number(s, "body") > body && Number(s, "mind") > mind; };
+    std::set<std::string> taken;
+    Neighbour neighbour, shover, listener;
+    ASSERT_TRUE(HoldOneOutdoors(
+        player, taken,
+        [&](const Answer& s) { return s.at("male") != male && s.at("hands") == "-" && strong(s, 0.7, 0.8); },
+        &neighbour))
         << player.Why();
-    player.Send("console Obj_SetAttraction " + name + " " + kPlayerName + " 1 1");
-    ASSERT_TRUE(game.Walk(neighbour)) << player.Why();
-    ASSERT_TRUE(game.Do(neighbour, "Give Item", Hands("-"))) << player.Why();
-    // News is what one has seen pass between two others: a player who has seen nothing has
-    // nothing to tell, and the button says so.
-    ASSERT_TRUE(player.OpenMenuOf(neighbour, true)) << player.Why();
+    taken.insert(neighbour.selector);
+    ASSERT_TRUE(HoldOneOutdoors(
+        player, taken, [&](const Answer& s) { return strong(s, 0.5, 0.5); }, &shover))
+        << player.Why();
+    taken.insert(shover.selector);
+    ASSERT_TRUE(HoldOneOutdoors(
+        player, taken,
+        [&](const Answer& s)
+        { return std::hypot(Number(s, "x") - neighbour.x, Number(s, "y") - neighbour.y) > 8.0; },
+        &listener))
+        << player.Why();
+
+    ASSERT_TRUE(game.Walk(neighbour.selector)) << player.Why();
+    // A player who has seen nothing pass between two others has nothing to tell, and the
+    // button says so (one who happened to see something may tell it).
+    ASSERT_TRUE(player.OpenMenuOf(neighbour.selector, true)) << player.Why();
     Answer gossip;
     ASSERT_TRUE(player.Ask("Test_WidgetPos Gossip", &gossip)) << player.Why();
     ASSERT_TRUE(player.CloseMenu()) << player.Why();
-    if (gossip["state"] != "0")
-        ASSERT_TRUE(game.Do(neighbour, "Gossip")) << player.Why();
-    else
-        ASSERT_TRUE(game.GreyWithReason(neighbour, "Gossip", "You don't have anything to tell that person."))
-            << player.Why();
-    for (const char* action :
-         {"Insult", "Shove", "Wave", "Compliment", "Flirt", "Blow Kiss", "Hug", "Kiss", "Vondri Kiss"})
+    if (gossip["state"] == "0")
     {
-        ASSERT_TRUE(game.Walk(neighbour)) << action << ": " << player.Why();
-        ASSERT_TRUE(game.Do(neighbour, action)) << player.Why();
+        ASSERT_TRUE(
+            game.GreyWithReason(neighbour.selector, "Gossip", "You don't have anything to tell that person."))
+            << player.Why();
     }
+
+    // The gift first, then the most demanding while the meal still shows.
+    for (const Gesture& gesture : {Gesture{"Give Item", 0.4, 0.65, false},
+                                   {"Vondri Kiss", 0.9, 0.95, false},
+                                   {"Kiss", 0.8, 0.875, false},
+                                   {"Blow Kiss", 0.7, 0.775, false},
+                                   {"Hug", 0.6, 0.675, false},
+                                   {"Flirt", 0.5, 0.575, false},
+                                   {"Wave", 0.25, 0.55, false},
+                                   {"Compliment", 0.4, 0.6, false}})
+    {
+        Make(game, neighbour, kPlayerName, gesture);
+        if (HasFatalFailure())
+            return;
+        if (std::string(gesture.action) == "Give Item")
+        {
+            Answer them;
+            ASSERT_TRUE(player.Ask("Test_State " + neighbour.selector, &them)) << player.Why();
+            EXPECT_EQ(them["hands"], "Water");
+            ASSERT_TRUE(player.WaitForState("empty hands", Hands("-"))) << player.Why();
+        }
+    }
+
+    // The player's villager stays beside the neighbour while the player, as the other, steps up
+    // beside it, insults the neighbour before its eyes and then shoves it.
+    Answer seen;
+    ASSERT_TRUE(player.Ask("Test_State " + self, &seen)) << player.Why();
+    const double news = Number(seen, "news");
+    player.Send("console Test_Hold " + self + " 1");
+    player.Send("console Obj_SetHumanVondri " + shover.name);
+    player.Send("console Obj_SetViewVondri " + shover.name);
+    game.SetActor(shover.name);
+    const Neighbour own{self, kPlayerName};
+    // The camera moves over to the other villager first.
+    ASSERT_TRUE(player.WaitSteps(60)) << player.Why();
+    ASSERT_TRUE(game.Walk(self)) << player.Why();
+    ASSERT_TRUE(StepBeside(player, self)) << player.Why();
+    Make(game, neighbour, shover.name, {"Insult", 0.0, 0.0, true});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(player.WaitForState(
+        "the insult to be seen", [&](const Answer&)
+        { return player.Ask("Test_State " + self, &seen) && Number(seen, "news") > news; }))
+        << player.Why();
+    Make(game, own, shover.name, {"Shove", 0.0, 0.0, true});
+    if (HasFatalFailure())
+        return;
+    player.Send("console Obj_SetHumanVondri " + std::string(kPlayerName));
+    player.Send("console Obj_SetViewVondri " + std::string(kPlayerName));
+    player.Send("console Test_Hold " + self + " 0");
+    game.SetActor(kPlayerName);
+
+    // Told, the listener carries the news too.
+    Answer heard;
+    ASSERT_TRUE(player.Ask("Test_State " + listener.selector, &heard)) << player.Why();
+    const double known = Number(heard, "news");
+    ASSERT_TRUE(game.Walk(listener.selector)) << player.Why();
+    ASSERT_TRUE(game.Do(
+        listener.selector, "Gossip",
+        [&](const Answer&)
+        { return player.Ask("Test_State " + listener.selector, &heard) && Number(heard, "news") > known; },
+        "the listener to hear the news"))
+        << player.Why();
 
     player.Send("console App_Quit");
     EXPECT_TRUE(run.Wait()) << run.LastSeen();

@@ -1,12 +1,15 @@
 // Console commands that only answer: a test that plays the game through the mouse asks where an
 // object or a widget is on the screen and what the player's villager is doing, and reads the
-// answer from the log. They change nothing, so the shipped game may keep them.
+// answer from the log. They change nothing but Test_Hold, which only sets a scene up, so the
+// shipped game may keep them.
 //
 //     Test_ScreenPos shelf:Wood   where a right click would reach the wood on the player's shelf
 //     Test_WidgetPos Start        the widget named (or captioned, or the action button) "Start"
 //     Test_Pick 0.5 0.5           what a right click at the point reaches (name=- for the ground)
 //     Test_ToolTip                the tool tip on the screen now
 //     Test_State                  the tutorial step, the villager's place, hands, needs, the time
+//     Test_State villager:3       the same of another villager, with its feelings for the player
+//     Test_Hold villager:3 1      holds the villager where it stands (0 lets it go again)
 #include "Game/Flow/TestQueries.h"
 
 #include "Application/CommandMgr.h"
@@ -393,37 +396,48 @@ std::string Contents(const Object* holder, int kind)
     return list.empty() ? "-" : list;
 }
 
-void CmdState(const zr::CommandMgr::ArgumentList&)
+void CmdState(const zr::CommandMgr::ArgumentList& args)
 {
     const GameMgr* game = GameMgr::Instance();
     const OBJ::ObjectMgr* objects = OBJ::ObjectMgr::Instance();
     const Object* player = Player();
-    if (game == nullptr || objects == nullptr || player == nullptr)
+    const std::string what = Joined(args);
+    const Object* villager = what.empty() ? player : Resolve(what);
+    const std::string query = what.empty() ? "Test_State" : "Test_State " + what;
+    const OBJ::VondriController* mind = OBJ::ControllerOf(villager);
+    if (game == nullptr || objects == nullptr || player == nullptr || mind == nullptr)
     {
-        Answer() << "Test_State -> game=0";
+        Answer() << query.c_str() << " -> game=0";
         return;
     }
-    const OBJ::IglooDescription* home = HomeOf(player);
-    const Object* place = player->container;
+    const OBJ::IglooDescription* home = HomeOf(villager);
+    const Object* place = villager->container;
     const char* where = place == nullptr                          ? "nowhere"
                         : home != nullptr && place == home->owner ? "home"
                         : place->GetType() == OBJ::kTypeIgloo     ? "igloo"
                         : place == objects->GetVillage().Get()    ? "outdoors"
                                                                   : "elsewhere";
-    const auto* energy = OBJ::FindComponent<OBJ::EnergySystem>(player, OBJ::kDataEnergySystem);
+    const auto* energy = OBJ::FindComponent<OBJ::EnergySystem>(villager, OBJ::kDataEnergySystem);
     const auto* clock = objects->GetVillage()->GetDataAs<OBJ::Time>(OBJ::kDataTime);
-    const OBJ::ControllerLink* mind = OBJ::ControllerOf(player);
-    char text[384];
+    // What the villager feels for the player, and how much news it carries.
+    const OBJ::VondriController* playerMind = OBJ::ControllerOf(player);
+    const OBJ::Attraction toward = playerMind != nullptr && villager != player
+                                       ? mind->GetAttraction(playerMind->index)
+                                       : OBJ::Attraction{};
+    char text[512];
     std::snprintf(
         text, sizeof text,
         "game=1 step=%u menu=%d pauses=%d place=%s x=%.3f y=%.3f z=%.3f perform=%d state=%d body=%.4f "
-        "mind=%.4f food=%.4f water=%.4f shelter=%.4f date=%u-%u-%u time=%02u:%02u",
-        game->GetTutorialStep(), game->IsInteractMenuOpen(), game->GetPauseCount(), where, player->position.x,
-        player->position.y, player->position.z, mind != nullptr ? mind->GetCurrentPerform() : -1,
-        mind != nullptr ? mind->GetStateIndex() : -1, energy ? energy->energy.body : -1.0f,
-        energy ? energy->energy.mind : -1.0f, energy ? energy->needs.food : -1.0f,
-        energy ? energy->needs.water : -1.0f, energy ? energy->needs.shelter : -1.0f, clock ? clock->year : 0,
-        clock ? clock->month : 0, clock ? clock->day : 0, clock ? clock->hour : 0, clock ? clock->minute : 0);
+        "mind=%.4f food=%.4f water=%.4f shelter=%.4f date=%u-%u-%u time=%02u:%02u slot=%d male=%d held=%d "
+        "looks=%.4f likes=%.4f news=%u",
+        game->GetTutorialStep(), game->IsInteractMenuOpen(), game->GetPauseCount(), where,
+        villager->position.x, villager->position.y, villager->position.z, mind->GetCurrentPerform(),
+        mind->GetStateIndex(), energy ? energy->energy.body : -1.0f, energy ? energy->energy.mind : -1.0f,
+        energy ? energy->needs.food : -1.0f, energy ? energy->needs.water : -1.0f,
+        energy ? energy->needs.shelter : -1.0f, clock ? clock->year : 0, clock ? clock->month : 0,
+        clock ? clock->day : 0, clock ? clock->hour : 0, clock ? clock->minute : 0, mind->index,
+        mind->IsMale(), mind->IsHeld(), toward.visual, toward.emotional,
+        static_cast<unsigned>(mind->gossip.size()));
     // The open interact menu's title: whose menu the click opened.
     const UI::ObjectBase* panel = nullptr;
     if (UI::MenuMgr* menus = UI::MenuMgr::Instance();
@@ -433,10 +447,27 @@ void CmdState(const zr::CommandMgr::ArgumentList&)
     for (const UI::ObjectBase* child : panel != nullptr ? panel->GetChildren() : UI::ObjectBase::Children())
         if ((title = dynamic_cast<const UI::TextDisplay*>(child)) != nullptr)
             break;
-    Answer() << "Test_State -> " << text << " hands=" << Contents(player, OBJ::kDataVillagerInventory).c_str()
-             << " shelf="
+    Answer() << query.c_str() << " -> " << text
+             << " hands=" << Contents(villager, OBJ::kDataVillagerInventory).c_str() << " shelf="
              << Contents(home != nullptr ? home->shelf : nullptr, OBJ::kDataFurnitureInventory).c_str()
              << " name=" << (title != nullptr ? title->GetText().text.c_str() : "-");
+}
+
+// "Test_Hold <villager> 1|0": a test sets its scene up with villagers that keep still.
+void CmdHold(const zr::CommandMgr::ArgumentList& args)
+{
+    const std::string line = Joined(args);
+    const std::size_t space = line.rfind(' ');
+    const std::string what = space == std::string::npos ? "" : line.substr(0, space);
+    const std::string on = space == std::string::npos ? "" : line.substr(space + 1);
+    OBJ::VondriController* mind = OBJ::ControllerOf(Resolve(what));
+    if (mind == nullptr || (on != "0" && on != "1"))
+    {
+        Answer() << "Test_Hold " << line.c_str() << " -> found=0";
+        return;
+    }
+    mind->Hold(on == "1");
+    Answer() << "Test_Hold " << line.c_str() << " -> found=1 held=" << (mind->IsHeld() ? 1 : 0);
 }
 
 } // namespace
@@ -448,6 +479,7 @@ void RegisterTestQueries(zr::CommandMgr& commands)
     commands.RegisterCommand("Test_Pick", &CmdPick);
     commands.RegisterCommand("Test_ToolTip", &CmdToolTip);
     commands.RegisterCommand("Test_State", &CmdState);
+    commands.RegisterCommand("Test_Hold", &CmdHold);
 }
 
 } // namespace VQ

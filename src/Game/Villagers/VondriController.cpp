@@ -284,6 +284,19 @@ void VondriController::RequestAction(int action, const ObjectHandle& target)
     requestQueue.push_front({action, target, insertingPrerequisite_});
 }
 
+void VondriController::Hold(bool on)
+{
+    held_ = on;
+    if (!on)
+        return;
+    // What its goal had queued would still walk it off.
+    requestQueue.clear();
+    if (VondriTask* task = GetTask(currentTask))
+        task->End();
+    currentTask = kTaskNone;
+    Stop();
+}
+
 void VondriController::RequestPrerequisite(int action, const ObjectHandle& target)
 {
     insertingPrerequisite_ = true;
@@ -808,7 +821,7 @@ void VondriController::Update(float dt)
     }
     else
     {
-        if (timeFlows && !human && actionCooldown <= 0.0f)
+        if (timeFlows && !human && !held_ && actionCooldown <= 0.0f)
         {
             desireCached.fill(false);
             const int best = ChooseTask();

@@ -79,6 +79,10 @@ public:
     void StopForVillageEnd() override;
 
     void RequestAction(int action, const ObjectHandle& target);
+    // Held, the mind starts no task of its own and the villager stays where it stands; it still
+    // finishes what it is doing and answers what others do to it. Tests set up a scene with it.
+    void Hold(bool on);
+    bool IsHeld() const { return held_; }
     void SetPerform(int perform, const ObjectHandle& target) override;
     int GetKissPartnerCount() const override { return static_cast<int>(lovers.size()); }
     ObjectHandle GetTarget() const { return performTarget; }
@@ -170,6 +174,7 @@ private:
     void DropFrontRequest();
     void HoldAfterRefusal();
     bool insertingPrerequisite_ = false;
+    bool held_ = false;
 };
 
 // The villager's mind; null for any other object.

@@ -139,6 +139,55 @@ TEST_F(ControllerTest, WaitEndsOnItsOwnAndTheQueueMovesOn)
     EXPECT_FLOAT_EQ(alpha_->orientation.w, facing.w);
 }
 
+TEST_F(ControllerTest, AHeldVillagerStartsNothingOfItsOwnYetAnswersWhatIsDoneToIt)
+{
+    // Hungry and thirsty in the village at mid-morning: left to itself it sets off at once.
+    const ObjectHandle otherIgloo = Make(kTypeIgloo);
+    Part<GridLink>(village_, kDataMovementGrid).PlaceObject(otherIgloo, {30.0f, 10.0f, 0.0f}, {});
+    const ObjectHandle beta = Villager(1, otherIgloo, "Beta", false);
+    PutOutside(alpha_, {20.0f, 20.0f, 0.0f});
+    PutOutside(beta, {21.0f, 20.0f, 0.0f});
+    objects_->SetHumanVondri(beta);
+    Body(alpha_).needs.food = 1.0f;
+    Body(alpha_).needs.water = 1.0f;
+    VondriController& c = Mind(alpha_);
+    objects_->SetVillageTimeScale(6.4f * 30.0f);
+    const auto run = [&](int steps)
+    {
+        for (int step = 0; step < steps; ++step)
+            objects_->Update(1.0f / 30.0f);
+    };
+    run(3);
+    ASSERT_NE(c.currentTask, kTaskNone);
+
+    // Held, the goal it had is given up and nothing new is chosen or walked to: it comes to a
+    // halt where it is.
+    c.Hold(true);
+    EXPECT_EQ(c.currentTask, kTaskNone);
+    EXPECT_TRUE(c.requestQueue.empty());
+    run(10);
+    const Vector3 at = alpha_->position;
+    run(60);
+    EXPECT_EQ(c.currentTask, kTaskNone);
+    EXPECT_TRUE(c.requestQueue.empty());
+    EXPECT_FLOAT_EQ(alpha_->position.x, at.x);
+    EXPECT_FLOAT_EQ(alpha_->position.y, at.y);
+
+    // The player's wave still reaches it: it turns to wait on the waver, and its feelings move.
+    c.SetAttraction(1, {0.4f, 0.4f});
+    Mind(beta).RequestAction(kActionWave, alpha_);
+    run(2);
+    EXPECT_EQ(c.currentPerform, kPerformIndexWait);
+    EXPECT_GT(c.GetAttraction(1).emotional, 0.4f);
+    run(120);
+    EXPECT_EQ(c.currentTask, kTaskNone);
+
+    // Let go, it takes up its own day once the wait's pause is over.
+    c.Hold(false);
+    run(int(VondriPerformWait::kCooldown / 6.4f) + 3);
+    EXPECT_NE(c.currentTask, kTaskNone);
+}
+
 TEST_F(ControllerTest, SitAndStandAskedForAreInitiatedWhereTheVillagerIs)
 {
     objects_->SetHumanVondri(alpha_);
