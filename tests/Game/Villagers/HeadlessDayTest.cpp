@@ -124,7 +124,8 @@ protected:
                             const ObjectHandle in = floor->FindOverlappingObject(*v.Get(), v->position);
                             v->bounds = kept;
                             if (in)
-                                day.Fault(step, "villager " + std::to_string(i) + " got up into an object of type " +
+                                day.Fault(step, "villager " + std::to_string(i) +
+                                                    " got up into an object of type " +
                                                     std::to_string(in->GetType()));
                         }
                     was[i] = v->container;
