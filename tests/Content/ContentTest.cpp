@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -468,6 +469,41 @@ TEST_F(VillagerTest, TheHeldItemFollowsTheRightHandAndPosturesAreHonest)
     EXPECT_GT(BoneAt(14, 0.0f, "Vondri_Head").y, 0.5f);
     // Carrying holds the hands out in front.
     EXPECT_LT(BoneAt(9, 0.0f, "Vondri_R_Finger0").z, -0.15f);
+}
+
+// The game stands a villager going to bed on the point 1.5 in front of the bed's middle, facing
+// it, and keeps it there while it sleeps: the motion onto the bed (2 deep, 3 wide) is the model's.
+// Seen from that point (facing -z), the sleeper's body lies on the bed, not on the floor where it
+// stands, and getting up ends on its feet at the point again.
+TEST_F(VillagerTest, ASleeperLiesOnTheBedInFrontOfIt)
+{
+    const std::vector<zr::SkeletonAnimation>& sets = model_.Animation().GetAnimations();
+    const struct
+    {
+        int id;
+        float at; // of the period
+    } lying[] = {{15, 0.0f}, {15, 0.4f}, {15, 0.8f}, {17, 0.99f}, {16, 0.0f}};
+    for (const auto& c : lying)
+    {
+        const float t = sets[c.id].period * c.at;
+        for (const char* bone : {"Vondri_Head", "Vondri_Pelvis", "Vondri_L_Foot", "Vondri_R_Foot"})
+        {
+            const plat::Vec3 p = BoneAt(c.id, t, bone);
+            const std::string where = std::string(sets[c.id].name) + " at " + std::to_string(t) + ", " + bone;
+            EXPECT_GT(p.z, -2.5f) << where;
+            EXPECT_LT(p.z, -0.5f) << where;
+            EXPECT_GT(p.x, -1.5f) << where;
+            EXPECT_LT(p.x, 1.5f) << where;
+            EXPECT_LT(p.y, 0.45f) << where;
+        }
+        // Along the bed's width, not across its depth.
+        const plat::Vec3 length = BoneAt(c.id, t, "Vondri_Head") - BoneAt(c.id, t, "Vondri_Pelvis");
+        EXPECT_GT(std::fabs(length.x), 2.0f * std::fabs(length.z)) << sets[c.id].name;
+    }
+    const plat::Vec3 up = BoneAt(16, sets[16].period * 0.99f, "Vondri_Pelvis");
+    EXPECT_NEAR(up.x, 0.0f, 0.05f);
+    EXPECT_NEAR(up.y, 0.55f, 0.05f);
+    EXPECT_NEAR(up.z, 0.0f, 0.05f);
 }
 
 TEST(ContentGeneration, EveryRunWritesTheSameBytes)

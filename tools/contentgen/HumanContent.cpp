@@ -147,6 +147,18 @@ Pose LieBack()
 {
     return Pose().T("Vondri", 90).Arms(0, 12, 10).Move(0, 0.14f, 0);
 }
+// The villager gets into bed from the point 1.5 in front of the bed's middle, facing it; the bed
+// is 2 deep and 3 wide. Lying down carries the body over there, along the bed's width, the head
+// on the right.
+constexpr float kBedAhead = 1.5f;
+Pose InBed()
+{
+    return Pose().T("Vondri", 90, 90).Arms(0, 12, 10).Move(-0.55f, 0.14f, -kBedAhead);
+}
+Pose OnBedEdge()
+{
+    return Sit().Move(0, -0.27f, 0.1f - 0.6f * kBedAhead);
+}
 Pose LieSide()
 {
     return Pose().T("Vondri", 0, 0, 90).Arms(40, 0, 60).Legs(30, 20, -40, -30).Move(0.15f, 0.12f, 0);
@@ -240,9 +252,9 @@ std::vector<Animation> Animations()
         loop("Wave", 1.0f,
              {Pose(wave).T("Vondri_R_Forearm", 0, 0, 25), Pose(wave).T("Vondri_R_Forearm", 0, 0, -25)}),
         loop("Sitting", 2.0f, {Sit(), Sit().T("Vondri_Spine", 4)}),
-        loop("SleepBed", 3.0f, {LieBack(), LieBack().T("Vondri_Spine", 4)}),
-        line("GetOutOfBed", {{0, LieBack()}, {0.7f, Sit()}, {1.4f, Bend()}, {2.0f, Stand()}}),
-        line("GetIntoBed", {{0, Stand()}, {0.6f, Bend()}, {1.3f, Sit()}, {2.0f, LieBack()}}),
+        loop("SleepBed", 3.0f, {InBed(), InBed().T("Vondri_Spine", 4)}),
+        line("GetOutOfBed", {{0, InBed()}, {0.7f, OnBedEdge()}, {1.4f, Bend()}, {2.0f, Stand()}}),
+        line("GetIntoBed", {{0, Stand()}, {0.6f, Bend()}, {1.3f, OnBedEdge()}, {2.0f, InBed()}}),
         loop("SleepFloor", 3.0f, {LieSide(), LieSide().T("Vondri_Spine", 4)}),
         line("Reject", {{0, Stand()},
                         {0.25f, Stand().Arms(40, 15, 80).T("Vondri_Head", 0, 25)},

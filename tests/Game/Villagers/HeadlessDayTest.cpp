@@ -113,6 +113,21 @@ protected:
                 {
                     d.wentIn = d.wentIn || (was[i] == outside && v->container->GetType() == kTypeIgloo);
                     d.cameOut = d.cameOut || (v->container == outside && was[i]->GetType() == kTypeIgloo);
+                    // Up from bed, it stands beside the bed, clear of it and of the walls (touching
+                    // a wall's face is standing beside it, so the footprint is taken a hair smaller).
+                    if (was[i]->GetType() == kTypeBedding)
+                        if (auto* floor = FindComponent<MovementGrid>(v->container, kDataMovementGrid))
+                        {
+                            const BoundingBox kept = v->bounds;
+                            v->bounds.min = v->bounds.min + Vector3{0.01f, 0.01f, 0.0f};
+                            v->bounds.max = v->bounds.max - Vector3{0.01f, 0.01f, 0.0f};
+                            const ObjectHandle in = floor->FindOverlappingObject(*v.Get(), v->position);
+                            v->bounds = kept;
+                            if (in)
+                                day.Fault(step, "villager " + std::to_string(i) +
+                                                    " got up into an object of type " +
+                                                    std::to_string(in->GetType()));
+                        }
                     was[i] = v->container;
                 }
             }
