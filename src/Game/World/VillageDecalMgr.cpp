@@ -67,6 +67,14 @@ void VillageDecal::Build(const float corners[4][2], float angle, float textureSc
     const int i0 = Trunc(minX * inverse), i1 = 1 - Trunc(-maxX * inverse);
     const int j0 = Trunc(minY * inverse), j1 = 1 - Trunc(-maxY * inverse);
     const int gridSide = ground.grid != nullptr ? ground.grid->GetVertsPerSide() : 0;
+    // Room for the most vertices a rectangle of this size takes wherever it lies, so that a
+    // faded print's lists serve the next print whatever cells it falls across.
+    // Never past the terrain's side: a wider one gets no vertices at all.
+    const auto most = [inverse, n](float extent)
+    { return std::max(2, static_cast<int>(std::min(float(n), 2.0f + std::ceil(extent * inverse)))); };
+    const int mostColumns = most(maxX - minX), mostRows = most(maxY - minY);
+    vertices.reserve(std::size_t(mostColumns) * std::size_t(mostRows));
+    indices.reserve(std::size_t(mostColumns - 1) * std::size_t(mostRows - 1) * 6);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
         {

@@ -101,6 +101,26 @@ TEST_F(DecalGroundTest, ADecalTakesTheVerticesUnderItsRectangle)
     EXPECT_EQ(one.indices, (std::vector<std::uint16_t>{0, 2, 1, 1, 2, 3}));
 }
 
+// A faded print is built again where the next one falls: from one cell to four, it keeps the
+// lists it had rather than growing them in the middle of a walk.
+TEST_F(DecalGroundTest, ARebuiltPrintKeepsItsStorageWhateverCellsItFallsAcross)
+{
+    const Square oneCell{9.45f, 9.45f, 10.45f, 10.45f}, twoCells{9.0f, 20.2f, 10.0f, 21.2f},
+        fourCells{9.0f, 9.0f, 10.0f, 10.0f};
+    VillageDecal decal;
+    decal.Build(oneCell.corners, 0.0f, 0.7f, ground_);
+    ASSERT_EQ(decal.vertices.size(), 4u);
+    const DecalVertex* vertices = decal.vertices.data();
+    const std::uint16_t* indices = decal.indices.data();
+    for (const Square* s : {&twoCells, &fourCells, &oneCell, &fourCells})
+    {
+        decal.Build(s->corners, 1.0f, 0.7f, ground_);
+        EXPECT_EQ(decal.vertices.data(), vertices) << decal.vertices.size() << " vertices";
+        EXPECT_EQ(decal.indices.data(), indices) << decal.indices.size() << " indices";
+    }
+    EXPECT_EQ(decal.vertices.size(), 9u);
+}
+
 TEST_F(DecalGroundTest, ADecalPastTheTerrainHasNoGeometry)
 {
     const Square cases[] = {
