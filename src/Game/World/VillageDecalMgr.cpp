@@ -335,28 +335,34 @@ void VillageDecalMgr::AddDecal(int kind, const float corners[4][2], float angle,
             kind == kDecalIglooLight ? std::make_unique<IglooLightDecal>() : std::make_unique<VillageDecal>();
     }
     VillageDecal& decal = node ? *node.mapped() : *made;
+    heldVertices_ -= int(decal.vertices.capacity());
+    heldIndices_ -= int(decal.indices.capacity());
     decal.age = 0.0f;
     decal.life = kind == kDecalFootprint ? kFootprintLife : 0.0f;
     decal.fade = kind == kDecalFootprint;
     decal.Build(corners, angle, textureScale, VillageGround(grid));
     vertexTotal_ += int(decal.vertices.size());
     indexTotal_ += int(decal.indices.size());
+    heldVertices_ += int(decal.vertices.capacity());
+    heldIndices_ += int(decal.indices.capacity());
     if (node)
         decals_.insert(std::move(node));
     else
         decals_.emplace(kind, std::move(made));
     Changed(kind);
-    // Doubled until the totals fit: one doubling for any decal the game lays.
+    // Doubled until the room the decals hold fits, faded prints' included: the buffers then grow
+    // only with a decal that is new or larger, never while a walk reuses faded prints, however
+    // many of the larger ones happen to lie at once.
     int vertices = GetVertexCapacity(), indices = GetIndexCapacity();
-    if (vertices > 0 && vertexTotal_ >= vertices)
+    if (vertices > 0 && heldVertices_ >= vertices)
     {
-        while (vertexTotal_ >= vertices)
+        while (heldVertices_ >= vertices)
             vertices *= 2;
         GrowVertexBuffer(vertices);
     }
-    if (indices > 0 && indexTotal_ >= indices)
+    if (indices > 0 && heldIndices_ >= indices)
     {
-        while (indexTotal_ >= indices)
+        while (heldIndices_ >= indices)
             indices *= 2;
         GrowIndexBuffer(indices);
     }
@@ -511,6 +517,13 @@ void VillageDecalMgr::ClearAll()
         Changed(kind);
     vertexTotal_ = 0;
     indexTotal_ = 0;
+    heldVertices_ = 0;
+    heldIndices_ = 0;
+    for (const DecalMap::node_type& node : spare_)
+    {
+        heldVertices_ += int(node.mapped()->vertices.capacity());
+        heldIndices_ += int(node.mapped()->indices.capacity());
+    }
 }
 
 } // namespace zr
