@@ -67,6 +67,14 @@ void VillageDecal::Build(const float corners[4][2], float angle, float textureSc
     const int i0 = Trunc(minX * inverse), i1 = 1 - Trunc(-maxX * inverse);
     const int j0 = Trunc(minY * inverse), j1 = 1 - Trunc(-maxY * inverse);
     const int gridSide = ground.grid != nullptr ? ground.grid->GetVertsPerSide() : 0;
+    // Room for the most vertices a rectangle of this size takes wherever it lies, so that a
+    // faded print's lists serve the next print whatever cells it falls across.
+    // Never past the terrain's side: a wider one gets no vertices at all.
+    const auto most = [inverse, n](float extent)
+    { return std::max(2, static_cast<int>(std::min(float(n), 2.0f + std::ceil(extent * inverse)))); };
+    const int mostColumns = most(maxX - minX), mostRows = most(maxY - minY);
+    vertices.reserve(std::size_t(mostColumns) * std::size_t(mostRows));
+    indices.reserve(std::size_t(mostColumns - 1) * std::size_t(mostRows - 1) * 6);
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i)
         {
@@ -327,28 +335,34 @@ void VillageDecalMgr::AddDecal(int kind, const float corners[4][2], float angle,
             kind == kDecalIglooLight ? std::make_unique<IglooLightDecal>() : std::make_unique<VillageDecal>();
     }
     VillageDecal& decal = node ? *node.mapped() : *made;
+    heldVertices_ -= int(decal.vertices.capacity());
+    heldIndices_ -= int(decal.indices.capacity());
     decal.age = 0.0f;
     decal.life = kind == kDecalFootprint ? kFootprintLife : 0.0f;
     decal.fade = kind == kDecalFootprint;
     decal.Build(corners, angle, textureScale, VillageGround(grid));
     vertexTotal_ += int(decal.vertices.size());
     indexTotal_ += int(decal.indices.size());
+    heldVertices_ += int(decal.vertices.capacity());
+    heldIndices_ += int(decal.indices.capacity());
     if (node)
         decals_.insert(std::move(node));
     else
         decals_.emplace(kind, std::move(made));
     Changed(kind);
-    // Doubled until the totals fit: one doubling for any decal the game lays.
+    // Doubled until the room the decals hold fits, faded prints' included: the buffers then grow
+    // only with a decal that is new or larger, never while a walk reuses faded prints, however
+    // many of the larger ones happen to lie at once.
     int vertices = GetVertexCapacity(), indices = GetIndexCapacity();
-    if (vertices > 0 && vertexTotal_ >= vertices)
+    if (vertices > 0 && heldVertices_ >= vertices)
     {
-        while (vertexTotal_ >= vertices)
+        while (heldVertices_ >= vertices)
             vertices *= 2;
         GrowVertexBuffer(vertices);
     }
-    if (indices > 0 && indexTotal_ >= indices)
+    if (indices > 0 && heldIndices_ >= indices)
     {
-        while (indexTotal_ >= indices)
+        while (heldIndices_ >= indices)
             indices *= 2;
         GrowIndexBuffer(indices);
     }
@@ -503,6 +517,13 @@ void VillageDecalMgr::ClearAll()
         Changed(kind);
     vertexTotal_ = 0;
     indexTotal_ = 0;
+    heldVertices_ = 0;
+    heldIndices_ = 0;
+    for (const DecalMap::node_type& node : spare_)
+    {
+        heldVertices_ += int(node.mapped()->vertices.capacity());
+        heldIndices_ += int(node.mapped()->indices.capacity());
+    }
 }
 
 } // namespace zr

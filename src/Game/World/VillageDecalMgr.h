@@ -183,6 +183,9 @@ private:
     DynamicVBHandle vertexBuffer_;
     int vertexTotal_ = 0;
     int indexTotal_ = 0;
+    // The room of every kept decal's lists, faded prints' included.
+    int heldVertices_ = 0;
+    int heldIndices_ = 0;
 };
 
 } // namespace zr

@@ -101,6 +101,26 @@ TEST_F(DecalGroundTest, ADecalTakesTheVerticesUnderItsRectangle)
     EXPECT_EQ(one.indices, (std::vector<std::uint16_t>{0, 2, 1, 1, 2, 3}));
 }
 
+// A faded print is built again where the next one falls: from one cell to four, it keeps the
+// lists it had rather than growing them in the middle of a walk.
+TEST_F(DecalGroundTest, ARebuiltPrintKeepsItsStorageWhateverCellsItFallsAcross)
+{
+    const Square oneCell{9.45f, 9.45f, 10.45f, 10.45f}, twoCells{9.0f, 20.2f, 10.0f, 21.2f},
+        fourCells{9.0f, 9.0f, 10.0f, 10.0f};
+    VillageDecal decal;
+    decal.Build(oneCell.corners, 0.0f, 0.7f, ground_);
+    ASSERT_EQ(decal.vertices.size(), 4u);
+    const DecalVertex* vertices = decal.vertices.data();
+    const std::uint16_t* indices = decal.indices.data();
+    for (const Square* s : {&twoCells, &fourCells, &oneCell, &fourCells})
+    {
+        decal.Build(s->corners, 1.0f, 0.7f, ground_);
+        EXPECT_EQ(decal.vertices.data(), vertices) << decal.vertices.size() << " vertices";
+        EXPECT_EQ(decal.indices.data(), indices) << decal.indices.size() << " indices";
+    }
+    EXPECT_EQ(decal.vertices.size(), 9u);
+}
+
 TEST_F(DecalGroundTest, ADecalPastTheTerrainHasNoGeometry)
 {
     const Square cases[] = {
@@ -249,6 +269,18 @@ protected:
 
     std::size_t Count(int kind) const { return decals_->GetDecals().count(kind); }
 
+    // The room the lying decals' lists hold.
+    std::pair<int, int> Held() const
+    {
+        std::pair<int, int> held;
+        for (const auto& entry : decals_->GetDecals())
+        {
+            held.first += int(entry.second->vertices.capacity());
+            held.second += int(entry.second->indices.capacity());
+        }
+        return held;
+    }
+
     // A footprint at the village's middle, on its grid.
     void Step(float x = 75.0f, float y = 75.0f)
     {
@@ -317,28 +349,55 @@ TEST_F(VillageDecalMgrTest, FootprintsAgeWithTheVillagesTimeAndGoOnceFaded)
     objects_->SetVillageTimeScale(scale);
 }
 
-TEST_F(VillageDecalMgrTest, BuffersDoubleWhenTheTotalsReachThem)
+TEST_F(VillageDecalMgrTest, BuffersDoubleWhenTheRoomTheDecalsHoldReachesThem)
 {
     Generate("Glimmersby");
     ASSERT_GE(decals_->GetVertexCapacity(), zr::VillageDecalMgr::kFirstVertexCapacity);
     ASSERT_GE(decals_->GetIndexCapacity(), zr::VillageDecalMgr::kFirstIndexCapacity);
     decals_->ClearAll();
-    // Capacities never shrink; prints fill them until each total reaches its own.
+    // Capacities never shrink; prints fill them until each one's room reaches its own.
     const int vertices = decals_->GetVertexCapacity(), indices = decals_->GetIndexCapacity();
-    while (decals_->GetVertexTotal() < vertices)
+    while (Held().first < vertices)
     {
         EXPECT_EQ(decals_->GetVertexCapacity(), vertices);
         Step(20.0f + float(decals_->GetDecals().size() % 100), 75.0f);
-        if (decals_->GetIndexTotal() < indices)
+        if (Held().second < indices)
         {
             EXPECT_EQ(decals_->GetIndexCapacity(), indices) << "the indices grow on their own";
         }
     }
     EXPECT_EQ(decals_->GetVertexCapacity(), vertices * 2);
-    while (decals_->GetIndexTotal() < indices)
+    while (Held().second < indices)
         Step();
     EXPECT_EQ(decals_->GetIndexCapacity(), indices * 2);
     EXPECT_GT(decals_->GetVertexCapacity(), decals_->GetVertexTotal());
+    EXPECT_GT(decals_->GetIndexCapacity(), decals_->GetIndexTotal());
+}
+
+// Prints inside a cell fade and as many fall across cell corners, more than twice their
+// vertices: the walk reuses the faded prints, and the buffers that held the first ones hold these.
+TEST_F(VillageDecalMgrTest, AWalkOverFadedPrintsNeverGrowsTheBuffers)
+{
+    Generate("Glimmersby");
+    decals_->ClearAll();
+    const int prints = decals_->GetVertexCapacity() / 8; // 4 each fit, 9 each do not
+    const float inCell = 64.5f * kCell, onCorner = 64.0f * kCell;
+    for (int i = 0; i < prints; ++i)
+        Step(inCell, inCell);
+    ASSERT_EQ(decals_->GetVertexTotal(), prints * 4);
+    const int vertices = decals_->GetVertexCapacity(), indices = decals_->GetIndexCapacity();
+    const float scale = objects_->GetVillageTimeScale();
+    objects_->SetVillageTimeScale(VQ::OBJ::ObjectMgr::kPlayTimeScale);
+    decals_->UpdateDecals(zr::VillageDecalMgr::kFootprintLife + 0.01f);
+    objects_->SetVillageTimeScale(scale);
+    ASSERT_EQ(Count(zr::kDecalFootprint), 0u);
+    for (int i = 0; i < prints; ++i)
+        Step(onCorner, onCorner);
+    ASSERT_EQ(decals_->GetVertexTotal(), prints * 9);
+    EXPECT_EQ(decals_->GetVertexCapacity(), vertices);
+    EXPECT_EQ(decals_->GetIndexCapacity(), indices);
+    EXPECT_GT(vertices, decals_->GetVertexTotal());
+    EXPECT_GT(indices, decals_->GetIndexTotal());
 }
 
 TEST_F(VillageDecalMgrTest, EachKindIsWrittenBehindTheOneBeforeIt)
