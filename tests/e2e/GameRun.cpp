@@ -63,6 +63,9 @@ GameRun::GameRun(const std::string& autoRunScript)
         fs::remove_all(folder_ / stale);
     if (!autoRunScript.empty())
         WriteFile("AutoRunScript.txt", autoRunScript);
+    // The weather follows the village's date, which is today's: without a fixed day the pictures
+    // and the snowfall a run meets would change at midnight. A test may set another.
+    SetEnv("GLIMRA_DATE", "2026-12-19");
 }
 
 GameRun::~GameRun()
