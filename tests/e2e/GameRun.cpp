@@ -123,6 +123,9 @@ bool GameRun::Start()
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // The program writes its log anew, but not at once: a player reading it before then would
+    // take the last run's answers for this one's.
+    fs::remove(folder_ / "VQ.html");
     const std::string program = (folder_ / "glimra").string();
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     // The program must find its folder by itself, so it starts from the temporary root.
