@@ -57,6 +57,12 @@ plat::BaseTexture* TextureResource::GetTexture() const
     }
 }
 
+plat::Result TextureResource::OnLostDevice()
+{
+    ReleaseTextures();
+    return plat::kOk;
+}
+
 plat::Result TextureResource::OnDestroyDevice()
 {
     ReleaseTextures();
@@ -105,21 +111,9 @@ TextureFileResource::TextureFileResource(const std::string& name, plat::Format f
     surfaceDesc_.usage = usage;
 }
 
-plat::Result TextureFileResource::OnLostDevice()
-{
-    ReleaseTextures();
-    return plat::kOk;
-}
-
 plat::Result TextureFileResource::OnResetDevice()
 {
     return Load();
-}
-
-plat::Result TextureFileResource::OnDestroyDevice()
-{
-    ReleaseTextures();
-    return plat::kOk;
 }
 
 plat::Result TextureFileResource::Load()
@@ -301,18 +295,6 @@ TextureHLSLResource::TextureHLSLResource(const std::string& fileName, int kind, 
     surfaceDesc_.format = format;
     surfaceDesc_.pool = pool;
     volumeDesc_.depth = depth;
-}
-
-plat::Result TextureHLSLResource::OnLostDevice()
-{
-    ReleaseTextures();
-    return plat::kOk;
-}
-
-plat::Result TextureHLSLResource::OnDestroyDevice()
-{
-    ReleaseTextures();
-    return plat::kOk;
 }
 
 bool TextureHLSLResource::ReadWholeFile(const std::string& fileName, std::string* text)

@@ -43,6 +43,8 @@ public:
 
     // The texture of the resource's kind; null for kind 0 or while there is none.
     plat::BaseTexture* GetTexture() const override;
+    // Both let the textures go; a kind that can make them again does so in OnResetDevice.
+    plat::Result OnLostDevice() override;
     plat::Result OnDestroyDevice() override;
 
     // Writes the kind's texture; nothing without a name or a texture.
@@ -88,9 +90,7 @@ public:
                         int mipLevels);
     TextureFileResource() = default; // a surface copy, without a name
 
-    plat::Result OnLostDevice() override;
     plat::Result OnResetDevice() override; // loads the file
-    plat::Result OnDestroyDevice() override;
 
     int GetMipLevels() const { return mipLevels_; }
 
@@ -131,9 +131,7 @@ public:
                         unsigned depth, const std::string& functionName, plat::Format format,
                         plat::Pool pool);
 
-    plat::Result OnLostDevice() override;
     plat::Result OnResetDevice() override; // builds the texture
-    plat::Result OnDestroyDevice() override;
 
     const std::string& GetFunctionName() const { return functionName_; }
     // The whole file as text (line ends converted); false when it cannot be read or is empty.

@@ -39,15 +39,7 @@ void RunAndCompare(const std::string& script, const std::vector<std::pair<std::s
     EXPECT_EQ(run.ExitCode(), 0);
     for (const std::string& name : pictures)
     {
-        test::Picture p = test::DecodePicture((run.Folder() / (name + ".png")).string());
-        // The heads-up panel's date is the machine's today: its line is taken from the stored
-        // picture, so the gallery matches on any day.
-        const test::Picture stored = test::DecodePicture((kGallery / (name + ".png")).string());
-        if (!test::UpdatingGoldens() && p.ok && stored.ok && stored.width == p.width &&
-            stored.height == p.height && p.width == 800 && p.height == 600)
-            for (unsigned y = 512; y < 546; ++y)
-                for (unsigned x = 0; x < 158; ++x)
-                    p.argb[std::size_t{y} * p.width + x] = stored.At(x, y);
+        const test::Picture p = test::DecodePicture((run.Folder() / (name + ".png")).string());
         EXPECT_TRUE(test::MatchesGolden(p, kGallery / (name + ".png"), kTolerance)) << name;
     }
 }

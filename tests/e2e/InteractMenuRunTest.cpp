@@ -65,24 +65,6 @@ bool Contains(const std::vector<std::string>& log, const std::string& text)
     return false;
 }
 
-// The village's date, at the foot of the heads-up panel, is today's: two runs either side of
-// midnight differ there and nowhere else.
-bool InDate(std::size_t i)
-{
-    const std::size_t x = i % kWidth, y = i / kWidth;
-    return x < 160 && y >= 515 && y < 545;
-}
-
-bool SamePicture(const test::Picture& a, const test::Picture& b)
-{
-    if (a.argb.size() != b.argb.size())
-        return false;
-    for (std::size_t i = 0; i < a.argb.size(); ++i)
-        if (!InDate(i) && a.argb[i] != b.argb[i])
-            return false;
-    return true;
-}
-
 // The share of pixels that differ between the two pictures.
 double Changed(const test::Picture& a, const test::Picture& b)
 {
@@ -110,7 +92,7 @@ TEST(InteractMenuRun, ClickingTheExitMatsExitTakesTheVillagerOutTheSameWayEveryR
     EXPECT_TRUE(Contains(first.log, "\" initiated \"Exit\" through \"Exit\""));
     // Outside, nothing of the igloo's inside is left on the screen but the heads-up panel.
     EXPECT_GT(Changed(first.menu, first.outdoors), 0.5);
-    EXPECT_TRUE(SamePicture(first.outdoors, second.outdoors)) << "the outdoor picture differs between runs";
+    EXPECT_TRUE(first.outdoors.argb == second.outdoors.argb) << "the outdoor picture differs between runs";
 }
 
 } // namespace

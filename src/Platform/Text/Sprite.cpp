@@ -65,6 +65,10 @@ Result Sprite::CreateBuffers()
         vertices_.Reset();
         return r;
     }
+    held_.assign(kVerticesPerFill * sizeof(ScreenVertex), 0);
+    staging_.assign(held_.size(), 0);
+    slots_.clear();
+    slots_.reserve(16);
     void* data = nullptr;
     r = indices_->Lock(0, 0, &data, 0);
     if (Failed(r))
@@ -193,15 +197,80 @@ void Sprite::RestoreStates()
     savedProgram_ = nullptr;
 }
 
+// Sends the staged bytes [begin, end) to the slot at `at`.
+Result Sprite::Write(std::uint32_t at, std::uint32_t begin, std::uint32_t end, std::uint32_t flags)
+{
+    void* data = nullptr;
+    Result r = vertices_->Lock(at + begin, end - begin, &data, flags);
+    if (Failed(r))
+        return r;
+    std::memcpy(data, staging_.data() + begin, end - begin);
+    vertices_->Unlock();
+    std::memcpy(held_.data() + at + begin, staging_.data() + begin, end - begin);
+    return kOk;
+}
+
+Result Sprite::Place(std::uint32_t size, std::uint32_t* offset)
+{
+    ++fills_;
+    Slot* reuse = nullptr;
+    for (Slot& slot : slots_)
+    {
+        if (slot.size != size)
+            continue;
+        if (std::memcmp(held_.data() + slot.offset, staging_.data(), size) == 0)
+        {
+            if (slot.round == round_)
+                ++round_;
+            slot.round = round_;
+            slot.lastUse = fills_;
+            *offset = slot.offset;
+            return kOk;
+        }
+        if (slot.round != round_ && (reuse == nullptr || slot.lastUse < reuse->lastUse))
+            reuse = &slot;
+    }
+    if (reuse != nullptr)
+    {
+        const std::uint8_t* held = held_.data() + reuse->offset;
+        std::uint32_t begin = 0, end = size;
+        while (held[begin] == staging_[begin])
+            ++begin;
+        while (held[end - 1] == staging_[end - 1])
+            --end;
+        Result r = Write(reuse->offset, begin, end, 0);
+        if (Failed(r))
+            return r;
+        reuse->round = round_;
+        reuse->lastUse = fills_;
+        *offset = reuse->offset;
+        return kOk;
+    }
+    std::uint32_t tail = 0;
+    for (const Slot& slot : slots_)
+        tail = std::max(tail, slot.offset + slot.size);
+    std::uint32_t flags = 0;
+    if (tail + size > held_.size())
+    {
+        // Full: a fresh buffer from the start, and the other fills find their places again.
+        slots_.clear();
+        tail = 0;
+        flags = kLockDiscard;
+    }
+    Result r = Write(tail, 0, size, flags);
+    if (Failed(r))
+        return r;
+    slots_.push_back({tail, size, fills_, round_});
+    *offset = tail;
+    return kOk;
+}
+
 Result Sprite::DrawRange(std::size_t first, std::size_t count)
 {
     bool objectSpace = (flags_ & kSpriteObjectSpace) != 0;
     std::uint32_t stride = objectSpace ? sizeof(ObjectVertex) : sizeof(ScreenVertex);
-    void* data = nullptr;
-    Result r = vertices_->Lock(0, static_cast<std::uint32_t>(count) * 4 * stride, &data, kLockDiscard);
-    if (Failed(r))
-        return r;
-    auto* bytes = static_cast<std::uint8_t*>(data);
+    const auto size = static_cast<std::uint32_t>(count) * 4 * stride;
+    std::uint8_t* bytes = staging_.data();
     for (std::size_t i = 0; i < count; ++i)
     {
         const Queued& q = queue_[first + i];
@@ -226,9 +295,12 @@ Result Sprite::DrawRange(std::size_t first, std::size_t count)
             }
         }
     }
-    vertices_->Unlock();
+    std::uint32_t offset = 0;
+    Result r = Place(size, &offset);
+    if (Failed(r))
+        return r;
     device_->SetFVF(objectSpace ? kObjectFvf : kScreenFvf);
-    device_->SetStreamSource(0, vertices_.Get(), 0, stride);
+    device_->SetStreamSource(0, vertices_.Get(), offset, stride);
     device_->SetIndices(indices_.Get());
     Result result = kOk;
     for (std::size_t run = 0; run < count;)
@@ -314,6 +386,7 @@ Result Sprite::OnLostDevice()
     }
     vertices_.Reset();
     indices_.Reset();
+    slots_.clear();
     return kOk;
 }
 

@@ -9,6 +9,10 @@
 // stream or index buffer bound. Its vertex and index
 // buffers live in the device's default pool: the owner calls OnLostDevice before the device is
 // reset and OnResetDevice after.
+//
+// A frame's texts are mostly the last frame's again, so each fill's vertices keep their own
+// place in the vertex buffer beside the other batches': a fill the buffer already holds is drawn
+// from there without being sent again, and a changed one sends only the bytes that differ.
 #include "Platform/Graphics/GraphicsDevice.h"
 #include "Platform/Math/Vector.h"
 #include "Platform/Text/TextTypes.h"
@@ -74,6 +78,8 @@ private:
     void SetStates();
     void RestoreStates();
     Result DrawRange(std::size_t first, std::size_t count);
+    Result Place(std::uint32_t size, std::uint32_t* offset);
+    Result Write(std::uint32_t at, std::uint32_t begin, std::uint32_t end, std::uint32_t flags);
 
     GraphicsDevice* device_;
     GraphicsRef<VertexBuffer> vertices_;
@@ -84,6 +90,20 @@ private:
     std::vector<Queued> sorted_;           // the queue sorted by texture, kept for its room
     std::vector<const Texture*> textures_; // a batch's textures in their first use
     std::vector<std::size_t> starts_;      // where each texture's quads go
+    // Where a fill's vertices were written. A round is our guess at a frame: it ends when a fill
+    // finds its vertices in a slot already drawn from in it. A changed fill overwrites, in place,
+    // the least recently used slot of its size that no fill of the round drew from (most likely
+    // its own of the frame before), so that two batches never take turns in one slot.
+    struct Slot
+    {
+        std::uint32_t offset, size;
+        std::uint64_t lastUse; // fill number
+        std::uint64_t round;
+    };
+    std::vector<std::uint8_t> held_;    // the vertex buffer's bytes as written
+    std::vector<std::uint8_t> staging_; // a fill's vertices before they are placed
+    std::vector<Slot> slots_;
+    std::uint64_t fills_ = 0, round_ = 0;
     std::vector<SavedRenderState> savedRender_;
     std::vector<SavedSamplerState> savedSampler_;
     ShaderProgram* savedProgram_ = nullptr;

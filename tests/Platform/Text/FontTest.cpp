@@ -238,12 +238,15 @@ TEST_F(FontTest, FontsAndTheSpriteLetTheirDevicePoolGoWhenLostAndMakeItAgainOnRe
     MakeFixedFont();
     ASSERT_EQ(font_->DrawText(sprite_.get(), "a", nullptr, 0, 0), 0) << "outside a batch";
     ASSERT_EQ(font_->DrawText(nullptr, "ab", nullptr, 0, 0xFF000000), 20);
+    Rect rect{0, 0, 100, 100};
+    ASSERT_EQ(sprite_->Begin(kSpriteAlphaBlend), kOk);
+    font_->DrawText(sprite_.get(), "abc", &rect, 0, 0xFF000000);
+    ASSERT_EQ(sprite_->End(), kOk);
     ASSERT_EQ(device_->EndScene(), kOk);
 
     font_->OnLostDevice();
     sprite_->OnLostDevice();
     EXPECT_EQ(sprite_->Begin(0), kInvalidCall);
-    Rect rect{0, 0, 100, 100};
     EXPECT_EQ(font_->DrawText(nullptr, "ab", &rect, 0, 0xFF000000), 0) << "nothing draws while lost";
     Rect measured = rect;
     EXPECT_EQ(font_->DrawText(nullptr, "ab", &measured, kDtCalcRect, 0), 20) << "measuring still works";
@@ -259,10 +262,13 @@ TEST_F(FontTest, FontsAndTheSpriteLetTheirDevicePoolGoWhenLostAndMakeItAgainOnRe
     font_->GetPageTexture(0)->UnlockRect(0);
     ASSERT_EQ(device_->BeginScene(), kOk);
     std::uint64_t before = Primitives();
+    const std::size_t from = record_->calls.size();
     ASSERT_EQ(sprite_->Begin(kSpriteAlphaBlend), kOk);
     EXPECT_EQ(font_->DrawText(sprite_.get(), "abc", &rect, 0, 0xFF000000), 20);
     ASSERT_EQ(sprite_->End(), kOk);
     EXPECT_EQ(Primitives() - before, 6u);
+    EXPECT_EQ(Calls("VertexBuffer::Lock", from).size(), 1u)
+        << "the new buffer holds nothing of the text before";
     ASSERT_EQ(device_->EndScene(), kOk);
 
     // Held through a reset, they are what the device refuses it for.

@@ -1,13 +1,17 @@
 // Text drawn on the GL device with the pinned fonts: a centred, word-broken paragraph against a
-// stored image, and colours that reach the screen exactly where glyphs are solid.
+// stored image, colours that reach the screen exactly where glyphs are solid, and a frame's texts
+// that reach the device only where they changed.
 #include "Platform/GraphicsGL/GlTestSupport.h"
 #include "Platform/Text/PinnedFonts.h"
 #include "Support/Golden.h"
 
+#include "Platform/Graphics/GlSystem.h"
 #include "Platform/Image/ImageData.h"
 #include "Platform/Text/Font.h"
 #include "Platform/Text/Sprite.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,8 +139,9 @@ TEST_F(TextGlTest, ACentredWordBrokenParagraphMatchesItsStoredImage)
 
     // Glyph edges may land a little differently from one FreeType to the next: a few stray pixels.
     const ::test::Picture picture{kWidth, kHeight, {pixels.begin(), pixels.end()}, true};
-    EXPECT_TRUE(::test::MatchesGolden(picture, std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden" / "paragraph.png",
-                                      {24, pixels.size() / 200}));
+    EXPECT_TRUE(::test::MatchesGolden(
+        picture, std::filesystem::path(GLIMRA_TEST_SOURCE_DIR) / "golden" / "paragraph.png",
+        {24, pixels.size() / 200}));
 }
 
 TEST_F(TextGlTest, SolidGlyphsShowTheTextColourAndEdgesBlendIntoTheBackground)
@@ -164,6 +169,64 @@ TEST_F(TextGlTest, SolidGlyphsShowTheTextColourAndEdgesBlendIntoTheBackground)
     }
     EXPECT_GT(solid, 500);
     EXPECT_GT(edge, 20);
+}
+
+// Each text is a batch of its own, as the screen's layers and the labels over villagers are; the
+// two lines are the same length, so their vertices take the same room.
+TEST_F(TextGlTest, TextsDrawnAgainAreNotSentAgainAndAChangedOneSendsWhatChanged)
+{
+    Font& font = MakeFont("ARIAL", 15);
+    using Texts = std::array<const char*, 3>;
+    const auto draw = [&](Sprite& sprite, const Texts& texts)
+    {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            ASSERT_EQ(sprite.Begin(kSpriteAlphaBlend | kSpriteSortTexture), kOk);
+            Rect rect{8, 8 + 30 * static_cast<int>(i), 240, 36 + 30 * static_cast<int>(i)};
+            font.DrawText(&sprite, texts[i], &rect, 0, 0xFF000000);
+            ASSERT_EQ(sprite.End(), kOk);
+        }
+    };
+    constexpr std::uint64_t kQuadBytes = 4 * 28;
+    struct Frame
+    {
+        const char* what;
+        Texts texts;
+        std::uint64_t uploads, mostBytes; // mostBytes 0: not checked
+    };
+    const Frame frames[] = {
+        {"the first frame", {"Day 3", "Wood 12", "Fish 40"}, 3, 0},
+        {"the same texts again", {"Day 3", "Wood 12", "Fish 40"}, 0, 0},
+        {"a digit of the last line changed", {"Day 3", "Wood 12", "Fish 41"}, 1, kQuadBytes},
+        {"the changed texts again", {"Day 3", "Wood 12", "Fish 41"}, 0, 0},
+        {"a digit of the first line changed", {"Day 4", "Wood 12", "Fish 41"}, 1, 0},
+        {"a line grown longer", {"Day 4", "Wood 120", "Fish 41"}, 1, 0},
+        {"those again", {"Day 4", "Wood 120", "Fish 41"}, 0, 0},
+    };
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.what);
+        ASSERT_EQ(device_->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0), kOk);
+        const GlCallCounts before = GlCalls();
+        draw(*sprite_, frame.texts);
+        const GlCallCounts after = GlCalls();
+        EXPECT_EQ(after.uploads - before.uploads, frame.uploads);
+        if (frame.mostBytes != 0)
+        {
+            EXPECT_LE(after.uploadBytes - before.uploadBytes, frame.mostBytes);
+        }
+        const std::vector<Color> drawn = Read(surface_.Get());
+
+        // What a sprite that holds nothing yet draws of the same texts.
+        ASSERT_EQ(device_->Clear(kClearTarget, 0xFFFFFFFF, 1.0f, 0), kOk);
+        std::unique_ptr<Sprite> fresh;
+        ASSERT_EQ(Sprite::Create(device_, &fresh), kOk);
+        draw(*fresh, frame.texts);
+        const std::vector<Color> expected = Read(surface_.Get());
+        ASSERT_NE(std::count(expected.begin(), expected.end(), 0xFFFFFFFFu),
+                  static_cast<std::ptrdiff_t>(expected.size()));
+        EXPECT_TRUE(drawn == expected);
+    }
 }
 
 } // namespace
