@@ -18,7 +18,7 @@ namespace
 constexpr const char kSemicolonMessage[] =
     "Multiple commands seperated by ;'s are not supported at this time.";
 
-// Script lines are read into a buffer of this size, so longer lines arrive in pieces.
+// Script lines are read into a buffer of this size; a longer line is refused whole.
 constexpr std::size_t kScriptLineBuffer = 512;
 
 bool IsSeparator(char c)
@@ -41,6 +41,31 @@ QF::String MakeString(const char* data, std::size_t n)
     QF::String s;
     s.Assign(data, static_cast<std::uint32_t>(n));
     return s;
+}
+
+// One whole line of a script into the buffer; false at the end of the file. A line that does not
+// fit is read on to its end and marked too long: cut into pieces, its tail would run as a command
+// of its own.
+bool ReadScriptLine(plat::File& file, char (&buffer)[kScriptLineBuffer], bool& tooLong)
+{
+    tooLong = false;
+    if (!file.ReadLine(buffer, sizeof buffer))
+        return false;
+    const std::size_t length = std::strlen(buffer);
+    if (length + 1 < sizeof buffer || buffer[length - 1] == '\n')
+        return true;
+    char rest[kScriptLineBuffer];
+    while (file.ReadLine(rest, sizeof rest))
+    {
+        // A line just as long as the buffer holds has only its line break left.
+        if (!tooLong && std::strcmp(rest, "\n") == 0)
+            return true;
+        tooLong = true;
+        const std::size_t more = std::strlen(rest);
+        if (more == 0 || rest[more - 1] == '\n')
+            break;
+    }
+    return true;
 }
 
 } // namespace
@@ -287,8 +312,18 @@ void CommandMgr::ExecScript(const QF::String& fileName)
     const std::size_t room = kMaxPendingLines - std::min(pending_.size(), kMaxPendingLines);
     std::list<QF::String> lines;
     char buffer[kScriptLineBuffer];
-    while (file->ReadLine(buffer, sizeof buffer))
+    bool tooLong = false;
+    for (std::size_t number = 1; ReadScriptLine(*file, buffer, tooLong); ++number)
     {
+        if (tooLong)
+        {
+            QF::LogLine entry(QF::kLogConsole, QF::kLogWarning);
+            entry << "Exec ";
+            WriteText(entry, fileName);
+            entry << ": line " << number << " is longer than " << kScriptLineBuffer - 1
+                  << " characters; skipped";
+            continue;
+        }
         if (buffer[0] == '\0' || (buffer[0] == '\n' && buffer[1] == '\0'))
             continue;
         if (buffer[0] == '/' && buffer[1] == '/')

@@ -268,15 +268,39 @@ TEST_F(CommandMgrTest, ScriptQueuesEachLineUnchanged)
     EXPECT_THAT(TakeLog(), ElementsAre("File nope.txt could not be found."));
 }
 
-TEST_F(CommandMgrTest, LongScriptLineArrivesInPiecesOf511)
+// A line that does not fit the reader's 511 characters is refused whole: cut up, its tail would
+// run as a command of its own. The lines around it run as they are.
+TEST_F(CommandMgrTest, OverlongScriptLineIsSkippedWholeAndTheRestRuns)
 {
-    const std::string line = "Echo " + std::string(595, 'a'); // 600 characters
-    WriteFile("long.txt", line + "\n");
-    mgr_->ExecuteLine("Exec long.txt");
-    EXPECT_EQ(mgr_->GetPendingCount(), 2u);
-    Step(0.5f);
-    EXPECT_THAT(TakeLog(),
-                ElementsAre(std::string(506, 'a'), "Unknown command \"" + std::string(89, 'a') + "\""));
+    const auto echo = [](std::size_t length) { return "Echo " + std::string(length - 5, 'a'); };
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"511 characters fit", echo(511) + "\nEcho after\n", {std::string(506, 'a'), "after"}},
+        {"511 characters at the end of the file", echo(511), {std::string(506, 'a')}},
+        {"512 characters",
+         "Echo before\n" + echo(512) + "\nEcho after\n",
+         {"Exec long.txt: line 2 is longer than 511 characters; skipped", "before", "after"}},
+        {"a tail that reads as a command",
+         "Echo " + std::string(505, 'a') + " Rec tail\nEcho after\n",
+         {"Exec long.txt: line 1 is longer than 511 characters; skipped", "after"}},
+        {"many buffers long, no line break at the end",
+         "Echo first\n" + echo(5000),
+         {"Exec long.txt: line 2 is longer than 511 characters; skipped", "first"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_recorded.clear();
+        WriteFile("long.txt", c.script);
+        mgr_->ExecuteLine("Exec long.txt");
+        Step(0.5f);
+        EXPECT_EQ(TakeLog(), c.logged);
+        EXPECT_THAT(g_recorded, IsEmpty());
+    }
 }
 
 TEST_F(CommandMgrTest, CrlfScriptBehavesLikeItsLfTwin)

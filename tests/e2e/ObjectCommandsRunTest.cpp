@@ -1,5 +1,6 @@
 // The object manager's console commands in the running program: used with the wrong number of
-// arguments from the start-up script, each writes its usage lines and changes nothing.
+// arguments from the start-up script, each writes its usage lines and changes nothing; a console
+// load, whether it reads its file or not, leaves the game with the menu it had.
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,39 @@ TEST(ObjectCommandsRun, WrongArgumentCountsLogUsageAndChangeNothing)
 
     for (const char* file : {"one.sav", "two.sav", "Saves"})
         EXPECT_FALSE(std::filesystem::exists(run.Folder() / file)) << file;
+}
+
+// The load clears the menus while it reads; a game left without its menu has no heads-up panel,
+// no pointer and no Escape to its pause menu.
+TEST(ObjectCommandsRun, AConsoleLoadGivesTheGameBackTheMenuItHad)
+{
+    GameRun run("Game_SetState NewGame\n"
+                "Wait 1\n"
+                "Obj_SaveVillage Saves\\kept.sav\n"
+                "Obj_LoadVillage kept.sav\n"
+                "Echo loaded\n"
+                "Test_WidgetPos HudPanel\n"
+                "Obj_LoadVillage nowhere.sav\n"
+                "Echo failed\n"
+                "Test_WidgetPos HudPanel\n"
+                "Game_SetState Menu\n"
+                "Obj_LoadVillage kept.sav\n"
+                "Echo menu\n"
+                "Test_WidgetPos Slot0\n"
+                "App_Quit\n");
+    run.UseHeadlessBackEnds();
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.ExitCode(), 0);
+    const std::vector<std::string> entries = run.LogEntries();
+    for (const auto& [after, widget] :
+         {std::pair{"loaded", "HudPanel"}, std::pair{"failed", "HudPanel"}, std::pair{"menu", "Slot0"}})
+    {
+        SCOPED_TRACE(after);
+        const auto echo = std::find(entries.begin(), entries.end(), after);
+        ASSERT_NE(echo, entries.end());
+        ASSERT_NE(echo + 1, entries.end());
+        EXPECT_EQ(echo[1].rfind("Test_WidgetPos " + std::string(widget) + " -> found=1 ", 0), 0u) << echo[1];
+    }
 }
 
 } // namespace

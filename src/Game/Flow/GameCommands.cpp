@@ -9,6 +9,7 @@
 #include "Game/Flow/TestQueries.h"
 #include "Game/Objects/ObjectMgr.h"
 
+#include <cmath>
 #include <string_view>
 
 namespace VQ
@@ -100,10 +101,18 @@ void GameMgr::CmdSetNewVillagerName(const ArgumentList& args)
 
 void GameMgr::CmdSetNewVillagerAttr(const ArgumentList& args)
 {
-    // Not clamped: the menu's slider gives 0 to 1, and a script may mean what it says.
-    if (GameMgr* game =
-            TakeOneArgument(args, "Game_SetNewVillagerAttr [float, 0-1]", "Setting Villager Attributes to "))
-        game->newVillagerAttribute_ = static_cast<float>(zr::CommandMgr::ReadNumber(args.front()));
+    constexpr const char* kUsage = "Game_SetNewVillagerAttr [float, 0-1]";
+    // Not clamped: the menu's slider gives 0 to 1, and a script may mean what it says. But it must
+    // say a number: a villager made from NaN or an infinity holds needs that no save can keep.
+    const float value =
+        args.size() == 1 ? static_cast<float>(zr::CommandMgr::ReadNumber(args.front())) : 0.0f;
+    if (!std::isfinite(value))
+    {
+        ConsoleLog() << kUsage;
+        return;
+    }
+    if (GameMgr* game = TakeOneArgument(args, kUsage, "Setting Villager Attributes to "))
+        game->newVillagerAttribute_ = value;
 }
 
 void GameMgr::CmdSetNewVillagerIsMale(const ArgumentList& args)

@@ -246,6 +246,8 @@ private:
     bool interactMenuOpen_ = false;
     VQ::OBJ::ObjectHandle hoverTarget_;
     bool tutorialStepEnterPending_ = true;
+    // The menu on the screen when a console load cleared them all; it comes back after the load.
+    std::string menuBeforeLoad_;
     std::uint32_t tutorialStep_ = 0;
 
     // The held states of the camera and screenshot keys, and the screenshot number of this run.

@@ -5,6 +5,8 @@
 #include "Game/Flow/GameMgr.h"
 #include "Game/Objects/ObjectMgr.h"
 #include "Game/Objects/SaveGame.h"
+#include "Game/UI/Header.h"
+#include "Game/UI/MenuMgr.h"
 #include "Platform/System/File.h"
 #include "Platform/System/Path.h"
 
@@ -147,12 +149,20 @@ void GameMgr::RestoreTutorialStep(std::uint32_t step)
 
 void GameMgr::BeforeConsoleLoad()
 {
+    const UI::MenuMgr* menus = UI::MenuMgr::Instance();
+    const UI::Header* shown = menus != nullptr ? menus->GetCurrentMenuRoot() : nullptr;
+    menuBeforeLoad_ = shown != nullptr ? shown->GetName().CStr() : "";
     ExecuteMenuLine("ui_clearmenus");
 }
 
 void GameMgr::AfterConsoleLoad()
 {
     UpdateCamera(0.0f);
+    // Loaded or not, the game goes on where it was: without its menu it would have no heads-up
+    // panel, no pointer and no pause menu to leave by.
+    if (!menuBeforeLoad_.empty())
+        ExecuteMenuLine(("UI_SetMenu " + menuBeforeLoad_).c_str());
+    menuBeforeLoad_.clear();
 }
 
 void GameMgr::CmdFillSaveSlots(const ArgumentList&)

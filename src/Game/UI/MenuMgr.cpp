@@ -4,6 +4,7 @@
 #include "Foundation/Log.h"
 #include "Game/UI/LayoutFile.h"
 #include "Game/UI/TextMatch.h"
+#include "Platform/System/Path.h"
 #include "Platform/System/Text.h"
 
 #include <algorithm>
@@ -60,13 +61,31 @@ int ReadStateName(std::string_view name, bool* known)
     return kStateDisabled;
 }
 
+constexpr const char kDefaultSkin[] = "Default";
+
+// A skin is a folder of its own right under Resources\UI\, named without any path in it.
+bool IsSkinFolder(const std::string& skin)
+{
+    return !skin.empty() && skin != "." && skin != ".." && skin.find_first_of("\\/") == std::string::npos &&
+           plat::DirectoryExists("Resources\\UI\\" + skin);
+}
+
 } // namespace
 
 MenuMgr::MenuMgr()
 {
-    std::string skin = "Default";
+    std::string skin = kDefaultSkin;
     if (zr::ConfigurationMgr* config = zr::ConfigurationMgr::Instance())
         skin = config->SkinName().GetValue();
+    // A skin the profile names but the game folder lacks would leave the game without a single
+    // menu, nothing on the screen to leave it by; the game's own skin stands in.
+    if (skin != kDefaultSkin && !IsSkinFolder(skin))
+    {
+        QF::LogLine(QF::kLogApplication, QF::kLogWarning)
+            << "There is no skin \"" << skin.c_str() << "\" in Resources\\UI\\; using the " << kDefaultSkin
+            << " skin";
+        skin = kDefaultSkin;
+    }
     layoutFolder_ = "Resources\\UI\\" + skin + "\\";
     imageFolder_ = "Resources\\UI\\" + skin + "\\Images\\";
 

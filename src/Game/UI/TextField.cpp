@@ -2,6 +2,7 @@
 
 #include "Application/CommandMgr.h"
 #include "Application/Window/InputMgr.h"
+#include "Foundation/Log.h"
 #include "Game/UI/MenuMgr.h"
 #include "Platform/Input/Mouse.h"
 #include "Platform/Input/ScanCodes.h"
@@ -140,6 +141,16 @@ void TextField::ProcessKeys()
 
 void TextField::Activate()
 {
+    // Blanks are no name: sent, the command would refuse them and go on with its last name while
+    // the field showed none. The field takes back the text it last sent instead.
+    if (editor_.text.find_first_not_of(' ') == std::string::npos)
+    {
+        QF::LogLine(QF::kLogConsole, QF::kLogCommand)
+            << GetName().CStr() << ": nothing but blanks to send; the field goes back to \""
+            << savedText_.c_str() << "\"";
+        Cancel();
+        return;
+    }
     savedText_ = editor_.text;
     const std::string line =
         std::string(commandPrefix_.CStr(), commandPrefix_.GetLength()) + " \"" + editor_.text + "\"";

@@ -28,7 +28,8 @@ public:
     void Show() override;
     // Text mode ends; the field stays Active, so showing it again goes on editing without it.
     void Hide() override;
-    // Sends the text: the command, a blank and the text in double quotes.
+    // Sends the text: the command, a blank and the text in double quotes. Blanks alone are not
+    // sent; the text of the last send comes back, as Escape brings it.
     void Activate() override;
 
     // Escape: the text of the last send comes back.

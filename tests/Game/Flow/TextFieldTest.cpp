@@ -132,6 +132,57 @@ TEST_F(TextFieldTest, EnterSendsTheTextQuotedAndEscapeBringsBackTheLastSent)
     EXPECT_EQ(field.GetDisplay().text, "Anna Lee");
 }
 
+// The command refuses an empty name and keeps its last one: a field that went on showing no name
+// would start a village under a name the player no longer saw. Blanks alone are no name either.
+TEST_F(TextFieldTest, NothingButBlanksIsNotSentAndTheLastSentTextComesBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> keys;
+        bool byClickElsewhere;
+    } cases[] = {
+        {"all of it erased, Enter", [] { Tap(scan::Up), Tap(scan::Delete), Tap(scan::Delete); }, false},
+        {"blanks, Enter", [] { Tap(scan::Back), Tap(scan::Back), Type("   "); }, false},
+        {"all of it erased, a click elsewhere", [] { Tap(scan::Back), Tap(scan::Back); }, true},
+    };
+    TextField& field = MakeField("ExecCommand = Game_SetNewVillageName\n");
+    ClickInto(field);
+    Type("Bo");
+    Tap(scan::Return);
+    Step();
+    Step();
+    ASSERT_STREQ(game_->GetNewVillageName().CStr(), "Bo");
+    TakeLog();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClickInto(field);
+        c.keys();
+        Step();
+        if (c.byClickElsewhere)
+        {
+            PointAt(kOutside[0], kOutside[1]);
+            Button(plat::kMouseLeft, true);
+            Step();
+            Button(plat::kMouseLeft, false);
+        }
+        else
+        {
+            Tap(scan::Return);
+        }
+        Step();
+        Step();
+        EXPECT_NE(field.GetState(), VQ::UI::kStateActive);
+        EXPECT_FALSE(input_->IsTextMode());
+        EXPECT_EQ(field.GetText(), "Bo");
+        EXPECT_EQ(field.GetDisplay().text, "Bo");
+        EXPECT_STREQ(game_->GetNewVillageName().CStr(), "Bo");
+        EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                                 "VillagerName: nothing but blanks to send; the field goes back to \"Bo\""});
+    }
+}
+
 TEST_F(TextFieldTest, BeforeAnySendEscapeEmptiesEvenAnInitialText)
 {
     TextField& field = MakeField("InitialText = Frost\n");

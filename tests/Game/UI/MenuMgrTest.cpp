@@ -229,16 +229,46 @@ TEST_F(MenuMgrTest, TheToolTipStaysOnTheScreen)
     EXPECT_EQ(menus_->GetToolTipShadow().colour, 0xFF000000u);
 }
 
-TEST_F(MenuMgrTest, TheSkinNamesTheFolders)
+// A skin the game folder lacks would leave the game with no menu at all, and so no way out of it.
+TEST_F(MenuMgrTest, TheSkinNamesTheFoldersAndAMissingOneGivesWayToTheDefault)
 {
     EXPECT_EQ(menus_->GetLayoutFolder(), "Resources\\UI\\Default\\");
     EXPECT_EQ(menus_->GetImageFolder(), "Resources\\UI\\Default\\Images\\");
-    MenuMgr::Release();
+    Put("Resources/UI/Frost/Intro.mnu", "");
+    Put("Resources/UI/frost.mnu", "");
+    struct Case
+    {
+        const char* skin;
+        const char* folder;
+        const char* logged; // nullptr: nothing
+    } cases[] = {
+        {"Frost", "Frost", nullptr},
+        {"FROST", "FROST", nullptr},
+        {"Nope", "Default", "There is no skin \"Nope\" in Resources\\UI\\; using the Default skin"},
+        {"", "Default", "There is no skin \"\" in Resources\\UI\\; using the Default skin"},
+        {"..", "Default", "There is no skin \"..\" in Resources\\UI\\; using the Default skin"},
+        {"../UI/Frost", "Default",
+         "There is no skin \"../UI/Frost\" in Resources\\UI\\; using the Default skin"},
+        {"frost.mnu", "Default", "There is no skin \"frost.mnu\" in Resources\\UI\\; using the Default skin"},
+    };
     zr::ConfigurationMgr* config = zr::ConfigurationMgr::AddRef();
-    config->SkinName().SetValue("Frost");
-    menus_ = MenuMgr::AddRef();
-    EXPECT_EQ(menus_->GetLayoutFolder(), "Resources\\UI\\Frost\\");
-    EXPECT_EQ(menus_->GetImageFolder(), "Resources\\UI\\Frost\\Images\\");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.skin);
+        MenuMgr::Release();
+        config->SkinName().SetValue(c.skin);
+        log_->Clear();
+        menus_ = MenuMgr::AddRef();
+        std::vector<std::string> logged;
+        for (const test::LoggedLine& line : log_->TakeEntries())
+            if (line.channel == QF::kLogApplication)
+                logged.push_back(line.text);
+        EXPECT_EQ(logged,
+                  c.logged != nullptr ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+        EXPECT_EQ(menus_->GetLayoutFolder(), std::string("Resources\\UI\\") + c.folder + "\\");
+        EXPECT_EQ(menus_->GetImageFolder(), std::string("Resources\\UI\\") + c.folder + "\\Images\\");
+        EXPECT_EQ(config->SkinName().GetValue(), std::string(c.skin)) << "the profile keeps what it says";
+    }
     zr::ConfigurationMgr::Release();
 }
 
