@@ -1,5 +1,6 @@
 // Villagers of the generated village walking where they were sent, where walkers are apt to
-// block each other: two walkers meeting head on at the forest's corner.
+// block each other: two walkers meeting head on at the forest's corner, and a walker sent up to
+// a villager with a neighbour beside him.
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/World/MovementGrid.h"
@@ -57,12 +58,13 @@ protected:
         int slot;
         int action;
         ObjectHandle target;
-        int reachedAt = -1; // the frame it first came within the action's reach
+        int reachedAt = -1;   // the frame it first came within the action's reach
+        bool dropped = false; // the request left the queue without that
     };
 
-    // Runs the village until every villager has come within reach of its errand's target, or
-    // for the bound; the villagers' own minds are held (no game time flows in the tutorial), so
-    // the requests are theirs alone.
+    // Runs the village until every villager has come within reach of its errand's target or
+    // given the errand up, or for the bound; the villagers' own minds are held (no game time
+    // flows in the tutorial), so the requests are theirs alone.
     void Run(std::vector<Errand>& errands)
     {
         for (Errand& e : errands)
@@ -73,10 +75,15 @@ protected:
             bool all = true;
             for (Errand& e : errands)
             {
-                if (e.reachedAt < 0 && IsNearObject(Villager(e.slot).Get(), e.target.Get(),
-                                                    GetActionRow(e.action)->interactionDistance))
+                if (e.reachedAt >= 0 || e.dropped)
+                    continue;
+                if (IsNearObject(Villager(e.slot).Get(), e.target.Get(),
+                                 GetActionRow(e.action)->interactionDistance))
                     e.reachedAt = frame;
-                all = all && e.reachedAt >= 0;
+                else if (Mind(e.slot).requestQueue.empty())
+                    e.dropped = true;
+                else
+                    all = false;
             }
             if (all)
                 return;
@@ -93,7 +100,7 @@ protected:
         return s.str();
     }
 
-    MindedVillage world_;
+    MindedVillage world_{200};
     const StandInGame game_{0};
     ObjectMgr* objects_ = nullptr;
     MovementGrid* grid_ = nullptr;
@@ -114,6 +121,43 @@ TEST_F(WalkersTest, TwoWalkersMeetingHeadOnAtTheForestsCornerBothGetPast)
     Run(errands);
     for (const Errand& e : errands)
         EXPECT_GE(e.reachedAt, 0) << Where(e);
+}
+
+TEST_F(WalkersTest, AWalkerSentUpToAVillagerWithANeighbourBesideHimComesWithinReachOrGivesUp)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 target, neighbour; // where the one to be shoved and his neighbour stand
+        bool reaches;
+    };
+    // The walker comes from beyond the neighbour: the place the path finder makes of the
+    // target's own, moved off the target and then off the neighbour, lies beyond him as well.
+    const Case cases[] = {
+        {"in the open", {50.0f, 40.0f, 0.0f}, {51.0f, 40.0f, 0.0f}, true},
+        {"deep in the forest", {87.45f, 33.8f, 0.0f}, {88.45f, 33.8f, 0.0f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlaceOutdoors(3, c.target.x, c.target.y, 1.0f, 0.0f);
+        PlaceOutdoors(4, c.neighbour.x, c.neighbour.y, -1.0f, 0.0f);
+        if (!c.reaches) // among the trees, as a gatherer stands there
+            for (int slot : {3, 4})
+                FindComponent<PhysicsLink>(Villager(slot).Get(), kDataPhysics)->SetActive(false);
+        PlaceOutdoors(2, c.target.x + 5.0f, c.target.y - (c.reaches ? 0.0f : 10.0f), -1.0f, 0.0f);
+        world_.Log().TakeEntries();
+        std::vector<Errand> errands = {{2, kActionShove, Villager(3)}};
+        Run(errands);
+        const Errand& e = errands.front();
+        EXPECT_EQ(e.reachedAt >= 0, c.reaches) << Where(e);
+        EXPECT_EQ(e.dropped, !c.reaches) << Where(e);
+        bool told = false;
+        for (const test::LoggedLine& line : world_.Log().TakeEntries())
+            told =
+                told || line.text == "Tried to initiate \"Shove\" but failed due to \"It is out of reach.\"";
+        EXPECT_EQ(told, !c.reaches);
+    }
 }
 
 } // namespace
