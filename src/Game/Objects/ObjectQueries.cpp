@@ -83,6 +83,11 @@ bool BoxesWithinRange(const Vector3& positionA, const BoundingBox& boundsA, cons
 
 bool IsNearObject(const Object* actor, const Object* target, float radius)
 {
+    return actor != nullptr && IsNearObjectFrom(actor, actor->position, target, radius);
+}
+
+bool IsNearObjectFrom(const Object* actor, const Vector3& at, const Object* target, float radius)
+{
     if (actor == nullptr || target == nullptr || actor->container == nullptr || target->container == nullptr)
         return false;
     if (FindComponent<GridLink>(actor->container, kDataMovementGrid) == nullptr)
@@ -92,12 +97,13 @@ bool IsNearObject(const Object* actor, const Object* target, float radius)
         Vector3 pa, pt;
         BoundingBox ba, bt;
         ReachPoint(*actor, pa, ba);
+        pa = pa - actor->position + at;
         ReachPoint(*target, pt, bt);
         return BoxesWithinRange(pa, ba, pt, bt, radius);
     }
     const Object* holder = target->container;
     if (HasInventory(holder) && holder->container == actor->container)
-        return BoxesWithinRange(holder->position, holder->bounds, actor->position, actor->bounds, radius);
+        return BoxesWithinRange(holder->position, holder->bounds, at, actor->bounds, radius);
     return false;
 }
 

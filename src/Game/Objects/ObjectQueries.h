@@ -20,6 +20,8 @@ bool BoxesWithinRange(const Vector3& positionA, const BoundingBox& boundsA, cons
 // Near enough to act: buildings, places and beds are reached at their outside entrance, an item
 // on a shelf or in a villager's hands at its holder.
 bool IsNearObject(const Object* actor, const Object* target, float radius);
+// The same question for the actor standing at `at` in its own area.
+bool IsNearObjectFrom(const Object* actor, const Vector3& at, const Object* target, float radius);
 bool IsContainerEmpty(const Object* object);
 // True for a type without inventories.
 bool IsContainerFull(const Object* object);

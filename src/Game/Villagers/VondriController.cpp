@@ -634,8 +634,12 @@ bool VondriController::EnsureCarrying(Object& item)
 
 bool VondriController::ApproachTarget(Object& target, float distance)
 {
+    outOfReach = false;
     if (IsNearObject(owner, &target, distance) && stateIndex == kStateStanding)
+    {
+        reAimedTarget = nullptr;
         return true;
+    }
     RequestState(kStateStanding);
     if (stateIndex != kStateStanding)
         return false;
@@ -679,8 +683,60 @@ bool VondriController::ApproachTarget(Object& target, float distance)
     {
         destination = destination + door->offset;
     }
-    if (PathFinderLink* path = GetPathFinder())
+    PathFinderLink* path = GetPathFinder();
+    if (path == nullptr)
+        return false;
+    if (reAimedTarget != &target)
+    {
         path->SetDestination(destination);
+        // The path finder moves the aim off whatever stands on it; beside a neighbour of the
+        // target that can leave it where the villager already stands, still out of reach.
+        // Walking there brings it no nearer: from now on it aims at a free side of the target.
+        if (t != a || !path->HasArrived())
+            return false;
+        reAimedTarget = &target;
+    }
+    outOfReach = !AimBeside(*path, target, destination, distance);
+    return false;
+}
+
+bool VondriController::AimBeside(PathFinderLink& path, const Object& target, const Vector3& centre,
+                                 float distance)
+{
+    // Each side and corner of the target, just within reach, for the target's footprint and for
+    // a door's point; the nearest to the villager whose aim, once moved off what stands there,
+    // is still within reach wins.
+    const auto half = [](const BoundingBox& b) {
+        return std::max({-b.min.x, b.max.x, -b.min.y, b.max.y, 0.0f});
+    };
+    const float own = half(owner->bounds);
+    const float gap = distance * 0.5f;
+    struct Aim
+    {
+        Vector3 at;
+        float distanceSquared;
+    };
+    std::vector<Aim> aims;
+    for (float r : {own + half(target.bounds) + gap, own + gap})
+        for (int k = 0; k < 9; ++k)
+        {
+            if (k == 4)
+                continue; // the centre itself
+            const float dx = float(k % 3 - 1), dy = float(k / 3 - 1);
+            const Vector3 at{centre.x + dx * r, centre.y + dy * r, owner->position.z};
+            const Vector3 d = at - owner->position;
+            aims.push_back({at, d.x * d.x + d.y * d.y});
+        }
+    std::stable_sort(aims.begin(), aims.end(),
+                     [](const Aim& x, const Aim& y) { return x.distanceSquared < y.distanceSquared; });
+    for (const Aim& aim : aims)
+    {
+        path.SetDestination(aim.at);
+        const Vector3 o = path.GetTargetOffset();
+        const Vector3 at{owner->position.x + o.x, owner->position.y + o.y, owner->position.z};
+        if (IsNearObjectFrom(owner, at, &target, distance))
+            return true;
+    }
     return false;
 }
 
@@ -764,15 +820,19 @@ void VondriController::ServeFrontRequest()
     // and Stand, refused then as "not sitting", could never be started.
     const bool posture = row->isSelfAction && target == owner;
     if (!posture && !ApproachTarget(*target, row->interactionDistance))
+    {
+        if (outOfReach)
+        {
+            Stop();
+            RefuseFrontRequest(*row, "It is out of reach.");
+        }
         return;
+    }
     if (row->mustCarryTarget && !EnsureCarrying(*target))
         return;
     if (const char* message = CanPerformAction(request.action, owner, target))
     {
-        QF::LogLine(QF::kLogObject, QF::kLogWarning)
-            << "Tried to initiate \"" << row->name << "\" but failed due to \"" << message << "\"";
-        DropFrontRequest();
-        HoldAfterRefusal();
+        RefuseFrontRequest(*row, message);
         return;
     }
     if (row->waitsForIdleTarget)
@@ -790,6 +850,14 @@ void VondriController::ServeFrontRequest()
             DropFrontRequest();
         HoldAfterRefusal();
     }
+}
+
+void VondriController::RefuseFrontRequest(const ActionTableRow& row, const char* message)
+{
+    QF::LogLine(QF::kLogObject, QF::kLogWarning)
+        << "Tried to initiate \"" << row.name << "\" but failed due to \"" << message << "\"";
+    DropFrontRequest();
+    HoldAfterRefusal();
 }
 
 void VondriController::HoldAfterRefusal()

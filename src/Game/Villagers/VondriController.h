@@ -24,6 +24,7 @@ namespace VQ::OBJ
 {
 
 class PathFinderLink;
+struct ActionTableRow;
 
 struct ActionRequest
 {
@@ -162,6 +163,11 @@ private:
     VondriPerformExitIgloo exitIgloo;
     VondriPerformWait wait;
     float noticeTimer = 0.0f;
+    // The target whose own place the path finder could not bring within reach, so that the
+    // approach aims beside it instead; only compared, never followed.
+    const Object* reAimedTarget = nullptr;
+    // No place beside the target is within reach: the request is given up.
+    bool outOfReach = false;
 
     // Familiarity recovering, looks noticed, sleepers seen lying outside.
     void UpdateFeelings(float dt, bool timeFlows);
@@ -173,6 +179,11 @@ private:
     // Drops the front request and every request it was queued to enable.
     void DropFrontRequest();
     void HoldAfterRefusal();
+    // Logs why the front request cannot be served, drops it and holds the villager a while.
+    void RefuseFrontRequest(const ActionTableRow& row, const char* message);
+    // Sets the path finder on the nearest place around the centre from which the target is
+    // within reach; false when there is none.
+    bool AimBeside(PathFinderLink& path, const Object& target, const Vector3& centre, float distance);
     bool insertingPrerequisite_ = false;
     bool held_ = false;
 };

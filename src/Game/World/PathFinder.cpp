@@ -214,6 +214,14 @@ void PathFinder::Update(float dt)
     }
 }
 
+bool PathFinder::IsComingAt(const Object& other) const
+{
+    if (owner_ == nullptr || HasArrived())
+        return false;
+    const Vector2 toOther = Minus(Ground(other.position), Ground(owner_->position));
+    return Dot(heading, toOther) > 0.0f;
+}
+
 PathFinder::ProbeHit PathFinder::Probe(const MovementGrid& grid, const Vector2& v) const
 {
     const MovementGrid::Footprint f = MovementGrid::Footprint::Of(owner_->position, owner_->bounds);
@@ -310,7 +318,12 @@ Vector2 PathFinder::Steer(std::vector<Object*>& met)
     {
         leavePoint = p;
         leaveDirection = {s.y, -s.x};
-        if (Dot(Minus(Ground(ahead.object->position), p), leaveDirection) >= 0.0f)
+        // Two walkers meeting head on, each choosing its side afresh every step from where the
+        // other stands, swap sides back and forth as they turn; both keep to the right instead.
+        const PathFinder* oncoming = FindComponent<PathFinder>(ahead.object, kDataPathFinder);
+        if (oncoming != nullptr && oncoming->IsComingAt(*owner_))
+            mode = kFollowRight;
+        else if (Dot(Minus(Ground(ahead.object->position), p), leaveDirection) >= 0.0f)
         {
             leaveDirection = {-leaveDirection.x, -leaveDirection.y};
             mode = kFollowLeft;

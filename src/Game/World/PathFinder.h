@@ -59,6 +59,9 @@ public:
     bool Save(plat::File& file) override;
     bool Load(plat::File& file) override;
 
+    // Pursuing a destination with the heading turned toward the other.
+    bool IsComingAt(const Object& other) const;
+
     // The direction to walk in this step; the objects the probes met nearby are collected.
     Vector2 Steer(std::vector<Object*>& met);
 

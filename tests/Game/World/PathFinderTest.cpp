@@ -1,8 +1,8 @@
 // Steering: arrival, destinations kept inside the area and moved out of obstacles, the turning
-// limit, edge following that starts only for obstacles before the target, villagers nudging each
-// other, and the save record.
-#include "GridBodies.h"
+// limit, edge following that starts only for obstacles before the target, the side taken round a
+// villager, villagers nudging each other, and the save record.
 #include "Game/Objects/ObjectsTestSupport.h"
+#include "GridBodies.h"
 
 #include <cmath>
 
@@ -164,6 +164,37 @@ TEST_F(PathFinderTest, TwoVillagersWalkingIntoEachOtherPushApartAndStopEachOther
     EXPECT_FLOAT_EQ(Body(a).AppliedForce.x, -PathFinder::kPush);
     EXPECT_FALSE(Finder(a).active);
     EXPECT_EQ(Body(a).AppliedForce.y, 0.0f);
+}
+
+TEST_F(PathFinderTest, AWalkerKeepsToTheRightOfOneComingAtItAndGoesRoundAStanderOnTheFreeSide)
+{
+    struct Case
+    {
+        const char* name;
+        float dy;     // of the other villager, from the walker's line
+        bool walking; // toward the walker
+        bool right;   // the walker steps aside to its right (south)
+    };
+    const Case cases[] = {
+        {"stander left of the line", 0.3f, false, true}, {"stander right of the line", -0.3f, false, false},
+        {"walker left of the line", 0.3f, true, true},   {"walker right of the line", -0.3f, true, true},
+        {"walker on the line", 0.0f, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        const ObjectHandle a = Walker(6.0f, 8.0f);
+        const ObjectHandle b = Walker(7.4f, 8.0f + c.dy);
+        b->orientation = {0.0f, 0.0f, -std::sin(3.1415927f / 4.0f), std::cos(3.1415927f / 4.0f)}; // facing -x
+        Finder(b).SyncHeading();
+        Finder(b).SetDestination({c.walking ? 2.0f : 7.4f, 8.0f + c.dy, 0.0f});
+        Finder(a).SetDestination({12.0f, 8.0f, 0.0f});
+        std::vector<Object*> met;
+        const Vector2 d = Finder(a).Steer(met);
+        EXPECT_EQ(d.y < 0.0f, c.right) << c.name << ": " << d.x << ", " << d.y;
+        EXPECT_NEAR(std::fabs(d.y), 1.0f, 1e-6f) << c.name;
+        grid_->RemoveObject(a);
+        grid_->RemoveObject(b);
+    }
 }
 
 TEST_F(PathFinderTest, DirectionsStayNumbersAtTheirLimits)

@@ -1,0 +1,164 @@
+// Villagers of the generated village walking where they were sent, where walkers are apt to
+// block each other: two walkers meeting head on at the forest's corner, and a walker sent up to
+// a villager with a neighbour beside him.
+#include "Game/Objects/ObjectQueries.h"
+#include "Game/Villagers/ActionTable.h"
+#include "Game/World/MovementGrid.h"
+#include "MindedVillage.h"
+#include "MindsFixture.h"
+#include "Support/StandInGame.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace minds
+{
+namespace
+{
+
+constexpr float kFrame = 1.0f / 30.0f;
+// Four game hours at 384 times: a walk across the whole village takes well under one.
+constexpr int kMostFrames = 4 * 3600 * 30 / 384;
+
+class WalkersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        objects_ = &world_.Objects();
+        objects_->SetVillageTimeScale(384.0f);
+        grid_ = FindComponent<MovementGrid>(objects_->GetVillage().Get(), kDataMovementGrid);
+        ASSERT_NE(grid_, nullptr);
+    }
+
+    ObjectHandle Villager(int slot) { return objects_->GetVillager(slot); }
+    VondriController& Mind(int slot) { return *ControllerOf(Villager(slot).Get()); }
+
+    // The villager stands outdoors at (x, y), turned to face (dx, dy), its walk forgotten.
+    void PlaceOutdoors(int slot, float x, float y, float dx, float dy)
+    {
+        const ObjectHandle v = Villager(slot);
+        if (auto* from = FindComponent<MovementGrid>(v->container, kDataMovementGrid))
+            from->RemoveObject(v);
+        const float yaw = std::atan2(dx, -dy); // heading (sin yaw, -cos yaw)
+        grid_->PlaceObject(v, {x, y, 0.0f}, {0.0f, 0.0f, std::sin(yaw / 2.0f), std::cos(yaw / 2.0f)});
+        Mind(slot).SwitchState(kStateStanding);
+        Mind(slot).requestQueue.clear();
+        Mind(slot).Stop();
+    }
+
+    // What a villager standing at the ground point would overlap.
+    ObjectHandle ObjectAt(float x, float y)
+    {
+        return grid_->FindOverlappingObject(*Villager(1).Get(), {x, y, 0.0f});
+    }
+
+    struct Errand
+    {
+        int slot;
+        int action;
+        ObjectHandle target;
+        int reachedAt = -1;   // the frame it first came within the action's reach
+        bool dropped = false; // the request left the queue without that
+    };
+
+    // Runs the village until every villager has come within reach of its errand's target or
+    // given the errand up, or for the bound; the villagers' own minds are held (no game time
+    // flows in the tutorial), so the requests are theirs alone.
+    void Run(std::vector<Errand>& errands)
+    {
+        for (Errand& e : errands)
+            Mind(e.slot).RequestAction(e.action, e.target);
+        for (int frame = 0; frame < kMostFrames; ++frame)
+        {
+            objects_->Update(kFrame);
+            bool all = true;
+            for (Errand& e : errands)
+            {
+                if (e.reachedAt >= 0 || e.dropped)
+                    continue;
+                if (IsNearObject(Villager(e.slot).Get(), e.target.Get(),
+                                 GetActionRow(e.action)->interactionDistance))
+                    e.reachedAt = frame;
+                else if (Mind(e.slot).requestQueue.empty())
+                    e.dropped = true;
+                else
+                    all = false;
+            }
+            if (all)
+                return;
+        }
+    }
+
+    std::string Where(const Errand& e)
+    {
+        std::ostringstream s;
+        const Object& v = *Villager(e.slot).Get();
+        s << "villager " << e.slot << " stands at " << v.position.x << ", " << v.position.y << " with "
+          << Mind(e.slot).requestQueue.size() << " requests, its target at " << e.target->position.x << ", "
+          << e.target->position.y;
+        return s.str();
+    }
+
+    MindedVillage world_{200};
+    const StandInGame game_{0};
+    ObjectMgr* objects_ = nullptr;
+    MovementGrid* grid_ = nullptr;
+};
+
+TEST_F(WalkersTest, TwoWalkersMeetingHeadOnAtTheForestsCornerBothGetPast)
+{
+    const ObjectHandle forest = ObjectAt(87.45f, 33.8f);
+    ASSERT_TRUE(forest);
+    ASSERT_EQ(forest->GetType(), kTypeForest);
+    ASSERT_NE(Mind(7).home, nullptr);
+    // One heads east along the forest's south side to gather wood, the other west along it to
+    // round the corner on its way home: at the corner each stands in the other's way.
+    PlaceOutdoors(0, 78.6f, 27.4f, 1.0f, 0.0f);
+    PlaceOutdoors(7, 80.4f, 26.1f, -1.0f, 0.2f);
+    std::vector<Errand> errands = {{0, kActionGatherWood, forest},
+                                   {7, kActionEnter, ObjectHandle(Mind(7).home)}};
+    Run(errands);
+    for (const Errand& e : errands)
+        EXPECT_GE(e.reachedAt, 0) << Where(e);
+}
+
+TEST_F(WalkersTest, AWalkerSentUpToAVillagerWithANeighbourBesideHimComesWithinReachOrGivesUp)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 target, neighbour; // where the one to be shoved and his neighbour stand
+        bool reaches;
+    };
+    // The walker comes from beyond the neighbour: the place the path finder makes of the
+    // target's own, moved off the target and then off the neighbour, lies beyond him as well.
+    const Case cases[] = {
+        {"in the open", {50.0f, 40.0f, 0.0f}, {51.0f, 40.0f, 0.0f}, true},
+        {"deep in the forest", {87.45f, 33.8f, 0.0f}, {88.45f, 33.8f, 0.0f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlaceOutdoors(3, c.target.x, c.target.y, 1.0f, 0.0f);
+        PlaceOutdoors(4, c.neighbour.x, c.neighbour.y, -1.0f, 0.0f);
+        if (!c.reaches) // among the trees, as a gatherer stands there
+            for (int slot : {3, 4})
+                FindComponent<PhysicsLink>(Villager(slot).Get(), kDataPhysics)->SetActive(false);
+        PlaceOutdoors(2, c.target.x + 5.0f, c.target.y - (c.reaches ? 0.0f : 10.0f), -1.0f, 0.0f);
+        world_.Log().TakeEntries();
+        std::vector<Errand> errands = {{2, kActionShove, Villager(3)}};
+        Run(errands);
+        const Errand& e = errands.front();
+        EXPECT_EQ(e.reachedAt >= 0, c.reaches) << Where(e);
+        EXPECT_EQ(e.dropped, !c.reaches) << Where(e);
+        bool told = false;
+        for (const test::LoggedLine& line : world_.Log().TakeEntries())
+            told =
+                told || line.text == "Tried to initiate \"Shove\" but failed due to \"It is out of reach.\"";
+        EXPECT_EQ(told, !c.reaches);
+    }
+}
+
+} // namespace
+} // namespace minds
