@@ -1,5 +1,7 @@
 // The village ground: the terrain vertex (position, normal, texture coordinates, tangent) lit by
-// the sun, its normal bent by the four noise normal maps each section sets.
+// the sun, its normal bent by the four noise normal maps each section sets. Its techniques are
+// drawn last of their class (drawLast): the igloos and villagers standing on it have laid their
+// depth by then, so the snow they hide is never shaded.
 #include "VillageLight.fxh"
 
 texture BumpMapTexture1;

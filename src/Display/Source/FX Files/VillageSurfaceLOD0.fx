@@ -12,7 +12,7 @@ fragment VillageSurfaceLOD0PS : ps_2_0
         glimra_Color = Lit(Frame(normalize(vNormal), normalize(vTangent), bend));
     }
 }
-technique VillageSurfaceLOD0 < string renderTarget = "SURFACE"; >
+technique VillageSurfaceLOD0 < string renderTarget = "SURFACE"; bool drawLast = true; >
 {
     pass P0
     {

@@ -12,7 +12,7 @@ fragment VillageSurfaceLOD1PS : ps_2_0
         glimra_Color = Lit(Frame(normalize(vNormal), normalize(vTangent), bend));
     }
 }
-technique VillageSurfaceLOD1 < string renderTarget = "SURFACE"; >
+technique VillageSurfaceLOD1 < string renderTarget = "SURFACE"; bool drawLast = true; >
 {
     pass P0
     {

@@ -12,7 +12,7 @@ fragment VillageSurfaceLOD2PS : ps_1_4
         glimra_Color = Lit(Frame(normalize(vNormal), normalize(vTangent), bend));
     }
 }
-technique VillageSurfaceLOD2 < string renderTarget = "SURFACE"; >
+technique VillageSurfaceLOD2 < string renderTarget = "SURFACE"; bool drawLast = true; >
 {
     pass P0
     {
