@@ -179,6 +179,35 @@ plat::Matrix Camera::GetViewMatrix() const
     return plat::LookAtLH(eye, lookAt, up);
 }
 
+plat::Rect Camera::ScreenRectOf(const plat::Vec3& boxMin, const plat::Vec3& boxMax, unsigned width,
+                                unsigned height) const
+{
+    const plat::Rect whole{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    const plat::Matrix viewProjection = GetViewMatrix() * projection;
+    float left = 1.0f, top = 1.0f, right = -1.0f, bottom = -1.0f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const plat::Vec4 p{(corner & 1) != 0 ? boxMax.x : boxMin.x, (corner & 2) != 0 ? boxMax.y : boxMin.y,
+                           (corner & 4) != 0 ? boxMax.z : boxMin.z, 1.0f};
+        const plat::Vec4 clip = plat::Transform(p, viewProjection);
+        if (!(clip.w > 1e-4f))
+            return whole;
+        const float x = clip.x / clip.w, y = clip.y / clip.w;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, -y);
+        bottom = std::max(bottom, -y);
+    }
+    auto pixel = [](float ndc, unsigned size)
+    { return (std::clamp(ndc, -1.0f, 1.0f) + 1.0f) * 0.5f * static_cast<float>(size); };
+    plat::Rect r{
+        static_cast<int>(std::floor(pixel(left, width))), static_cast<int>(std::floor(pixel(top, height))),
+        static_cast<int>(std::ceil(pixel(right, width))), static_cast<int>(std::ceil(pixel(bottom, height)))};
+    r.right = std::max(r.left, r.right);
+    r.bottom = std::max(r.top, r.bottom);
+    return r;
+}
+
 plat::Matrix Camera::GetReflectedViewMatrix() const
 {
     const plat::Plane ground = plat::PlaneFromPointNormal({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});

@@ -7,6 +7,7 @@
 #include "Platform/Math/Plane.h"
 #include "Platform/Math/Quaternion.h"
 #include "Platform/Math/Vector.h"
+#include "Platform/Window/Messages.h"
 
 namespace zr
 {
@@ -80,6 +81,11 @@ struct Camera
     // The view transform the renderer uses, and the one mirrored in the ground plane for the
     // reflection pass.
     plat::Matrix GetViewMatrix() const;
+    // The part of a width x height screen (pixels, top left origin) a box of the render frame can
+    // cover through the view and projection, cut to the screen; the whole screen when a corner
+    // lies at or behind the eye, where a projected corner says nothing.
+    plat::Rect ScreenRectOf(const plat::Vec3& boxMin, const plat::Vec3& boxMax, unsigned width,
+                            unsigned height) const;
     plat::Matrix GetReflectedViewMatrix() const;
 
     plat::Vec3 eye{0.0f, 400.0f, 0.0f};

@@ -323,6 +323,7 @@ void FXResource::ReadTechniques()
         FXTechnique record;
         if (const std::string* word = StringAnnotation(t.annotations, "renderTarget", false))
             record.renderBuffer = RenderTargetWordToId(*word);
+        record.drawLast = BoolAnnotation(t.annotations, "drawLast");
         const bool validate = BoolAnnotation(t.annotations, "validate");
         for (std::uint32_t p = 0; p < t.passes.size(); ++p)
         {
@@ -406,6 +407,7 @@ void FXResource::ReadTechniques()
 void FXResource::ChooseTechniques()
 {
     sortKey_ = 0;
+    drawnLast_ = false;
     if (techniques_.empty())
         return;
     for (FXTechnique*& t : byLevel_)
@@ -422,6 +424,7 @@ void FXResource::ChooseTechniques()
         if (t == nullptr)
             t = highest;
     sortKey_ = byLevel_[5]->renderBuffer;
+    drawnLast_ = byLevel_[5]->drawLast;
 }
 
 FXTechnique* FXResource::GetTechniqueForLevel(int level) const

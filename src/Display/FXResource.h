@@ -53,6 +53,9 @@ struct FXTechnique
     bool software = false;
     EffectHandle technique = -1;
     RenderBufferId renderBuffer = 0;
+    // Drawn after the rest of its class: what stands on it has laid its depth by then, so the
+    // depth test rejects the hidden pixels before they are shaded.
+    bool drawLast = false;
     std::vector<std::vector<std::pair<EffectHandle, RenderBufferId>>> passInputs;
     std::vector<FXPass> passes;
 };
@@ -103,6 +106,7 @@ public:
     FXTechnique* GetTechniqueForLevel(int level) const;
     const std::vector<FXTechnique>& GetTechniques() const { return techniques_; }
     RenderBufferId GetSortKey() const { return sortKey_; }
+    bool IsDrawnLast() const { return drawnLast_; }
     const std::string& GetName() const { return name_; }
     bool HasCompiledData() const { return !compiled_.empty(); }
     const std::vector<TextureFileHandle>& GetFileTextures() const { return fileTextures_; }
@@ -115,6 +119,7 @@ private:
     std::vector<FXTechnique> techniques_;
     FXTechnique* byLevel_[6] = {};
     RenderBufferId sortKey_ = 0;
+    bool drawnLast_ = false;
     std::string name_;
     std::string compiled_;
     std::unique_ptr<plat::Effect> effect_;

@@ -448,9 +448,40 @@ void RenderMgr::BeginReflection()
     stack_.Pop();
     reflectionPass_ = true;
     device->SetRenderState(plat::RenderState::CullMode, plat::kCullCw);
-    if (plat::Succeeded(PushTarget(buffers_[kBufferReflection])))
+    // Every texel the blend reads is cleared, also those beside the reflection's viewport (under
+    // the heads-up panel, at the filter's edge), which the pass never draws.
+    if (plat::Succeeded(stack_.Push(buffers_[kBufferReflection], &depth_, nullptr)))
+    {
+        device->SetScissorRect(ReflectionTexels());
+        device->SetRenderState(plat::RenderState::ScissorTestEnable, 1);
         device->Clear(plat::kClearTarget, clearColor, 1.0f, 0);
+        KeepToReflectionArea();
+    }
     stack_.Pop();
+}
+
+plat::Rect RenderMgr::ReflectionTexels() const
+{
+    const TextureRenderTargetResource* buffer = buffers_[kBufferReflection].Get();
+    const int w = buffer != nullptr ? static_cast<int>(buffer->GetWidth()) : 0;
+    const int h = buffer != nullptr ? static_cast<int>(buffer->GetHeight()) : 0;
+    const plat::Rect& a = reflectionArea_.value_or(plat::Rect{0, 0, 2 * w, 2 * h});
+    plat::Rect texels{a.left / 2 - 1, a.top / 2 - 1, (a.right + 1) / 2 + 1, (a.bottom + 1) / 2 + 1};
+    texels.left = std::clamp(texels.left, 0, w);
+    texels.top = std::clamp(texels.top, 0, h);
+    texels.right = std::clamp(texels.right, texels.left, w);
+    texels.bottom = std::clamp(texels.bottom, texels.top, h);
+    return texels;
+}
+
+void RenderMgr::KeepToReflectionArea()
+{
+    DeviceRef device;
+    if (!device)
+        return;
+    if (reflectionArea_.has_value())
+        device->SetScissorRect(ReflectionTexels());
+    device->SetRenderState(plat::RenderState::ScissorTestEnable, reflectionArea_.has_value() ? 1 : 0);
 }
 
 void RenderMgr::EndReflection()
@@ -460,6 +491,7 @@ void RenderMgr::EndReflection()
     DeviceRef device;
     if (!device)
         return;
+    device->SetRenderState(plat::RenderState::ScissorTestEnable, 0);
     device->SetRenderState(plat::RenderState::CullMode, plat::kCullCcw);
     // The reflected scene's depths are in the surface buffer's depth surface, which the stack
     // leaves bound or not depending on earlier pushes: clear it through the surface buffer, or
@@ -484,8 +516,18 @@ void RenderMgr::ComposeScene()
     static const std::vector<EffectParameter> kNone;
     if (reflectionPass_)
     {
+        device->SetRenderState(plat::RenderState::ScissorTestEnable, 0);
+        const plat::Rect* area = reflectionArea_.has_value() ? &*reflectionArea_ : nullptr;
+        if (area != nullptr && (area->right <= area->left || area->bottom <= area->top))
+            return;
         PushSceneTarget();
+        if (area != nullptr)
+        {
+            device->SetScissorRect(*area);
+            device->SetRenderState(plat::RenderState::ScissorTestEnable, 1);
+        }
         DrawFullScreen(blendReflection_, kNone);
+        device->SetRenderState(plat::RenderState::ScissorTestEnable, 0);
         stack_.Pop();
         return;
     }
@@ -876,7 +918,10 @@ void RenderMgr::SetRenderMode(RenderBufferId mode)
         {
             close();
             if (reflectionPass_)
+            {
                 PushTarget(buffers_[kBufferReflection]);
+                KeepToReflectionArea();
+            }
             else
                 PushSceneTarget();
         }

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,13 @@ public:
     void BeginScene(bool ontoScreen = false);
     void BeginReflection();
     void EndReflection();
+    // Where on the screen (pixels) the reflection can show, for the next reflection pass: the
+    // pass clears and draws only the part of its buffer the blend reads there, and the blend
+    // covers only that. An empty area leaves the blend out. Without one (ClearReflectionArea)
+    // the whole screen is taken.
+    void SetReflectionArea(const plat::Rect& area) { reflectionArea_ = area; }
+    void ClearReflectionArea() { reflectionArea_.reset(); }
+    const std::optional<plat::Rect>& GetReflectionArea() const { return reflectionArea_; }
     void ComposeScene();
     void EndFrame();
     void DrawFullScreen(const FXHandle& effect, const std::vector<EffectParameter>& parameters);
@@ -292,6 +300,12 @@ private:
     void SendFogShown();
 
     std::string screenShotName_;
+    // The reflection buffer's texels the blend reads over the reflection area: the area halved,
+    // with one more texel around for the filter.
+    plat::Rect ReflectionTexels() const;
+    void KeepToReflectionArea();
+
+    std::optional<plat::Rect> reflectionArea_;
     bool screenShotPending_ = false;
 
     FXHandle effect_;    // current effect

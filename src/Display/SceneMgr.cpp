@@ -7,8 +7,8 @@ namespace zr
 
 bool SceneMgr::BucketKey::operator<(const BucketKey& other) const
 {
-    if (sortKey != other.sortKey)
-        return sortKey < other.sortKey;
+    if (rank != other.rank)
+        return rank < other.rank;
     return std::less<const FXResource*>()(effect, other.effect);
 }
 
@@ -43,7 +43,7 @@ void SceneMgr::AddToBucket(const FXHandle& effect, int index)
     FXResource* resource = effect.Get();
     if (resource == nullptr)
         return;
-    const RenderBufferId key = resource->GetSortKey();
+    const Rank key{resource->GetSortKey(), resource->IsDrawnLast()};
     auto filed = filedKeys_.find(resource);
     Bucket* bucket = nullptr;
     if (filed == filedKeys_.end())

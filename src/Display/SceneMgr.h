@@ -9,6 +9,7 @@
 #include "Foundation/Singleton.h"
 #include "Platform/Math/Matrix.h"
 
+#include <compare>
 #include <map>
 #include <vector>
 
@@ -56,13 +57,20 @@ public:
     std::vector<int> GetBucketItems(const FXHandle& effect) const;
 
 private:
-    // Buckets draw in the render-buffer order of their effects, equal classes by the address of
-    // the effect object. The key is a copy taken when the bucket is filed: an effect's class can
-    // change (a recompile, a reset choosing another technique), and a key changing inside the
-    // map would break its order.
+    // Buckets draw in the render-buffer order of their effects; within a class the effects
+    // that ask to come last (the ground, under everything that stands on it) follow the others,
+    // and the rest go by the address of the effect object. The rank is a copy taken when the
+    // bucket is filed: an effect's class can change (a recompile, a reset choosing another
+    // technique), and a key changing inside the map would break its order.
+    struct Rank
+    {
+        RenderBufferId sortKey = 0;
+        bool last = false;
+        auto operator<=>(const Rank&) const = default;
+    };
     struct BucketKey
     {
-        RenderBufferId sortKey;
+        Rank rank;
         const FXResource* effect;
         bool operator<(const BucketKey& other) const;
     };
@@ -78,7 +86,7 @@ private:
     std::vector<RenderQueueItem> items_;
     std::size_t itemCount_ = 0;
     std::map<BucketKey, Bucket> buckets_;
-    std::map<const FXResource*, RenderBufferId> filedKeys_; // the key each effect is filed under
+    std::map<const FXResource*, Rank> filedKeys_; // the rank each effect is filed under
 };
 
 } // namespace zr

@@ -294,4 +294,40 @@ TEST(CameraTest, ScreenPointsLieOnTheUnitPlaneAndProjectBack)
 }
 
 } // namespace
+// The screen part a box can cover: around the middle for a box straight ahead, cut to the screen
+// for one half out of it, empty for one wholly beside it, and the whole screen once a corner lies
+// behind the eye, where projecting corners would say nothing true.
+TEST(CameraTest, ABoxCoversTheScreenRectangleItsCornersProjectTo)
+{
+    Camera camera;
+    camera.SetPosition({0.0f, 0.0f, 0.0f});
+    camera.SetLookAt({0.0f, 0.0f, 10.0f});
+    struct Case
+    {
+        const char* name;
+        plat::Vec3 min, max;
+        plat::Rect expected; // of a 400 x 300 screen
+    };
+    // A unit at distance 10 spans a tenth of the focal length's screen half (across, over the
+    // aspect).
+    const float f = 1.0f / std::tan(camera.fieldOfView / 2.0f);
+    const int w = static_cast<int>(std::lround(200.0f * f / camera.aspect / 10.0f));
+    const int h = static_cast<int>(std::lround(150.0f * f / 10.0f));
+    const Case cases[] = {
+        {"straight ahead", {-1.0f, -1.0f, 10.0f}, {1.0f, 1.0f, 10.0f}, {200 - w, 150 - h, 200 + w, 150 + h}},
+        {"half out to the right", {0.0f, -1.0f, 10.0f}, {100.0f, 1.0f, 10.0f}, {200, 150 - h, 400, 150 + h}},
+        {"wholly to the right", {100.0f, -1.0f, 10.0f}, {200.0f, 1.0f, 10.0f}, {400, 150 - h, 400, 150 + h}},
+        {"reaching behind the eye", {-1.0f, -1.0f, -5.0f}, {1.0f, 1.0f, 10.0f}, {0, 0, 400, 300}},
+        {"wholly behind", {-1.0f, -1.0f, -20.0f}, {1.0f, 1.0f, -10.0f}, {0, 0, 400, 300}},
+    };
+    for (const Case& c : cases)
+    {
+        const plat::Rect r = camera.ScreenRectOf(c.min, c.max, 400, 300);
+        EXPECT_NEAR(r.left, c.expected.left, 1) << c.name;
+        EXPECT_NEAR(r.top, c.expected.top, 1) << c.name;
+        EXPECT_NEAR(r.right, c.expected.right, 1) << c.name;
+        EXPECT_NEAR(r.bottom, c.expected.bottom, 1) << c.name;
+    }
+}
+
 } // namespace zr

@@ -12,6 +12,7 @@
 #include "Display/VBResourceMgr.h"
 
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace zr
@@ -111,6 +112,40 @@ TEST_F(RenderMgrTest, TheQueueDrawsByClassGrowsInStepsAndForgetsItemsAtClear)
     EXPECT_EQ(scene_->GetItemCapacity(), 100u);
     EXPECT_EQ(scene_->GetBucketCapacity(standard), 30u);
     scene_->Clear();
+}
+
+// The ground comes after everything else of its class, whatever the order of submission and
+// wherever its effects happen to lie in memory: the objects standing on it lay their depth first.
+TEST_F(RenderMgrTest, TheGroundDrawsAfterTheObjectsOfItsClass)
+{
+    const char* const ground[] = {"VillageSurfaceLOD0.fxo", "VillageSurfaceLOD1.fxo", "VillageSurfaceLOD2.fxo"};
+    const char* const objects[] = {"NormalMapping.fxo", "Skinning.fxo", "TextureSurfaceDiffuseSpecular.fxo",
+                                   "MaterialSurfaceDiffuseSpecular.fxo", "Standard.fxo"};
+    std::vector<FXHandle> effects;
+    for (const char* name : ground)
+        effects.push_back(Load(name));
+    for (const char* name : objects)
+        effects.push_back(Load(name));
+    for (const FXHandle& fx : effects)
+        ASSERT_EQ(fx->GetSortKey(), kBufferSurface) << fx->GetName();
+    std::vector<std::pair<int, int>> drawn;
+    std::vector<std::unique_ptr<Probe>> probes;
+    const plat::Matrix identity;
+    for (std::size_t i = 0; i < effects.size(); ++i)
+    {
+        probes.push_back(std::make_unique<Probe>(&drawn, static_cast<int>(i)));
+        scene_->Submit(probes.back().get(), identity, {effects[i]}, nullptr);
+    }
+    render_->BeginScene();
+    scene_->Render(0.0f);
+    render_->ComposeScene();
+    render_->EndFrame();
+    scene_->Clear();
+    ASSERT_EQ(drawn.size(), effects.size());
+    const int groundCount = static_cast<int>(std::size(ground));
+    for (std::size_t at = 0; at < drawn.size(); ++at)
+        EXPECT_EQ(drawn[at].first < groundCount, at >= drawn.size() - std::size(ground))
+            << effects[static_cast<std::size_t>(drawn[at].first)]->GetName() << " drawn " << at << "th";
 }
 
 TEST_F(RenderMgrTest, RenderModesSwitchTargetsOnlyBetweenFamilies)

@@ -302,11 +302,12 @@ TEST_F(DecalEffectsGlTest, TheGroundsOnePassLaysTheFogAsTheFogPassDid)
         bool night;
         int tolerance;
     };
-    // The passes round to the buffer's steps between them where one pass rounds once. Where a
-    // light pool's middle passes the screen's white, the passes clamped it before the fog and
+    // The passes round to the buffer's steps between them where one pass rounds once; a dirt
+    // patch's own pass lays the sky and the fog with its colour, one rounding fewer again. Where
+    // a light pool's middle passes the screen's white, the passes clamped it before the fog and
     // the one pass clamps after it: a few steps more there, under thin fog only.
     const Case cases[] = {{"bare ground", nullptr, 0, false, 2},
-                          {"dirt", "Tree_Dirt.tga", 0xFFFFFFFFu, false, 2},
+                          {"dirt", "Tree_Dirt.tga", 0xFFFFFFFFu, false, 3},
                           {"igloo light at night", "IglooLight.dds", 0xEB010101u, true, 8}};
     for (const Case& c : cases)
     {

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace zr
@@ -212,6 +214,70 @@ TEST_F(RenderGlTest, TheFirstFrameAndTheFrameAfterAResetMatchTheNext)
     const Picture afterReset = Render(unfiltered, "reset.png");
     ASSERT_TRUE(afterReset.ok);
     EXPECT_EQ(worst(afterReset, second), 0) << "the frame after the reset against the one before";
+}
+
+// The reflection pass clears every texel its blend reads, also those beside its viewport (under
+// the heads-up panel), so nothing a buffer held before shows; given an area, the blend covers
+// that and the scene's own clear stays everywhere else.
+TEST_F(RenderGlTest, TheReflectionBlendKeepsToItsAreaAndReadsOnlyClearedTexels)
+{
+    RenderMgr* render = RenderMgr::Instance();
+    render->SetReflections(true);
+    render->SetUntimedFilter(FXHandle());
+    const TextureRenderTargetHandle& reflection = render->GetRenderBuffer(kBufferReflection);
+    ASSERT_NE(reflection.Get(), nullptr);
+    GraphicsRef<Surface> level;
+    ASSERT_EQ(reflection->GetTexture2D()->GetSurfaceLevel(0, level.Out()), kOk);
+    constexpr Color kSky = 0xFF9DB4CCu, kMirror = 0xFF20A040u, kStale = 0xFFFF00FFu;
+    const Viewport screen{0, 0, kWidth, kHeight, 0.0f, 1.0f};
+    // As the game draws it: at half size, beside the panel over the left fifth of the screen.
+    const Viewport half{kWidth / 10, 0, kWidth / 2 - kWidth / 10, kHeight / 2, 0.0f, 1.0f};
+    struct Case
+    {
+        const char* name;
+        std::optional<Rect> area;
+    };
+    const Case cases[] = {{"no area: the whole screen", std::nullopt},
+                          {"an area beside the panel", Rect{100, 61, 251, 200}},
+                          {"an empty area: no blend", Rect{100, 61, 100, 200}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(device_->ColorFill(level.Get(), nullptr, kStale), kOk);
+        if (c.area.has_value())
+            render->SetReflectionArea(*c.area);
+        else
+            render->ClearReflectionArea();
+        render->clearColor = kSky;
+        render->BeginScene();
+        render->SetViewport(half);
+        render->clearColor = kMirror;
+        render->BeginReflection();
+        render->BeginScene();
+        render->SetViewport(screen);
+        render->ComposeScene();
+        render->EndReflection();
+        render->clearColor = kSky;
+        render->ComposeScene();
+        render->RequestScreenShot("reflection.png");
+        render->EndFrame();
+        const Picture p = DecodePicture("reflection.png");
+        ASSERT_TRUE(p.ok);
+        const Rect blended = c.area.value_or(Rect{0, 0, int(kWidth), int(kHeight)});
+        std::size_t wrong = 0;
+        std::string first;
+        for (unsigned y = 0; y < kHeight; ++y)
+            for (unsigned x = 0; x < kWidth; ++x)
+            {
+                const bool inside = int(x) >= blended.left && int(x) < blended.right &&
+                                    int(y) >= blended.top && int(y) < blended.bottom;
+                const Color expected = inside ? kMirror : kSky;
+                if (ChannelDifference(p.At(x, y), expected) > 2 && wrong++ == 0)
+                    first = std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(p.At(x, y));
+            }
+        EXPECT_EQ(wrong, 0u) << "first at " << first;
+    }
+    render->ClearReflectionArea();
 }
 
 TEST_F(RenderGlTest, TheHeadlessDeviceDrawsTheSceneInTheSameSequence)

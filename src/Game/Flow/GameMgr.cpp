@@ -27,6 +27,7 @@
 #include "Platform/Input/ScanCodes.h"
 #include "Tools/DebugMgr.h"
 
+#include <algorithm>
 #include <string>
 
 namespace VQ
@@ -470,8 +471,17 @@ void GameMgr::RenderReflection(float t, const VQ::OBJ::Object& village)
     half.x = static_cast<std::uint32_t>(static_cast<float>(w) * 0.2f) / 2;
     half.width = w / 2 - half.x;
     half.height = sceneViewport_.height / 2;
-    render->SetViewport(half);
     zr::Camera& active = GetActiveCamera();
+    // The reflection shows only through the lake: the pass and its blend keep to the lake's part
+    // of the screen, beside the heads-up panel, under which the pass draws nothing.
+    const VQ::OBJ::BoundingBox& lake = terrain->GetLakeBounds();
+    plat::Rect area =
+        active.ScreenRectOf({lake.min.x, lake.min.z, lake.min.y}, {lake.max.x, lake.max.z, lake.max.y}, w, h);
+    area.left = std::max(area.left, static_cast<int>(2 * half.x));
+    if (area.right <= area.left || area.bottom <= area.top)
+        return;
+    render->SetReflectionArea(area);
+    render->SetViewport(half);
     active.UpdateReflected({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
     render->BeginReflection();
     render->SetCamera(active);

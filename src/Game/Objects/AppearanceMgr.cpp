@@ -108,7 +108,8 @@ AppearanceMgr::Row StaticRow(int i)
     case 53:
         return Visible("Interior\\ExitMat.x", kT2);
     case 54:
-        // The ground's sky pass lays its fog as well (VillageFog is the fog alone).
+        // The ground lays its sky and its fog with the sun; VillageAmbient gives back what the
+        // shadow's shade takes of them (VillageFog is the fog alone).
         return EffectsOnly({"VillageSurfaceLOD0.fxo", "VillageAmbient.fxo"});
     case 55:
         return EffectsOnly({"VillageSurfaceLOD1.fxo", "VillageAmbient.fxo"});

@@ -254,6 +254,43 @@ Result DeviceBase::SetViewport(const Viewport& v)
     return r;
 }
 
+Result DeviceBase::SetScissorRect(const Rect& rect)
+{
+    const bool valid = rect.left >= 0 && rect.top >= 0 && rect.left <= rect.right && rect.top <= rect.bottom;
+    Result r = valid ? kOk : kInvalidCall;
+    if (Succeeded(r))
+        core_.scissor = rect;
+    Called("SetScissorRect",
+           {static_cast<std::uint64_t>(rect.left), static_cast<std::uint64_t>(rect.top),
+            static_cast<std::uint64_t>(rect.right), static_cast<std::uint64_t>(rect.bottom)},
+           r);
+    return r;
+}
+
+Result DeviceBase::GetScissorRect(Rect* rect) const
+{
+    if (rect == nullptr)
+        return kInvalidCall;
+    *rect = core_.scissor;
+    return kOk;
+}
+
+Rect DeviceBase::ClearArea() const
+{
+    const Viewport& v = core_.viewport;
+    Rect area{static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.x + v.width),
+              static_cast<int>(v.y + v.height)};
+    if (core_.renderStates[static_cast<std::uint32_t>(RenderState::ScissorTestEnable)] != 0)
+    {
+        const Rect& s = core_.scissor;
+        area = {std::max(area.left, s.left), std::max(area.top, s.top), std::min(area.right, s.right),
+                std::min(area.bottom, s.bottom)};
+        area.right = std::max(area.left, area.right);
+        area.bottom = std::max(area.top, area.bottom);
+    }
+    return area;
+}
+
 Result DeviceBase::GetViewport(Viewport* viewport) const
 {
     if (viewport == nullptr)
@@ -290,6 +327,7 @@ Result DeviceBase::SetRenderTarget(std::uint32_t index, Surface* surface)
         {
             SurfaceDesc d = surface->GetDesc();
             core_.viewport = {0, 0, d.width, d.height, 0.0f, 1.0f};
+            core_.scissor = {0, 0, static_cast<int>(d.width), static_cast<int>(d.height)};
         }
         Changed(Change::Framebuffer, 0);
     }
@@ -373,6 +411,7 @@ void DeviceBase::AdoptSwapChain(Surface* backBuffer, Surface* autoDepth)
             c.stageStates[stage][i] = DefaultTextureStageState(stage, static_cast<TextureStageState>(i));
     c.transforms.clear();
     c.viewport = {0, 0, p.backBufferWidth, p.backBufferHeight, 0.0f, 1.0f};
+    c.scissor = {0, 0, static_cast<int>(p.backBufferWidth), static_cast<int>(p.backBufferHeight)};
     c.fvf = 0;
     c.elements.clear();
     c.softwareVertexProcessing = (c.behaviour & kCreateSoftwareVertexProcessing) != 0;

@@ -61,6 +61,7 @@ struct DeviceCore
     std::array<std::array<std::uint32_t, kTextureStageStateLimit>, kTextureStageCount> stageStates{};
     std::map<std::uint32_t, Matrix> transforms;
     Viewport viewport;
+    Rect scissor;
     bool softwareVertexProcessing = false;
 
     void Register(GraphicsObject* object);
@@ -101,6 +102,8 @@ public:
     Result GetTransform(TransformState state, Matrix* matrix) const override;
     Result SetViewport(const Viewport& viewport) override;
     Result GetViewport(Viewport* viewport) const override;
+    Result SetScissorRect(const Rect& rect) override;
+    Result GetScissorRect(Rect* rect) const override;
     Result SetSoftwareVertexProcessing(bool on) override;
     bool GetSoftwareVertexProcessing() const override;
 
@@ -154,6 +157,8 @@ protected:
     virtual void Refused(const char* call, std::string_view rule) const;
 
     Result CheckClear(std::uint32_t flags, float z) const;
+    // What a clear reaches: the viewport, cut to the scissor rectangle while the test is on.
+    Rect ClearArea() const;
     // The checks every draw makes: in a scene, a vertex layout, a count the caps allow.
     Result CheckDraw(PrimitiveType type, std::uint32_t primitiveCount) const;
     // The vertices (and indices) of a draw from the bound buffers lie inside them.

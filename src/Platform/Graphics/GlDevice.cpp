@@ -379,11 +379,11 @@ Result GlDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_t 
         return kInvalidCall;
     s.MakeCurrent();
     ApplyFramebuffer();
-    const Viewport& v = s.viewport;
-    // Clears reach the viewport only, whatever the masks say.
+    // Clears reach the viewport only (and the scissor rectangle while it is on).
+    const Rect area = ClearArea();
     s.Enable(GL_SCISSOR_TEST, true);
-    glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
-              static_cast<GLsizei>(v.height));
+    glScissor(area.left, area.top, area.Width(), area.bottom - area.top);
+    s.glScissorKnown = false;
     GLbitfield bits = 0;
     if ((flags & kClearTarget) != 0)
     {

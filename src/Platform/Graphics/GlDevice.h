@@ -46,6 +46,7 @@ private:
     void ApplyStates();
     void ApplySamplers();
     void ApplyViewport();
+    void ApplyScissor();
     // Binds everything a draw needs; false when nothing can be drawn.
     bool PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t upStride);
     // Puts back the colour, depth and stencil write masks of the render states after a clear or a

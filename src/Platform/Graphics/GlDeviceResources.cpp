@@ -222,6 +222,7 @@ Result GlDevice::ColorFill(Surface* surface, const Rect* rect, Color color)
     s.Enable(GL_SCISSOR_TEST, true);
     glScissor(static_cast<GLint>(box.left), static_cast<GLint>(box.top),
               static_cast<GLsizei>(box.right - box.left), static_cast<GLsizei>(box.bottom - box.top));
+    s.glScissorKnown = false;
     float c[4];
     ColorOf(color, c);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -361,6 +361,22 @@ void GlDevice::ApplyViewport()
     glDepthRange(v.minZ, v.maxZ);
 }
 
+void GlDevice::ApplyScissor()
+{
+    DeviceState& s = *state_;
+    const bool on = s.renderStates[static_cast<std::uint32_t>(RenderState::ScissorTestEnable)] != 0;
+    s.Enable(GL_SCISSOR_TEST, on);
+    if (!on)
+        return;
+    const Rect& r = s.scissor;
+    if (s.glScissorKnown && s.glScissor.left == r.left && s.glScissor.top == r.top &&
+        s.glScissor.right == r.right && s.glScissor.bottom == r.bottom)
+        return;
+    s.glScissor = r;
+    s.glScissorKnown = true;
+    glScissor(r.left, r.top, r.Width(), r.bottom - r.top);
+}
+
 void GlDevice::ApplyStates()
 {
     DeviceState& s = *state_;
@@ -370,7 +386,6 @@ void GlDevice::ApplyStates()
     if (!s.statesDirty)
         return;
     s.statesDirty = false;
-    s.Enable(GL_SCISSOR_TEST, false);
     glDepthFunc(CompareFunc(rs(RenderState::ZFunc)));
     glDepthMask(rs(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
 
@@ -540,6 +555,7 @@ bool GlDevice::PrepareDraw(PrimitiveType type, GLuint upBuffer, std::uint32_t up
     ApplyFramebuffer();
     ApplyViewport();
     ApplyStates();
+    ApplyScissor();
     ApplySamplers();
     auto rs = [&](RenderState state) { return s.renderStates[static_cast<std::uint32_t>(state)]; };
 

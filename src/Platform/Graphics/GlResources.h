@@ -88,6 +88,8 @@ struct DeviceState : DeviceCore, ProgramContext
     std::uint32_t capabilitiesOn = 0, capabilitiesKnown = 0;
     Viewport glViewport; // as last sent
     bool glViewportKnown = false;
+    Rect glScissor; // as last sent for draws
+    bool glScissorKnown = false;
 
     // A texture name is going away: GL unbinds it, and the name may come back for another.
     void ForgetTexture(GLuint name);

@@ -43,7 +43,8 @@ public:
     virtual Result EndScene() = 0;
     virtual Result Present() = 0;
 
-    // Clears the viewport's part of the bound render target, depth and stencil surfaces.
+    // Clears the viewport's part of the bound render target, depth and stencil surfaces; with the
+    // scissor test on, only what of it lies inside the scissor rectangle.
     virtual Result Clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) = 0;
     // Fills a rectangle (null: all) of a Pool::Default surface with a colour.
     virtual Result ColorFill(Surface* surface, const Rect* rect, Color color) = 0;
@@ -93,10 +94,14 @@ public:
     virtual Result GetTransform(TransformState state, Matrix* matrix) const = 0;
     virtual Result SetViewport(const Viewport& viewport) = 0;
     virtual Result GetViewport(Viewport* viewport) const = 0;
+    // The rectangle draws and clears keep to while RenderState::ScissorTestEnable is on, in the
+    // target's pixels; left above right or top below bottom is refused.
+    virtual Result SetScissorRect(const Rect& rect) = 0;
+    virtual Result GetScissorRect(Rect* rect) const = 0;
     virtual Result SetSoftwareVertexProcessing(bool on) = 0; // mixed vertex processing devices only
     virtual bool GetSoftwareVertexProcessing() const = 0;
 
-    // Setting render target 0 also sets the viewport to the whole target.
+    // Setting render target 0 also sets the viewport and the scissor rectangle to the whole target.
     virtual Result SetRenderTarget(std::uint32_t index, Surface* surface) = 0;
     virtual Result GetRenderTarget(std::uint32_t index, Surface** surface) = 0; // kNotFound when none
     virtual Result SetDepthStencilSurface(Surface* surface) = 0;                // null unbinds

@@ -281,13 +281,15 @@ Result NullDevice::Clear(std::uint32_t flags, Color color, float z, std::uint32_
     Result r = CheckClear(flags, z);
     if (Succeeded(r))
     {
-        // Only the viewport's part of the surfaces.
-        const Viewport& v = s.viewport;
+        // Only the viewport's part of the surfaces (and the scissor's, while it is on).
+        const Rect area = ClearArea();
         auto part = [&](const StoredImage& image)
         {
-            std::uint32_t right = std::min(image.width, v.x + v.width);
-            std::uint32_t bottom = std::min(image.height, v.y + v.height);
-            return Box{std::min(v.x, right), std::min(v.y, bottom), right, bottom, 0, 1};
+            const auto left = static_cast<std::uint32_t>(area.left);
+            const auto top = static_cast<std::uint32_t>(area.top);
+            std::uint32_t right = std::min(image.width, static_cast<std::uint32_t>(area.right));
+            std::uint32_t bottom = std::min(image.height, static_cast<std::uint32_t>(area.bottom));
+            return Box{std::min(left, right), std::min(top, bottom), right, bottom, 0, 1};
         };
         auto* target = dynamic_cast<NullSurface*>(s.renderTargets[0]);
         if ((flags & kClearTarget) != 0 && target != nullptr)

@@ -783,6 +783,40 @@ TYPED_TEST(DeviceRulesTest, ClearsAndFillsWriteTheColourInTheTargetsFormat)
     }
 }
 
+// The scissor rectangle: a rectangle turned inside out is refused, a new render target puts it
+// over the whole target, and a clear with the test on keeps to it inside the viewport.
+TYPED_TEST(DeviceRulesTest, TheScissorRectangleBoundsClearsWhileItsTestIsOn)
+{
+    GraphicsDevice& device = *this->device_;
+    for (const Rect& bad : {Rect{3, 0, 2, 4}, Rect{0, 3, 4, 2}, Rect{-1, 0, 4, 4}})
+        EXPECT_EQ(device.SetScissorRect(bad), kInvalidCall) << bad.left << "," << bad.top;
+    ASSERT_EQ(device.SetScissorRect({1, 1, 3, 3}), kOk);
+    GraphicsRef<Surface> level = this->RenderTarget(8, 4, Format::A8R8G8B8);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(device.SetRenderTarget(0, level.Get()), kOk);
+    Rect r;
+    ASSERT_EQ(device.GetScissorRect(&r), kOk);
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), std::vector<int>({0, 0, 8, 4}));
+
+    ASSERT_EQ(device.Clear(kClearTarget, 0xFF000000u, 1.0f, 0), kOk);
+    ASSERT_EQ(device.SetScissorRect({2, 1, 7, 3}), kOk);
+    ASSERT_EQ(device.SetViewport({0, 0, 5, 4, 0.0f, 1.0f}), kOk);
+    ASSERT_EQ(device.SetRenderState(RenderState::ScissorTestEnable, 1), kOk);
+    ASSERT_EQ(device.Clear(kClearTarget, 0xFF336699u, 1.0f, 0), kOk);
+    ASSERT_EQ(device.SetRenderState(RenderState::ScissorTestEnable, 0), kOk);
+    const std::vector<std::uint8_t> bytes = this->ReadBack(level.Get());
+    ASSERT_EQ(bytes.size(), 8u * 4u * 4u);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+        {
+            const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+            EXPECT_EQ(bytes[(y * 8 + x) * 4], inside ? 0x99 : 0x00) << "at " << x << ", " << y;
+        }
+    GraphicsRef<Surface> back;
+    ASSERT_EQ(device.GetBackBuffer(0, back.Out()), kOk);
+    EXPECT_EQ(device.SetRenderTarget(0, back.Get()), kOk);
+}
+
 TYPED_TEST(DeviceRulesTest, CopiesCheckTheirSurfaces)
 {
     GraphicsDevice& device = *this->device_;

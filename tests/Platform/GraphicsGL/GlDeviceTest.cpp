@@ -94,6 +94,61 @@ TEST_F(GlDeviceTest, ClearStaysInsideTheViewport)
         }
 }
 
+// The scissor rectangle bounds clears (cut with the viewport) and draws while its test is on, and
+// nothing while it is off; a clear between two draws does not lose the draws' rectangle.
+TEST_F(GlDeviceTest, ClearsAndDrawsKeepToTheScissorRectangleWhileItsTestIsOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool draw; // a quad over the whole target, else a clear
+        bool on;
+        Rect expected;
+    };
+    const Rect scissor{5, 3, 20, 12};
+    const Viewport viewport{10, 0, 22, 32, 0.0f, 1.0f};
+    const Case cases[] = {
+        {"clear, test off: the viewport", false, false, {10, 0, 32, 32}},
+        {"clear, test on: viewport and scissor", false, true, {10, 3, 20, 12}},
+        {"draw, test off: everything", true, false, {0, 0, 32, 32}},
+        {"draw, test on: the scissor", true, true, {5, 3, 20, 12}},
+    };
+    Rect whole;
+    ASSERT_EQ(device_->GetScissorRect(&whole), kOk);
+    EXPECT_EQ(whole.right, int(kSize));
+    EXPECT_EQ(whole.bottom, int(kSize));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(device_->SetRenderState(RenderState::ScissorTestEnable, 0), kOk);
+        ASSERT_EQ(device_->SetViewport({0, 0, kSize, kSize, 0.0f, 1.0f}), kOk);
+        ASSERT_EQ(device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0), kOk);
+        ASSERT_EQ(device_->SetScissorRect(scissor), kOk);
+        ASSERT_EQ(device_->SetRenderState(RenderState::ScissorTestEnable, c.on ? 1 : 0), kOk);
+        if (c.draw)
+        {
+            DrawScreenQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFF123456u);
+            // A clear of its own rectangle in between: the next draw still keeps to the scissor.
+            ASSERT_EQ(device_->Clear(kClearZBuffer, 0, 1.0f, 0), kOk);
+            DrawScreenQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFF123456u, 0.25f);
+        }
+        else
+        {
+            ASSERT_EQ(device_->SetViewport(viewport), kOk);
+            ASSERT_EQ(device_->Clear(kClearTarget, 0xFF123456u, 1.0f, 0), kOk);
+        }
+        const std::vector<Color> back = ReadBack();
+        for (std::uint32_t y = 0; y < kSize; ++y)
+            for (std::uint32_t x = 0; x < kSize; ++x)
+            {
+                const bool inside = int(x) >= c.expected.left && int(x) < c.expected.right &&
+                                    int(y) >= c.expected.top && int(y) < c.expected.bottom;
+                ASSERT_EQ(At(back, x, y), inside ? 0xFF123456u : kBlack) << "at " << x << ", " << y;
+            }
+    }
+    ASSERT_EQ(device_->SetRenderState(RenderState::ScissorTestEnable, 0), kOk);
+}
+
 TEST_F(GlDeviceTest, SingleLevelRenderTargetSampledWithDefaultStatesIsNotBlack)
 {
     GraphicsRef<Texture> target;

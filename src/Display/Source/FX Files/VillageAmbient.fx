@@ -1,7 +1,9 @@
-// The sky's light and the distance fog on the village ground in one pass, the same at every
-// detail level: what the sun left (shade included) and the sky's light go under the fog as far
-// as it covers them, the fog's colour over them. One pass where a sky pass and a fog pass each
-// covered the whole ground again; the ground decals' sky passes after it take the same fog.
+// What the shadow's shade must not take from the village ground. The ground's own pass lays the
+// sun's light, the sky's light and the fog in one; the shade then darkens the whole of it where
+// the shadow volumes left a count, though only the sun's light is shadowed. Where the stencil
+// says shadowed, this gives back the shaded share of the sky's light and the fog, so shaded
+// snow keeps them whole as before; elsewhere the stencil test rejects the ground before it is
+// shaded, so the ground's sky costs a pass over its shadows only.
 #include "Shared.fxh"
 
 vertex VillageAmbientVS
@@ -20,7 +22,8 @@ fragment VillageAmbientPS : ps_2_0
     void main()
     {
         float fog = FogShown(vDepth);
-        glimra_Color = vec4(gs_ambientLightColor.rgb * (1.0 - fog) + gs_fogColor.rgb * fog, fog);
+        vec3 sky = gs_ambientLightColor.rgb * (1.0 - fog) + gs_fogColor.rgb * fog;
+        glimra_Color = vec4(sky * gs_shadowAmount, 0.0);
     }
 }
 technique VillageAmbient < string renderTarget = "AMBIENT"; >
@@ -28,7 +31,10 @@ technique VillageAmbient < string renderTarget = "AMBIENT"; >
     pass P0
     {
         VertexProgram = VillageAmbientVS; FragmentProgram = VillageAmbientPS;
-        ZEnable = true; ZFunc = LessEqual; ZWriteEnable = true; CullMode = None;
-        AlphaBlendEnable = true; BlendOp = Add; SrcBlend = One; DestBlend = InvSrcAlpha;
+        ZEnable = true; ZFunc = LessEqual; ZWriteEnable = false; CullMode = None;
+        StencilEnable = true; TwoSidedStencilMode = false;
+        StencilFunc = NotEqual; StencilRef = 0; StencilMask = 0xFF;
+        StencilPass = Keep; StencilFail = Keep; StencilZFail = Keep;
+        AlphaBlendEnable = true; BlendOp = Add; SrcBlend = One; DestBlend = One;
     }
 }

@@ -1,7 +1,7 @@
-// The sky's light on the ground decals. The ground's ambient pass has already added the sky's
-// light as on white snow; under a lit decal the part its colour does not reflect is taken away
-// again, and what shines by itself (the igloos' light pools) is added. That pass has laid the
-// fog over the ground too, so both lie under the fog as the ground's own light does.
+// The sky's light on the ground decals. The ground's and the decal's own passes have already
+// added the sky's light as on white snow; under a lit decal the part its colour does not reflect
+// is taken away again, and what shines by itself (the igloos' light pools) is added. Those
+// passes have laid the fog too, so both lie under the fog as the ground's own light does.
 #include "VillageDecal.fxh"
 
 fragment DecalSkyPS : ps_2_0

@@ -1,5 +1,8 @@
 // The village ground: the terrain vertex (position, normal, texture coordinates, tangent) lit by
-// the sun, its normal bent by the four noise normal maps each section sets.
+// the sun, its normal bent by the four noise normal maps each section sets, with the sky's light
+// and the fog in the same pass (VillageAmbient gives back what the shadow's shade takes of them). Its techniques are
+// drawn last of their class (drawLast): the igloos and villagers standing on it have laid their
+// depth by then, so the snow they hide is never shaded.
 #include "VillageLight.fxh"
 
 texture BumpMapTexture1;
@@ -20,9 +23,11 @@ vertex VillageSurfaceVS
     out vec2 vUv;
     out vec3 vNormal;
     out vec3 vTangent;
+    out float vDepth;
     void main()
     {
         gl_Position = mul(vec4(position.xyz, 1.0), worldViewProjection);
+        vDepth = mul(vec4(position.xyz, 1.0), worldView).z;
         vUv = uv;
         vNormal = normal;
         vTangent = tangent;

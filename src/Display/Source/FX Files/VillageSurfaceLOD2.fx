@@ -1,4 +1,5 @@
-// The village ground at detail level 2: the sun's light on a normal bent by the coarsest noise map only.
+// The village ground at detail level 2: the sun's and the sky's light
+// under the fog, on a normal bent by the coarsest noise map only.
 #include "VillageSurface.fxh"
 
 fragment VillageSurfaceLOD2PS : ps_1_4
@@ -6,13 +7,14 @@ fragment VillageSurfaceLOD2PS : ps_1_4
     in vec2 vUv;
     in vec3 vNormal;
     in vec3 vTangent;
+    in float vDepth;
     void main()
     {
         vec3 bend = Bend(texture(BumpMap1, vUv * 4.0));
-        glimra_Color = Lit(Frame(normalize(vNormal), normalize(vTangent), bend));
+        glimra_Color = UnderSky(Lit(Frame(normalize(vNormal), normalize(vTangent), bend)).rgb, vDepth);
     }
 }
-technique VillageSurfaceLOD2 < string renderTarget = "SURFACE"; >
+technique VillageSurfaceLOD2 < string renderTarget = "SURFACE"; bool drawLast = true; >
 {
     pass P0
     {
