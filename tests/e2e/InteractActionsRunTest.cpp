@@ -436,13 +436,13 @@ void Make(ActionGame& game, const Neighbour& neighbour, const std::string& actor
 // third, who saw nothing. The rude gestures fall to the second villager because the player's
 // own has spent its strength on the rest by then (one that runs out collapses where it
 // stands); it shoves the player's villager.
-// Switched off: it passes alone, but with every core busy the game runs more of its day between
-// the clicks, and the player's villager can come to the Vondri Kiss with looks too plain for any
-// feelings to please the neighbour (0.80 against 0.81 needed), or its right clicks stop opening
-// the neighbour's menu. Run it with --gtest_also_run_disabled_tests (scripts/gallery-actions does).
-TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
+// The player's villager wears the best suit: its looks are its condition squared and the suit's
+// bonus, and the kisses want an opinion of it that a plain suit reaches only while the villager is
+// at its best; on a busy machine the day runs on between the clicks and the condition falls.
+TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
-    GameRun run(kScript);
+    GameRun run(std::string(kScript) + "Dbg_SetRewardLogging 1\n"
+                                       "Obj_GiveReward Aska Suit 4\n");
     run.UseOffscreenBackEnds();
     ActionGame game(run);
     Player& player = game.player();
@@ -453,8 +453,17 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
         << player.Why();
     const std::string self = "villager:" + me["slot"];
     const std::string male = me["male"];
-    // Fed at home first, the player's villager looks its best: the kisses want an opinion of it
-    // that plain looks do not reach. The water goes out as the gift.
+    ASSERT_TRUE(player.WaitForState(
+        "the best suit on",
+        [&](const Answer&)
+        {
+            const std::vector<std::string> log = run.LogEntries();
+            return std::any_of(log.begin(), log.end(),
+                               [](const std::string& entry)
+                               { return entry.find("Aska receved a level 4 suit.") != std::string::npos; });
+        }))
+        << player.Why();
+    // Fed at home first, the player's villager looks its best. The water goes out as the gift.
     for (const auto& [selector, action, held] : {std::tuple{"shelf:Wood", "Pick Up", "Wood"},
                                                  {"fireplace", "Burn Wood", "-"},
                                                  {"shelf:Fish", "Pick Up", "Fish"},
