@@ -347,39 +347,63 @@ bool HoldOneOutdoors(Player& player, const std::set<std::string>& taken,
         });
 }
 
+// Whether the player's villager has come to a stop: a point aimed at on the screen while it
+// walks lands where the camera following it has since moved on from.
+bool StandStill(Player& player)
+{
+    return player.WaitForState("the player's villager to stand still",
+                               [&](const Answer& s)
+                               {
+                                   Answer later;
+                                   return s.at("perform") == "23" && player.WaitSteps(10) &&
+                                          player.Ask("Test_State", &later) && later["x"] == s.at("x") &&
+                                          later["y"] == s.at("y");
+                               });
+}
+
 // Walks the player's villager by a left click onto bare ground just beside the other one, close
 // enough to touch: an approach of its own would aim at the other's middle and could end against
-// whoever stands there.
+// whoever stands there. A step that falls short (a passer-by in the way) is taken again.
 bool StepBeside(Player& player, const std::string& selector)
 {
     Answer them, me;
-    if (!player.Ask("Test_ScreenPos " + selector, &them) || !player.Ask("Test_ScreenPos player", &me))
-        return false;
-    const double x = Number(them, "x"), y = Number(them, "y");
-    // Screen units to the world's, from how far apart the two are on both.
-    const double apart = std::hypot(x - Number(me, "x"), y - Number(me, "y"));
-    const double offset = apart > 1e-3 ? 0.6 * apart / std::max(Number(them, "distance"), 0.1) : 0.02;
-    // The nearest bare ground first: the other's own box takes the clicks close around it.
-    for (const double scale : {1.5, 2.5})
-        for (const auto& [dx, dy] : {std::pair{1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.7, 0.7}, {-0.7, 0.7}})
+    for (int attempt = 0;; ++attempt)
+    {
+        if (!StandStill(player) || !player.Ask("Test_ScreenPos " + selector, &them) ||
+            !player.Ask("Test_ScreenPos player", &me))
+            return false;
+        if (Number(them, "distance", 9.0) < 2.0)
+            return true;
+        if (attempt == 4)
+            return player.Fail("the steps beside the " + selector + " fell short: " + them["distance"] +
+                               " apart");
+        const double x = Number(them, "x"), y = Number(them, "y");
+        // Screen units to the world's, from how far apart the two are on both.
+        const double apart = std::hypot(x - Number(me, "x"), y - Number(me, "y"));
+        const double offset = apart > 1e-3 ? 0.6 * apart / std::max(Number(them, "distance"), 0.1) : 0.02;
+        // The nearest bare ground first: the other's own box takes the clicks close around it.
+        const auto bare = [&](double* px, double* py)
         {
-            Answer pick;
-            const double px = x + dx * scale * offset, py = y + dy * scale * offset;
-            if (!player.Ask("Test_Pick " + std::to_string(px) + " " + std::to_string(py), &pick))
-                return false;
-            if (pick["name"] != "-" || pick["widget"] != "-")
-                continue;
-            player.Click(static_cast<float>(px), static_cast<float>(py));
-            return player.WaitForState("the step beside the " + selector,
-                                       [&](const Answer& s)
-                                       {
-                                           Answer now;
-                                           return s.at("perform") == "23" &&
-                                                  player.Ask("Test_ScreenPos " + selector, &now) &&
-                                                  Number(now, "distance", 9.0) < 2.0;
-                                       });
-        }
-    return player.Fail("no bare ground beside the " + selector);
+            for (const double scale : {1.5, 2.5})
+                for (const auto& [dx, dy] :
+                     {std::pair{1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.7, 0.7}, {-0.7, 0.7}})
+                {
+                    Answer pick;
+                    *px = x + dx * scale * offset, *py = y + dy * scale * offset;
+                    if (player.Ask("Test_Pick " + std::to_string(*px) + " " + std::to_string(*py), &pick) &&
+                        pick["name"] == "-" && pick["widget"] == "-")
+                        return true;
+                }
+            return false;
+        };
+        double px = 0.0, py = 0.0;
+        if (!bare(&px, &py))
+            return player.Fail("no bare ground beside the " + selector + ": " + them["x"] + "," + them["y"]);
+        player.Click(static_cast<float>(px), static_cast<float>(py));
+        // The walk has begun once the click is through.
+        if (!player.WaitSteps(10))
+            return false;
+    }
 }
 
 // The neighbour's feelings for the villager the player controls, once the game has them.
@@ -436,13 +460,13 @@ void Make(ActionGame& game, const Neighbour& neighbour, const std::string& actor
 // third, who saw nothing. The rude gestures fall to the second villager because the player's
 // own has spent its strength on the rest by then (one that runs out collapses where it
 // stands); it shoves the player's villager.
-// Switched off: it passes alone, but with every core busy the game runs more of its day between
-// the clicks, and the player's villager can come to the Vondri Kiss with looks too plain for any
-// feelings to please the neighbour (0.80 against 0.81 needed), or its right clicks stop opening
-// the neighbour's menu. Run it with --gtest_also_run_disabled_tests (scripts/gallery-actions does).
-TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
+// The player's villager wears the best suit: its looks are its condition squared and the suit's
+// bonus, and the kisses want an opinion of it that a plain suit reaches only while the villager is
+// at its best; on a busy machine the day runs on between the clicks and the condition falls.
+TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
-    GameRun run(kScript);
+    GameRun run(std::string(kScript) + "Dbg_SetRewardLogging 1\n"
+                                       "Obj_GiveReward Aska Suit 4\n");
     run.UseOffscreenBackEnds();
     ActionGame game(run);
     Player& player = game.player();
@@ -453,8 +477,17 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
         << player.Why();
     const std::string self = "villager:" + me["slot"];
     const std::string male = me["male"];
-    // Fed at home first, the player's villager looks its best: the kisses want an opinion of it
-    // that plain looks do not reach. The water goes out as the gift.
+    ASSERT_TRUE(player.WaitForState(
+        "the best suit on",
+        [&](const Answer&)
+        {
+            const std::vector<std::string> log = run.LogEntries();
+            return std::any_of(log.begin(), log.end(),
+                               [](const std::string& entry)
+                               { return entry.find("Aska receved a level 4 suit.") != std::string::npos; });
+        }))
+        << player.Why();
+    // Fed at home first, the player's villager looks its best. The water goes out as the gift.
     for (const auto& [selector, action, held] : {std::tuple{"shelf:Wood", "Pick Up", "Wood"},
                                                  {"fireplace", "Burn Wood", "-"},
                                                  {"shelf:Fish", "Pick Up", "Fish"},

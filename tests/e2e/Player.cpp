@@ -242,7 +242,7 @@ bool Player::Within(unsigned steps, const std::function<bool(const Answer&)>& ch
 bool Player::OpenMenuOf(const std::string& selector, bool follow)
 {
     const auto deadline = Clock::now() + kPatience;
-    int misses = 0;
+    int misses = 0, clicks = 0;
     while (Clock::now() < deadline)
     {
         Answer where;
@@ -266,6 +266,7 @@ bool Player::OpenMenuOf(const std::string& selector, bool follow)
             continue;
         }
         Click(static_cast<float>(Number(where, "hx")), static_cast<float>(Number(where, "hy")), "right", 1);
+        ++clicks;
         // The game lets a click pass while the villager goes through a door: the player clicks
         // again.
         // The menu is the object's when its title names it; a villager that walked off under
@@ -281,7 +282,12 @@ bool Player::OpenMenuOf(const std::string& selector, bool follow)
         if (!run_.IsRunning())
             break;
     }
-    return Fail("the interact menu of the " + selector + " never opened: " + lastAnswer_);
+    // Whether the player's villager could take a click then (asleep, going through a door).
+    const std::string where = lastAnswer_;
+    Answer state;
+    const std::string player = Ask("Test_State", &state) ? lastAnswer_ : "no answer";
+    return Fail("the interact menu of the " + selector + " never opened after " + std::to_string(clicks) +
+                " right clicks: " + where + "; the player then: " + player);
 }
 
 bool Player::CloseMenu()

@@ -7,12 +7,14 @@
 //     Test_WidgetPos Start        the widget named (or captioned, or the action button) "Start"
 //     Test_Pick 0.5 0.5           what a right click at the point reaches (name=- for the ground)
 //     Test_ToolTip                the tool tip on the screen now
-//     Test_State                  the tutorial step, the villager's place, hands, needs, the time
+//     Test_State                  the tutorial step, the villager's place, hands, needs, the time,
+//                                 the pointer and the buttons down
 //     Test_State villager:3       the same of another villager, with its feelings for the player
 //     Test_Hold villager:3 1      holds the villager where it stands (0 lets it go again)
 #include "Game/Flow/TestQueries.h"
 
 #include "Application/CommandMgr.h"
+#include "Application/Window/InputMgr.h"
 #include "Display/Camera.h"
 #include "Foundation/Log.h"
 #include "Game/Flow/ActionButton.h"
@@ -447,7 +449,18 @@ void CmdState(const zr::CommandMgr::ArgumentList& args)
     for (const UI::ObjectBase* child : panel != nullptr ? panel->GetChildren() : UI::ObjectBase::Children())
         if ((title = dynamic_cast<const UI::TextDisplay*>(child)) != nullptr)
             break;
-    Answer() << query.c_str() << " -> " << text
+    // Where the pointer is and which buttons are down, and whom the camera follows: a click that
+    // comes to nothing says why.
+    const zr::InputMgr* input = zr::InputMgr::Instance();
+    char pointer[96];
+    std::snprintf(pointer, sizeof pointer, " pointer=%.4f:%.4f buttons=%d%d%d",
+                  input ? input->GetCursorX() : -1.0f, input ? input->GetCursorY() : -1.0f,
+                  input && input->IsButtonDown(0), input && input->IsButtonDown(1),
+                  input && input->IsButtonDown(2));
+    const Object* viewed = objects->GetViewVondri().Get();
+    const auto* viewedName = viewed != nullptr ? viewed->GetDataAs<QF::String>(OBJ::kDataName) : nullptr;
+    Answer() << query.c_str() << " -> " << text << pointer
+             << " viewed=" << (viewedName != nullptr ? viewedName->CStr() : "-")
              << " hands=" << Contents(villager, OBJ::kDataVillagerInventory).c_str() << " shelf="
              << Contents(home != nullptr ? home->shelf : nullptr, OBJ::kDataFurnitureInventory).c_str()
              << " name=" << (title != nullptr ? title->GetText().text.c_str() : "-");
