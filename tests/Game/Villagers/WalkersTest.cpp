@@ -231,5 +231,34 @@ TEST_F(WalkersTest, AVillagerComingOutOfADoorWhereAnotherStandsAndHeBothWalkOn)
     }
 }
 
+TEST_F(WalkersTest, AWalkerWaitingBesideAHeldDoorGoesInOnceItIsFree)
+{
+    const ObjectHandle home(Mind(3).home);
+    ASSERT_TRUE(home);
+    const Entrance* e = FindEntrance(home.Get(), kDataOutsideEntrance);
+    ASSERT_NE(e, nullptr);
+    const Vector3 door = home->position + e->offset;
+    PlaceOutdoors(5, door.x, door.y, -e->direction.x, -e->direction.y);
+    PlaceOutdoors(3, door.x - 3.0f * e->direction.x, door.y - 3.0f * e->direction.y, e->direction.x,
+                  e->direction.y);
+    // The holder stands on the door point until the walker has come to a stop beside it.
+    Mind(3).RequestAction(kActionEnter, home);
+    Vector3 last = Villager(3)->position;
+    int still = 0;
+    for (int frame = 0; frame < kMostFrames && still < 60; ++frame)
+    {
+        objects_->Update(kFrame);
+        const Vector3 d = Villager(3)->position - last;
+        still = d.x * d.x + d.y * d.y < 1e-6f ? still + 1 : 0;
+        last = Villager(3)->position;
+    }
+    ASSERT_EQ(still, 60);
+    ASSERT_EQ(Villager(3)->container, objects_->GetVillage().Get());
+    PlaceOutdoors(5, 44.0f, 40.0f, 1.0f, 0.0f);
+    std::vector<Errand> errands = {{3, kActionEnter, home}};
+    Run(errands);
+    EXPECT_GE(errands.front().reachedAt, 0) << Where(errands.front());
+}
+
 } // namespace
 } // namespace minds
