@@ -207,9 +207,12 @@ bool VondriPerformGather::Update(float dt, ObjectHandle target)
         return false;
     }
     Animate(11, kAnimWalkCarrying, 0.25f, walkSpeed_);
+    const Vector3 out =
+        OnGround(grid, out_.Spot(*owner, FindComponent<MovementGrid>(place->container, kDataMovementGrid),
+                                 doorOnGround, entrance->direction));
     const float f = 4.0f * (progress - 0.75f);
     const Quaternion outward = TurnedAround(entrance->orientation);
-    MoveTo(OnGround(grid, inside + (doorOnGround - inside) * f), outward);
+    MoveTo(OnGround(grid, inside + (out - inside) * f), outward);
     progress += dt * (1.0f / kDuration);
     if (progress < 1.0f)
         return false;

@@ -45,7 +45,11 @@ public:
         : VondriMovingPerform(owner), walkSpeed_(walkSpeed), yield_(yield)
     {
     }
-    void Begin(ObjectHandle) override { BeginMoving(); }
+    void Begin(ObjectHandle) override
+    {
+        BeginMoving();
+        out_.Reset();
+    }
     bool Update(float dt, ObjectHandle place) override;
 
 private:
@@ -54,6 +58,7 @@ private:
 
     float walkSpeed_;
     Yield yield_;
+    DoorwayExit out_;
 };
 
 void GatherWoodYield(VondriPerformGather& perform, Object& forest);

@@ -686,6 +686,10 @@ bool VondriController::ApproachTarget(Object& target, float distance)
     PathFinderLink* path = GetPathFinder();
     if (path == nullptr)
         return false;
+    // Come to a stop beside the target, within the path finder's tolerance of that aim yet out
+    // of reach: what held the target's own place may have gone, so that is tried again.
+    if (reAimedTarget == &target && path->HasArrived())
+        reAimedTarget = nullptr;
     if (reAimedTarget != &target)
     {
         path->SetDestination(destination);

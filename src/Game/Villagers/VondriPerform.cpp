@@ -184,6 +184,48 @@ bool VondriPerformWait::Update(float dt, ObjectHandle target)
     return FinishWithCooldown(*this, kCooldown);
 }
 
+Vector3 SpotOutsideDoor(Object& villager, MovementGrid* grid, const Vector3& door, const Vector3& direction)
+{
+    if (grid == nullptr)
+        return door;
+    const ObjectHandle holder = grid->FindOverlappingObject(villager, door);
+    if (!holder || holder->GetType() != kTypeVondri)
+        return door;
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return door;
+    const Vector3 across{-direction.y / length, direction.x / length, 0.0f};
+    const float width = std::max(villager.bounds.max.x - villager.bounds.min.x,
+                                 villager.bounds.max.y - villager.bounds.min.y) *
+                        1.1f;
+    for (const float step : {1.0f, -1.0f, 2.0f, -2.0f})
+    {
+        const Vector3 spot = door + across * (width * step);
+        const float low = std::min(villager.bounds.min.x, villager.bounds.min.y);
+        const float high = std::max(villager.bounds.max.x, villager.bounds.max.y);
+        if (spot.x + low < 0.0f || spot.y + low < 0.0f || spot.x + high > grid->GetSize() ||
+            spot.y + high > grid->GetSize())
+            continue;
+        if (!grid->FindOverlappingObject(villager, {spot.x, spot.y, door.z}))
+            return {spot.x, spot.y, door.z};
+    }
+    return door;
+}
+
+Vector3 DoorwayExit::Spot(Object& villager, MovementGrid* grid, const Vector3& door, const Vector3& direction)
+{
+    if (chosen_ && grid != nullptr)
+    {
+        const ObjectHandle holder = grid->FindOverlappingObject(villager, spot_);
+        if (holder && holder->GetType() == kTypeVondri)
+            chosen_ = false;
+    }
+    if (!chosen_)
+        spot_ = SpotOutsideDoor(villager, grid, door, direction);
+    chosen_ = true;
+    return spot_;
+}
+
 void MoveIntoIgloo(Object& villager, Object& igloo)
 {
     const ObjectHandle self(&villager);
@@ -267,6 +309,7 @@ bool VondriPerformEnterIgloo::Update(float dt, ObjectHandle target)
 void VondriPerformExitIgloo::Begin(ObjectHandle)
 {
     BeginMoving();
+    out_.Reset();
     StartCircleTransition(*owner);
 }
 
@@ -308,7 +351,10 @@ bool VondriPerformExitIgloo::Update(float dt, ObjectHandle target)
         const float u = (progress - 0.5f) * 2.0f;
         const Entrance* e = FindEntrance(igloo, kDataOutsideEntrance);
         const Vector3 door = igloo->position + (e != nullptr ? e->offset : Vector3{});
-        const Vector3 out = door + (e != nullptr ? e->direction : Vector3{}) * (1.0f - u);
+        const Vector3 direction = e != nullptr ? e->direction : Vector3{};
+        const Vector3 spot =
+            out_.Spot(*owner, FindComponent<MovementGrid>(village, kDataMovementGrid), door, direction);
+        const Vector3 out = spot + (door + direction - spot) * (1.0f - u);
         MoveTo(Snapped(village, out), TurnedAround(e != nullptr ? e->orientation : Quaternion{}));
     }
     progress += dt * (1.0f / kDuration);

@@ -57,6 +57,26 @@ public:
     Quaternion startOrientation;
 };
 
+// Where a villager coming out through a door at that point, walking against the entrance's
+// direction, comes to stand: the door point, or, where another villager holds it, the nearest
+// free spot beside it across the doorway (two bodies on one spot hold each other for hours).
+// The door point when the grid is missing or nothing beside it is free.
+class MovementGrid;
+Vector3 SpotOutsideDoor(Object& villager, MovementGrid* grid, const Vector3& door, const Vector3& direction);
+
+// The end of a walk out through a door, kept while it stays free: out of the physics step on the
+// way, the one coming out is no obstacle to a walker, who may take the spot meanwhile.
+class DoorwayExit
+{
+public:
+    void Reset() { chosen_ = false; }
+    Vector3 Spot(Object& villager, MovementGrid* grid, const Vector3& door, const Vector3& direction);
+
+private:
+    Vector3 spot_;
+    bool chosen_ = false;
+};
+
 class VondriPerformGetIntoBed : public VondriMovingPerform
 {
 public:
@@ -94,6 +114,9 @@ public:
     // Begun where a loaded villager stands in the igloo's doorway, outside: it walks on from
     // there to the door as it would have, had the game not been saved and loaded on the way.
     void ResumeInDoorway(const Object& igloo);
+
+private:
+    DoorwayExit out_;
 };
 
 // The target of a social action stands facing the villager that started it (the target handle,

@@ -1,6 +1,7 @@
 // Villagers of the generated village walking where they were sent, where walkers are apt to
-// block each other: two walkers meeting head on at the forest's corner, and a walker sent up to
-// a villager with a neighbour beside him.
+// block each other: two walkers meeting head on at the forest's corner, a walker sent up to a
+// villager with a neighbour beside him, and a gatherer coming out of a door where another stands.
+#include "Game/Objects/Entrance.h"
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Villagers/ActionTable.h"
 #include "Game/World/MovementGrid.h"
@@ -158,6 +159,105 @@ TEST_F(WalkersTest, AWalkerSentUpToAVillagerWithANeighbourBesideHimComesWithinRe
                 told || line.text == "Tried to initiate \"Shove\" but failed due to \"It is out of reach.\"";
         EXPECT_EQ(told, !c.reaches);
     }
+}
+
+TEST_F(WalkersTest, AVillagerComingOutOfADoorWhereAnotherStandsAndHeBothWalkOn)
+{
+    const auto& village =
+        *FindComponent<VillageDescription>(objects_->GetVillage().Get(), kDataVillageDescription);
+    const ObjectHandle home1(Mind(1).home);
+    ASSERT_TRUE(home1);
+    ASSERT_EQ(Villager(1)->container, home1.Get());
+    struct Case
+    {
+        const char* name;
+        ObjectHandle place; // whose door it is
+        int action, perform;
+        ObjectHandle target;
+        int comingOut, stander;
+        int standsFrom; // the frame of the perform the other comes to stand on the door point at
+    };
+    // Frames at 384 times: the gather's walk out starts about 100 frames in, the igloo exit's 30.
+    const Case cases[] = {
+        {"the snow mine, before the walk out", village.snowMine, kActionGatherSnow, kPerformIndexGatherSnow,
+         village.snowMine, 2, 5, 40},
+        {"the snow mine, on the way out", village.snowMine, kActionGatherSnow, kPerformIndexGatherSnow,
+         village.snowMine, 4, 7, 110},
+        {"the fishing hut, before the walk out", village.fishingHut, kActionGatherFish,
+         kPerformIndexGatherFish, village.fishingHut, 3, 6, 40},
+        {"an igloo, on the way out", home1, kActionExit, kPerformIndexExitIgloo,
+         ObjectHandle(FindComponent<IglooDescription>(home1.Get(), kDataIglooDescription)->exit), 1, 0, 45},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.place);
+        ASSERT_TRUE(c.target);
+        const Entrance* e = FindEntrance(c.place.Get(), kDataOutsideEntrance);
+        ASSERT_NE(e, nullptr);
+        const Vector3 door = c.place->position + e->offset;
+        if (c.perform != kPerformIndexExitIgloo)
+            PlaceOutdoors(c.comingOut, door.x - 2.0f * e->direction.x, door.y - 2.0f * e->direction.y,
+                          e->direction.x, e->direction.y);
+        Mind(c.comingOut).RequestAction(c.action, c.target);
+        int frame = 0;
+        for (; frame < kMostFrames && Mind(c.comingOut).currentPerform != c.perform; ++frame)
+            objects_->Update(kFrame);
+        ASSERT_EQ(Mind(c.comingOut).currentPerform, c.perform);
+        for (int k = 0; k < c.standsFrom; ++k, ++frame)
+            objects_->Update(kFrame);
+        ASSERT_EQ(Mind(c.comingOut).currentPerform, c.perform);
+        PlaceOutdoors(c.stander, door.x, door.y, -e->direction.x, -e->direction.y);
+        for (; frame < kMostFrames && Mind(c.comingOut).currentPerform == c.perform; ++frame)
+            objects_->Update(kFrame);
+        ASSERT_NE(Mind(c.comingOut).currentPerform, c.perform);
+        // Both head off to igloos away from this door.
+        ObjectHandle away[2];
+        for (int n = 0; n < 2; ++n)
+        {
+            const int slot = n == 0 ? c.comingOut : c.stander;
+            away[n] =
+                ObjectHandle(Mind(slot).home == c.place.Get() ? Mind((slot + 1) % 8).home : Mind(slot).home);
+            ASSERT_TRUE(away[n]);
+        }
+        std::vector<Errand> errands = {{c.comingOut, kActionEnter, away[0]},
+                                       {c.stander, kActionEnter, away[1]}};
+        Run(errands);
+        for (const Errand& r : errands)
+            EXPECT_GE(r.reachedAt, 0) << Where(r);
+        // Out of the next case's way, whether they got home or not.
+        for (const int slot : {c.comingOut, c.stander})
+            PlaceOutdoors(slot, 44.0f + 1.5f * float(slot), 40.0f, 1.0f, 0.0f);
+    }
+}
+
+TEST_F(WalkersTest, AWalkerWaitingBesideAHeldDoorGoesInOnceItIsFree)
+{
+    const ObjectHandle home(Mind(3).home);
+    ASSERT_TRUE(home);
+    const Entrance* e = FindEntrance(home.Get(), kDataOutsideEntrance);
+    ASSERT_NE(e, nullptr);
+    const Vector3 door = home->position + e->offset;
+    PlaceOutdoors(5, door.x, door.y, -e->direction.x, -e->direction.y);
+    PlaceOutdoors(3, door.x - 3.0f * e->direction.x, door.y - 3.0f * e->direction.y, e->direction.x,
+                  e->direction.y);
+    // The holder stands on the door point until the walker has come to a stop beside it.
+    Mind(3).RequestAction(kActionEnter, home);
+    Vector3 last = Villager(3)->position;
+    int still = 0;
+    for (int frame = 0; frame < kMostFrames && still < 60; ++frame)
+    {
+        objects_->Update(kFrame);
+        const Vector3 d = Villager(3)->position - last;
+        still = d.x * d.x + d.y * d.y < 1e-6f ? still + 1 : 0;
+        last = Villager(3)->position;
+    }
+    ASSERT_EQ(still, 60);
+    ASSERT_EQ(Villager(3)->container, objects_->GetVillage().Get());
+    PlaceOutdoors(5, 44.0f, 40.0f, 1.0f, 0.0f);
+    std::vector<Errand> errands = {{3, kActionEnter, home}};
+    Run(errands);
+    EXPECT_GE(errands.front().reachedAt, 0) << Where(errands.front());
 }
 
 } // namespace
