@@ -1,0 +1,77 @@
+// A game in play pushed the way an impatient player pushes it: keys pressed over menus that are
+// already open, menus left behind, and a scripted player that cannot play at all told so at once.
+#include "GameRun.h"
+#include "Player.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using e2e::Answer;
+using e2e::GameRun;
+using e2e::Player;
+
+constexpr int kEscape = 0x01;
+
+const char* const kNewGame = "Game_SetNewVillageName Glimmersby\n"
+                             "Game_SetNewVillagerName Aska\n"
+                             "Game_SetState NewGame\n"
+                             "Game_FinishTutorial\n";
+
+// The headless device takes no input: a player's click there fails with that reason, not after
+// a wait for a menu the click would have brought.
+TEST(PlayAttackRun, AHeadlessPlayerIsToldAtOnceThatItCannotClick)
+{
+    GameRun run("Game_SetState Menu\n");
+    run.UseHeadlessBackEnds();
+    Player player(run);
+    player.SetLabel("PlayAttackRun-headless");
+    ASSERT_TRUE(run.Start());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(player.ClickWidget("Slot0"));
+    EXPECT_NE(player.Why().find("headless"), std::string::npos) << player.Why();
+    // Well inside the patience a wait would have spent.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, e2e::kPatience / 2);
+    player.Send("console App_Quit");
+    ASSERT_TRUE(run.Wait()) << run.LastSeen();
+}
+
+// Escape over the open interact menu brings the pause menu; Resume gives the game back with
+// the clock running once the interact menu is closed, and the villager still goes where sent.
+TEST(PlayAttackRun, EscapeOverTheInteractMenuLeavesAGameThatStillPlays)
+{
+    GameRun run(kNewGame);
+    run.UseOffscreenBackEnds();
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    Player player(run);
+    player.SetLabel("PlayAttackRun-escape");
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
+        << player.Why();
+    ASSERT_TRUE(player.OpenMenuOf("exit")) << player.Why();
+    player.Press(kEscape);
+    ASSERT_TRUE(player.ClickWidget("ResumeButton")) << player.Why();
+    ASSERT_TRUE(player.WaitUntilGone("ResumeButton")) << player.Why();
+    Answer state;
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    ASSERT_TRUE(player.Ask("Test_State", &state)) << player.Why();
+    if (state["menu"] == "1")
+    {
+        ASSERT_TRUE(player.CloseMenu()) << player.Why();
+    }
+    ASSERT_TRUE(
+        player.WaitForState("the clock to run again", [](const Answer& s) { return s.at("pauses") == "0"; }))
+        << player.Why();
+    ASSERT_TRUE(player.Choose("exit", "Exit")) << player.Why();
+    ASSERT_TRUE(player.WaitForState("the villager outdoors",
+                                    [](const Answer& s) { return s.at("place") == "outdoors"; }))
+        << player.Why();
+    player.Send("console App_Quit");
+    ASSERT_TRUE(run.Wait()) << run.LastSeen();
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+} // namespace
