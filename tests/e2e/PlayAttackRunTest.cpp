@@ -74,4 +74,44 @@ TEST(PlayAttackRun, EscapeOverTheInteractMenuLeavesAGameThatStillPlays)
     EXPECT_EQ(run.ExitCode(), 0);
 }
 
+// Saved on the way through the door: the pause menu's Main Menu pressed while the villager
+// leaves the igloo, and Play pressed at once on the slots' page. The game loads with no menu or pause left
+// over and the villager goes on playing: it can be walked out through the door.
+TEST(PlayAttackRun, AGameSavedInTheDoorwayLoadsAndPlays)
+{
+    GameRun run(kNewGame);
+    run.UseOffscreenBackEnds();
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    Player player(run);
+    player.SetLabel("PlayAttackRun-doorway");
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
+        << player.Why();
+    ASSERT_TRUE(player.Choose("exit", "Exit")) << player.Why();
+    ASSERT_TRUE(player.WaitForState("the way through the door",
+                                    [](const Answer& s) { return s.at("perform") == "3"; }))
+        << player.Why();
+    player.Press(kEscape);
+    ASSERT_TRUE(player.ClickWidget("MainMenuButton")) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("PlayButton")) << player.Why();
+    ASSERT_TRUE(player.WaitForState("the game loaded", [](const Answer& s) { return s.at("game") == "1"; }))
+        << player.Why();
+    Answer state;
+    ASSERT_TRUE(player.WaitSteps(20)) << player.Why();
+    ASSERT_TRUE(player.Ask("Test_State", &state)) << player.Why();
+    EXPECT_EQ(state["menu"], "0");
+    EXPECT_EQ(state["pauses"], "0");
+    if (state["place"] != "outdoors")
+    {
+        ASSERT_TRUE(player.Choose("exit", "Exit")) << player.Why();
+    }
+    ASSERT_TRUE(player.WaitForState("the villager outdoors and free", [](const Answer& s)
+                                    { return s.at("place") == "outdoors" && s.at("perform") != "3"; }))
+        << player.Why();
+    ASSERT_TRUE(player.WalkToward("home")) << player.Why();
+    player.Send("console App_Quit");
+    ASSERT_TRUE(run.Wait()) << run.LastSeen();
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
 } // namespace
