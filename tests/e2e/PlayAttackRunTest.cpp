@@ -15,6 +15,7 @@ using e2e::GameRun;
 using e2e::Player;
 
 constexpr int kEscape = 0x01;
+constexpr int kGrave = 0x29;
 
 const char* const kNewGame = "Game_SetNewVillageName Glimmersby\n"
                              "Game_SetNewVillagerName Aska\n"
@@ -72,6 +73,40 @@ TEST(PlayAttackRun, EscapeOverTheInteractMenuLeavesAGameThatStillPlays)
     player.Send("console App_Quit");
     ASSERT_TRUE(run.Wait()) << run.LastSeen();
     EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// The console opened over the pause menu and closed again with Escape: that Escape is the
+// console's, and the game stays paused under its menu rather than resuming behind the player.
+TEST(PlayAttackRun, TheEscapeThatClosesTheConsoleLeavesThePauseMenuAlone)
+{
+    GameRun run(kNewGame);
+    run.UseOffscreenBackEnds();
+    Player player(run);
+    player.SetLabel("PlayAttackRun-console");
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
+        << player.Why();
+    player.Press(kEscape);
+    ASSERT_TRUE(player.WaitForState("the pause", [](const Answer& s) { return s.at("pauses") == "1"; }))
+        << player.Why();
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    // Held as a hand holds keys, for several steps.
+    player.Press(kGrave, 6);
+    ASSERT_TRUE(player.WaitSteps(20)) << player.Why();
+    player.Press(kEscape, 6);
+    ASSERT_TRUE(player.WaitSteps(30)) << player.Why();
+    Answer state, resume;
+    ASSERT_TRUE(player.Ask("Test_State", &state)) << player.Why();
+    EXPECT_EQ(state["pauses"], "1");
+    ASSERT_TRUE(player.Ask("Test_WidgetPos ResumeButton", &resume)) << player.Why();
+    EXPECT_EQ(resume["found"], "1");
+    // The pause menu still answers its own key.
+    player.Press(kEscape);
+    EXPECT_TRUE(
+        player.WaitForState("the game resumed", [](const Answer& s) { return s.at("pauses") == "0"; }))
+        << player.Why();
+    player.Send("console App_Quit");
+    ASSERT_TRUE(run.Wait()) << run.LastSeen();
 }
 
 // Saved on the way through the door: the pause menu's Main Menu pressed while the villager
