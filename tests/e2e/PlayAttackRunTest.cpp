@@ -22,6 +22,17 @@ const char* const kNewGame = "Game_SetNewVillageName Glimmersby\n"
                              "Game_SetState NewGame\n"
                              "Game_FinishTutorial\n";
 
+// Offscreen, where the player's keys and clicks reach the game: the new game once it is on.
+bool StartNewGame(GameRun& run, Player& player, const std::string& label)
+{
+    run.UseOffscreenBackEnds();
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    player.SetLabel("PlayAttackRun-" + label);
+    if (!run.Start())
+        return player.Fail("the game did not start: " + run.LastSeen());
+    return player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; });
+}
+
 // The headless device takes no input: a player's click there fails with that reason, not after
 // a wait for a menu the click would have brought.
 TEST(PlayAttackRun, AHeadlessPlayerIsToldAtOnceThatItCannotClick)
@@ -45,13 +56,8 @@ TEST(PlayAttackRun, AHeadlessPlayerIsToldAtOnceThatItCannotClick)
 TEST(PlayAttackRun, EscapeOverTheInteractMenuLeavesAGameThatStillPlays)
 {
     GameRun run(kNewGame);
-    run.UseOffscreenBackEnds();
-    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
     Player player(run);
-    player.SetLabel("PlayAttackRun-escape");
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
-        << player.Why();
+    ASSERT_TRUE(StartNewGame(run, player, "escape")) << player.Why();
     ASSERT_TRUE(player.OpenMenuOf("exit")) << player.Why();
     player.Press(kEscape);
     ASSERT_TRUE(player.ClickWidget("ResumeButton")) << player.Why();
@@ -80,12 +86,8 @@ TEST(PlayAttackRun, EscapeOverTheInteractMenuLeavesAGameThatStillPlays)
 TEST(PlayAttackRun, TheEscapeThatClosesTheConsoleLeavesThePauseMenuAlone)
 {
     GameRun run(kNewGame);
-    run.UseOffscreenBackEnds();
     Player player(run);
-    player.SetLabel("PlayAttackRun-console");
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
-        << player.Why();
+    ASSERT_TRUE(StartNewGame(run, player, "console")) << player.Why();
     player.Press(kEscape);
     ASSERT_TRUE(player.WaitForState("the pause", [](const Answer& s) { return s.at("pauses") == "1"; }))
         << player.Why();
@@ -115,13 +117,8 @@ TEST(PlayAttackRun, TheEscapeThatClosesTheConsoleLeavesThePauseMenuAlone)
 TEST(PlayAttackRun, AGameSavedInTheDoorwayLoadsAndPlays)
 {
     GameRun run(kNewGame);
-    run.UseOffscreenBackEnds();
-    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
     Player player(run);
-    player.SetLabel("PlayAttackRun-doorway");
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
-        << player.Why();
+    ASSERT_TRUE(StartNewGame(run, player, "doorway")) << player.Why();
     ASSERT_TRUE(player.Choose("exit", "Exit")) << player.Why();
     ASSERT_TRUE(player.WaitForState("the way through the door",
                                     [](const Answer& s) { return s.at("perform") == "3"; }))
