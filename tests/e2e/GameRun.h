@@ -33,6 +33,12 @@ public:
 
     const std::filesystem::path& Folder() const { return folder_; }
     void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+    // What the run sets the variable to; empty when it leaves it to the caller's environment.
+    std::string Env(const std::string& name) const
+    {
+        const auto found = env_.find(name);
+        return found != env_.end() ? found->second : std::string();
+    }
     // The headless device, no sound and no tool windows, whatever the caller's environment says.
     void UseHeadlessBackEnds();
     // The offscreen GL device, no sound and no tool windows; no leak check in a sanitizer build,

@@ -193,11 +193,18 @@ void Player::Click(float x, float y, const char* button, int steps)
 
 bool Player::ClickWidget(const std::string& widget)
 {
+    // The headless device has no window that could have the focus, so the game never takes the
+    // player's keys and clicks: a wait for the menu they would bring up would wait in vain.
+    if (run_.Env("GLIMRA_VIDEO") == "headless")
+        return Fail("the headless back end takes no keys or clicks, so \"" + widget +
+                    "\" cannot be clicked: play with UseOffscreenBackEnds()");
     Answer found;
     const auto deadline = Clock::now() + kPatience;
     // A menu comes up a step or two after what asked for it.
     while (Ask("Test_WidgetPos " + widget, &found) && found["found"] != "1" && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (found["hidden"] == "1")
+        return Fail("the widget \"" + widget + "\" is in the menu but hidden: " + lastAnswer_);
     if (found["found"] != "1")
         return Fail("no widget \"" + widget + "\" on the screen: " + lastAnswer_);
     if (found["covered"] != "0")

@@ -303,9 +303,10 @@ void CmdScreenPos(const zr::CommandMgr::ArgumentList& args)
 
 // The first widget, depth first, that the query names: by its name, by its caption (a text
 // display inside it that reads the query) or, for an action button, by its action's name.
-UI::ObjectBase* FindWidget(UI::ObjectBase& widget, std::string_view query, bool byName)
+UI::ObjectBase* FindWidget(UI::ObjectBase& widget, std::string_view query, bool byName,
+                           bool hiddenToo = false)
 {
-    if (!widget.IsVisible())
+    if (!hiddenToo && !widget.IsVisible())
         return nullptr;
     if (byName && SameNoCase(std::string_view(widget.GetName().CStr(), widget.GetName().GetLength()), query))
         return &widget;
@@ -321,7 +322,7 @@ UI::ObjectBase* FindWidget(UI::ObjectBase& widget, std::string_view query, bool 
                     return &widget;
     }
     for (UI::ObjectBase* child : widget.GetChildren())
-        if (UI::ObjectBase* found = FindWidget(*child, query, byName))
+        if (UI::ObjectBase* found = FindWidget(*child, query, byName, hiddenToo))
             return found;
     return nullptr;
 }
@@ -336,7 +337,11 @@ void CmdWidgetPos(const zr::CommandMgr::ArgumentList& args)
         widget = FindWidget(*root, what, false);
     if (widget == nullptr)
     {
-        Answer() << "Test_WidgetPos " << what.c_str() << " -> found=0 menu=" << NameOf(root);
+        // One the menu holds but hides is told apart from one it lacks.
+        const bool hidden = root != nullptr && (FindWidget(*root, what, true, true) != nullptr ||
+                                                FindWidget(*root, what, false, true) != nullptr);
+        Answer() << "Test_WidgetPos " << what.c_str() << " -> found=0 hidden=" << (hidden ? 1 : 0)
+                 << " menu=" << NameOf(root);
         return;
     }
     float at[2];

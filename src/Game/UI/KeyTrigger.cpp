@@ -28,7 +28,19 @@ void KeyTrigger::Update(float)
 {
     // The input manager answers "up" for codes outside 0..255, so those never fire.
     const zr::InputMgr* input = zr::InputMgr::Instance();
-    if (input != nullptr && input->IsKeyDown(keyCode_))
+    const bool down = input != nullptr && input->IsKeyDown(keyCode_);
+    // Keys typed into the console are its own: the Escape that closes it, still held once text
+    // mode has ended, must not also resume or pause the game behind it.
+    if (input != nullptr && input->IsTextMode())
+    {
+        typed_ = true;
+        held_ = false;
+        return;
+    }
+    if (typed_ && down)
+        return;
+    typed_ = false;
+    if (down)
     {
         held_ = true;
     }

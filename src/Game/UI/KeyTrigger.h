@@ -27,6 +27,7 @@ public:
 private:
     int keyCode_ = 0;
     bool held_ = false;
+    bool typed_ = false; // text mode was on; a key still down from then is not ours
 };
 
 } // namespace VQ::UI
