@@ -17,6 +17,7 @@
 #include "Platform/System/Random.h"
 
 #include <algorithm>
+#include <array>
 
 namespace VQ::OBJ
 {
@@ -720,7 +721,9 @@ bool VondriController::AimBeside(PathFinderLink& path, const Object& target, con
         Vector3 at;
         float distanceSquared;
     };
-    std::vector<Aim> aims;
+    // Asked again at every step while the villager waits beside the target: no heap.
+    std::array<Aim, 16> aims;
+    std::size_t count = 0;
     for (float r : {own + half(target.bounds) + gap, own + gap})
         for (int k = 0; k < 9; ++k)
         {
@@ -729,7 +732,7 @@ bool VondriController::AimBeside(PathFinderLink& path, const Object& target, con
             const float dx = float(k % 3 - 1), dy = float(k / 3 - 1);
             const Vector3 at{centre.x + dx * r, centre.y + dy * r, owner->position.z};
             const Vector3 d = at - owner->position;
-            aims.push_back({at, d.x * d.x + d.y * d.y});
+            aims[count++] = {at, d.x * d.x + d.y * d.y};
         }
     std::stable_sort(aims.begin(), aims.end(),
                      [](const Aim& x, const Aim& y) { return x.distanceSquared < y.distanceSquared; });

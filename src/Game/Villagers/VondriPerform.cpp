@@ -184,12 +184,18 @@ bool VondriPerformWait::Update(float dt, ObjectHandle target)
     return FinishWithCooldown(*this, kCooldown);
 }
 
+namespace
+{
+bool HeldByAVillager(Object& villager, MovementGrid& grid, const Vector3& spot)
+{
+    const ObjectHandle holder = grid.FindOverlappingObject(villager, spot);
+    return holder && holder->GetType() == kTypeVondri;
+}
+} // namespace
+
 Vector3 SpotOutsideDoor(Object& villager, MovementGrid* grid, const Vector3& door, const Vector3& direction)
 {
-    if (grid == nullptr)
-        return door;
-    const ObjectHandle holder = grid->FindOverlappingObject(villager, door);
-    if (!holder || holder->GetType() != kTypeVondri)
+    if (grid == nullptr || !HeldByAVillager(villager, *grid, door))
         return door;
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (!(length > 0.0f) || !std::isfinite(length))
@@ -198,11 +204,11 @@ Vector3 SpotOutsideDoor(Object& villager, MovementGrid* grid, const Vector3& doo
     const float width = std::max(villager.bounds.max.x - villager.bounds.min.x,
                                  villager.bounds.max.y - villager.bounds.min.y) *
                         1.1f;
+    const float low = std::min(villager.bounds.min.x, villager.bounds.min.y);
+    const float high = std::max(villager.bounds.max.x, villager.bounds.max.y);
     for (const float step : {1.0f, -1.0f, 2.0f, -2.0f})
     {
         const Vector3 spot = door + across * (width * step);
-        const float low = std::min(villager.bounds.min.x, villager.bounds.min.y);
-        const float high = std::max(villager.bounds.max.x, villager.bounds.max.y);
         if (spot.x + low < 0.0f || spot.y + low < 0.0f || spot.x + high > grid->GetSize() ||
             spot.y + high > grid->GetSize())
             continue;
@@ -214,12 +220,8 @@ Vector3 SpotOutsideDoor(Object& villager, MovementGrid* grid, const Vector3& doo
 
 Vector3 DoorwayExit::Spot(Object& villager, MovementGrid* grid, const Vector3& door, const Vector3& direction)
 {
-    if (chosen_ && grid != nullptr)
-    {
-        const ObjectHandle holder = grid->FindOverlappingObject(villager, spot_);
-        if (holder && holder->GetType() == kTypeVondri)
-            chosen_ = false;
-    }
+    if (chosen_ && grid != nullptr && HeldByAVillager(villager, *grid, spot_))
+        chosen_ = false;
     if (!chosen_)
         spot_ = SpotOutsideDoor(villager, grid, door, direction);
     chosen_ = true;
