@@ -303,6 +303,7 @@ Vector2 PathFinder::Steer(std::vector<Object*>& met)
     if (body != nullptr && !body->IsActive())
     {
         mode = kStraight;
+        side_ = kStraight;
         return s;
     }
     const ProbeHit ahead = Probe(*grid, s);
@@ -310,6 +311,7 @@ Vector2 PathFinder::Steer(std::vector<Object*>& met)
     if (ahead.object == nullptr || dist <= ahead.distance * kProbeLength)
     {
         mode = kStraight;
+        side_ = kStraight;
         return s;
     }
     Collect(ahead, met);
@@ -321,15 +323,20 @@ Vector2 PathFinder::Steer(std::vector<Object*>& met)
         // Two walkers meeting head on, each choosing its side afresh every step from where the
         // other stands, swap sides back and forth as they turn; both keep to the right instead.
         const PathFinder* oncoming = FindComponent<PathFinder>(ahead.object, kDataPathFinder);
-        if (oncoming != nullptr && oncoming->IsComingAt(*owner_))
+        // Squeezed between two obstacles with no room between them (an igloo's corner and a
+        // walker beside it), a walker choosing afresh is sent to one side by the one and back by
+        // the other, step after step; while anything stays ahead it keeps the side it took.
+        if (side_ != kStraight)
+            mode = side_;
+        else if (oncoming != nullptr && oncoming->IsComingAt(*owner_))
             mode = kFollowRight;
         else if (Dot(Minus(Ground(ahead.object->position), p), leaveDirection) >= 0.0f)
-        {
-            leaveDirection = {-leaveDirection.x, -leaveDirection.y};
             mode = kFollowLeft;
-        }
         else
             mode = kFollowRight;
+        if (mode == kFollowLeft)
+            leaveDirection = {-leaveDirection.x, -leaveDirection.y};
+        side_ = mode;
         followDirection = EdgeDirection(ahead);
         lastProbePoint = p;
     }

@@ -88,6 +88,9 @@ private:
     void Collect(const ProbeHit& hit, std::vector<Object*>& met) const;
 
     Object* owner_;
+    // The side taken round what stood ahead at the last step, kStraight once the way was clear;
+    // a step's memory, so not in the record.
+    int side_ = kStraight;
 };
 
 // Unit length; the fallback for a vector of no length (or no number).

@@ -88,6 +88,7 @@ struct SoakRecord
     std::vector<DayTally> days;
     VillagerRun villagers[8];
     std::vector<std::string> faults; // the first few, with the game hour they were seen at
+    std::vector<std::string> stalls; // where each stalled villager-hour was spent
     int errors = 0;
     int hoursChecked = 0;
     long settledKiB = 0; // six hours in, once the village has made what it makes at first
@@ -365,7 +366,17 @@ SoakRecord Soak(int days)
             if (c.stateIndex == kStateStanding && !c.requestQueue.empty() &&
                 c.currentPerform == kPerformIndexNone && v->container == run.lastPlace &&
                 d.x * d.x + d.y * d.y < 1.0f)
+            {
                 ++r.days.back().stuckHours;
+                const ActionRequest& q = c.requestQueue.front();
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "hour %d: villager %d at %.1f, %.1f, on its way to %s at %.1f, %.1f", hours, i,
+                              double(v->position.x), double(v->position.y), ActionName(q.action),
+                              q.target ? double(q.target->position.x) : 0.0,
+                              q.target ? double(q.target->position.y) : 0.0);
+                r.stalls.push_back(line);
+            }
             run.lastPosition = v->position;
             run.lastPlace = v->container;
         }
@@ -420,6 +431,10 @@ std::string Table(const SoakRecord& r)
         std::snprintf(line, sizeof line, "  %-12s %7d\n", ActionName(a), total[a]);
         s << line;
     }
+    if (!r.stalls.empty())
+        s << "stalled walkers:\n";
+    for (const std::string& stall : r.stalls)
+        s << "  " << stall << "\n";
     s << "hours checked " << r.hoursChecked << ", error lines " << r.errors << "\n";
     return s.str();
 }

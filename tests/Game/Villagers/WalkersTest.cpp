@@ -1,6 +1,7 @@
 // Villagers of the generated village walking where they were sent, where walkers are apt to
 // block each other: two walkers meeting head on at the forest's corner, a walker sent up to a
-// villager with a neighbour beside him, and a gatherer coming out of a door where another stands.
+// villager with a neighbour beside him, a gatherer coming out of a door where another stands, and
+// two walkers meeting at an igloo's or the forest's edge, no room for one between it and the other.
 #include "Game/Objects/Entrance.h"
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Villagers/ActionTable.h"
@@ -228,6 +229,51 @@ TEST_F(WalkersTest, AVillagerComingOutOfADoorWhereAnotherStandsAndHeBothWalkOn)
         // Out of the next case's way, whether they got home or not.
         for (const int slot : {c.comingOut, c.stander})
             PlaceOutdoors(slot, 44.0f + 1.5f * float(slot), 40.0f, 1.0f, 0.0f);
+    }
+}
+
+TEST_F(WalkersTest, TwoWalkersMeetingAtAnIgloosEdgeBothGetPast)
+{
+    struct Walker
+    {
+        int slot;
+        Vector3 at, facing;
+        int action;
+        Vector3 place; // a point of the igloo or forest it is on its way to
+    };
+    struct Case
+    {
+        const char* name;
+        Walker a, b;
+    };
+    const Case cases[] = {
+        {"head on along an igloo's back",
+         {3, {65.37f, 78.56f, 0.0f}, {-1.0f, 0.0f, 0.0f}, kActionEnter, {55.70f, 74.99f, 0.0f}},
+         {5, {63.11f, 78.25f, 0.0f}, {1.0f, 0.0f, 0.0f}, kActionEnter, {95.14f, 74.18f, 0.0f}}},
+        {"one beside the door, the other going round the igloo",
+         {0, {79.03f, 51.45f, 0.0f}, {0.0f, -1.0f, 0.0f}, kActionEnter, {75.39f, 55.00f, 0.0f}},
+         {2, {77.48f, 50.11f, 0.0f}, {-0.16f, 0.99f, 0.0f}, kActionEnter, {75.82f, 65.00f, 0.0f}}},
+        {"one under the forest's corner, the other beside it",
+         {0, {78.67f, 28.39f, 0.0f}, {0.68f, -0.73f, 0.0f}, kActionGatherWood, {87.45f, 33.80f, 0.0f}},
+         {3, {79.71f, 27.02f, 0.0f}, {1.0f, 0.0f, 0.0f}, kActionEnter, {55.70f, 74.99f, 0.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Errand> errands;
+        for (const Walker* w : {&c.a, &c.b})
+        {
+            PlaceOutdoors(w->slot, w->at.x, w->at.y, w->facing.x, w->facing.y);
+            const ObjectHandle place = ObjectAt(w->place.x, w->place.y);
+            ASSERT_TRUE(place);
+            ASSERT_EQ(place->GetType(), w->action == kActionEnter ? kTypeIgloo : kTypeForest);
+            errands.push_back({w->slot, w->action, place});
+        }
+        Run(errands);
+        for (const Errand& e : errands)
+            EXPECT_GE(e.reachedAt, 0) << Where(e);
+        for (const Errand& e : errands)
+            PlaceOutdoors(e.slot, 44.0f + 1.5f * float(e.slot), 40.0f, 1.0f, 0.0f);
     }
 }
 

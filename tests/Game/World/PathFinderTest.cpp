@@ -1,6 +1,6 @@
 // Steering: arrival, destinations kept inside the area and moved out of obstacles, the turning
 // limit, edge following that starts only for obstacles before the target, the side taken round a
-// villager, villagers nudging each other, and the save record.
+// villager and kept while something stays ahead, villagers nudging each other, and the save record.
 #include "Game/Objects/ObjectsTestSupport.h"
 #include "GridBodies.h"
 
@@ -195,6 +195,29 @@ TEST_F(PathFinderTest, AWalkerKeepsToTheRightOfOneComingAtItAndGoesRoundAStander
         grid_->RemoveObject(a);
         grid_->RemoveObject(b);
     }
+}
+
+TEST_F(PathFinderTest, AWalkerKeepsTheSideItTookWhileSomethingStaysAheadAndChoosesAfreshOnceClear)
+{
+    const ObjectHandle a = Walker(6.0f, 8.0f);
+    const auto step = [&]
+    {
+        Finder(a).SetDestination({12.0f, 8.0f, 0.0f}); // as a villager's errand does every step
+        std::vector<Object*> met;
+        return Finder(a).Steer(met);
+    };
+    // A rock left of the line sends it right (south); a stander right of the line, met next
+    // with nothing clear between, would send it back north.
+    const ObjectHandle rock = Put(kTypeRock, 8.0f, 8.3f, 2.0f);
+    EXPECT_LT(step().y, 0.0f);
+    grid_->RemoveObject(rock);
+    ObjectHandle b = Walker(7.4f, 7.7f);
+    EXPECT_LT(step().y, 0.0f);
+    grid_->RemoveObject(b);
+    EXPECT_EQ(step().y, 0.0f);
+    EXPECT_EQ(Finder(a).mode, PathFinder::kStraight);
+    b = Walker(7.4f, 7.7f);
+    EXPECT_GT(step().y, 0.0f);
 }
 
 TEST_F(PathFinderTest, DirectionsStayNumbersAtTheirLimits)
