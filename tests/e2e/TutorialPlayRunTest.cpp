@@ -357,4 +357,60 @@ TEST(TutorialPlayRun, AnObjectUnderTheStepsPanelIsNoPlaceToAimAt)
     EXPECT_TRUE(run.Wait()) << run.LastSeen();
 }
 
+// Left half way: three steps done, the pause menu's "Main Menu" (which saves) and "Quit". The
+// load comes back at the fourth step with its panel up, and the tutorial goes on from there.
+TEST(TutorialPlayRun, ATutorialLeftHalfWayGoesOnAfterTheLoad)
+{
+    GameRun run("Game_SetNewVillageName Glimmersby\nGame_SetNewVillagerName Aska\nGame_SetState NewGame\n");
+    run.UseOffscreenBackEnds();
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    Player player(run);
+    player.SetLabel("TutorialPlayRun-halfway");
+    ASSERT_TRUE(run.Start());
+    Answer state;
+    ASSERT_TRUE(player.WaitForState(
+        "the new game", [](const Answer& s) { return s.at("game") == "1"; }, &state))
+        << player.Why();
+    const std::vector<Step> steps = Steps();
+    const auto play = [&](int n)
+    {
+        Box panel;
+        ASSERT_TRUE(BoxOf(player, "TutorialMenu", &panel)) << "step " << n << ": " << player.Why();
+        ASSERT_TRUE(steps[n].play(player, panel))
+            << "step " << n << " (" << steps[n].what << "): " << player.Why();
+        ASSERT_TRUE(player.WaitForState(
+            "tutorial step " + std::to_string(n + 1), [n](const Answer& s) { return StepOf(s) > n; }, &state))
+            << "step " << n << " (" << steps[n].what << "): " << player.Why();
+    };
+    ASSERT_EQ(StepOf(state), 0);
+    for (int n = 0; n < 3; ++n)
+        ASSERT_NO_FATAL_FAILURE(play(n));
+    player.Press(kEscape);
+    ASSERT_TRUE(player.WaitForState("the pause menu", [](const Answer& s) { return s.at("pauses") != "0"; }))
+        << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Main Menu")) << player.Why();
+    ASSERT_TRUE(player.WaitUntilGone("Main Menu")) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Quit")) << player.Why();
+    ASSERT_TRUE(run.Wait()) << run.LastSeen();
+    ASSERT_EQ(run.ExitCode(), 0);
+
+    // The second start is the player's own, with no new game made for it.
+    run.WriteFile("AutoRunScript.txt", "");
+    player.Restart();
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(PassTheIntro(player)) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Slot0")) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Play")) << player.Why();
+    ASSERT_TRUE(player.WaitForState(
+        "the loaded game", [](const Answer& s) { return s.at("game") == "1"; }, &state))
+        << player.Why();
+    EXPECT_EQ(StepOf(state), 3);
+    EXPECT_EQ(state["hands"], "Fish");
+    EXPECT_EQ(state["pauses"], "0");
+    for (int n = 3; n < 5; ++n)
+        ASSERT_NO_FATAL_FAILURE(play(n));
+    player.Send("console App_Quit");
+    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+}
+
 } // namespace
