@@ -7,6 +7,8 @@
 #include "Platform/System/Profile.h"
 #include "Platform/System/Text.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +42,13 @@ std::string FormatFloat(float value)
 
 float ParseFloat(const char* text)
 {
-    return static_cast<float>(plat::ParseDoubleC(text));
+    // "nan" and "inf" are text the profile's C runtime reads as no number, that is as 0, and a
+    // number past a float's range has no float to be; kept, they would be written back and read
+    // again at every start.
+    const double value = plat::ParseDoubleC(text);
+    if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX))
+        return 0.0f;
+    return static_cast<float>(value);
 }
 
 std::string ProfilePath(const char* folder, const char* profileName)

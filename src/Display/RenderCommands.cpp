@@ -245,7 +245,13 @@ bool RenderMgr::SaveScreenShot()
     rect.bottom = std::min(fh, origin.y + static_cast<int>(h));
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
-    return plat::Succeeded(plat::SaveSurfaceToFile(target, ScreenShotFormat(name), surface.Get(), &rect));
+    if (plat::Failed(plat::SaveSurfaceToFile(target, ScreenShotFormat(name), surface.Get(), &rect)))
+    {
+        // A name the file system cannot hold, or a full disk: the player must not look for it later.
+        QF::LogLine(QF::kLogGraphics, QF::kLogError) << "Render Mgr: screenshot not written: " << name;
+        return false;
+    }
+    return true;
 }
 
 } // namespace zr

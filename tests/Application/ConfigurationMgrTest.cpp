@@ -225,6 +225,28 @@ TEST_F(ConfigurationMgrTest, ScreenSizesAreKeptBetweenTheSmallestWindowAndTheLar
     }
 }
 
+// "nan" and "inf" are no numbers to the C runtime the profile is written for: a volume of
+// either reads as text that is no number does, and the next save writes a number back, not the
+// same broken text for good.
+TEST_F(ConfigurationMgrTest, VolumesThatAreNoNumberReadAsZeroAndAreWrittenBackAsNumbers)
+{
+    const char* const texts[] = {"nan", "-nan", "NAN", "inf", "-Infinity", "1e999"};
+    zr::ConfigurationMgr* config = zr::ConfigurationMgr::AddRef();
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        WriteFile("Config/Odd.ini",
+                  std::string("[Audio]\nMusic Volume=") + text + "\nSFX Volume=" + text + "\n");
+        EXPECT_TRUE(config->Load("Odd"));
+        EXPECT_EQ(config->MusicVolume().value, 0.0f);
+        EXPECT_EQ(config->SFXVolume().value, 0.0f);
+        EXPECT_TRUE(config->Save("Odd"));
+        const std::vector<Entry> saved = ReadProfile(dir_ / "Config/Odd.ini");
+        EXPECT_THAT(saved, ::testing::Contains(Entry{"Audio", "Music Volume", "0.000000"}));
+        EXPECT_THAT(saved, ::testing::Contains(Entry{"Audio", "SFX Volume", "0.000000"}));
+    }
+}
+
 TEST_F(ConfigurationMgrTest, TextSettingsKeepTwentyCharacters)
 {
     zr::ConfigurationMgr::TextSetting setting("UI", "Skin Name", "a default longer than twenty");

@@ -113,4 +113,26 @@ TEST(PictureNamesRun, GoodNamesAreWrittenAndEveryOtherIsRefusedLeavingItsTargetA
     EXPECT_EQ(besideNow, (std::vector<std::string>{"target.png"}));
 }
 
+// A name the file system cannot hold passes every rule of the game's and still cannot be
+// written: the player is told the picture was not saved, rather than finding nothing later.
+TEST(PictureNamesRun, APictureThatCannotBeWrittenSaysSo)
+{
+    const std::string tooLong = std::string(300, 'a');
+    GameRun run("Vil_SetName Vondria\nVil_Recreate\nWait 0.3\n"
+                "Gfx_SaveScreenShot " +
+                tooLong +
+                ".png\nWait 0.2\n"
+                "Vil_SaveBorderTexture " +
+                tooLong +
+                ".dds\nWait 0.2\n"
+                "Echo done\nApp_Quit\n");
+    run.UseHeadlessBackEnds();
+    ASSERT_TRUE(run.Run()) << run.LastSeen();
+    EXPECT_EQ(run.ExitCode(), 0);
+    const std::vector<std::string> entries = run.LogEntries();
+    const std::vector<std::string> wanted = {"Render Mgr: screenshot not written: " + tooLong + ".png",
+                                             "SaveBorderTexture: not written: " + tooLong + ".dds", "done"};
+    EXPECT_EQ(e2e::CheckInOrder(entries, wanted), "") << run.LastSeen();
+}
+
 } // namespace

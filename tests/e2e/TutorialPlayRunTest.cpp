@@ -213,19 +213,65 @@ bool PassTheIntro(Player& player)
     return true;
 }
 
+// Plays the step the way its panel asks, and waits for the tutorial to go past it.
+void PlayStep(Player& player, int n, const Box& panel, Answer* state)
+{
+    const Step step = Steps().at(static_cast<std::size_t>(n));
+    ASSERT_TRUE(step.play(player, panel)) << "step " << n << " (" << step.what << "): " << player.Why();
+    ASSERT_TRUE(player.WaitForState(
+        "tutorial step " + std::to_string(n + 1), [n](const Answer& s) { return StepOf(s) > n; }, state))
+        << "step " << n << " (" << step.what << "): " << player.Why();
+}
+
 bool Near(const Answer& a, const Answer& b, const char* field, double tolerance)
 {
     return std::fabs(Number(a, field) - Number(b, field)) <= tolerance;
 }
 
+// Offscreen at 800 x 600, where the steps' pictures are measured.
+void StartOffscreen(GameRun& run, Player& player, const std::string& label)
+{
+    run.UseOffscreenBackEnds();
+    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
+    player.SetLabel(label);
+    ASSERT_TRUE(run.Start()) << run.LastSeen();
+}
+
+// The pause menu, its "Main Menu" (which saves) and the main menu's "Quit"; the state is the
+// one the pause menu froze.
+void LeaveByTheMainMenu(GameRun& run, Player& player, Answer* left)
+{
+    player.Press(kEscape);
+    ASSERT_TRUE(player.WaitForState(
+        "the pause menu", [](const Answer& s) { return s.at("pauses") != "0"; }, left))
+        << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Main Menu")) << player.Why();
+    // The pause menu has a "Quit" of its own, where the main menu has none.
+    ASSERT_TRUE(player.WaitUntilGone("Main Menu")) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Quit")) << player.Why();
+    ASSERT_TRUE(run.Wait()) << run.LastSeen();
+    ASSERT_EQ(run.ExitCode(), 0);
+    ASSERT_TRUE(run.ReadFile("Saves/VQSave00.sav").has_value());
+}
+
+// A new start, the intro, the first slot and "Play".
+void LoadTheFirstSlot(GameRun& run, Player& player, Answer* loaded)
+{
+    player.Restart();
+    ASSERT_TRUE(run.Start()) << run.LastSeen();
+    ASSERT_TRUE(PassTheIntro(player)) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Slot0")) << player.Why();
+    ASSERT_TRUE(player.ClickWidget("Play")) << player.Why();
+    ASSERT_TRUE(player.WaitForState(
+        "the loaded game", [](const Answer& s) { return s.at("game") == "1"; }, loaded))
+        << player.Why();
+}
+
 TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesOnWhereItLeft)
 {
     GameRun run("");
-    run.UseOffscreenBackEnds();
-    run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
     Player player(run);
-    player.SetLabel("TutorialPlayRun");
-    ASSERT_TRUE(run.Start());
+    ASSERT_NO_FATAL_FAILURE(StartOffscreen(run, player, "TutorialPlayRun"));
 
     // The intro waits for a key; the first slot is empty, so it leads to a new villager.
     ASSERT_TRUE(PassTheIntro(player)) << player.Why();
@@ -256,17 +302,12 @@ TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesO
                             [](const std::string& entry)
                             { return entry.rfind("Setting Villager Attributes to 0.7", 0) == 0; }));
 
-    const std::vector<Step> steps = Steps();
-    for (int n = 0; n < static_cast<int>(steps.size()); ++n)
+    for (int n = 0; n < static_cast<int>(Steps().size()); ++n)
     {
         ASSERT_EQ(StepOf(state), n) << "the tutorial is not where the player is";
         Box panel;
         ASSERT_NO_FATAL_FAILURE(LookAtTheStep(player, run, n, &panel)) << "step " << n;
-        ASSERT_TRUE(steps[n].play(player, panel))
-            << "step " << n << " (" << steps[n].what << "): " << player.Why();
-        ASSERT_TRUE(player.WaitForState(
-            "tutorial step " + std::to_string(n + 1), [n](const Answer& s) { return StepOf(s) > n; }, &state))
-            << "step " << n << " (" << steps[n].what << "): " << player.Why();
+        ASSERT_NO_FATAL_FAILURE(PlayStep(player, n, panel, &state));
     }
     ASSERT_EQ(StepOf(state), 25);
     ASSERT_EQ(state["place"], "outdoors");
@@ -286,28 +327,9 @@ TEST(TutorialPlayRun, ThePlayerGoesThroughEveryStepByMouseAndKeysAndTheLoadGoesO
                                         return still && player.WaitSteps(10);
                                     }))
         << player.Why();
-    player.Press(kEscape);
-    Answer left;
-    ASSERT_TRUE(player.WaitForState(
-        "the pause menu", [](const Answer& s) { return s.at("pauses") != "0"; }, &left))
-        << player.Why();
-    ASSERT_TRUE(player.ClickWidget("Main Menu")) << player.Why();
-    // The pause menu has a "Quit" of its own, where the main menu has none.
-    ASSERT_TRUE(player.WaitUntilGone("Main Menu")) << player.Why();
-    ASSERT_TRUE(player.ClickWidget("Quit")) << player.Why();
-    ASSERT_TRUE(run.Wait()) << run.LastSeen();
-    ASSERT_EQ(run.ExitCode(), 0);
-    ASSERT_TRUE(run.ReadFile("Saves/VQSave00.sav").has_value());
-
-    player.Restart();
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(PassTheIntro(player)) << player.Why();
-    ASSERT_TRUE(player.ClickWidget("Slot0")) << player.Why();
-    ASSERT_TRUE(player.ClickWidget("Play")) << player.Why();
-    Answer loaded;
-    ASSERT_TRUE(player.WaitForState(
-        "the loaded game", [](const Answer& s) { return s.at("game") == "1"; }, &loaded))
-        << player.Why();
+    Answer left, loaded;
+    ASSERT_NO_FATAL_FAILURE(LeaveByTheMainMenu(run, player, &left));
+    ASSERT_NO_FATAL_FAILURE(LoadTheFirstSlot(run, player, &loaded));
     EXPECT_EQ(loaded["step"], left["step"]);
     EXPECT_EQ(loaded["place"], left["place"]);
     EXPECT_TRUE(Near(loaded, left, "x", 0.05) && Near(loaded, left, "y", 0.05))
@@ -353,6 +375,40 @@ TEST(TutorialPlayRun, AnObjectUnderTheStepsPanelIsNoPlaceToAimAt)
     EXPECT_TRUE(panel.Holds(Number(exit, "x"), Number(exit, "y")));
     EXPECT_EQ(wood["hit"], "1");
     EXPECT_FALSE(panel.Holds(Number(wood, "hx"), Number(wood, "hy")));
+    player.Send("console App_Quit");
+    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+}
+
+// Left half way: three steps done, the pause menu's "Main Menu" (which saves) and "Quit". The
+// load comes back at the fourth step with its panel up, and the tutorial goes on from there.
+TEST(TutorialPlayRun, ATutorialLeftHalfWayGoesOnAfterTheLoad)
+{
+    GameRun run("Game_SetNewVillageName Glimmersby\nGame_SetNewVillagerName Aska\nGame_SetState NewGame\n");
+    Player player(run);
+    ASSERT_NO_FATAL_FAILURE(StartOffscreen(run, player, "TutorialPlayRun-halfway"));
+    Answer state;
+    ASSERT_TRUE(player.WaitForState(
+        "the new game", [](const Answer& s) { return s.at("game") == "1"; }, &state))
+        << player.Why();
+    const auto play = [&](int n)
+    {
+        Box panel;
+        ASSERT_TRUE(BoxOf(player, "TutorialMenu", &panel)) << "step " << n << ": " << player.Why();
+        ASSERT_NO_FATAL_FAILURE(PlayStep(player, n, panel, &state));
+    };
+    ASSERT_EQ(StepOf(state), 0);
+    for (int n = 0; n < 3; ++n)
+        ASSERT_NO_FATAL_FAILURE(play(n));
+    Answer left;
+    ASSERT_NO_FATAL_FAILURE(LeaveByTheMainMenu(run, player, &left));
+    // The second start is the player's own, with no new game made for it.
+    run.WriteFile("AutoRunScript.txt", "");
+    ASSERT_NO_FATAL_FAILURE(LoadTheFirstSlot(run, player, &state));
+    EXPECT_EQ(StepOf(state), 3);
+    EXPECT_EQ(state["hands"], "Fish");
+    EXPECT_EQ(state["pauses"], "0");
+    for (int n = 3; n < 5; ++n)
+        ASSERT_NO_FATAL_FAILURE(play(n));
     player.Send("console App_Quit");
     EXPECT_TRUE(run.Wait()) << run.LastSeen();
 }

@@ -340,7 +340,9 @@ void VillageMgr::CmdSaveBorderTexture(const ArgumentList& args)
         LogConsole("SaveBorderTexture: file name refused");
         return;
     }
-    self->borderTexture_->Save(target.c_str(), plat::ImageFileFormat::Dds);
+    if (plat::Failed(self->borderTexture_->Save(target.c_str(), plat::ImageFileFormat::Dds)))
+        QF::LogLine(QF::kLogConsole, QF::kLogCommand)
+            << "SaveBorderTexture: not written: " << args.front().CStr();
 }
 
 void VillageMgr::CmdDestroy(const ArgumentList&)
