@@ -212,7 +212,8 @@ Result GlGraphicsSystem::CreateDevice(DeviceType type, WindowHandle window, std:
     // there (the first such copy, flipped, had llvmpipe compile a blit that cost a start up to
     // 75 ms). Read-backs take the presented image from the front buffer either way.
     const char* driver = SDL_GetCurrentVideoDriver();
-    state->windowSeen = sdlWindow != nullptr && !(driver != nullptr && std::string_view(driver) == "offscreen");
+    state->windowSeen =
+        sdlWindow != nullptr && !(driver != nullptr && std::string_view(driver) == "offscreen");
     state->context = context;
     state->windowHandle = p.deviceWindow;
     state->behaviour = behaviour;
