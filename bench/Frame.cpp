@@ -162,6 +162,43 @@ std::vector<std::uint8_t> WindowPixels()
     return pixels;
 }
 
+// Our device's picture, laid out as WindowPixels gives the bare program's: offscreen, Present
+// leaves the unseen window alone, so the picture is read from the back buffer.
+std::vector<std::uint8_t> DevicePixels(plat::GraphicsDevice& device)
+{
+    std::vector<std::uint8_t> pixels;
+    plat::Surface* back = nullptr;
+    plat::Surface* copy = nullptr;
+    plat::LockedRect locked;
+    if (device.GetBackBuffer(0, &back) == plat::kOk &&
+        device.CreateOffscreenPlainSurface(kWidth, kHeight, plat::Format::A8R8G8B8, plat::Pool::SystemMem,
+                                           &copy) == plat::kOk &&
+        device.GetRenderTargetData(back, copy) == plat::kOk &&
+        copy->LockRect(&locked, nullptr, 0) == plat::kOk)
+    {
+        pixels.resize(std::size_t{kWidth} * kHeight * 4);
+        for (unsigned y = 0; y < kHeight; ++y)
+        {
+            // BGRA rows from the top; the window's RGBA rows come from the bottom.
+            const auto* from = static_cast<const std::uint8_t*>(locked.bits) + std::size_t{y} * locked.pitch;
+            std::uint8_t* to = pixels.data() + std::size_t{kHeight - 1 - y} * kWidth * 4;
+            for (unsigned x = 0; x < kWidth; ++x)
+            {
+                to[x * 4 + 0] = from[x * 4 + 2];
+                to[x * 4 + 1] = from[x * 4 + 1];
+                to[x * 4 + 2] = from[x * 4 + 0];
+                to[x * 4 + 3] = from[x * 4 + 3];
+            }
+        }
+        copy->UnlockRect();
+    }
+    if (copy != nullptr)
+        copy->Release();
+    if (back != nullptr)
+        back->Release();
+    return pixels;
+}
+
 // Our last frame, for the bare program to be held against: the same work draws the same image.
 std::vector<std::uint8_t>& OurImage()
 {
@@ -190,7 +227,7 @@ void BM_FrameOurs(benchmark::State& state)
             glFinish(); // the rasteriser's work belongs to the frame
         }
         cost.Report(state);
-        OurImage() = WindowPixels();
+        OurImage() = DevicePixels(*gl.Device());
     }
     gl.Close();
 }

@@ -192,6 +192,42 @@ TEST(ProgramRun, QuitAliasEndsTheRunToo)
               "");
 }
 
+// The tool windows' toolkit is loaded only when it is asked for, from beside the program; when it
+// cannot start, the game runs on without tool windows and its log says why. A display name
+// nobody serves makes the program ask for GTK without an X server.
+TEST(ProgramRun, AToolkitThatCannotStartIsNamedInTheLogAndTheGameRunsOn)
+{
+    struct Case
+    {
+        bool removeModule;
+        std::string why;
+    } const cases[] = {
+        {false, "(GTK could not open the display)"},
+        {true, "(the GTK module could not be loaded: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        GameRun run("App_Quit\n");
+        run.UseHeadlessBackEnds();
+        run.SetEnv("GLIMRA_TOOLKIT", "gtk");
+        run.SetEnv("DISPLAY", ":4093");
+        run.SetEnv("WAYLAND_DISPLAY", "");
+        if (c.removeModule)
+            run.RemoveFile("glimra-gtk.so");
+        ASSERT_TRUE(run.Run());
+        EXPECT_EQ(run.ExitCode(), 0);
+        const std::vector<std::string> entries = run.LogEntries();
+        const auto warning = std::find_if(
+            entries.begin(), entries.end(),
+            [](const std::string& e) { return e.rfind("The tool-window toolkit could not start", 0) == 0; });
+        ASSERT_NE(warning, entries.end()) << run.LastSeen();
+        EXPECT_NE(warning->find(c.why), std::string::npos) << *warning;
+        EXPECT_EQ(CheckInOrder(entries, {"Initialized GameMgr", "Shutting down application from console."}),
+                  "");
+    }
+}
+
 // An interrupt or a polite kill goes through the normal shutdown: the profile is saved and the
 // log closed.
 TEST(ProgramRun, TerminationSignalsShutDownNormally)

@@ -487,7 +487,8 @@ void StartToolkit()
     const plat::ToolkitBackend wanted = plat::ChosenToolkitBackend();
     if (plat::StartToolkit(wanted) != wanted)
         QF::LogLine(QF::kLogApplication, QF::kLogWarning)
-            << "The tool-window toolkit could not start: debug windows are not shown";
+            << "The tool-window toolkit could not start (" << plat::ToolkitStartProblem()
+            << "): debug windows are not shown";
 }
 
 } // namespace

@@ -259,7 +259,7 @@ Result GlDevice::Present()
     glBindTexture(GL_TEXTURE_2D, s.frontTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
     s.presented = true;
-    if (s.window != nullptr)
+    if (s.windowSeen)
     {
         // The picture goes to the size the window has now, which after a switch need not be the
         // size that was asked for: whole, in its own shape, with black bars around it. The window

@@ -17,6 +17,7 @@ namespace plat::gl
 struct DeviceState : DeviceCore, ProgramContext
 {
     SDL_Window* window = nullptr;
+    bool windowSeen = false; // Present shows the picture in the window (not so offscreen)
     SDL_GLContext context = nullptr;
     WindowHandle windowHandle = WindowHandle::None;
     bool anisotropy = false;

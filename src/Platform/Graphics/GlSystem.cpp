@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace plat
 {
@@ -207,6 +208,12 @@ Result GlGraphicsSystem::CreateDevice(DeviceType type, WindowHandle window, std:
     KeepRasteriserMemory();
     auto state = std::make_shared<gl::DeviceState>();
     state->window = sdlWindow;
+    // SDL's offscreen driver gives its windows a surface nobody sees: the picture is not copied
+    // there (the first such copy, flipped, had llvmpipe compile a blit that cost a start up to
+    // 75 ms). Read-backs take the presented image from the front buffer either way.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    state->windowSeen =
+        sdlWindow != nullptr && !(driver != nullptr && std::string_view(driver) == "offscreen");
     state->context = context;
     state->windowHandle = p.deviceWindow;
     state->behaviour = behaviour;

@@ -10,8 +10,10 @@
 namespace plat::gtk
 {
 
-// nullptr when GTK cannot open the display.
+// nullptr when the GTK module cannot be loaded or GTK cannot open the display; CreateProblem
+// says which, "" after a toolkit was made.
 std::unique_ptr<Toolkit> CreateGtkToolkit();
+const std::string& CreateProblem();
 
 } // namespace plat::gtk
 

@@ -17,6 +17,12 @@ std::unique_ptr<Toolkit>& Current()
     return *toolkit;
 }
 
+std::string& StartProblem()
+{
+    static std::string* problem = new std::string;
+    return *problem;
+}
+
 void PumpCurrent()
 {
     if (Current())
@@ -58,13 +64,22 @@ void InstallToolkit(std::unique_ptr<Toolkit> toolkit)
 ToolkitBackend StartToolkit(ToolkitBackend backend)
 {
     std::unique_ptr<Toolkit> toolkit;
+    StartProblem().clear();
     if (backend == ToolkitBackend::Gtk)
+    {
         toolkit = gtk::CreateGtkToolkit();
+        StartProblem() = gtk::CreateProblem();
+    }
     if (!toolkit)
         toolkit = std::make_unique<NullToolkit>();
     const ToolkitBackend started = toolkit->Backend();
     InstallToolkit(std::move(toolkit));
     return started;
+}
+
+std::string ToolkitStartProblem()
+{
+    return StartProblem();
 }
 
 void StopToolkit()

@@ -191,6 +191,8 @@ public:
 // (with a display) as the handler of F10 on a window with a menu. Gtk without a usable display
 // falls back to null; the result says which one runs.
 ToolkitBackend StartToolkit(ToolkitBackend backend);
+// Why the last StartToolkit started null instead of GTK; "" when it started what was asked.
+std::string ToolkitStartProblem();
 // Puts a toolkit of one's own in place (tests: the fake toolkit); nullptr goes back to none.
 void InstallToolkit(std::unique_ptr<Toolkit> toolkit);
 void StopToolkit();
