@@ -463,11 +463,7 @@ void Make(ActionGame& game, const Neighbour& neighbour, const std::string& actor
 // The player's villager wears the best suit: its looks are its condition squared and the suit's
 // bonus, and the kisses want an opinion of it that a plain suit reaches only while the villager is
 // at its best; on a busy machine the day runs on between the clicks and the condition falls.
-// Switched off: about once in twenty busy runs, right clicks on the held neighbour stop opening its
-// menu though the game's own pick puts it under the pointer (cause not found; the failure prints
-// the pointer, the buttons and the viewed villager). Run it with --gtest_also_run_disabled_tests
-// (scripts/gallery-actions does).
-TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
+TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
     GameRun run(std::string(kScript) + "Dbg_SetRewardLogging 1\n"
                                        "Obj_GiveReward Aska Suit 4\n");
