@@ -463,10 +463,9 @@ void Make(ActionGame& game, const Neighbour& neighbour, const std::string& actor
 // The player's villager wears the best suit: its looks are its condition squared and the suit's
 // bonus, and the kisses want an opinion of it that a plain suit reaches only while the villager is
 // at its best; on a busy machine the day runs on between the clicks and the condition falls.
-// Switched off: about once in twenty busy runs, right clicks on the held neighbour stop opening its
-// menu though the game's own pick puts it under the pointer (cause not found; the failure prints
-// the pointer, the buttons and the viewed villager). Run it with --gtest_also_run_disabled_tests
-// (scripts/gallery-actions does).
+// Switched off: about once in twenty busy runs the last step fails: the Gossip button on the
+// listener, a long way off at the top edge of the view, closes the menu and nothing is started
+// (cause not found). Run it with --gtest_also_run_disabled_tests (scripts/gallery-actions does).
 TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
     GameRun run(std::string(kScript) + "Dbg_SetRewardLogging 1\n"

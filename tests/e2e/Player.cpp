@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace e2e
 {
@@ -272,7 +274,20 @@ bool Player::OpenMenuOf(const std::string& selector, bool follow)
                 return false;
             continue;
         }
-        Click(static_cast<float>(Number(where, "hx")), static_cast<float>(Number(where, "hy")), "right", 1);
+        float x = 0.0f, y = 0.0f;
+        if (!PointAt(where["name"], static_cast<float>(Number(where, "hx")),
+                     static_cast<float>(Number(where, "hy")), &x, &y))
+        {
+            if (!run_.IsRunning())
+                break;
+            if (++misses > 10)
+                return Fail("the pointer lands nowhere a right click reaches the " + selector + ": " +
+                            lastAnswer_);
+            if (!WaitSteps(15))
+                return false;
+            continue;
+        }
+        Click(x, y, "right", 1);
         ++clicks;
         // The game lets a click pass while the villager goes through a door: the player clicks
         // again.
@@ -295,6 +310,45 @@ bool Player::OpenMenuOf(const std::string& selector, bool follow)
     const std::string player = Ask("Test_State", &state) ? lastAnswer_ : "no answer";
     return Fail("the interact menu of the " + selector + " never opened after " + std::to_string(clicks) +
                 " right clicks: " + where + "; the player then: " + player);
+}
+
+bool Player::PointAt(const std::string& name, float x, float y, float* atX, float* atY)
+{
+    Move(x, y);
+    Answer state;
+    if (!WaitSteps(2) || !Ask("Test_State", &state))
+        return false;
+    const std::string pointer = state["pointer"];
+    const std::size_t colon = pointer.find(':');
+    if (colon == std::string::npos)
+        return Fail("no pointer in the state: " + lastAnswer_);
+    const float px = std::strtof(pointer.c_str(), nullptr);
+    const float py = std::strtof(pointer.c_str() + colon + 1, nullptr);
+    // Where the pointer landed first, then the whole counts around it, nearest first.
+    std::vector<std::pair<int, int>> counts;
+    for (int i = -kPointerReach; i <= kPointerReach; ++i)
+        for (int j = -kPointerReach; j <= kPointerReach; ++j)
+            counts.emplace_back(i, j);
+    std::stable_sort(
+        counts.begin(), counts.end(),
+        [](const auto& a, const auto& b)
+        { return a.first * a.first + a.second * a.second < b.first * b.first + b.second * b.second; });
+    for (const auto& [i, j] : counts)
+    {
+        const float qx = px + static_cast<float>(i) * kPointerStep;
+        const float qy = py + static_cast<float>(j) * kPointerStep;
+        if (qx < 0.0f || qx > 1.0f || qy < 0.0f || qy > 1.0f)
+            continue;
+        Answer pick;
+        if (!Ask(Format("Test_Pick %.4f %.4f", qx, qy), &pick))
+            return false;
+        if (pick["name"] == name)
+        {
+            *atX = qx, *atY = qy;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Player::CloseMenu()

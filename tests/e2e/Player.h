@@ -73,6 +73,16 @@ public:
     void SetLabel(const std::string& label) { label_ = label; }
 
 private:
+    // The pointer moves in whole mouse counts of this many screen units (the game's mouse
+    // sensitivity), so it lands beside a point asked for, by up to half a count.
+    static constexpr float kPointerStep = 0.003f;
+    static constexpr int kPointerReach = 2;
+
+    // Moves the pointer to the point and finds, where it landed or a few counts around, a place
+    // the game's pick gives to the named object; false when none does. An object that shows only
+    // as a sliver can lie wholly between the places the pointer can land on.
+    bool PointAt(const std::string& name, float x, float y, float* atX, float* atY);
+
     GameRun& run_;
     std::size_t seen_ = 0;
     std::string why_;
