@@ -597,8 +597,14 @@ void TowardsNeighbours(ActionGame& game)
     player.Send("console Obj_SetViewVondri " + std::string(kPlayerName));
     player.Send("console Test_Hold " + self + " 0");
     game.SetActor(kPlayerName);
-    ASSERT_TRUE(player.WaitForState("the player's villager on its feet after the shove",
-                                    [](const Answer& s) { return s.at("state") != "2"; }))
+    // Spent to nothing, the player's villager collapses once idle and sleeps where it fell until it
+    // is rested; the gossip waits for it on its feet with strength left.
+    ASSERT_TRUE(player.WaitForState("the player's villager up and idle with strength left after the shove",
+                                    [](const Answer& s)
+                                    {
+                                        return s.at("state") == "0" && s.at("perform") == "23" &&
+                                               std::min(Number(s, "body"), Number(s, "mind")) > 0.02;
+                                    }))
         << player.Why();
 
     // Told, the listener carries the news too.
@@ -652,13 +658,15 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
 }
 
 // Every action of the interact menu in one game. The order follows the villager's strength: each
-// action spends body and mind energy (1.0 each when rested, 0.0125 and 0.00625 an hour more
-// standing, more walking), and one spent to nothing collapses. The gestures cost the body 0.825
-// and the mind 0.8, so they come first, fed and fresh, with the water as the gift; the shove then
-// takes most of what is left, and the gathering trips (0.1 each, and the walks: about 0.11 a
-// trip) would not be had without rest. So home after the gossip, to bed, and the night passes
-// (a sleep in bed ends at six in the morning once rested); rested, the villager gathers, brings
-// the snow home and melts it for the drink the gift went without.
+// action spends body and mind energy (1.0 each when rested; standing costs 0.0125 and 0.00625 an
+// hour more, walking more), and one spent to nothing collapses. The gestures cost the body 0.825
+// and the mind 0.8, so they come first, fed and fresh, with the water as the gift: about 0.14 and
+// 0.15 are left, and the shove (0.6 of the shover's strength and 0.01) mostly takes the rest. The
+// gathering trips cost 0.1 each and their walks as much again, which a villager that has just
+// slept off a collapse could pay, but one that was not shoved down could not. So home after the
+// gossip, to bed, and the night passes (a sleep in bed ends at six in the morning once rested);
+// rested, the villager gathers, brings the snow home and melts it for the drink the gift went
+// without.
 // Switched off with the gestures for the same lost right clicks.
 TEST(InteractActionsRun, DISABLED_EveryActionOfTheInteractMenuIsStartedByTheMouseInOneGame)
 {
