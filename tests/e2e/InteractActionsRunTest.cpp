@@ -1,11 +1,12 @@
 // The actions of the interact menu started by the player with the mouse, offscreen: a new game
 // with the tutorial skipped, where the player's villager sits and stands, uses what its igloo
 // holds at the fire, goes out to gather, drops what it gathered, brings fish and snow home to the
-// shelf and goes to bed. Each lit button does what its action says (its initiation line in the
-// log, and the item, need or posture it changes); grey buttons show their reason in the tool
-// tip. The camera's wheel zoom, middle-button turn and the hover glow are seen in the pictures;
-// they and some of the menus are kept where the test runs as InteractActions-<name>.png
-// (scripts/gallery-actions runs it in docs/gallery/actions/).
+// shelf and goes to bed; another where it makes every gesture towards a neighbour and gossips;
+// and one game with all of that, a night between. Each lit button does what its action says (its
+// initiation line in the log, and the item, need or posture it changes); grey buttons show their
+// reason in the tool tip. The camera's wheel zoom, middle-button turn and the hover glow are seen
+// in the pictures; they and some of the menus are kept where the test runs as
+// InteractActions-<name>.png (scripts/gallery-actions runs it in docs/gallery/actions/).
 #include "GameRun.h"
 #include "Player.h"
 #include "Support/Picture.h"
@@ -188,122 +189,6 @@ double Changed(const test::Picture& a, const test::Picture& b)
     return ChangedIn(a, b, 0.2f, 0.0f, 1.0f, 1.0f);
 }
 
-TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhatItSays)
-{
-    GameRun run(kScript);
-    run.UseOffscreenBackEnds();
-    ActionGame game(run);
-    Player& player = game.player();
-    ASSERT_TRUE(run.Start());
-    Answer state;
-    ASSERT_TRUE(player.WaitForState(
-        "the new game", [](const Answer& s) { return s.at("game") == "1"; }, &state))
-        << player.Why();
-
-    // At home: sitting and standing, then what the shelf holds, used at the fire.
-    ASSERT_TRUE(game.GreyWithReason("player", "Stand", "You are not sitting.")) << player.Why();
-    ASSERT_TRUE(game.Do(
-        "player", "Sit", [](const Answer& s) { return s.at("state") == "1"; }, "sitting"))
-        << player.Why();
-    ASSERT_TRUE(game.Do(
-        "player", "Stand", [](const Answer& s) { return s.at("state") == "0"; }, "standing"))
-        << player.Why();
-    ASSERT_TRUE(game.Do("shelf:Wood", "Pick Up", Hands("Wood"))) << player.Why();
-    ASSERT_TRUE(game.Do("fireplace", "Burn Wood", Hands("-"))) << player.Why();
-    ASSERT_TRUE(game.Do("shelf:Fish", "Pick Up", Hands("Fish"))) << player.Why();
-    ASSERT_TRUE(game.Do("fireplace", "Cook Fish", Hands("Food"))) << player.Why();
-    const double food = Number(state, "food");
-    ASSERT_TRUE(game.Do(
-        "player", "Eat", [&](const Answer& s) { return s.at("hands") == "-" && Number(s, "food") < food; },
-        "the food eaten"))
-        << player.Why();
-    ASSERT_TRUE(game.Do("shelf:Snow", "Pick Up", Hands("Snow"))) << player.Why();
-    ASSERT_TRUE(game.GreyWithReason("bed", "Sleep On", "You can't sleep while carrying an item."))
-        << player.Why();
-    ASSERT_TRUE(game.Do("fireplace", "Melt Snow", Hands("Water"))) << player.Why();
-    ASSERT_TRUE(player.Ask("Test_State", &state)) << player.Why();
-    const double water = Number(state, "water");
-    ASSERT_TRUE(game.Do(
-        "player", "Drink",
-        [&](const Answer& s) { return s.at("hands") == "-" && Number(s, "water") < water; },
-        "the water drunk"))
-        << player.Why();
-    ASSERT_TRUE(game.Do(
-        "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
-        << player.Why();
-
-    // Outdoors, the camera: the wheel, the middle button, the glow under the pointer.
-    ASSERT_TRUE(player.WaitSteps(30)) << player.Why();
-    player.Move(0.3f, 0.1f);
-    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
-    const test::Picture high = Shot(run, player, "outdoors-high");
-    player.Send("0:wheel:10");
-    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
-    const test::Picture low = Shot(run, player, "outdoors-low");
-    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
-    // What the falling snow and the hour change by themselves, against which the zoom and the turn are
-    // measured.
-    const test::Picture still = Shot(run, player, "outdoors-still");
-    player.Send("0:move:0.5:0.1,2:middle:10,4:move:0.6:0.1,7:move:0.7:0.1");
-    ASSERT_TRUE(player.WaitSteps(16)) << player.Why();
-    const test::Picture turned = Shot(run, player, "outdoors-turned");
-    const double itself = Changed(low, still);
-    EXPECT_GT(Changed(high, low), 3.0 * itself + 0.01) << "the wheel did not zoom";
-    EXPECT_GT(Changed(low, turned), 3.0 * itself + 0.01) << "the middle button did not turn the view";
-    // Back to the high view as it was, for the walks.
-    player.Send("0:wheel:-10,0:move:0.5:0.1,2:middle:10,4:move:0.4:0.1,7:move:0.3:0.1");
-    ASSERT_TRUE(player.WaitSteps(16)) << player.Why();
-    Answer home;
-    ASSERT_TRUE(player.Ask("Test_ScreenPos home", &home)) << player.Why();
-    ASSERT_EQ(home["hit"], "1") << "the igloo just left is out of reach: " << player.Why();
-    {
-        player.Move(0.3f, 0.1f);
-        ASSERT_TRUE(player.WaitSteps(6)) << player.Why();
-        const test::Picture plain = Shot(run, player, "igloo");
-        player.Move(static_cast<float>(Number(home, "hx")), static_cast<float>(Number(home, "hy")));
-        ASSERT_TRUE(player.WaitSteps(6)) << player.Why();
-        const test::Picture glowing = Shot(run, player, "igloo-glow");
-        // The igloo under the pointer changes far more than the view around it.
-        const float x = static_cast<float>(Number(home, "hx")), y = static_cast<float>(Number(home, "hy"));
-        const double glow = MeanDifferenceIn(plain, glowing, x - 0.05f, y - 0.05f, x + 0.05f, y + 0.05f);
-        const double around = MeanDifferenceIn(plain, glowing, 0.2f, 0.0f, 1.0f, 1.0f);
-        EXPECT_GT(glow, 3.0 * around + 1.0) << "no glow under the pointer: " << glow << " against " << around;
-    }
-
-    // Gathering, dropping, giving.
-    ASSERT_TRUE(game.Walk("forest")) << player.Why();
-    ASSERT_TRUE(game.Do("forest", "Gather Wood", Back("Wood"))) << player.Why();
-    // Nothing can be dropped into the trees: a few steps away first.
-    Answer me;
-    ASSERT_TRUE(player.Ask("Test_ScreenPos player", &me)) << player.Why();
-    player.Click(static_cast<float>(Number(me, "x")), static_cast<float>(Number(me, "y") + 0.25));
-    ASSERT_TRUE(player.WaitSteps(90)) << player.Why();
-    ASSERT_TRUE(game.Do("player", "Drop", Hands("-"))) << player.Why();
-    // Home again with the fish and the snow, to the shelf, and to bed.
-    for (const auto& [place, gather, item] :
-         {std::tuple{"hut", "Gather Fish", "Fish"}, {"mine", "Gather Snow", "Snow"}})
-    {
-        ASSERT_TRUE(game.Walk(place)) << player.Why();
-        ASSERT_TRUE(game.Do(place, gather, Back(item))) << player.Why();
-        ASSERT_TRUE(game.Walk("home")) << player.Why();
-        ASSERT_TRUE(game.Do(
-            "home", "Enter", [](const Answer& s) { return s.at("place") == "home"; }, "at home"))
-            << player.Why();
-        ASSERT_TRUE(game.Do("shelf", "Insert Item", Hands("-"))) << player.Why();
-        if (std::string(item) == "Fish")
-        {
-            ASSERT_TRUE(game.Do("exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }))
-                << player.Why();
-        }
-    }
-    ASSERT_TRUE(game.Do(
-        "bed", "Sleep On", [](const Answer& s) { return s.at("state") == "2"; }, "asleep"))
-        << player.Why();
-
-    player.Send("console App_Quit");
-    EXPECT_TRUE(run.Wait()) << run.LastSeen();
-}
-
 // A villager met outdoors, by its slot, as the game reports it.
 struct Neighbour
 {
@@ -454,32 +339,156 @@ void Make(ActionGame& game, const Neighbour& neighbour, const std::string& actor
         << "looks " << looks << ", feelings " << feelings << ": " << player.Why();
 }
 
-// The gestures towards a neighbour held outdoors, and Gossip. Gossip needs news of two others:
-// the player's villager is held beside the neighbour while the player takes a second villager
-// over, who insults the neighbour before its eyes; then the player comes back and tells a
-// third, who saw nothing. The rude gestures fall to the second villager because the player's
-// own has spent its strength on the rest by then (one that runs out collapses where it
-// stands); it shoves the player's villager.
+// The snow from the shelf melted at the fire; on the way, the bed is refused to full hands.
+void MeltSnow(ActionGame& game)
+{
+    Player& player = game.player();
+    ASSERT_TRUE(game.Do("shelf:Snow", "Pick Up", Hands("Snow"))) << player.Why();
+    ASSERT_TRUE(game.GreyWithReason("bed", "Sleep On", "You can't sleep while carrying an item."))
+        << player.Why();
+    ASSERT_TRUE(game.Do("fireplace", "Melt Snow", Hands("Water"))) << player.Why();
+}
+
+void DrinkWater(ActionGame& game)
+{
+    Player& player = game.player();
+    Answer state;
+    ASSERT_TRUE(player.Ask("Test_State", &state)) << player.Why();
+    const double water = Number(state, "water");
+    ASSERT_TRUE(game.Do(
+        "player", "Drink",
+        [&](const Answer& s) { return s.at("hands") == "-" && Number(s, "water") < water; },
+        "the water drunk"))
+        << player.Why();
+}
+
+// At home in a new game: sitting and standing, then what the shelf holds, used at the fire, and
+// out of the door. Without the drink the water goes out in the hands, a gift for a neighbour.
+void AtHome(ActionGame& game, bool drink)
+{
+    Player& player = game.player();
+    ASSERT_TRUE(game.GreyWithReason("player", "Stand", "You are not sitting.")) << player.Why();
+    ASSERT_TRUE(game.Do(
+        "player", "Sit", [](const Answer& s) { return s.at("state") == "1"; }, "sitting"))
+        << player.Why();
+    ASSERT_TRUE(game.Do(
+        "player", "Stand", [](const Answer& s) { return s.at("state") == "0"; }, "standing"))
+        << player.Why();
+    ASSERT_TRUE(game.Do("shelf:Wood", "Pick Up", Hands("Wood"))) << player.Why();
+    ASSERT_TRUE(game.Do("fireplace", "Burn Wood", Hands("-"))) << player.Why();
+    ASSERT_TRUE(game.Do("shelf:Fish", "Pick Up", Hands("Fish"))) << player.Why();
+    ASSERT_TRUE(game.Do("fireplace", "Cook Fish", Hands("Food"))) << player.Why();
+    Answer state;
+    ASSERT_TRUE(player.Ask("Test_State", &state)) << player.Why();
+    const double food = Number(state, "food");
+    ASSERT_TRUE(game.Do(
+        "player", "Eat", [&](const Answer& s) { return s.at("hands") == "-" && Number(s, "food") < food; },
+        "the food eaten"))
+        << player.Why();
+    ASSERT_NO_FATAL_FAILURE(MeltSnow(game));
+    if (drink)
+    {
+        ASSERT_NO_FATAL_FAILURE(DrinkWater(game));
+    }
+    ASSERT_TRUE(game.Do(
+        "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
+        << player.Why();
+}
+
+// Outdoors, the camera: the wheel, the middle button, the glow under the pointer.
+void LookAround(GameRun& run, Player& player)
+{
+    ASSERT_TRUE(player.WaitSteps(30)) << player.Why();
+    player.Move(0.3f, 0.1f);
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    const test::Picture high = Shot(run, player, "outdoors-high");
+    player.Send("0:wheel:10");
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    const test::Picture low = Shot(run, player, "outdoors-low");
+    ASSERT_TRUE(player.WaitSteps(10)) << player.Why();
+    // What the falling snow and the hour change by themselves, against which the zoom and the turn are
+    // measured.
+    const test::Picture still = Shot(run, player, "outdoors-still");
+    player.Send("0:move:0.5:0.1,2:middle:10,4:move:0.6:0.1,7:move:0.7:0.1");
+    ASSERT_TRUE(player.WaitSteps(16)) << player.Why();
+    const test::Picture turned = Shot(run, player, "outdoors-turned");
+    const double itself = Changed(low, still);
+    EXPECT_GT(Changed(high, low), 3.0 * itself + 0.01) << "the wheel did not zoom";
+    EXPECT_GT(Changed(low, turned), 3.0 * itself + 0.01) << "the middle button did not turn the view";
+    // Back to the high view as it was, for the walks.
+    player.Send("0:wheel:-10,0:move:0.5:0.1,2:middle:10,4:move:0.4:0.1,7:move:0.3:0.1");
+    ASSERT_TRUE(player.WaitSteps(16)) << player.Why();
+    Answer home;
+    ASSERT_TRUE(player.Ask("Test_ScreenPos home", &home)) << player.Why();
+    ASSERT_EQ(home["hit"], "1") << "the igloo just left is out of reach: " << player.Why();
+    player.Move(0.3f, 0.1f);
+    ASSERT_TRUE(player.WaitSteps(6)) << player.Why();
+    const test::Picture plain = Shot(run, player, "igloo");
+    player.Move(static_cast<float>(Number(home, "hx")), static_cast<float>(Number(home, "hy")));
+    ASSERT_TRUE(player.WaitSteps(6)) << player.Why();
+    const test::Picture glowing = Shot(run, player, "igloo-glow");
+    // The igloo under the pointer changes far more than the view around it.
+    const float x = static_cast<float>(Number(home, "hx")), y = static_cast<float>(Number(home, "hy"));
+    const double glow = MeanDifferenceIn(plain, glowing, x - 0.05f, y - 0.05f, x + 0.05f, y + 0.05f);
+    const double around = MeanDifferenceIn(plain, glowing, 0.2f, 0.0f, 1.0f, 1.0f);
+    EXPECT_GT(glow, 3.0 * around + 1.0) << "no glow under the pointer: " << glow << " against " << around;
+}
+
+// From outdoors: wood gathered and dropped a few steps from the trees, then fish and snow
+// gathered and brought home to the shelf, one trip each; it ends at home.
+void GatherAndStore(ActionGame& game)
+{
+    Player& player = game.player();
+    ASSERT_TRUE(game.Walk("forest")) << player.Why();
+    ASSERT_TRUE(game.Do("forest", "Gather Wood", Back("Wood"))) << player.Why();
+    // Nothing can be dropped into the trees: a few steps away first.
+    Answer me;
+    ASSERT_TRUE(player.Ask("Test_ScreenPos player", &me)) << player.Why();
+    player.Click(static_cast<float>(Number(me, "x")), static_cast<float>(Number(me, "y") + 0.25));
+    ASSERT_TRUE(player.WaitSteps(90)) << player.Why();
+    ASSERT_TRUE(game.Do("player", "Drop", Hands("-"))) << player.Why();
+    for (const auto& [place, gather, item] :
+         {std::tuple{"hut", "Gather Fish", "Fish"}, {"mine", "Gather Snow", "Snow"}})
+    {
+        ASSERT_TRUE(game.Walk(place)) << player.Why();
+        ASSERT_TRUE(game.Do(place, gather, Back(item))) << player.Why();
+        ASSERT_TRUE(game.Walk("home")) << player.Why();
+        ASSERT_TRUE(game.Do(
+            "home", "Enter", [](const Answer& s) { return s.at("place") == "home"; }, "at home"))
+            << player.Why();
+        ASSERT_TRUE(game.Do("shelf", "Insert Item", Hands("-"))) << player.Why();
+        if (std::string(item) == "Fish")
+        {
+            ASSERT_TRUE(game.Do("exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }))
+                << player.Why();
+        }
+    }
+}
+
+void GoToBed(ActionGame& game)
+{
+    ASSERT_TRUE(game.Do(
+        "bed", "Sleep On", [](const Answer& s) { return s.at("state") == "2"; }, "asleep"))
+        << game.player().Why();
+}
+
 // The player's villager wears the best suit: its looks are its condition squared and the suit's
 // bonus, and the kisses want an opinion of it that a plain suit reaches only while the villager is
 // at its best; on a busy machine the day runs on between the clicks and the condition falls.
-// Switched off: about once in twenty busy runs the last step fails: the Gossip button on the
-// listener, a long way off at the top edge of the view, closes the menu and nothing is started
-// (cause not found). Run it with --gtest_also_run_disabled_tests (scripts/gallery-actions does).
-TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
+std::string SuitedScript()
 {
-    GameRun run(std::string(kScript) + "Dbg_SetRewardLogging 1\n"
-                                       "Obj_GiveReward Aska Suit 4\n");
-    run.UseOffscreenBackEnds();
-    ActionGame game(run);
-    Player& player = game.player();
+    return std::string(kScript) + "Dbg_SetRewardLogging 1\n"
+                                  "Obj_GiveReward Aska Suit 4\n";
+}
+
+// Starts the run and waits for its new game, and for the suit where the script gave it.
+void StartNewGame(GameRun& run, Player& player, bool suited)
+{
     ASSERT_TRUE(run.Start());
-    Answer me;
-    ASSERT_TRUE(player.WaitForState(
-        "the new game", [](const Answer& s) { return s.at("game") == "1"; }, &me))
+    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
         << player.Why();
-    const std::string self = "villager:" + me["slot"];
-    const std::string male = me["male"];
+    if (!suited)
+        return;
     ASSERT_TRUE(player.WaitForState(
         "the best suit on",
         [&](const Answer&)
@@ -490,19 +499,22 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
                                { return entry.find("Aska receved a level 4 suit.") != std::string::npos; });
         }))
         << player.Why();
-    // Fed at home first, the player's villager looks its best. The water goes out as the gift.
-    for (const auto& [selector, action, held] : {std::tuple{"shelf:Wood", "Pick Up", "Wood"},
-                                                 {"fireplace", "Burn Wood", "-"},
-                                                 {"shelf:Fish", "Pick Up", "Fish"},
-                                                 {"fireplace", "Cook Fish", "Food"},
-                                                 {"player", "Eat", "-"},
-                                                 {"shelf:Snow", "Pick Up", "Snow"},
-                                                 {"fireplace", "Melt Snow", "Water"}})
-        ASSERT_TRUE(game.Do(selector, action, Hands(held))) << player.Why();
-    ASSERT_TRUE(game.Do(
-        "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
-        << player.Why();
+}
 
+// The gestures towards a neighbour held outdoors, and Gossip, from outdoors with the gift in the
+// hands. Gossip needs news of two others: the player's villager is held beside the neighbour
+// while the player takes a second villager over, who insults the neighbour before its eyes; then
+// the player comes back and tells a third, who saw nothing. The rude gestures fall to the second
+// villager because the player's own has spent its strength on the rest by then (one that runs
+// out collapses where it stands); it shoves the player's villager, which may then sleep where it
+// fell until it is rested. The villagers held are let go at the end.
+void TowardsNeighbours(ActionGame& game)
+{
+    Player& player = game.player();
+    Answer me;
+    ASSERT_TRUE(player.Ask("Test_State", &me)) << player.Why();
+    const std::string self = "villager:" + me["slot"];
+    const std::string male = me["male"];
     // The neighbour is of the other gender, so that every gesture is offered, with its hands
     // free for the gift and the strength to take an insult and a shove awake; the second
     // villager has the strength to give them; the listener stands well away from them.
@@ -551,9 +563,7 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
                                    {"Wave", 0.25, 0.55, false},
                                    {"Compliment", 0.4, 0.6, false}})
     {
-        Make(game, neighbour, kPlayerName, gesture);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(Make(game, neighbour, kPlayerName, gesture));
         if (std::string(gesture.action) == "Give Item")
         {
             Answer them;
@@ -577,20 +587,25 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
     ASSERT_TRUE(player.WaitSteps(60)) << player.Why();
     ASSERT_TRUE(game.Walk(self)) << player.Why();
     ASSERT_TRUE(StepBeside(player, self)) << player.Why();
-    Make(game, neighbour, shover.name, {"Insult", 0.0, 0.0, true});
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Make(game, neighbour, shover.name, {"Insult", 0.0, 0.0, true}));
     ASSERT_TRUE(player.WaitForState(
         "the insult to be seen", [&](const Answer&)
         { return player.Ask("Test_State " + self, &seen) && Number(seen, "news") > news; }))
         << player.Why();
-    Make(game, own, shover.name, {"Shove", 0.0, 0.0, true});
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(Make(game, own, shover.name, {"Shove", 0.0, 0.0, true}));
     player.Send("console Obj_SetHumanVondri " + std::string(kPlayerName));
     player.Send("console Obj_SetViewVondri " + std::string(kPlayerName));
     player.Send("console Test_Hold " + self + " 0");
     game.SetActor(kPlayerName);
+    // Spent to nothing, the player's villager collapses once idle and sleeps where it fell until it
+    // is rested; the gossip waits for it on its feet with strength left.
+    ASSERT_TRUE(player.WaitForState("the player's villager up and idle with strength left after the shove",
+                                    [](const Answer& s)
+                                    {
+                                        return s.at("state") == "0" && s.at("perform") == "23" &&
+                                               std::min(Number(s, "body"), Number(s, "mind")) > 0.02;
+                                    }))
+        << player.Why();
 
     // Told, the listener carries the news too.
     Answer heard;
@@ -603,6 +618,91 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
         { return player.Ask("Test_State " + listener.selector, &heard) && Number(heard, "news") > known; },
         "the listener to hear the news"))
         << player.Why();
+    for (const Neighbour* held : {&neighbour, &shover, &listener})
+        player.Send("console Test_Hold " + held->selector + " 0");
+}
+
+TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhatItSays)
+{
+    GameRun run(kScript);
+    run.UseOffscreenBackEnds();
+    ActionGame game(run);
+    Player& player = game.player();
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(run, player, false));
+    ASSERT_NO_FATAL_FAILURE(AtHome(game, true));
+    ASSERT_NO_FATAL_FAILURE(LookAround(run, player));
+    ASSERT_NO_FATAL_FAILURE(GatherAndStore(game));
+    ASSERT_NO_FATAL_FAILURE(GoToBed(game));
+
+    player.Send("console App_Quit");
+    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+}
+
+// Switched off: about once in twenty busy runs the last step fails: the Gossip button on the
+// listener, a long way off at the top edge of the view, closes the menu and nothing is started
+// (cause not found). Run it with --gtest_also_run_disabled_tests (scripts/gallery-actions does).
+TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
+{
+    GameRun run(SuitedScript());
+    run.UseOffscreenBackEnds();
+    ActionGame game(run);
+    Player& player = game.player();
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(run, player, true));
+    // Fed at home first, the player's villager looks its best.
+    ASSERT_NO_FATAL_FAILURE(AtHome(game, false));
+    ASSERT_NO_FATAL_FAILURE(TowardsNeighbours(game));
+
+    player.Send("console App_Quit");
+    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+}
+
+// Every action of the interact menu in one game. The order follows the villager's strength: each
+// action spends body and mind energy (1.0 each when rested; standing costs 0.0125 and 0.00625 an
+// hour more, walking more), and one spent to nothing collapses. The gestures cost the body 0.825
+// and the mind 0.8, so they come first, fed and fresh, with the water as the gift: about 0.14 and
+// 0.15 are left, and the shove (0.6 of the shover's strength and 0.01) mostly takes the rest. The
+// gathering trips cost 0.1 each and their walks as much again, which a villager that has just
+// slept off a collapse could pay, but one that was not shoved down could not. So home after the
+// gossip, to bed, and the night passes (a sleep in bed ends at six in the morning once rested);
+// rested, the villager gathers, brings the snow home and melts it for the drink the gift went
+// without.
+// Switched off with the gestures, for the same Gossip that starts nothing.
+TEST(InteractActionsRun, DISABLED_EveryActionOfTheInteractMenuIsStartedByTheMouseInOneGame)
+{
+    GameRun run(SuitedScript());
+    run.UseOffscreenBackEnds();
+    ActionGame game(run);
+    Player& player = game.player();
+    ASSERT_NO_FATAL_FAILURE(StartNewGame(run, player, true));
+    ASSERT_NO_FATAL_FAILURE(AtHome(game, false));
+    ASSERT_NO_FATAL_FAILURE(LookAround(run, player));
+    ASSERT_NO_FATAL_FAILURE(TowardsNeighbours(game));
+
+    ASSERT_TRUE(game.Walk("home")) << player.Why();
+    ASSERT_TRUE(game.Do(
+        "home", "Enter", [](const Answer& s) { return s.at("place") == "home"; }, "at home"))
+        << player.Why();
+    ASSERT_NO_FATAL_FAILURE(GoToBed(game));
+    // Up again in the morning: a sleep in bed ends once rested and the next six o'clock has come.
+    Answer morning;
+    ASSERT_TRUE(player.WaitForState(
+        "the player's villager to get up", [](const Answer& s) { return s.at("state") == "0"; }, &morning))
+        << player.Why();
+    EXPECT_GT(Number(morning, "body"), 0.95) << "up unrested: " << player.Why();
+    EXPECT_GT(Number(morning, "mind"), 0.95) << "up unrested: " << player.Why();
+    ASSERT_TRUE(game.Do(
+        "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
+        << player.Why();
+    ASSERT_NO_FATAL_FAILURE(GatherAndStore(game));
+    ASSERT_NO_FATAL_FAILURE(MeltSnow(game));
+    ASSERT_NO_FATAL_FAILURE(DrinkWater(game));
+
+    for (const char* action :
+         {"Sit",       "Stand",     "Drop",        "Pick Up",     "Eat",         "Drink",      "Insert Item",
+          "Enter",     "Exit",      "Gather Wood", "Gather Fish", "Gather Snow", "Sleep On",   "Burn Wood",
+          "Cook Fish", "Melt Snow", "Shove",       "Insult",      "Gossip",      "Compliment", "Wave",
+          "Give Item", "Flirt",     "Hug",         "Blow Kiss",   "Kiss",        "Vondri Kiss"})
+        EXPECT_EQ(game.Started().count(action), 1u) << action << " was never started";
 
     player.Send("console App_Quit");
     EXPECT_TRUE(run.Wait()) << run.LastSeen();
