@@ -644,6 +644,9 @@ public:
         const char* previous = std::getenv("GLIMRA_VIDEO");
         previousVideo_ = previous != nullptr ? previous : "";
         ::setenv("GLIMRA_VIDEO", video, 1);
+        // With no sound device the sounds are never loaded and each footstep logs that it has none:
+        // the null output plays them, as in the game run without sound.
+        ::setenv("GLIMRA_AUDIO", "null", 0);
         folder_ = std::filesystem::temp_directory_path() / ("glimra-bench-" + std::string(video));
         std::filesystem::remove_all(folder_);
         std::filesystem::copy(GLIMRA_GAME_DIR, folder_, std::filesystem::copy_options::recursive);
