@@ -481,25 +481,51 @@ std::string SuitedScript()
                                   "Obj_GiveReward Aska Suit 4\n";
 }
 
-// Starts the run and waits for its new game, and for the suit where the script gave it.
-void StartNewGame(GameRun& run, Player& player, bool suited)
+// One game on the offscreen back ends, with the tutorial skipped and, where asked, the player's
+// villager in the best suit.
+class ActionRun
 {
-    ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
-        << player.Why();
-    if (!suited)
-        return;
-    ASSERT_TRUE(player.WaitForState(
-        "the best suit on",
-        [&](const Answer&)
-        {
-            const std::vector<std::string> log = run.LogEntries();
-            return std::any_of(log.begin(), log.end(),
-                               [](const std::string& entry)
-                               { return entry.find("Aska receved a level 4 suit.") != std::string::npos; });
-        }))
-        << player.Why();
-}
+public:
+    explicit ActionRun(bool suited)
+        : run(suited ? SuitedScript() : std::string(kScript)), game(run), suited_(suited)
+    {
+        run.UseOffscreenBackEnds();
+    }
+
+    // Starts the run and waits for its new game, and for the suit where the script gave it.
+    void Start()
+    {
+        Player& player = game.player();
+        ASSERT_TRUE(run.Start());
+        ASSERT_TRUE(player.WaitForState("the new game", [](const Answer& s) { return s.at("game") == "1"; }))
+            << player.Why();
+        if (!suited_)
+            return;
+        ASSERT_TRUE(player.WaitForState(
+            "the best suit on",
+            [&](const Answer&)
+            {
+                const std::vector<std::string> log = run.LogEntries();
+                return std::any_of(log.begin(), log.end(),
+                                   [](const std::string& entry) {
+                                       return entry.find("Aska receved a level 4 suit.") != std::string::npos;
+                                   });
+            }))
+            << player.Why();
+    }
+
+    void Quit()
+    {
+        game.player().Send("console App_Quit");
+        EXPECT_TRUE(run.Wait()) << run.LastSeen();
+    }
+
+    GameRun run;
+    ActionGame game;
+
+private:
+    bool suited_;
+};
 
 // The gestures towards a neighbour held outdoors, and Gossip, from outdoors with the gift in the
 // hands. Gossip needs news of two others: the player's villager is held beside the neighbour
@@ -624,18 +650,13 @@ void TowardsNeighbours(ActionGame& game)
 
 TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhatItSays)
 {
-    GameRun run(kScript);
-    run.UseOffscreenBackEnds();
-    ActionGame game(run);
-    Player& player = game.player();
-    ASSERT_NO_FATAL_FAILURE(StartNewGame(run, player, false));
-    ASSERT_NO_FATAL_FAILURE(AtHome(game, true));
-    ASSERT_NO_FATAL_FAILURE(LookAround(run, player));
-    ASSERT_NO_FATAL_FAILURE(GatherAndStore(game));
-    ASSERT_NO_FATAL_FAILURE(GoToBed(game));
-
-    player.Send("console App_Quit");
-    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+    ActionRun a(false);
+    ASSERT_NO_FATAL_FAILURE(a.Start());
+    ASSERT_NO_FATAL_FAILURE(AtHome(a.game, true));
+    ASSERT_NO_FATAL_FAILURE(LookAround(a.run, a.game.player()));
+    ASSERT_NO_FATAL_FAILURE(GatherAndStore(a.game));
+    ASSERT_NO_FATAL_FAILURE(GoToBed(a.game));
+    a.Quit();
 }
 
 // Switched off: about once in twenty busy runs the last step fails: the Gossip button on the
@@ -643,17 +664,12 @@ TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhat
 // (cause not found). Run it with --gtest_also_run_disabled_tests (scripts/gallery-actions does).
 TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
-    GameRun run(SuitedScript());
-    run.UseOffscreenBackEnds();
-    ActionGame game(run);
-    Player& player = game.player();
-    ASSERT_NO_FATAL_FAILURE(StartNewGame(run, player, true));
+    ActionRun a(true);
+    ASSERT_NO_FATAL_FAILURE(a.Start());
     // Fed at home first, the player's villager looks its best.
-    ASSERT_NO_FATAL_FAILURE(AtHome(game, false));
-    ASSERT_NO_FATAL_FAILURE(TowardsNeighbours(game));
-
-    player.Send("console App_Quit");
-    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+    ASSERT_NO_FATAL_FAILURE(AtHome(a.game, false));
+    ASSERT_NO_FATAL_FAILURE(TowardsNeighbours(a.game));
+    a.Quit();
 }
 
 // Every action of the interact menu in one game. The order follows the villager's strength: each
@@ -669,13 +685,12 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
 // Switched off with the gestures, for the same Gossip that starts nothing.
 TEST(InteractActionsRun, DISABLED_EveryActionOfTheInteractMenuIsStartedByTheMouseInOneGame)
 {
-    GameRun run(SuitedScript());
-    run.UseOffscreenBackEnds();
-    ActionGame game(run);
+    ActionRun a(true);
+    ActionGame& game = a.game;
     Player& player = game.player();
-    ASSERT_NO_FATAL_FAILURE(StartNewGame(run, player, true));
+    ASSERT_NO_FATAL_FAILURE(a.Start());
     ASSERT_NO_FATAL_FAILURE(AtHome(game, false));
-    ASSERT_NO_FATAL_FAILURE(LookAround(run, player));
+    ASSERT_NO_FATAL_FAILURE(LookAround(a.run, player));
     ASSERT_NO_FATAL_FAILURE(TowardsNeighbours(game));
 
     ASSERT_TRUE(game.Walk("home")) << player.Why();
@@ -703,9 +718,7 @@ TEST(InteractActionsRun, DISABLED_EveryActionOfTheInteractMenuIsStartedByTheMous
           "Cook Fish", "Melt Snow", "Shove",       "Insult",      "Gossip",      "Compliment", "Wave",
           "Give Item", "Flirt",     "Hug",         "Blow Kiss",   "Kiss",        "Vondri Kiss"})
         EXPECT_EQ(game.Started().count(action), 1u) << action << " was never started";
-
-    player.Send("console App_Quit");
-    EXPECT_TRUE(run.Wait()) << run.LastSeen();
+    a.Quit();
 }
 
 } // namespace
