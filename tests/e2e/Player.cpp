@@ -185,12 +185,14 @@ void Player::Press(int scanCode, int steps)
 
 void Player::Move(float x, float y)
 {
-    Send(Format("0:move:%.4f:%.4f", x, y));
+    // Six places, as the state tells the pointer: at the view's left edge a point rounded to
+    // four can fall on the other side of it from where the pointer really is.
+    Send(Format("0:move:%.6f:%.6f", x, y));
 }
 
 void Player::Click(float x, float y, const char* button, int steps)
 {
-    Send(Format("0:move:%.4f:%.4f", x, y) + ",2:" + button + ":" + std::to_string(steps));
+    Send(Format("0:move:%.6f:%.6f", x, y) + ",2:" + button + ":" + std::to_string(steps));
 }
 
 bool Player::ClickWidget(const std::string& widget)
@@ -340,7 +342,7 @@ bool Player::PointAt(const std::string& name, float x, float y, float* atX, floa
         if (qx < 0.0f || qx > 1.0f || qy < 0.0f || qy > 1.0f)
             continue;
         Answer pick;
-        if (!Ask(Format("Test_Pick %.4f %.4f", qx, qy), &pick))
+        if (!Ask(Format("Test_Pick %.6f %.6f", qx, qy), &pick))
             return false;
         if (pick["name"] == name)
         {

@@ -458,7 +458,7 @@ void CmdState(const zr::CommandMgr::ArgumentList& args)
     // comes to nothing says why.
     const zr::InputMgr* input = zr::InputMgr::Instance();
     char pointer[96];
-    std::snprintf(pointer, sizeof pointer, " pointer=%.4f:%.4f buttons=%d%d%d",
+    std::snprintf(pointer, sizeof pointer, " pointer=%.6f:%.6f buttons=%d%d%d",
                   input ? input->GetCursorX() : -1.0f, input ? input->GetCursorY() : -1.0f,
                   input && input->IsButtonDown(0), input && input->IsButtonDown(1),
                   input && input->IsButtonDown(2));

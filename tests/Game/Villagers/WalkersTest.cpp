@@ -306,5 +306,24 @@ TEST_F(WalkersTest, AWalkerWaitingBesideAHeldDoorGoesInOnceItIsFree)
     EXPECT_GE(errands.front().reachedAt, 0) << Where(errands.front());
 }
 
+// The player's villager stands in a pocket: an igloo's wall just east, two villagers held
+// to the north and the north-west, open only to the south; the listener it is sent to gossip with
+// lies far to the north. Switched off: the walker follows the wall into the pocket's corner and
+// stays there, the request never served (the pocket needs a walk away from the target first).
+TEST_F(WalkersTest, DISABLED_APlayerSentToGossipFromAPocketBetweenAWallAndHeldVillagersGetsOut)
+{
+    objects_->SetHumanVondri(Villager(0));
+    PlaceOutdoors(0, 92.702f, 72.790f, 0.0f, 1.0f);
+    PlaceOutdoors(1, 92.696f, 74.120f, 0.0f, -1.0f);
+    PlaceOutdoors(4, 91.776f, 73.117f, 1.0f, 0.0f);
+    PlaceOutdoors(5, 97.577f, 91.062f, 1.0f, 0.0f);
+    ASSERT_EQ(ObjectAt(93.702f, 72.790f)->GetType(), kTypeIgloo);
+    for (int slot : {1, 4, 5})
+        Mind(slot).Hold(true);
+    std::vector<Errand> errands = {{0, kActionGossip, Villager(5)}};
+    Run(errands);
+    EXPECT_GE(errands.front().reachedAt, 0) << Where(errands.front());
+}
+
 } // namespace
 } // namespace minds
