@@ -132,6 +132,55 @@ TEST_F(MusicMgrTest, AFadeOutEndsPausedAndTheNextFadeInResumesThere)
     EXPECT_GT(Render(4410), 0.05);
 }
 
+// A villager stepping out of the door and straight back in turns both cues' fades round before
+// they end: each goes on from the level it had reached, and the cue that was fading out keeps
+// playing where it was instead of starting again from its silent opening.
+TEST_F(MusicMgrTest, AFadeTurnedBackGoesOnFromItsLevelWithoutRestartingTheCue)
+{
+    MusicMgr* music = Start();
+    music->SetMusicVolume(200);
+    AudioResourceHandle& night = music->GetHandle(MUSIC_NIGHT);
+    night.StartFade(AudioResourceHandle::kFadeIn, 0.0f);
+    music->Update(kStep);
+    Render(44100); // past the opening silence
+    const int voice = night.channel;
+
+    struct Turn
+    {
+        const char* what;
+        int first, then;
+    };
+    const Turn turns[] = {
+        {"out, then in again", AudioResourceHandle::kFadeOut, AudioResourceHandle::kFadeIn},
+        {"in, then out again", AudioResourceHandle::kFadeIn, AudioResourceHandle::kFadeOut},
+    };
+    for (const Turn& t : turns)
+    {
+        SCOPED_TRACE(t.what);
+        if (t.first == AudioResourceHandle::kFadeIn)
+        {
+            night.StartFade(AudioResourceHandle::kFadeOut, 0.0f); // paused, as a cue left
+            music->Update(kStep);
+        }
+        night.StartFade(t.first, 3.0f);
+        int level = -1;
+        for (int step = 0; step < 30; ++step)
+        {
+            music->Update(kStep);
+            Render(441);
+            level = plat::AudioGetVolume(night.channel);
+        }
+        ASSERT_GT(level, 20);
+        ASSERT_LT(level, 180);
+        night.StartFade(t.then, 3.0f);
+        music->Update(kStep);
+        EXPECT_EQ(night.channel, voice) << "a new voice";
+        EXPECT_NEAR(plat::AudioGetVolume(night.channel), level, 5) << "from " << level;
+        EXPECT_GT(Render(4410), 0.01 * level / 200.0) << "back at the silent opening";
+        FadeToEnd(night);
+    }
+}
+
 TEST_F(MusicMgrTest, AFadeOfNoLengthEndsAtOnce)
 {
     MusicMgr* music = Start();
