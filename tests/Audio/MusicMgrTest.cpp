@@ -1,4 +1,5 @@
 #include "Audio/MusicMgr.h"
+#include "Audio/FModAudioMgr.h"
 #include "Audio/SoundFXMgr.h"
 #include "AudioFixture.h"
 
@@ -179,6 +180,35 @@ TEST_F(MusicMgrTest, AFadeTurnedBackGoesOnFromItsLevelWithoutRestartingTheCue)
         EXPECT_GT(Render(4410), 0.01 * level / 200.0) << "back at the silent opening";
         FadeToEnd(night);
     }
+}
+
+// More effects at once than there are voices: the oldest effect gives its voice up, never the
+// music that started before them all.
+TEST_F(MusicMgrTest, EffectsBeyondTheVoicesTakeAnEffectsVoiceNotTheMusics)
+{
+    WriteWav("Resources/Sounds/step.wav", Tone(1.0));
+    WriteFile("Resources/Sounds/soundfxmap.mcr", "ENUM_TAG(SFX_FOOTSTEP_SNOW_01) DATA_TAG(\"step.wav\")\n");
+    MusicMgr* music = Start();
+    music->SetMusicVolume(200);
+    AudioResourceHandle& night = music->GetHandle(MUSIC_NIGHT);
+    night.StartFade(AudioResourceHandle::kFadeIn, 0.0f);
+    music->Update(kStep);
+    Render(44100);
+    const int voice = night.channel;
+    ASSERT_TRUE(plat::AudioIsPlaying(voice));
+
+    SoundFXMgr* sfx = SoundFXMgr::Instance();
+    sfx->SetEffectsVolume(0); // the music alone is heard
+    const int first = [&]
+    {
+        sfx->PlayChecked(SFX_FOOTSTEP_SNOW_01, 255, -1);
+        return sfx->GetHandle(SFX_FOOTSTEP_SNOW_01).channel;
+    }();
+    for (int i = 1; i < 2 * zr::FModAudioMgr::kVoices; ++i)
+        sfx->PlayChecked(SFX_FOOTSTEP_SNOW_01, 255, -1);
+    EXPECT_FALSE(plat::AudioIsPlaying(first)) << "the pool never ran out";
+    EXPECT_TRUE(plat::AudioIsPlaying(voice)) << "the music lost its voice";
+    EXPECT_GT(Render(4410), 0.05);
 }
 
 TEST_F(MusicMgrTest, AFadeOfNoLengthEndsAtOnce)
