@@ -2,6 +2,8 @@
 
 #include "Audio/AudioMgr.h"
 
+#include <algorithm>
+
 namespace zr
 {
 
@@ -54,11 +56,22 @@ void AudioResourceHandle::Reset()
 
 void AudioResourceHandle::StartFade(int mode, float seconds)
 {
+    // A fade turned round before its end goes on from the level it reached: the sound is still
+    // playing, and starting it again would jump the level and, for a stream, the music back to
+    // its opening.
+    const bool turned = fadeActive && (fadeMode == kFadeIn || fadeMode == kFadeOut) &&
+                        (mode == kFadeIn || mode == kFadeOut) && mode != fadeMode;
+    float left = 1.0f;
+    if (turned && fadeDuration > 0.0f)
+        left = std::clamp(fadeRemaining / fadeDuration, 0.0f, 1.0f);
+    else if (turned)
+        left = 0.0f;
+    const bool sounding = turned && !(fadeMode == kFadeIn && startPending);
     fadeMode = mode;
     fadeDuration = seconds;
-    fadeRemaining = seconds;
+    fadeRemaining = turned ? (1.0f - left) * seconds : seconds;
     fadeActive = true;
-    startPending = true;
+    startPending = !(sounding && mode == kFadeIn);
 }
 
 void AudioResourceHandle::Attach(AudioResource* resource)

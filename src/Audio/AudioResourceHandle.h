@@ -46,7 +46,8 @@ public:
     bool IsEmpty() const { return object_ == nullptr; }
     explicit operator bool() const { return object_ != nullptr; }
 
-    // Arms a fade for the fade update: mode, length and time left, active, start pending.
+    // Arms a fade for the fade update: mode, length and time left, active, start pending. One
+    // that turns an unfinished fade round starts at the level reached, on the voice that plays.
     void StartFade(int mode, float seconds);
 
     // Managers hand out a new handle on a cached sound through this (counted).

@@ -15,16 +15,28 @@ namespace
 constexpr const char* kCueNames[] = {"MUSIC_INDOOR", "MUSIC_MORNING", "MUSIC_EVENING", "MUSIC_NIGHT"};
 static_assert(sizeof(kCueNames) / sizeof(kCueNames[0]) == MUSIC_COUNT);
 
-// The volume a handle fades towards: the music volume for music, else the effects volume.
-int ManagerVolume(const AudioResourceHandle& handle)
+// The volume a handle fades towards, or the priority its voice starts with: the music
+// manager's for music, else the effects manager's.
+template <typename Music, typename Effects>
+int ManagerValue(const AudioResourceHandle& handle, Music music, Effects effects)
 {
     if (handle.category == AudioResourceHandle::kCategoryMusic)
     {
-        const MusicMgr* music = MusicMgr::Instance();
-        return music != nullptr ? music->GetVolume() : 255;
+        const MusicMgr* mgr = MusicMgr::Instance();
+        return mgr != nullptr ? (mgr->*music)() : 255;
     }
-    const SoundFXMgr* effects = SoundFXMgr::Instance();
-    return effects != nullptr ? effects->GetVolume() : 255;
+    const SoundFXMgr* mgr = SoundFXMgr::Instance();
+    return mgr != nullptr ? (mgr->*effects)() : 255;
+}
+
+int ManagerVolume(const AudioResourceHandle& handle)
+{
+    return ManagerValue(handle, &MusicMgr::GetVolume, &SoundFXMgr::GetVolume);
+}
+
+int ManagerPriority(const AudioResourceHandle& handle)
+{
+    return ManagerValue(handle, &MusicMgr::GetPriority, &SoundFXMgr::GetPriority);
 }
 
 // How much of the fade is still to go, 0..1. A fade of no length has nothing left.
@@ -113,6 +125,9 @@ void MusicMgr::FadeInStep(AudioResourceHandle& handle)
     {
         audio->Control(handle, kAudioPlay); // resumes a paused voice, else starts one
         audio->SetVolume(handle, 255);
+        // A new voice starts at the default priority, below every effect's: when the voices run
+        // out the music would be the first one taken.
+        audio->SetPriority(handle, ManagerPriority(handle));
         handle.startPending = false;
     }
     audio->SetVolume(handle,

@@ -1,4 +1,5 @@
 #include "Audio/MusicMgr.h"
+#include "Audio/FModAudioMgr.h"
 #include "Audio/SoundFXMgr.h"
 #include "AudioFixture.h"
 
@@ -129,6 +130,84 @@ TEST_F(MusicMgrTest, AFadeOutEndsPausedAndTheNextFadeInResumesThere)
     EXPECT_EQ(night.channel, voice);
     EXPECT_FALSE(plat::AudioGetPaused(voice));
     EXPECT_EQ(plat::AudioGetVolume(voice), 200);
+    EXPECT_GT(Render(4410), 0.05);
+}
+
+// A villager stepping out of the door and straight back in turns both cues' fades round before
+// they end: each goes on from the level it had reached, and the cue that was fading out keeps
+// playing where it was instead of starting again from its silent opening.
+TEST_F(MusicMgrTest, AFadeTurnedBackGoesOnFromItsLevelWithoutRestartingTheCue)
+{
+    MusicMgr* music = Start();
+    music->SetMusicVolume(200);
+    AudioResourceHandle& night = music->GetHandle(MUSIC_NIGHT);
+    night.StartFade(AudioResourceHandle::kFadeIn, 0.0f);
+    music->Update(kStep);
+    Render(44100); // past the opening silence
+    const int voice = night.channel;
+
+    struct Turn
+    {
+        const char* what;
+        int first, then;
+    };
+    const Turn turns[] = {
+        {"out, then in again", AudioResourceHandle::kFadeOut, AudioResourceHandle::kFadeIn},
+        {"in, then out again", AudioResourceHandle::kFadeIn, AudioResourceHandle::kFadeOut},
+    };
+    for (const Turn& t : turns)
+    {
+        SCOPED_TRACE(t.what);
+        if (t.first == AudioResourceHandle::kFadeIn)
+        {
+            night.StartFade(AudioResourceHandle::kFadeOut, 0.0f); // paused, as a cue left
+            music->Update(kStep);
+        }
+        night.StartFade(t.first, 3.0f);
+        int level = -1;
+        for (int step = 0; step < 30; ++step)
+        {
+            music->Update(kStep);
+            Render(441);
+            level = plat::AudioGetVolume(night.channel);
+        }
+        ASSERT_GT(level, 20);
+        ASSERT_LT(level, 180);
+        night.StartFade(t.then, 3.0f);
+        music->Update(kStep);
+        EXPECT_EQ(night.channel, voice) << "a new voice";
+        EXPECT_NEAR(plat::AudioGetVolume(night.channel), level, 5) << "from " << level;
+        EXPECT_GT(Render(4410), 0.01 * level / 200.0) << "back at the silent opening";
+        FadeToEnd(night);
+    }
+}
+
+// More effects at once than there are voices: the oldest effect gives its voice up, never the
+// music that started before them all.
+TEST_F(MusicMgrTest, EffectsBeyondTheVoicesTakeAnEffectsVoiceNotTheMusics)
+{
+    WriteWav("Resources/Sounds/step.wav", Tone(1.0));
+    WriteFile("Resources/Sounds/soundfxmap.mcr", "ENUM_TAG(SFX_FOOTSTEP_SNOW_01) DATA_TAG(\"step.wav\")\n");
+    MusicMgr* music = Start();
+    music->SetMusicVolume(200);
+    AudioResourceHandle& night = music->GetHandle(MUSIC_NIGHT);
+    night.StartFade(AudioResourceHandle::kFadeIn, 0.0f);
+    music->Update(kStep);
+    Render(44100);
+    const int voice = night.channel;
+    ASSERT_TRUE(plat::AudioIsPlaying(voice));
+
+    SoundFXMgr* sfx = SoundFXMgr::Instance();
+    sfx->SetEffectsVolume(0); // the music alone is heard
+    const int first = [&]
+    {
+        sfx->PlayChecked(SFX_FOOTSTEP_SNOW_01, 255, -1);
+        return sfx->GetHandle(SFX_FOOTSTEP_SNOW_01).channel;
+    }();
+    for (int i = 1; i < 2 * zr::FModAudioMgr::kVoices; ++i)
+        sfx->PlayChecked(SFX_FOOTSTEP_SNOW_01, 255, -1);
+    EXPECT_FALSE(plat::AudioIsPlaying(first)) << "the pool never ran out";
+    EXPECT_TRUE(plat::AudioIsPlaying(voice)) << "the music lost its voice";
     EXPECT_GT(Render(4410), 0.05);
 }
 

@@ -29,6 +29,21 @@ void MakeLoop(Samples& s, std::size_t overlap)
         s[i] = static_cast<float>(s[i] * t + s[body + i] * (1.0 - t));
     }
     s.resize(body);
+    // A loop starts sounding at full volume from silence: begin it where its wave crosses zero
+    // going up, at the crossing nearest zero, or a slow swell of wind starts with a thump.
+    std::size_t start = body;
+    for (std::size_t i = 0; i < body; ++i)
+    {
+        const bool up = s[(i + body - 1) % body] < 0.0f && s[i] >= 0.0f;
+        if (up && (start == body || s[i] < s[start]))
+            start = i;
+    }
+    if (start == body) // never below zero: the quietest sample
+        start = static_cast<std::size_t>(std::min_element(s.begin(), s.end(),
+                                                          [](float a, float b)
+                                                          { return std::fabs(a) < std::fabs(b); }) -
+                                         s.begin());
+    std::rotate(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(start), s.end());
 }
 
 void Normalise(Samples& s, double peak)

@@ -39,7 +39,7 @@ std::uint32_t HashName(const std::string& name);
 using Samples = std::vector<float>;
 
 // Crossfades the last `overlap` samples into the first ones and drops them, so the buffer loops
-// without a click.
+// without a click, then turns the loop round to start where its wave crosses zero.
 void MakeLoop(Samples& s, std::size_t overlap);
 // Scales to a peak of `peak` (a silent buffer stays silent).
 void Normalise(Samples& s, double peak);

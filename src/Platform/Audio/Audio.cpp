@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -265,6 +266,14 @@ template <typename F> void ForTargets(System& s, AudioVoice handle, F&& f)
 }
 
 // A free voice, or the one of lowest priority (oldest first) taken from its sound.
+bool Loops(const Voice& v)
+{
+    return v.stream != nullptr ? v.stream->loop : v.sample != nullptr && v.sample->loop;
+}
+
+// With every voice busy the lowest priority gives way; at one priority a sound that ends by
+// itself goes before a loop (a stolen loop, the music above all, would never come back), and
+// then the oldest.
 int AcquireVoice(System& s)
 {
     int best = -1;
@@ -274,8 +283,14 @@ int AcquireVoice(System& s)
         CheckEnded(s, v);
         if (!v.live)
             return static_cast<int>(i);
-        if (best < 0 || v.priority < s.voices[best].priority ||
-            (v.priority == s.voices[best].priority && v.started < s.voices[best].started))
+        if (best < 0)
+        {
+            best = static_cast<int>(i);
+            continue;
+        }
+        const Voice& b = s.voices[static_cast<std::size_t>(best)];
+        if (std::make_tuple(v.priority, Loops(v), v.started) <
+            std::make_tuple(b.priority, Loops(b), b.started))
             best = static_cast<int>(i);
     }
     if (best >= 0)
