@@ -265,15 +265,14 @@ template <typename F> void ForTargets(System& s, AudioVoice handle, F&& f)
         f(*v);
 }
 
-// A free voice, or the one of lowest priority (oldest first) taken from its sound.
 bool Loops(const Voice& v)
 {
     return v.stream != nullptr ? v.stream->loop : v.sample != nullptr && v.sample->loop;
 }
 
-// With every voice busy the lowest priority gives way; at one priority a sound that ends by
-// itself goes before a loop (a stolen loop, the music above all, would never come back), and
-// then the oldest.
+// A free voice, else one taken from its sound. With every voice busy the lowest priority gives
+// way; at one priority a sound that ends by itself goes before a loop (a stolen loop, the music
+// above all, would never come back), and then the oldest.
 int AcquireVoice(System& s)
 {
     int best = -1;
