@@ -1,6 +1,7 @@
 #include "Display/DisplayMgr.h"
 
 #include "Application/ConfigurationMgr.h"
+#include "Application/Window/Win32_Window.h"
 #include "Display/DisplayDevice.h"
 #include "Display/FXResource.h"
 #include "Display/FXResourceMgr.h"
@@ -12,7 +13,6 @@
 #include "Display/TextureResourceMgr.h"
 #include "Display/VBResourceMgr.h"
 #include "Foundation/Log.h"
-#include "Application/Window/Win32_Window.h"
 #include "Platform/Graphics/GraphicsFactory.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Environment.h"
@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace zr
@@ -66,6 +67,15 @@ bool IsFourByThree(std::uint32_t width, std::uint32_t height)
         return false;
     const float ratio = static_cast<float>(width) / static_cast<float>(height);
     return ratio + 0.001f > 1.3333334f && ratio < 1.3343334f;
+}
+
+// The largest 4:3 picture a width x height area holds, never empty: the menus and the view are
+// laid out for that shape, and any other stretches them.
+std::pair<std::uint32_t, std::uint32_t> FourByThreeWithin(int width, int height)
+{
+    const bool wide = width * 3 > height * 4;
+    return {static_cast<std::uint32_t>(std::max(wide ? height * 4 / 3 : width, 1)),
+            static_cast<std::uint32_t>(std::max(wide ? height : width * 3 / 4, 1))};
 }
 
 } // namespace
@@ -158,8 +168,8 @@ int DisplayMgr::Init(QF::Win32_Window* mainWindow, void* instance, plat::WindowH
     device_ = device;
     SetDisplayDevice(device_);
 
-    settings_.width = static_cast<int>(present_.backBufferWidth);
-    settings_.height = static_cast<int>(present_.backBufferHeight);
+    settings_.width = settings_.windowed ? windowSize_.first : static_cast<int>(present_.backBufferWidth);
+    settings_.height = settings_.windowed ? windowSize_.second : static_cast<int>(present_.backBufferHeight);
     settings.width = settings_.width;
     settings.height = settings_.height;
     if (settings_.windowed)
@@ -217,6 +227,7 @@ plat::Result DisplayMgr::ChooseDisplayMode(const DisplaySettings& settings)
         }
     }
     present_.backBufferFormat = backBufferFormat;
+    windowSize_ = {settings.width, settings.height};
     EnumerateDisplayModes(displayFormat);
     present_.fullScreenRefreshRate = 0;
     const int desktopWidth = static_cast<int>(desktop_.width),
@@ -231,8 +242,9 @@ plat::Result DisplayMgr::ChooseDisplayMode(const DisplaySettings& settings)
             width = std::min(width, desktopWidth);
             height = std::min(height, desktopHeight);
         }
-        present_.backBufferWidth = static_cast<std::uint32_t>(width);
-        present_.backBufferHeight = static_cast<std::uint32_t>(height);
+        // The picture keeps its shape in a window of another: the device shows it between bars.
+        windowSize_ = {width, height};
+        std::tie(present_.backBufferWidth, present_.backBufferHeight) = FourByThreeWithin(width, height);
         return ChooseDepthStencilFormat(displayFormat, displayFormat);
     }
     // Many panels list their own wide mode only: the picture keeps its 4:3 shape, as large as
@@ -242,9 +254,8 @@ plat::Result DisplayMgr::ChooseDisplayMode(const DisplaySettings& settings)
         LogGraphics(QF::kLogWarning, "No 4:3 display mode is available in the display format");
         if (desktopWidth <= 0 || desktopHeight <= 0)
             return plat::kFail;
-        const bool wide = desktopWidth * 3 > desktopHeight * 4;
-        present_.backBufferWidth = static_cast<std::uint32_t>(wide ? desktopHeight * 4 / 3 : desktopWidth);
-        present_.backBufferHeight = static_cast<std::uint32_t>(wide ? desktopHeight : desktopWidth * 3 / 4);
+        std::tie(present_.backBufferWidth, present_.backBufferHeight) =
+            FourByThreeWithin(desktopWidth, desktopHeight);
         present_.flags |= plat::kPresentFlagDesktopMode;
         return ChooseDepthStencilFormat(displayFormat, displayFormat);
     }
@@ -413,7 +424,7 @@ void DisplayMgr::PlaceWindow()
 {
     if (window_ == plat::WindowHandle::None)
         return;
-    const int size[2] = {settings_.width, settings_.height};
+    const int size[2] = {windowSize_.first, windowSize_.second};
     if (mainWindow_ != nullptr)
     {
         mainWindow_->BeginDisplaySwitch();

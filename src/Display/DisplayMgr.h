@@ -84,6 +84,8 @@ public:
     const plat::Caps& GetCaps() const { return caps_; }
     const plat::PresentParameters& GetPresentParameters() const { return present_; }
     const DisplaySettings& GetSettings() const { return settings_; }
+    // In a window, its client area; the back buffer is the largest 4:3 picture inside it.
+    std::pair<int, int> GetWindowSize() const { return windowSize_; }
     // What the display commands edit; the next Gfx_ResetDevice applies it.
     DisplaySettings& GetPendingSettings() { return pending_; }
     // The distinct 4:3 sizes of at least 640 x 480 the display offers, in the adapter's order.
@@ -107,7 +109,7 @@ private:
     plat::Result BroadcastLostDevice();
     plat::Result BroadcastResetDevice();
     void ApplyWindowStyle();
-    void PlaceWindow(); // the window's client area to the back buffer's size
+    void PlaceWindow(); // the window's client area to the size asked for
     void RegisterDisplayCommands();
     plat::Result BuildPresentParameters(const DisplaySettings& settings);
     plat::Result ChooseDisplayMode(const DisplaySettings& settings);
@@ -134,6 +136,8 @@ private:
     plat::DisplayMode desktop_;
     int pixelShaderLevel_ = 0;
     DisplaySettings settings_; // current
+    // The client area of a window, as asked within the desktop; its picture may be smaller.
+    std::pair<int, int> windowSize_{0, 0};
     DisplaySettings pending_;
     QF::Win32_Window* mainWindow_ = nullptr;
 };

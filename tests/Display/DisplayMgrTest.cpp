@@ -295,8 +295,9 @@ TEST_F(DisplayMgrTest, ScreenSizeFollowsTheBackBufferUnlessFixed)
 }
 
 // Whatever modes a display lists, the game starts: a window is as large as asked within the
-// desktop, and full screen with no 4:3 mode takes the desktop's mode with the largest 4:3
-// picture it holds (the device puts it between bars).
+// desktop, and full screen with no 4:3 mode takes the desktop's mode; either way the picture is
+// the largest 4:3 one the window or the desktop holds (the device puts it between bars), since
+// the menus and the view are laid out for that shape.
 TEST_F(DisplayMgrTest, EveryDisplayShapeStartsWindowedAtTheAskedSizeAndFullScreenIn4To3)
 {
     struct Case
@@ -305,14 +306,16 @@ TEST_F(DisplayMgrTest, EveryDisplayShapeStartsWindowedAtTheAskedSizeAndFullScree
         std::vector<plat::DisplayMode> modes;
         plat::DisplayMode desktop;
         bool windowed;
-        int width, height;                   // asked
-        std::uint32_t backWidth, backHeight; // got
-        bool onDesktop;                      // shown in the desktop's mode, between bars
+        int width, height;                     // asked
+        std::uint32_t backWidth, backHeight;   // got
+        bool onDesktop;                        // shown in the desktop's mode, between bars
+        int windowWidth = 0, windowHeight = 0; // a window's client area, when not the picture's
     };
     const plat::Format x8 = plat::Format::X8R8G8B8;
     const std::vector<plat::DisplayMode> oneXvfbMode = {{1024, 768, 60, x8}};
     const std::vector<plat::DisplayMode> fiveByFour = {{1280, 1024, 60, x8}};
     const std::vector<plat::DisplayMode> wide = {{1920, 1080, 60, x8}, {1280, 720, 60, x8}};
+    const plat::DisplayMode fullHd{1920, 1080, 60, x8};
     const Case cases[] = {
         {"a window smaller than the only mode",
          oneXvfbMode,
@@ -324,12 +327,25 @@ TEST_F(DisplayMgrTest, EveryDisplayShapeStartsWindowedAtTheAskedSizeAndFullScree
          480,
          false},
         {"a window on a 5:4 display", fiveByFour, {1280, 1024, 60, x8}, true, 640, 480, 640, 480, false},
-        {"a window on a wide display", wide, {1920, 1080, 60, x8}, true, 800, 600, 800, 600, false},
-        {"a window larger than the desktop", wide, {1280, 720, 60, x8}, true, 1600, 1200, 1280, 720, false},
-        {"a window of no size at all", wide, {1920, 1080, 60, x8}, true, 0, -5, 1, 1, false},
+        {"a window on a wide display", wide, fullHd, true, 800, 600, 800, 600, false},
+        {"a window larger than the desktop",
+         wide,
+         {1280, 720, 60, x8},
+         true,
+         1600,
+         1200,
+         960,
+         720,
+         false,
+         1280,
+         720},
+        {"a wide window", wide, fullHd, true, 1280, 720, 960, 720, false, 1280, 720},
+        {"a wide window of odd size", wide, fullHd, true, 1366, 768, 1024, 768, false, 1366, 768},
+        {"a tall window", wide, fullHd, true, 600, 900, 600, 450, false, 600, 900},
+        {"a window of no size at all", wide, fullHd, true, 0, -5, 1, 1, false},
         {"full screen in the only mode", oneXvfbMode, {1024, 768, 60, x8}, false, 640, 480, 1024, 768, false},
         {"full screen on a 5:4 display", fiveByFour, {1280, 1024, 60, x8}, false, 640, 480, 1280, 960, true},
-        {"full screen on a wide display", wide, {1920, 1080, 60, x8}, false, 640, 480, 1440, 1080, true},
+        {"full screen on a wide display", wide, fullHd, false, 640, 480, 1440, 1080, true},
         {"full screen on a tall display",
          {{768, 1024, 60, x8}},
          {768, 1024, 60, x8},
@@ -360,6 +376,15 @@ TEST_F(DisplayMgrTest, EveryDisplayShapeStartsWindowedAtTheAskedSizeAndFullScree
         EXPECT_EQ(Display().GetScreenWidth(), static_cast<int>(c.backWidth)) << c.what;
         EXPECT_EQ(Logged("No 4:3 display mode is available in the display format"), c.onDesktop) << c.what;
         EXPECT_TRUE(Logged("Direct 3D Device Created")) << c.what;
+        if (c.windowed)
+        {
+            const int w = c.windowWidth != 0 ? c.windowWidth : static_cast<int>(c.backWidth);
+            const int h = c.windowHeight != 0 ? c.windowHeight : static_cast<int>(c.backHeight);
+            EXPECT_EQ(Display().GetWindowSize(), std::make_pair(w, h)) << c.what;
+            // The profile keeps the window's size, not the picture's.
+            EXPECT_EQ(Display().GetSettings().width, w) << c.what;
+            EXPECT_EQ(Display().GetSettings().height, h) << c.what;
+        }
         TearDown();
         SetUp();
     }

@@ -22,6 +22,17 @@ const std::filesystem::path kGallery = GLIMRA_GALLERY_DIR;
 // Between two machines' software rasterisers a few edge pixels may round the other way.
 const test::GoldenTolerance kTolerance{24, 800 * 600 / 200};
 
+// How many pixels of two pictures of one size differ by more than the tolerance.
+std::size_t PixelsApart(const test::Picture& a, const test::Picture& b)
+{
+    if (a.argb.size() != b.argb.size())
+        return a.argb.size() + b.argb.size();
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < a.argb.size(); ++i)
+        apart += test::ChannelDifference(a.argb[i], b.argb[i]) > kTolerance.channels ? 1 : 0;
+    return apart;
+}
+
 void RunAndCompare(const std::string& script, const std::vector<std::pair<std::string, std::string>>& env,
                    const std::vector<std::string>& pictures)
 {
@@ -37,23 +48,35 @@ void RunAndCompare(const std::string& script, const std::vector<std::pair<std::s
     run.WriteFile("Config/Default.ini", "[Display]\nScreen Width=800\nScreen Height=600\n");
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.ExitCode(), 0);
-    for (const std::string& name : pictures)
+    test::Picture before;
+    for (std::size_t i = 0; i < pictures.size(); ++i)
     {
+        const std::string& name = pictures[i];
         const test::Picture p = test::DecodePicture((run.Folder() / (name + ".png")).string());
         EXPECT_TRUE(test::MatchesGolden(p, kGallery / (name + ".png"), kTolerance)) << name;
+        // Each picture shows a screen of its own: one taken in the step of the next change shows
+        // the next screen, twice.
+        if (i > 0 && p.ok && before.ok)
+        {
+            EXPECT_GT(PixelsApart(before, p), kTolerance.strayPixels) << pictures[i - 1] << " and " << name;
+        }
+        before = p;
     }
 }
 
 // The intro, the main menu, the new villager's page, and the console opened over it (the grave
-// key, scan code 41, in step 105).
+// key, scan code 41, in step 105). As in the day's run, each change waits a step after the
+// picture before it, or the picture shows the next screen.
 TEST(GalleryRun, Menus)
 {
     RunAndCompare("Game_SetNewVillageName Glimmersby\n"
                   "Wait 1\n"
                   "Gfx_SaveScreenShot intro.png\n"
+                  "Wait 0.1\n"
                   "Game_SetState Menu\n"
                   "Wait 1\n"
                   "Gfx_SaveScreenShot main-menu.png\n"
+                  "Wait 0.1\n"
                   "UI_SetMenu NewCharacter\n"
                   "Wait 1\n"
                   "Gfx_SaveScreenShot new-character.png\n"

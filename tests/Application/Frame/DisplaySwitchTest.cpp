@@ -2,8 +2,8 @@
 // chosen mode and back (the virtual display offers its one mode, 1024 x 768), the window's size
 // following the settings, and "Start Windowed" written at exit. Every wait on the desktop is
 // bounded and says what it saw last; no message box may wait for a person.
-#include "Application/Window/ApplicationMgr.h"
 #include "Application/Frame/ApplicationFrame.h"
+#include "Application/Window/ApplicationMgr.h"
 #include "Display/DisplayMgr.h"
 #include "Platform/System/Clock.h"
 #include "Platform/System/Environment.h"
@@ -165,6 +165,27 @@ TEST_F(DisplaySwitchTest, AWindowSmallerThanTheOnlyModeKeepsItsSize)
     AltEnter(true, 640, 480);
     EXPECT_EQ(display.GetPresentParameters().backBufferWidth, 640u) << Seen();
     EXPECT_EQ(display.GetPresentParameters().backBufferHeight, 480u) << Seen();
+}
+
+// A window not of the 4:3 shape keeps the size it asked for, through a switch to full screen and
+// back, and its picture is the largest 4:3 one it holds (the device puts it between bars).
+TEST_F(DisplaySwitchTest, AWideWindowKeepsItsSizeAndItsPictureKeeps4To3)
+{
+    Start(900, 600);
+    zr::DisplayMgr& display = *zr::DisplayMgr::Instance();
+    ASSERT_TRUE(display.HasDevice());
+    for (const bool switched : {false, true})
+    {
+        if (switched)
+        {
+            AltEnter(false, 0, 0);
+            AltEnter(true, 900, 600);
+        }
+        EXPECT_EQ(display.GetPresentParameters().backBufferWidth, 800u) << Seen();
+        EXPECT_EQ(display.GetPresentParameters().backBufferHeight, 600u) << Seen();
+        EXPECT_EQ(plat::GetClientRect(window_).Width(), 900) << Seen();
+        EXPECT_EQ(plat::GetClientRect(window_).Height(), 600) << Seen();
+    }
 }
 
 } // namespace

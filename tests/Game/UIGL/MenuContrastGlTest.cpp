@@ -146,4 +146,38 @@ TEST_F(MenuContrastGlTest, TheToolTipStandsOutOverAnyMenu)
     EXPECT_TRUE(without.argb == blank.argb);
 }
 
+// The title of each full-screen menu (its largest words) stands in the middle of the screen, over
+// the middle of its panel, as the player reads it: its letters, not its box, which the layout
+// places by hand for the face it was drawn with.
+TEST_F(MenuContrastGlTest, EachMenuTitleStandsInTheMiddle)
+{
+    for (const char* menu : {"Intro", "Options_Play", "NewCharacter", "Options"})
+    {
+        commands_->ExecuteLine(QF::String((std::string("UI_SetMenu ") + menu).c_str()));
+        std::vector<zr::Text> texts;
+        const Picture frame = FrameOver(kMenuBlue, &texts);
+        ASSERT_TRUE(frame.ok);
+        const auto title = std::max_element(
+            texts.begin(), texts.end(), [](const zr::Text& a, const zr::Text& b) { return a.size < b.size; });
+        ASSERT_NE(title, texts.end()) << menu;
+        // The columns where its letters show; a column of its colour from top to bottom of the
+        // box is a panel's edge passing through, no letter.
+        const auto px = [](float f, unsigned size) { return static_cast<int>(f * static_cast<float>(size)); };
+        const int left = px(title->x, frame.width), right = std::min(px(title->right, frame.width), 800);
+        const int top = px(title->y, frame.height), bottom = std::min(px(title->bottom, frame.height), 600);
+        int x0 = right, x1 = left - 1;
+        for (int x = left; x < right; ++x)
+        {
+            int rows = 0;
+            for (int y = top; y < bottom; ++y)
+                rows += ::test::ChannelDifference(At(frame, x, y), title->colour) <= 24 ? 1 : 0;
+            if (rows > 0 && rows < bottom - top)
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+        }
+        ASSERT_LE(x0, x1) << menu << ": \"" << title->text << "\" shows no letter";
+        EXPECT_NEAR((x0 + x1) / 2.0, (frame.width - 1) / 2.0, 4.0)
+            << menu << ": \"" << title->text << "\" spans " << x0 << " to " << x1;
+    }
+}
+
 } // namespace
