@@ -492,6 +492,44 @@ void FlameParticleUpdate(Particle& particle, float dt)
     }
 }
 
+void ShapeFlame(BillboardImageParticle& flame, const std::array<float, 7>& t, float strength, float frame)
+{
+    const float i = strength;
+    flame.velocity = {(t[4] - 0.5f) * 0.03f * i, 0.1f * i, (t[3] - 0.5f) * 0.03f * i};
+    flame.updateCallback = &FlameParticleUpdate;
+    flame.width = (t[5] * 0.06f + 0.325f) * i;
+    flame.height = (0.75f * i + 1.0f) * flame.width;
+    flame.colour = 0xFFFFFFFFu;
+    flame.texture = {0.0f, 0.0f, 0.25f, 1.0f};
+    flame.flags |= 0xE8u;
+    flame.sizeAcceleration = -0.75f;
+    // It flares up and dies once it has faded back out.
+    flame.alpha = 0.0f;
+    flame.alphaRate = 2.0f;
+    flame.alphaAcceleration = -0.4f;
+    const float period = t[6] * 0.02f + 0.08f;
+    flame.parameters.assign({period, period, frame});
+}
+
+void ShapeSmoke(BillboardImageParticle& puff, const std::array<float, 7>& t, const plat::Vec3& origin,
+                float strength, float lift, float grow)
+{
+    const float i = strength;
+    puff.position = {origin.x + (t[1] - 0.5f) * 0.3f, origin.y - 0.4f * i, origin.z + (t[0] - 0.5f) * 0.3f};
+    puff.velocity = {(t[4] - 0.5f) * 0.125f, (t[3] * 0.5f + 1.0f) * i + lift, (t[2] - 0.5f) * 0.125f};
+    puff.updateCallback = &SmokeParticleUpdate;
+    // A strong fire makes more dark smoke.
+    puff.colour = t[5] > 0.6f * i ? 0xFF666666u : 0xFF222222u;
+    puff.width = puff.height = (t[6] * 0.5f + 0.5f) * i + grow;
+    puff.texture = {0.25f, 0.0f, 0.5f, 0.25f};
+    puff.flags |= 0x68u;
+    puff.sizeRate = 0.4f;
+    // It thickens to its peak, then thins out at its own pace and goes.
+    puff.alpha = 0.0f;
+    puff.alphaRate = 0.125f;
+    puff.parameters.assign({-0.375f * i, 0.4f * i, 0.0f});
+}
+
 void SmokeParticleUpdate(Particle& particle, float dt)
 {
     particle.position = particle.position + particle.velocity * dt;

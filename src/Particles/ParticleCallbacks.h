@@ -4,6 +4,8 @@
 // the emote icon bubble. Positions are in the render frame (y up).
 #include "Particles/ParticleSystem.h"
 
+#include <array>
+
 namespace zr
 {
 
@@ -47,6 +49,13 @@ void BallisticParticleUpdate(Particle& particle, float dt);
 void OscillatingBallisticParticleUpdate(Particle& particle, float dt);
 void FlameParticleUpdate(Particle& particle, float dt);
 void SmokeParticleUpdate(Particle& particle, float dt);
+
+// A hearth's flame and smoke puff as they leave the fire, drawn from seven random values t and
+// the fire's strength (1 at full); the flame's place is the caller's, its first frame is `frame`.
+// Smoke rises from below `origin`, `lift` faster and `grow` wider after fresh fuel.
+void ShapeFlame(BillboardImageParticle& flame, const std::array<float, 7>& t, float strength, float frame);
+void ShapeSmoke(BillboardImageParticle& puff, const std::array<float, 7>& t, const plat::Vec3& origin,
+                float strength, float lift, float grow);
 
 std::uint32_t ParticleRenderColour(const Particle& particle, float t);
 // A quad facing along n, as the emote bubbles are drawn.

@@ -12,6 +12,7 @@
 #include "Support/Golden.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -120,47 +121,25 @@ protected:
 // The hearth's flames and smoke at full strength, as the fire emits them each step.
 void EmitFire(ParticleSystem& flames, ParticleSystem& smoke, Random& random, float* flameDue, float* smokeDue)
 {
+    const auto draw = [&random]
+    {
+        std::array<float, 7> t;
+        for (float& v : t)
+            v = random.Next();
+        return t;
+    };
     *flameDue += kStep * 35.0f;
     for (; *flameDue >= 1.0f; *flameDue -= 1.0f)
     {
-        float t[7];
-        for (float& v : t)
-            v = random.Next();
+        const std::array<float, 7> t = draw();
         auto* flame = EmitTestParticle<BillboardImageParticle>(flames);
         flame->position = {(t[2] - 0.5f) * 0.2f, 0.0f, (t[1] - 0.5f) * 0.13f};
-        flame->velocity = {(t[4] - 0.5f) * 0.03f, 0.1f, (t[3] - 0.5f) * 0.03f};
-        flame->updateCallback = &FlameParticleUpdate;
-        flame->width = t[5] * 0.06f + 0.325f;
-        flame->height = 1.75f * flame->width;
-        flame->colour = 0xFFFFFFFFu;
-        flame->texture = {0.0f, 0.0f, 0.25f, 1.0f};
-        flame->flags |= 0xE8u;
-        flame->sizeAcceleration = -0.75f;
-        flame->alpha = 0.0f;
-        flame->alphaRate = 2.0f;
-        flame->alphaAcceleration = -0.4f;
-        const float period = t[6] * 0.02f + 0.08f;
-        flame->parameters.assign({period, period, float(int(t[0] * 4.0f) & 3)});
+        ShapeFlame(*flame, t, 1.0f, float(int(t[0] * 4.0f) & 3));
     }
     *smokeDue += kStep * 50.0f;
     for (; *smokeDue >= 1.0f; *smokeDue -= 1.0f)
-    {
-        float t[7];
-        for (float& v : t)
-            v = random.Next();
-        auto* puff = EmitTestParticle<BillboardImageParticle>(smoke);
-        puff->position = {(t[1] - 0.5f) * 0.3f, -0.4f, (t[0] - 0.5f) * 0.3f};
-        puff->velocity = {(t[4] - 0.5f) * 0.125f, t[3] * 0.5f + 1.0f, (t[2] - 0.5f) * 0.125f};
-        puff->updateCallback = &SmokeParticleUpdate;
-        puff->colour = t[5] > 0.6f ? 0xFF666666u : 0xFF222222u;
-        puff->width = puff->height = t[6] * 0.5f + 0.5f;
-        puff->texture = {0.25f, 0.0f, 0.5f, 0.25f};
-        puff->flags |= 0x68u;
-        puff->sizeRate = 0.4f;
-        puff->alpha = 0.0f;
-        puff->alphaRate = 0.125f;
-        puff->parameters.assign({-0.375f, 0.4f, 0.0f});
-    }
+        ShapeSmoke(*EmitTestParticle<BillboardImageParticle>(smoke), draw(), {0.0f, 0.0f, 0.0f}, 1.0f, 0.0f,
+                   0.0f);
 }
 
 TEST_F(ParticleGlTest, AFireAfterTwoSecondsMatchesItsPicture)

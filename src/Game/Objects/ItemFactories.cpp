@@ -75,7 +75,7 @@ void SetModels(Object& object, const ItemRow& row)
         shadow->SetAppearance(row.shadow);
 }
 
-// Steps 1, 2 and 4 of every factory: the object, its name and row, its box.
+// What every factory does alike: the object, its name and row, its box and its models.
 ObjectHandle CreateFromRow(int table, int row)
 {
     const ItemRow* values = GetItemRow(table, row);
@@ -93,6 +93,8 @@ ObjectHandle CreateFromRow(int table, int row)
         *name = values->name;
     if (unsigned int* tableRow = object->GetDataAs<unsigned int>(kDataTableRow))
         *tableRow = unsigned(row);
+    object->bounds = kBounds[table];
+    SetModels(*object.Get(), *values);
     return object;
 }
 
@@ -105,8 +107,6 @@ ObjectHandle CreateItem(int table, int valueKind, int row)
     SetFloat(*item.Get(), valueKind, values.value);
     if (PhysicsLink* body = FindComponent<PhysicsLink>(item.Get(), kDataPhysics))
         body->ActivateWithMass(values.mass);
-    item->bounds = kBounds[table];
-    SetModels(*item.Get(), values);
     return item;
 }
 
@@ -181,11 +181,9 @@ ObjectHandle CreateBedding(int row)
         return {};
     const ItemRow& values = *GetItemRow(kTableBedding, row);
     SetFloat(*bed.Get(), kDataBedQuality, values.value);
-    bed->bounds = kBounds[kTableBedding];
     // It holds its sleeper.
     if (Inventory* sleeper = FindComponent<Inventory>(bed.Get(), kDataFurnitureInventory))
         sleeper->SetCapacity(1);
-    SetModels(*bed.Get(), values);
     if (Entrance* side = FindEntrance(bed.Get(), kDataOutsideEntrance))
     {
         OrientationFromDirection({-0.2f, 0.0f, 0.0f}, *side);
@@ -204,8 +202,6 @@ ObjectHandle CreateFirePlace(int row)
         fire->SetIntensity(0.5f);
     SetFloat(*fireplace.Get(), kDataCookingFactor, values.value);
     SetFloat(*fireplace.Get(), kDataMeltingFactor, values.value);
-    fireplace->bounds = kBounds[kTableFirePlace];
-    SetModels(*fireplace.Get(), values);
     return fireplace;
 }
 
@@ -217,8 +213,6 @@ ObjectHandle CreateItemShelf(int row)
     const ItemRow& values = *GetItemRow(kTableItemShelf, row);
     if (Inventory* slots = FindComponent<Inventory>(shelf.Get(), kDataFurnitureInventory))
         slots->SetCapacity(int(values.value));
-    shelf->bounds = kBounds[kTableItemShelf];
-    SetModels(*shelf.Get(), values);
     return shelf;
 }
 

@@ -224,20 +224,7 @@ void Fire::FlameEmit(float dt)
             z = o.z + 0.13f + (t[1] - 0.5f) * spread;
         }
         flame->position = {x, o.y, z};
-        flame->velocity = {(t[4] - 0.5f) * 0.03f * i, 0.1f * i, (t[3] - 0.5f) * 0.03f * i};
-        flame->updateCallback = &zr::FlameParticleUpdate;
-        flame->width = (t[5] * 0.06f + 0.325f) * i;
-        flame->height = (0.75f * i + 1.0f) * flame->width;
-        flame->colour = 0xFFFFFFFFu;
-        flame->texture = {0.0f, 0.0f, 0.25f, 1.0f};
-        flame->flags |= 0xE8u;
-        flame->sizeAcceleration = -0.75f;
-        // It flares up and dies once it has faded back out.
-        flame->alpha = 0.0f;
-        flame->alphaRate = 2.0f;
-        flame->alphaAcceleration = -0.4f;
-        const float period = t[6] * 0.02f + 0.08f;
-        flame->parameters.assign({period, period, float(plat::Rand() & 3)});
+        zr::ShapeFlame(*flame, t, i, float(plat::Rand() & 3));
     }
 }
 
@@ -283,20 +270,7 @@ void Fire::SmokeEmit(float dt)
         if (puff == nullptr)
             return;
         const auto t = random.NextValues<7>();
-        puff->position = {o.x + (t[1] - 0.5f) * 0.3f, o.y - 0.4f * i, o.z + (t[0] - 0.5f) * 0.3f};
-        puff->velocity = {(t[4] - 0.5f) * 0.125f, (t[3] * 0.5f + 1.0f) * i + smokeLift,
-                          (t[2] - 0.5f) * 0.125f};
-        puff->updateCallback = &zr::SmokeParticleUpdate;
-        // A strong fire makes more dark smoke.
-        puff->colour = t[5] > 0.6f * i ? 0xFF666666u : 0xFF222222u;
-        puff->width = puff->height = (t[6] * 0.5f + 0.5f) * i + smokeGrow;
-        puff->texture = {0.25f, 0.0f, 0.5f, 0.25f};
-        puff->flags |= 0x68u;
-        puff->sizeRate = 0.4f;
-        // It thickens to its peak, then thins out at its own pace and goes.
-        puff->alpha = 0.0f;
-        puff->alphaRate = 0.125f;
-        puff->parameters.assign({-0.375f * i, 0.4f * i, 0.0f});
+        zr::ShapeSmoke(*puff, t, o, i, smokeLift, smokeGrow);
     }
 }
 

@@ -132,15 +132,6 @@ Point ClampOuter(const MinMaxInfo& limits, Point size)
     return size;
 }
 
-LResult Send(WindowHandle window, std::uint32_t message, WParam wParam, LParam lParam)
-{
-    WindowRecord* record = Find(window);
-    if (!record || !record->proc)
-        return 0;
-    WindowProc proc = record->proc;
-    return proc(window, message, wParam, lParam);
-}
-
 void SendSize(WindowHandle window)
 {
     WindowRecord* record = Find(window);
@@ -149,7 +140,7 @@ void SendSize(WindowHandle window)
     WParam kind = static_cast<WParam>(record->show);
     LParam size =
         record->show == ShowState::Minimized ? 0 : MakeLParam(record->clientWidth, record->clientHeight);
-    Send(window, kMsgSize, kind, size);
+    SendMessage(window, kMsgSize, kind, size);
 }
 
 Point ClientOriginLocal(const WindowRecord& record)
@@ -164,7 +155,7 @@ void SendMove(WindowHandle window)
     if (!record)
         return;
     Point origin = ClientOriginLocal(*record);
-    Send(window, kMsgMove, 0, MakeLParam(origin.x, origin.y));
+    SendMessage(window, kMsgMove, 0, MakeLParam(origin.x, origin.y));
 }
 
 WindowHandle TopLevelOf(WindowHandle window)
@@ -196,7 +187,7 @@ void FinalDestroy(WindowHandle window)
         FinalDestroy(child);
     if (WindowObserver* observer = State().observer; observer && !record->sdl)
         observer->WindowDestroyed(window);
-    Send(window, kMsgNcDestroy, 0, 0);
+    SendMessage(window, kMsgNcDestroy, 0, 0);
     record = Find(window);
     if (!record)
         return;
@@ -267,7 +258,7 @@ MinMaxInfo QueryMinMax(WindowHandle window)
     MinMaxInfo defaults = DefaultLimits(*record);
     info.maxSize = defaults.maxSize;
     info.maxPosition = defaults.maxPosition;
-    Send(window, kMsgGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
+    SendMessage(window, kMsgGetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
     record = Find(window);
     if (!record)
         return info;
@@ -287,9 +278,9 @@ void Activate(WindowHandle window)
     if (WindowRecord* previous = Find(old))
     {
         previous->deactivations++;
-        Send(old, kMsgActivate, kActivateInactive, static_cast<LParam>(top));
+        SendMessage(old, kMsgActivate, kActivateInactive, static_cast<LParam>(top));
     }
-    Send(top, kMsgActivate, kActivateActive, static_cast<LParam>(old));
+    SendMessage(top, kMsgActivate, kActivateActive, static_cast<LParam>(old));
 }
 
 void Deactivate(WindowHandle window)
@@ -303,7 +294,7 @@ void Deactivate(WindowHandle window)
         state.focus = WindowHandle::None;
     if (WindowRecord* record = Find(top))
         record->deactivations++;
-    Send(top, kMsgActivate, kActivateInactive, 0);
+    SendMessage(top, kMsgActivate, kActivateInactive, 0);
 }
 
 std::uint32_t DeactivationCount(WindowHandle window)
@@ -442,12 +433,12 @@ WindowHandle CreateWindow(const CreateParams& params)
             SdlCreateWindow(*r);
     }
 
-    if (Send(handle, kMsgNcCreate, 0, reinterpret_cast<LParam>(&cs)) == 0 || !Find(handle))
+    if (SendMessage(handle, kMsgNcCreate, 0, reinterpret_cast<LParam>(&cs)) == 0 || !Find(handle))
     {
         FinalDestroy(handle);
         return WindowHandle::None;
     }
-    if (Send(handle, kMsgCreate, 0, reinterpret_cast<LParam>(&cs)) == -1 || !Find(handle))
+    if (SendMessage(handle, kMsgCreate, 0, reinterpret_cast<LParam>(&cs)) == -1 || !Find(handle))
     {
         DestroyWindow(handle);
         return WindowHandle::None;
@@ -482,7 +473,7 @@ bool DestroyWindow(WindowHandle window)
     }
     Deactivate(window);
     for (WindowHandle h : doomed)
-        Send(h, kMsgDestroy, 0, 0);
+        SendMessage(h, kMsgDestroy, 0, 0);
     FinalDestroy(window);
     return true;
 }
@@ -910,7 +901,7 @@ WindowHandle SetCapture(WindowHandle window)
         return old;
     state.capture = window;
     if (old != WindowHandle::None)
-        Send(old, kMsgCaptureChanged, 0, static_cast<LParam>(window));
+        SendMessage(old, kMsgCaptureChanged, 0, static_cast<LParam>(window));
     return old;
 }
 
@@ -921,7 +912,7 @@ bool ReleaseCapture()
     if (old == WindowHandle::None)
         return false;
     state.capture = WindowHandle::None;
-    Send(old, kMsgCaptureChanged, 0, 0);
+    SendMessage(old, kMsgCaptureChanged, 0, 0);
     return true;
 }
 
