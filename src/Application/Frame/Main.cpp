@@ -39,6 +39,9 @@ int main()
     // the end of the log are still written.
     std::signal(SIGINT, &OnTerminationSignal);
     std::signal(SIGTERM, &OnTerminationSignal);
+    // Under a file-size limit a write past it would kill the game; refused instead, it fails like
+    // a write to a full disk, and the save that failed leaves the old file as it was.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // A run that could not start says so to whoever launched it.
     int exitCode = 1;
