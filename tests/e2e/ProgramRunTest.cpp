@@ -228,11 +228,11 @@ TEST(ProgramRun, AToolkitThatCannotStartIsNamedInTheLogAndTheGameRunsOn)
     }
 }
 
-// An interrupt or a polite kill goes through the normal shutdown: the profile is saved and the
-// log closed.
+// An interrupt, a polite kill or the closing of the terminal it was started from goes through the
+// normal shutdown: the profile is saved and the log closed.
 TEST(ProgramRun, TerminationSignalsShutDownNormally)
 {
-    for (int signal : {SIGINT, SIGTERM})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
     {
         SCOPED_TRACE(signal);
         GameRun run("Echo running\n");
