@@ -27,6 +27,21 @@ bool RunQuietly(GameRun& run)
     return run.Run();
 }
 
+// A new village with a villager at play in it.
+const std::string kNewGame = "Game_SetNewVillageName Glimmersby\n"
+                             "Game_SetState NewGame\n"
+                             "Wait 1\n";
+
+// The names in the run's Saves folder, sorted.
+std::vector<std::string> SavesFolder(const GameRun& run)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(run.Folder() / "Saves"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool HasEntry(const std::vector<std::string>& entries, const std::string& text)
 {
     return std::find(entries.begin(), entries.end(), text) != entries.end();
@@ -115,15 +130,12 @@ constexpr std::uint32_t kTutorialFinished = 25; // the step after the last one
 // comes back, and the game saved again on quitting is still that game.
 TEST(SaveSlotRun, TheSlotLoadedFromAGameInPlayKeepsItsFinishedTutorial)
 {
-    GameRun run("Game_SetNewVillageName Glimmersby\n"
-                "Game_SetState NewGame\n"
-                "Wait 1\n"
-                "Obj_SaveVillage Saves/first.sav\n"
-                "Game_FinishTutorial\n"
-                "Wait 1\n"
-                "Game_SetState LoadGame\n"
-                "Wait 1\n"
-                "App_Quit\n");
+    GameRun run(kNewGame + "Obj_SaveVillage Saves/first.sav\n"
+                           "Game_FinishTutorial\n"
+                           "Wait 1\n"
+                           "Game_SetState LoadGame\n"
+                           "Wait 1\n"
+                           "App_Quit\n");
     ASSERT_TRUE(RunQuietly(run));
     EXPECT_EQ(run.ExitCode(), 0);
     const std::vector<std::string> entries = run.LogEntries();
@@ -188,10 +200,7 @@ TEST(SaveSlotRun, StartUpRemovesWhatKilledSavesLeftBehind)
         run.WriteFile(stale, "cut short");
     ASSERT_TRUE(RunQuietly(run));
     EXPECT_EQ(run.ExitCode(), 0);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(run.Folder() / "Saves"))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"VQSave01.sav"});
+    EXPECT_EQ(SavesFolder(run), std::vector<std::string>{"VQSave01.sav"});
     EXPECT_EQ(run.ReadFile("Saves/VQSave01.sav").value_or(""), "kept as it is");
 }
 
@@ -199,13 +208,10 @@ TEST(SaveSlotRun, StartUpRemovesWhatKilledSavesLeftBehind)
 // the game plays on to its end: the saves already there stay whole and nothing is left beside them.
 TEST(SaveSlotRun, AFileSizeLimitCostsNeitherTheGameNorTheSavesThere)
 {
-    GameRun run("Game_SetNewVillageName Glimmersby\n"
-                "Game_SetState NewGame\n"
-                "Wait 1\n"
-                "Obj_SaveVillage Saves/kept.sav\n"
-                "Game_SetState LoadGame\n"
-                "Wait 1\n"
-                "App_Quit\n");
+    GameRun run(kNewGame + "Obj_SaveVillage Saves/kept.sav\n"
+                           "Game_SetState LoadGame\n"
+                           "Wait 1\n"
+                           "App_Quit\n");
     ASSERT_TRUE(RunQuietly(run));
     ASSERT_EQ(run.ExitCode(), 0);
     const std::optional<std::string> console = run.ReadFile("Saves/kept.sav");
@@ -218,11 +224,7 @@ TEST(SaveSlotRun, AFileSizeLimitCostsNeitherTheGameNorTheSavesThere)
     EXPECT_EQ(run.ExitCode(), 0) << run.LastSeen();
     EXPECT_EQ(run.ReadFile("Saves/kept.sav"), console);
     EXPECT_EQ(run.ReadFile("Saves/VQSave00.sav"), slot);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(run.Folder() / "Saves"))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"VQSave00.sav", "kept.sav"}));
+    EXPECT_EQ(SavesFolder(run), (std::vector<std::string>{"VQSave00.sav", "kept.sav"}));
 }
 
 } // namespace
