@@ -1,6 +1,7 @@
 #include "Foundation/LogMgr.h"
 
 #include "Foundation/String.h"
+#include "Platform/System/Environment.h"
 #include "Platform/System/File.h"
 
 #include <algorithm>
@@ -102,6 +103,21 @@ struct LogMgr::Impl : QF::PoolObject
     // Held open between flushes: a log that flushes every entry opened the file for each one.
     // Each flush hands its lines to the system, so a crash loses nothing the log had written.
     std::unique_ptr<plat::File> file;
+    bool lossReported = false;
+
+    // The log cannot tell of its own loss, and a player who opens it finds only its beginning:
+    // standard error says it, once, the first time the file takes no more.
+    void CheckWritten()
+    {
+        std::string why;
+        const bool written = file && file->Flush(&why) && !file->HasError();
+        if (written || lossReported || !file)
+            return;
+        lossReported = true;
+        plat::WriteStandardError(std::string("The log ") + fileName.CStr() + " could not be written" +
+                                 (why.empty() ? "" : " (" + why + ")") +
+                                 ": what the game logs from here on is lost\n");
+    }
 
     plat::File* OpenFile()
     {
@@ -134,7 +150,7 @@ LogMgr::LogMgr(const char* fileName, const LogColourSet* colours, unsigned colou
     {
         WriteHeader(*impl_->file, colours, colours != nullptr ? colourCount : 0, styles,
                     styles != nullptr ? styleCount : 0);
-        impl_->file->Flush();
+        impl_->CheckWritten();
     }
 }
 
@@ -144,7 +160,10 @@ LogMgr::~LogMgr()
     if (impl_->hasFile)
     {
         if (plat::File* file = impl_->OpenFile())
+        {
             file->WriteText(kFooter);
+            impl_->CheckWritten();
+        }
         impl_->file.reset();
     }
     impl_->FreeRing();
@@ -201,7 +220,7 @@ void LogMgr::Flush()
             EscapeMarkup(record.entry.GetCStr()).c_str());
         --m.pending;
     }
-    file->Flush();
+    m.CheckWritten();
 }
 
 void LogMgr::SetHistorySize(unsigned n)

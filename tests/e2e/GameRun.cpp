@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +133,9 @@ bool GameRun::Start()
     const std::string root = folder_.parent_path().string();
     const std::string errors = (folder_.parent_path() / "stderr.txt").string();
     const bool unprivileged = unprivileged_;
+    const bool limitSize = fileSizeLimit_.has_value();
+    rlimit fileSize{};
+    fileSize.rlim_cur = fileSize.rlim_max = limitSize ? rlim_t(*fileSizeLimit_) : RLIM_INFINITY;
     pid_ = fork();
     if (pid_ == 0)
     {
@@ -141,6 +145,8 @@ bool GameRun::Start()
             _exit(127);
         if (unprivileged &&
             (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
+            _exit(127);
+        if (limitSize && ::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
             _exit(127);
         ::execve(program.c_str(), argv.data(), envp.data());
         _exit(127);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,6 +50,8 @@ public:
     // Takes the right to write from the program: the folder loses its write permission, and a run
     // as root (which writes whatever the permission says) becomes a run as "nobody".
     void MakeFolderReadOnly();
+    // The most bytes the program may write to any one file, as "ulimit -f" sets it.
+    void LimitFileSize(std::uintmax_t bytes) { fileSizeLimit_ = bytes; }
 
     // Starts the program from a different working directory, as a launcher would.
     bool Start();
@@ -84,6 +87,7 @@ private:
     void GiveUp(const std::string& why) const;
 
     bool unprivileged_ = false;
+    std::optional<std::uintmax_t> fileSizeLimit_;
     int pid_ = -1;
     bool ended_ = false; // by itself or by a signal, not by the wait's kill
     std::optional<int> exitCode_;

@@ -228,11 +228,11 @@ TEST(ProgramRun, AToolkitThatCannotStartIsNamedInTheLogAndTheGameRunsOn)
     }
 }
 
-// An interrupt or a polite kill goes through the normal shutdown: the profile is saved and the
-// log closed.
+// An interrupt, a polite kill or the closing of the terminal it was started from goes through the
+// normal shutdown: the profile is saved and the log closed.
 TEST(ProgramRun, TerminationSignalsShutDownNormally)
 {
-    for (int signal : {SIGINT, SIGTERM})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
     {
         SCOPED_TRACE(signal);
         GameRun run("Echo running\n");
@@ -249,6 +249,25 @@ TEST(ProgramRun, TerminationSignalsShutDownNormally)
         ExpectAllSettings(run);
         EXPECT_TRUE(run.ReadFile("Final_Mem_Dump.txt").has_value());
     }
+}
+
+// A log that can take no more (a full disk, a file-size limit) is cut short, and the player who
+// opens it to see what went wrong is told so, once, where the program's own messages go.
+TEST(ProgramRun, ALogCutShortSaysSoOnStandardError)
+{
+    GameRun run("Game_SetNewVillageName Glimmersby\n"
+                "Game_SetState NewGame\n"
+                "Wait 1\n"
+                "App_Quit\n");
+    run.UseHeadlessBackEnds();
+    run.LimitFileSize(16 * 1024);
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.ExitCode(), 0) << run.LastSeen();
+    const std::string said = run.StandardError();
+    const std::string lost = "The log VQ.html could not be written";
+    const std::size_t at = said.find(lost);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(lost, at + 1), std::string::npos) << said;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Saves in the running program that must never cost the player a game: the slot loaded straight
 // from a game in play is the game just saved, a clock run at a huge time scale saves a date that
-// loads, a save into a folder not made yet makes it, and what a killed save left behind goes.
+// loads, a save into a folder not made yet makes it, what a killed save left behind goes, and a
+// limit on the size of files costs neither the game nor the saves already there.
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,21 @@ bool RunQuietly(GameRun& run)
 {
     run.UseHeadlessBackEnds();
     return run.Run();
+}
+
+// A new village with a villager at play in it.
+const std::string kNewGame = "Game_SetNewVillageName Glimmersby\n"
+                             "Game_SetState NewGame\n"
+                             "Wait 1\n";
+
+// The names in the run's Saves folder, sorted.
+std::vector<std::string> SavesFolder(const GameRun& run)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(run.Folder() / "Saves"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool HasEntry(const std::vector<std::string>& entries, const std::string& text)
@@ -114,15 +130,12 @@ constexpr std::uint32_t kTutorialFinished = 25; // the step after the last one
 // comes back, and the game saved again on quitting is still that game.
 TEST(SaveSlotRun, TheSlotLoadedFromAGameInPlayKeepsItsFinishedTutorial)
 {
-    GameRun run("Game_SetNewVillageName Glimmersby\n"
-                "Game_SetState NewGame\n"
-                "Wait 1\n"
-                "Obj_SaveVillage Saves/first.sav\n"
-                "Game_FinishTutorial\n"
-                "Wait 1\n"
-                "Game_SetState LoadGame\n"
-                "Wait 1\n"
-                "App_Quit\n");
+    GameRun run(kNewGame + "Obj_SaveVillage Saves/first.sav\n"
+                           "Game_FinishTutorial\n"
+                           "Wait 1\n"
+                           "Game_SetState LoadGame\n"
+                           "Wait 1\n"
+                           "App_Quit\n");
     ASSERT_TRUE(RunQuietly(run));
     EXPECT_EQ(run.ExitCode(), 0);
     const std::vector<std::string> entries = run.LogEntries();
@@ -170,7 +183,8 @@ TEST(SaveSlotRun, AGameSavedAtAHugeTimeScaleLoads)
             const Header header = ReadHeader(run.ReadFile(file).value_or(""));
             ASSERT_TRUE(header.read);
             EXPECT_TRUE(IsCalendarDate(header.date)) << header.date;
-            EXPECT_GT(YearOf(header.date), YearOf(start.date) + 100) << header.date << " after " << start.date;
+            EXPECT_GT(YearOf(header.date), YearOf(start.date) + 100)
+                << header.date << " after " << start.date;
         }
     }
 }
@@ -186,11 +200,31 @@ TEST(SaveSlotRun, StartUpRemovesWhatKilledSavesLeftBehind)
         run.WriteFile(stale, "cut short");
     ASSERT_TRUE(RunQuietly(run));
     EXPECT_EQ(run.ExitCode(), 0);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(run.Folder() / "Saves"))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"VQSave01.sav"});
+    EXPECT_EQ(SavesFolder(run), std::vector<std::string>{"VQSave01.sav"});
     EXPECT_EQ(run.ReadFile("Saves/VQSave01.sav").value_or(""), "kept as it is");
+}
+
+// Under a file-size limit ("ulimit -f") smaller than a save, the save that would pass it fails and
+// the game plays on to its end: the saves already there stay whole and nothing is left beside them.
+TEST(SaveSlotRun, AFileSizeLimitCostsNeitherTheGameNorTheSavesThere)
+{
+    GameRun run(kNewGame + "Obj_SaveVillage Saves/kept.sav\n"
+                           "Game_SetState LoadGame\n"
+                           "Wait 1\n"
+                           "App_Quit\n");
+    ASSERT_TRUE(RunQuietly(run));
+    ASSERT_EQ(run.ExitCode(), 0);
+    const std::optional<std::string> console = run.ReadFile("Saves/kept.sav");
+    const std::optional<std::string> slot = run.ReadFile("Saves/VQSave00.sav");
+    ASSERT_TRUE(console.has_value() && slot.has_value());
+    ASSERT_GT(console->size(), 4096u);
+
+    run.LimitFileSize(console->size() - 1024);
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.ExitCode(), 0) << run.LastSeen();
+    EXPECT_EQ(run.ReadFile("Saves/kept.sav"), console);
+    EXPECT_EQ(run.ReadFile("Saves/VQSave00.sav"), slot);
+    EXPECT_EQ(SavesFolder(run), (std::vector<std::string>{"VQSave00.sav", "kept.sav"}));
 }
 
 } // namespace

@@ -35,10 +35,17 @@ int main()
     SetWorkingDirectoryToExecutable();
     ReportUnwritableFolder();
 
-    // Ctrl+C and a polite kill end the run through the normal shutdown, so the configuration and
-    // the end of the log are still written.
+    // Ctrl+C, a polite kill and the closing of the terminal the game was started from end the run
+    // through the normal shutdown, so the game in play, the configuration and the end of the log
+    // are still written.
     std::signal(SIGINT, &OnTerminationSignal);
     std::signal(SIGTERM, &OnTerminationSignal);
+    // Started under nohup, the game outlives its terminal as it was asked to.
+    if (std::signal(SIGHUP, &OnTerminationSignal) == SIG_IGN)
+        std::signal(SIGHUP, SIG_IGN);
+    // Under a file-size limit a write past it would kill the game; refused instead, it fails like
+    // a write to a full disk, and the save that failed leaves the old file as it was.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // A run that could not start says so to whoever launched it.
     int exitCode = 1;

@@ -196,9 +196,13 @@ bool File::AtEnd()
     return std::feof(Handle(handle_)) != 0;
 }
 
-bool File::Flush()
+bool File::Flush(std::string* why)
 {
-    return std::fflush(Handle(handle_)) == 0;
+    if (std::fflush(Handle(handle_)) == 0)
+        return true;
+    if (why != nullptr)
+        *why = std::strerror(errno);
+    return false;
 }
 
 bool File::HasError()

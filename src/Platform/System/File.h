@@ -37,7 +37,8 @@ public:
     bool Seek(std::int64_t offset, int whence); // whence: SEEK_SET, SEEK_CUR, SEEK_END
     std::int64_t Tell();
     bool AtEnd();
-    bool Flush();
+    // On failure `why`, when given, says why.
+    bool Flush(std::string* why = nullptr);
     bool HasError();
 
     // The whole file at once (text mode drops '\r' before '\n'); false when it cannot be read.
