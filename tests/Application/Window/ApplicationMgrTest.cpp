@@ -447,7 +447,7 @@ TEST_F(StartupTest, AnObjectStillHeldWhenTheDeviceGoesIsReported)
 }
 
 // The size written back is that of the display mode chosen among the adapter's 4:3 modes, and
-// the window is held to it.
+// the window is held to it; a window of another shape draws the largest 4:3 picture it holds.
 TEST_F(StartupTest, TheChosenDisplayModeSizesTheWindow)
 {
     struct Case
@@ -456,6 +456,7 @@ TEST_F(StartupTest, TheChosenDisplayModeSizesTheWindow)
         bool windowed;
         int width, height;
         std::uint32_t refreshRate; // presented at
+        int pictureWidth = width;    // the back buffer's
     };
     const Case cases[] = {
         {"", false, 640, 480, 0},
@@ -464,7 +465,7 @@ TEST_F(StartupTest, TheChosenDisplayModeSizesTheWindow)
         {"Screen Width=800\nScreen Height=600\nRefresh Rate=72\n", false, 800, 600, 75},
         {"Start Windowed=TRUE\nScreen Width=800\nScreen Height=600\nRefresh Rate=72\n", true, 800, 600, 0},
         // A window takes the size asked for whatever the modes, within the desktop (1024 x 768).
-        {"Start Windowed=TRUE\nScreen Width=640\nScreen Height=400\n", true, 640, 400, 0},
+        {"Start Windowed=TRUE\nScreen Width=640\nScreen Height=400\n", true, 640, 400, 0, 533},
         {"Start Windowed=TRUE\nScreen Width=1280\nScreen Height=1024\n", true, 1024, 768, 0},
     };
     for (const Case& c : cases)
@@ -476,7 +477,7 @@ TEST_F(StartupTest, TheChosenDisplayModeSizesTheWindow)
         ASSERT_TRUE(display != nullptr && display->HasDevice());
         const plat::PresentParameters& present = display->GetPresentParameters();
         EXPECT_EQ(present.windowed, c.windowed);
-        EXPECT_EQ(present.backBufferWidth, static_cast<std::uint32_t>(c.width));
+        EXPECT_EQ(present.backBufferWidth, static_cast<std::uint32_t>(c.pictureWidth));
         EXPECT_EQ(present.backBufferHeight, static_cast<std::uint32_t>(c.height));
         EXPECT_EQ(present.fullScreenRefreshRate, c.refreshRate);
         EXPECT_EQ(present.backBufferFormat, plat::Format::X8R8G8B8);
