@@ -8,6 +8,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -84,6 +85,10 @@ struct System
     bool running = false;
     bool loopback = false;
     bool silent = false; // the null output: mixes, but nobody hears it
+    // The null output mixed on a loopback device by the feeder at the clock's pace: OpenAL's own
+    // null driver mixes on a thread that sleeps a period at a time, and closing waited for it.
+    bool paced = false;
+    int mixRate = 0;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
@@ -320,9 +325,9 @@ void PrepareVoice(System& s, Voice& v, bool positional, int rate)
     alSourcef(src, AL_MAX_DISTANCE, s.maxDistance);
 }
 
-bool OpenDevice(System& s, AudioOutput output, int mixRate)
+bool OpenDevice(System& s, AudioOutput output, int mixRate, bool silent)
 {
-    if (output == AudioOutput::Loopback)
+    if (output == AudioOutput::Loopback || silent)
     {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
             return false;
@@ -345,7 +350,8 @@ bool OpenDevice(System& s, AudioOutput output, int mixRate)
                                 ALC_FALSE,
                                 0};
         s.context = alcCreateContext(s.device, attrs);
-        s.loopback = true;
+        s.loopback = !silent;
+        s.paced = silent;
     }
     else
     {
@@ -355,6 +361,7 @@ bool OpenDevice(System& s, AudioOutput output, int mixRate)
         const ALCint attrs[] = {ALC_FREQUENCY, mixRate, 0};
         s.context = alcCreateContext(s.device, attrs);
         s.loopback = false;
+        s.paced = false;
     }
     if (!s.context || !alcMakeContextCurrent(s.context))
     {
@@ -363,6 +370,8 @@ bool OpenDevice(System& s, AudioOutput output, int mixRate)
         alcCloseDevice(s.device);
         s.context = nullptr;
         s.device = nullptr;
+        s.loopback = false;
+        s.paced = false;
         return false;
     }
     return true;
@@ -411,15 +420,40 @@ void CloseLocked(System& s, std::unique_lock<std::mutex>& lock)
     s.renderSamples = nullptr;
     s.loopback = false;
     s.silent = false;
+    s.paced = false;
     s.running = false;
+}
+
+// Mixes (into nothing) every frame the clock has reached since the feeder began, topping the
+// streams up between chunks as a device's mixer would drain them.
+void MixToNow(System& s, std::chrono::steady_clock::time_point begun, std::uint64_t& mixed,
+              std::vector<float>& scratch)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - begun;
+    const auto due =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+                                   static_cast<std::uint64_t>(s.mixRate) / 1000000u);
+    scratch.resize(static_cast<std::size_t>(kRenderChunk) * 2);
+    while (mixed < due)
+    {
+        const std::uint64_t n = std::min<std::uint64_t>(due - mixed, kRenderChunk);
+        s.renderSamples(s.device, scratch.data(), static_cast<ALCsizei>(n));
+        mixed += n;
+        ServiceStreams(s);
+    }
 }
 
 void FeederLoop()
 {
     System& s = Sys();
     std::unique_lock<std::mutex> lock(s.mutex);
+    const auto begun = std::chrono::steady_clock::now();
+    std::uint64_t mixed = 0;
+    std::vector<float> scratch;
     while (!s.stopFeeder)
     {
+        if (s.paced)
+            MixToNow(s, begun, mixed, scratch);
         ServiceStreams(s);
         s.wake.wait_for(lock, std::chrono::milliseconds(15));
     }
@@ -449,14 +483,17 @@ bool AudioInit(int mixRate, int voices)
     const AudioOutput output = ResolveOutput(s.output);
     if (output == AudioOutput::Unavailable || mixRate <= 0 || voices <= 0)
         return false;
-    if (output == AudioOutput::Null || ChosenAudioBackend() == AudioBackend::Null)
+    const bool silent = output != AudioOutput::Loopback &&
+                        (output == AudioOutput::Null || ChosenAudioBackend() == AudioBackend::Null);
+    if (silent)
     {
         // OpenAL Soft picks its drivers once, at the first call into it, so this has to come
         // before anything touches ALC, whichever output this first start asks for.
         setenv("ALSOFT_DRIVERS", "null", 1);
     }
-    if (!OpenDevice(s, output, mixRate))
+    if (!(silent && OpenDevice(s, output, mixRate, true)) && !OpenDevice(s, output, mixRate, false))
         return false;
+    s.mixRate = mixRate;
 
     if (voices > kMaxVoices)
         voices = kMaxVoices;
@@ -472,7 +509,7 @@ bool AudioInit(int mixRate, int voices)
         s.voices.push_back(v);
     }
     s.running = true;
-    s.silent = !s.loopback && (output == AudioOutput::Null || ChosenAudioBackend() == AudioBackend::Null);
+    s.silent = silent;
     if (s.voices.empty())
     {
         CloseLocked(s, lock);

@@ -37,7 +37,7 @@ enum class AudioOutput
 {
     FromEnvironment, // GLIMRA_AUDIO: "null" -> Null, anything else -> Device
     Device,          // the system's default output
-    Null,            // OpenAL Soft's null output: mixes in real time, plays nothing. Nobody
+    Null,            // mixed in real time by our own clock, played nowhere. Nobody
                      // hears it, so a sample is decoded and a stream's file opened at its first
                      // play: a load checks only the sample's header, or that the stream's file is
                      // there, and a sound that then turns out broken plays on no voice.

@@ -6,7 +6,7 @@
 #include "Platform/Graphics/GlProgram.h"
 #include "Platform/Graphics/ResourceStorage.h"
 
-#include <SDL.h>
+#include "Platform/System/SdlCalls.h"
 
 #include <array>
 #include <memory>
@@ -73,8 +73,8 @@ struct DeviceState : DeviceCore, ProgramContext
     };
     std::array<StreamSource, 16> streamSources{};
     std::array<GLuint, 16> attributeStreams{}; // the binding each attribute reads
-    GLuint arrayBuffer = 0;   // GL_ARRAY_BUFFER as last bound
-    GLuint elementBuffer = 0; // the vertex array's index buffer as last bound
+    GLuint arrayBuffer = 0;                    // GL_ARRAY_BUFFER as last bound
+    GLuint elementBuffer = 0;                  // the vertex array's index buffer as last bound
     // The GL parameters of each sampler as last sent.
     struct SamplerParameters
     {

@@ -5,7 +5,7 @@
 #include "Platform/Window/SdlWindow.h"
 #include "Platform/Window/Window.h"
 
-#include <SDL.h>
+#include "Platform/System/SdlCalls.h"
 #include <malloc.h>
 
 #include <algorithm>

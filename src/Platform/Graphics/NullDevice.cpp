@@ -264,7 +264,7 @@ Result NullDevice::Present()
     else if (Succeeded(r = CheckPresent()))
     {
         const StoredImage& image = static_cast<NullSurface*>(s.backBuffer)->GetImage();
-        s.front = image.bytes;
+        s.front.assign(image.bytes.begin(), image.bytes.end());
         s.frontWidth = image.width;
         s.frontHeight = image.height;
         s.frontFormat = image.format;

@@ -252,12 +252,16 @@ std::vector<std::uint8_t> NullDevice::ReadBytes(const GraphicsObject* object, st
     if (auto* ib = dynamic_cast<const NullIndexBuffer*>(object))
         return ib->Bytes();
     if (auto* surface = dynamic_cast<const NullSurface*>(object))
-        return surface->GetImage().bytes;
+    {
+        const ImageBytes& bytes = surface->GetImage().bytes;
+        return {bytes.begin(), bytes.end()};
+    }
     if (auto* texture = dynamic_cast<const NullTextureImages*>(object))
     {
         const StoredImage* image =
             texture->Find(level, object->GetType() == ResourceType::CubeTexture ? face : CubeFace::PositiveX);
-        return image != nullptr ? image->bytes : std::vector<std::uint8_t>{};
+        return image != nullptr ? std::vector<std::uint8_t>(image->bytes.begin(), image->bytes.end())
+                                : std::vector<std::uint8_t>{};
     }
     return {};
 }

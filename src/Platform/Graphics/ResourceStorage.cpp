@@ -12,7 +12,7 @@ StoredImage::StoredImage(Format f, std::uint32_t w, std::uint32_t h, std::uint32
       slicePitch(RowPitch(f, w) * RowCount(f, h))
 {
     if (stored)
-        bytes.assign(static_cast<std::size_t>(slicePitch) * d, 0);
+        bytes.resize(static_cast<std::size_t>(slicePitch) * d);
 }
 
 namespace

@@ -6,11 +6,41 @@
 #include "Platform/Graphics/GraphicsResources.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace plat
 {
+
+// Storage of an image's bytes, zero from the start: calloc hands a big block over as pages the
+// kernel zeroes on their first touch, so a screen-sized target nobody draws into costs nothing,
+// where filling it with zeros touched every page at creation and again when it was given back.
+// Sized once: growing a vector in place would not zero what it reuses, so nothing grows one.
+template <typename T> struct ZeroedAllocator
+{
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        if (void* p = std::calloc(n, sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    // What calloc gave is zero already: a value made without a value stays as it is.
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const ZeroedAllocator<U>&) const noexcept { return false; }
+};
+using ImageBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 // One image: a surface, or one level (and face) of a texture; rows (of blocks, for compressed
 // formats) at rowPitch, depth slices in turn.
@@ -19,7 +49,7 @@ struct StoredImage
     Format format = Format::Unknown;
     std::uint32_t width = 0, height = 0, depth = 1;
     std::uint32_t rowPitch = 0, slicePitch = 0;
-    std::vector<std::uint8_t> bytes; // empty for images only the device holds (GL render targets)
+    ImageBytes bytes; // empty for images only the device holds (GL render targets)
     int locks = 0;
     bool readOnlyLock = false;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace plat
@@ -113,7 +114,7 @@ Result ReadLevel(const LevelAccess& level, std::vector<std::uint8_t>* bytes)
     return kOk;
 }
 
-Result WriteLevel(const LevelAccess& level, const std::vector<std::uint8_t>& bytes)
+Result WriteLevel(const LevelAccess& level, std::span<const std::uint8_t> bytes)
 {
     std::uint32_t pitch = RowPitch(level.format, level.width), rows = RowCount(level.format, level.height);
     if (bytes.size() != static_cast<std::size_t>(pitch) * rows * level.depth)
@@ -138,6 +139,9 @@ bool SlicesToArgb(Format format, const std::vector<std::uint8_t>& bytes, std::ui
     if (bytes.size() < sliceBytes * d)
         return false;
     argb->clear();
+    // A flat image (nearly all of them) converts in place: no slice to copy over.
+    if (d == 1)
+        return ToArgb(format, bytes.data(), w, h, RowPitch(format, w), argb);
     std::vector<std::uint32_t> slice;
     for (std::uint32_t z = 0; z < d; ++z)
     {
@@ -197,12 +201,15 @@ std::uint32_t Pick(std::uint32_t requested, std::uint32_t fromFile)
     return requested == 0 || requested == kImageDefault ? fromFile : requested;
 }
 
-// The levels of every face of the texture to make, in the target format.
+// The levels of every face of the texture to make, in the target format; it reads from the image
+// it was built from, which outlives it.
 struct BuiltImage
 {
     std::uint32_t width, height, depth, levels, faces;
     Format format;
-    std::vector<std::vector<std::uint8_t>> bytes; // [face * levels + level]
+    // [face * levels + level]: a level the file holds as it is wanted is read where it lies.
+    std::vector<std::span<const std::uint8_t>> bytes;
+    std::vector<std::vector<std::uint8_t>> made; // the levels converted or scaled here
 };
 
 bool BuildLevels(const ImageData& image, const TextureCreation& c, bool volume, BuiltImage* out)
@@ -251,7 +258,9 @@ bool BuildLevels(const ImageData& image, const TextureCreation& c, bool volume, 
                 std::vector<std::uint32_t> src;
                 if (!SlicesToArgb(info.format, image.Level(face, fromFile ? level : 0), sw, sh, sd, &src))
                     return false;
-                argb = Resample3(src, sw, sh, sd, w, h, d, point);
+                // A level of the file's own size is taken as it is, not copied texel by texel.
+                argb = sw == w && sh == h && sd == d ? std::move(src)
+                                                     : Resample3(src, sw, sh, sd, w, h, d, point);
                 if (c.colorKey != 0)
                     for (std::uint32_t& px : argb)
                         if (px == c.colorKey)
@@ -259,7 +268,8 @@ bool BuildLevels(const ImageData& image, const TextureCreation& c, bool volume, 
             }
             else
                 argb = Resample3(argb, pw, ph, pd, w, h, d, false);
-            b.bytes.push_back(SlicesFromArgb(b.format, argb, w, h, d));
+            b.made.push_back(SlicesFromArgb(b.format, argb, w, h, d));
+            b.bytes.push_back(b.made.back());
             pw = w, ph = h, pd = d;
         }
     }

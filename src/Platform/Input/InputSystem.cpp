@@ -1,6 +1,6 @@
 #include "Platform/Input/InputSystem.h"
 
-#include <SDL.h>
+#include "Platform/System/SdlCalls.h"
 
 #include <chrono>
 #include <cmath>

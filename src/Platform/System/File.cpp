@@ -215,14 +215,26 @@ bool File::ReadAll(std::string_view path, std::string& out, bool text)
     std::unique_ptr<File> file = Open(path, "rb");
     if (!file)
         return false;
+    // Read straight into storage of the file's size: growing the string chunk by chunk copied
+    // every big model and picture over and over. The size is only a hint (a file may grow while
+    // it is read, or tell none), so reading goes on until the end.
     out.clear();
+    std::size_t told = 0;
+    struct stat st;
+    if (::fstat(::fileno(Handle(file->handle_)), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        told = static_cast<std::size_t>(st.st_size);
+    if (told > 0)
+    {
+        out.resize(told);
+        out.resize(file->Read(out.data(), told));
+    }
+    // Whatever lies past the size told, or all of a file that tells none.
     char chunk[16384];
-    for (;;)
+    for (bool more = out.size() == told; more;)
     {
         const std::size_t got = file->Read(chunk, sizeof(chunk));
         out.append(chunk, got);
-        if (got < sizeof(chunk))
-            break;
+        more = got == sizeof(chunk);
     }
     if (file->HasError())
         return false;

@@ -3,7 +3,7 @@
 #include "Platform/System/Environment.h"
 #include "Platform/System/Text.h"
 
-#include <SDL.h>
+#include "Platform/System/SdlCalls.h"
 #include <cstdio>
 #include <mutex>
 #include <string>

@@ -1,6 +1,6 @@
 // The SDL back end: the main window is an SDL window the size of its client area (SDL draws no menu
 // bar; the frame is ours by metrics), and SDL's events become our system events.
-#include <SDL.h>
+#include "Platform/System/SdlCalls.h"
 
 #include <algorithm>
 #include <cstdio>

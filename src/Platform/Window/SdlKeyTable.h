@@ -2,7 +2,7 @@
 // Platform-internal: the one table from SDL's physical scancodes to the keyboard's set-1 scan codes
 // (extended keys as 0x80 | code) and virtual key codes. The window layer uses it for system keys,
 // the keyboard device for its state and events.
-#include <SDL.h>
+#include "Platform/System/SdlCalls.h"
 #include <cstdint>
 
 namespace plat::sdl

@@ -1,7 +1,7 @@
 #pragma once
 // Platform-internal: what the graphics and input back ends need of the SDL window back end. Game
 // code never includes this.
-#include <SDL.h>
+#include "Platform/System/SdlCalls.h"
 
 #include "Platform/Window/Messages.h"
 

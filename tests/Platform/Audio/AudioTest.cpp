@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -542,6 +544,43 @@ TEST(AudioNullOutput, StartsFromTheEnvironmentAndPlays)
     plat::AudioUpdate();
     plat::AudioCloseStream(music);
     plat::AudioFreeSample(tone);
+    plat::AudioClose();
+}
+
+TEST(AudioNullOutput, SoundsRunOutByThemselvesAsTimePasses)
+{
+    // Nobody renders the null output but its own clock: a short sample and a stream longer than
+    // the buffers it is fed in must both end on their own, and a looping one must not.
+    ASSERT_TRUE(g_nullAudio);
+    const test::TempDir folder("audio");
+    const std::string dir = folder.Path().string();
+    WriteWav(dir + "/blip.wav", Tone(1000, 0.05, 0.5, 0.5), 1);
+    WriteWav(dir + "/long.wav", Tone(1000, 0.6, 0.5, 0.5), 1);
+
+    ASSERT_TRUE(plat::AudioInit(kRate, 8));
+    plat::AudioSample* blip = plat::AudioLoadSample(dir + "/blip.wav", 0);
+    plat::AudioStream* once = plat::AudioOpenStream(dir + "/long.wav", 0);
+    plat::AudioStream* looped = plat::AudioOpenStream(dir + "/long.wav", plat::kAudioLoop);
+    ASSERT_NE(blip, nullptr);
+    ASSERT_NE(once, nullptr);
+    ASSERT_NE(looped, nullptr);
+    const plat::AudioVoice b = plat::AudioPlaySample(blip);
+    const plat::AudioVoice o = plat::AudioPlayStream(once);
+    const plat::AudioVoice l = plat::AudioPlayStream(looped);
+    ASSERT_TRUE(plat::AudioIsPlaying(b));
+    ASSERT_TRUE(plat::AudioIsPlaying(o));
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((plat::AudioIsPlaying(b) || plat::AudioIsPlaying(o)) && std::chrono::steady_clock::now() < bound)
+    {
+        plat::AudioUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(plat::AudioIsPlaying(b)) << "the sample never ended";
+    EXPECT_FALSE(plat::AudioIsPlaying(o)) << "the stream never ended";
+    EXPECT_TRUE(plat::AudioIsPlaying(l)) << "the looping stream ended";
+    plat::AudioCloseStream(once);
+    plat::AudioCloseStream(looped);
+    plat::AudioFreeSample(blip);
     plat::AudioClose();
 }
 

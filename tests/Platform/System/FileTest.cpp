@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -140,6 +142,44 @@ TEST_F(FileTest, AtomicWriteReplacesWholeAndLeavesNoTemporary)
 
     std::string out = "untouched";
     EXPECT_FALSE(plat::File::ReadAll("Missing\\x.ini", out, true));
+}
+
+TEST_F(FileTest, ReadAllReadsEveryByteWhateverSizeTheFileTells)
+{
+    // Sizes around the reading chunk, and files whose size is no guide: one that tells none
+    // (a /proc file) and a pipe.
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{16383}, std::size_t{16384},
+                                   std::size_t{16385}, std::size_t{100000}})
+    {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 131 + i / 256);
+        Put("sized.bin", bytes);
+        std::string all = "stale";
+        ASSERT_TRUE(plat::File::ReadAll("sized.bin", all, false)) << size;
+        EXPECT_EQ(all, bytes) << size;
+    }
+
+    std::string status;
+    ASSERT_TRUE(plat::File::ReadAll("/proc/self/status", status, false));
+    EXPECT_NE(status.find("Pid:"), std::string::npos) << status;
+
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    const std::string sent(40000, 'p');
+    std::thread writer(
+        [&]
+        {
+            std::FILE* f = std::fopen("pipe", "wb");
+            if (f != nullptr)
+            {
+                std::fwrite(sent.data(), 1, sent.size(), f);
+                std::fclose(f);
+            }
+        });
+    std::string piped;
+    EXPECT_TRUE(plat::File::ReadAll("pipe", piped, false));
+    writer.join();
+    EXPECT_EQ(piped, sent);
 }
 
 TEST_F(FileTest, AtomicWriteGoesThroughLinksToTheFileTheyName)
