@@ -308,9 +308,9 @@ TEST_F(WalkersTest, AWalkerWaitingBesideAHeldDoorGoesInOnceItIsFree)
 
 // The player's villager stands in a pocket: an igloo's wall just east, two villagers held
 // to the north and the north-west, open only to the south; the listener it is sent to gossip with
-// lies far to the north. Switched off: the walker follows the wall into the pocket's corner and
-// stays there, the request never served (the pocket needs a walk away from the target first).
-TEST_F(WalkersTest, DISABLED_APlayerSentToGossipFromAPocketBetweenAWallAndHeldVillagersGetsOut)
+// lies far to the north. Its footprint overlaps both the wall's and the west neighbour's: each
+// pushed it back onto the other, so it went to and fro on the spot and never walked again.
+TEST_F(WalkersTest, APlayerSentToGossipFromAPocketBetweenAWallAndHeldVillagersGetsOut)
 {
     objects_->SetHumanVondri(Villager(0));
     PlaceOutdoors(0, 92.702f, 72.790f, 0.0f, 1.0f);
