@@ -76,8 +76,6 @@ public:
         float dy = 0.0f;
     };
     static Separation SeparationAxis(const Footprint& a, const Footprint& b);
-    // The same along the axis given, whatever move the other would need.
-    static Separation SeparationAlong(const Footprint& a, const Footprint& b, bool alongX);
     // A ray in the area's frame: point = origin + t x direction.
     struct PickRay
     {

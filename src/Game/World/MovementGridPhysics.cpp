@@ -242,16 +242,13 @@ void MovementGrid::ResolveHeightLimitContact(const ObjectHandle& object, float t
     body->Advance(*this, object, dt);
 }
 
-namespace
-{
-
-MovementGrid::Separation BothAxes(const MovementGrid::Footprint& a, const MovementGrid::Footprint& b)
+MovementGrid::Separation MovementGrid::SeparationAxis(const Footprint& a, const Footprint& b)
 {
     const float pxp = std::max(a.maxX - b.minX, 0.0f);
     const float pxn = std::min(a.minX - b.maxX, 0.0f);
     const float pyp = std::max(a.maxY - b.minY, 0.0f);
     const float pyn = std::min(a.minY - b.maxY, 0.0f);
-    MovementGrid::Separation s;
+    Separation s;
     if (-pxn > pxp)
         s.px = pxp, s.dx = 1.0f;
     else
@@ -260,25 +257,11 @@ MovementGrid::Separation BothAxes(const MovementGrid::Footprint& a, const Moveme
         s.py = pyp, s.dy = 1.0f;
     else
         s.py = pyn, s.dy = -1.0f;
-    return s;
-}
-
-} // namespace
-
-MovementGrid::Separation MovementGrid::SeparationAlong(const Footprint& a, const Footprint& b, bool alongX)
-{
-    Separation s = BothAxes(a, b);
-    if (alongX)
+    if (std::fabs(s.py) > std::fabs(s.px))
         s.py = s.dy = 0.0f;
     else
         s.px = s.dx = 0.0f;
     return s;
-}
-
-MovementGrid::Separation MovementGrid::SeparationAxis(const Footprint& a, const Footprint& b)
-{
-    const Separation s = BothAxes(a, b);
-    return SeparationAlong(a, b, std::fabs(s.py) > std::fabs(s.px));
 }
 
 void MovementGrid::ResolveObjectContact(ObjectHandle a, ObjectHandle b, float tc, float dt)
@@ -303,14 +286,19 @@ void MovementGrid::ResolveObjectContact(ObjectHandle a, ObjectHandle b, float tc
             }
         }
 
-    const Footprint ra = Footprint::Of(pA, a->bounds);
-    const Footprint rb = Footprint::Of(pB, b->bounds);
+    Footprint ra = Footprint::Of(pA, a->bounds);
+    Footprint rb = Footprint::Of(pB, b->bounds);
     Separation s = SeparationAxis(ra, rb);
-    // Squeezed between two obstacles, each pushing it back onto the other along one axis (an
-    // igloo's wall and a villager standing beside it), it would go to and fro for good and never
-    // walk again: it goes out along the other axis.
-    if (s.px * bodyB->StepSeparation.x < 0.0f || s.py * bodyB->StepSeparation.y < 0.0f)
-        s = SeparationAlong(ra, rb, s.dx == 0.0f);
+    // Squeezed between a wall and a body, each pushing it back onto the other (an igloo's wall
+    // and a villager standing beside it), it would go to and fro for good and never walk again:
+    // the other body is pushed away instead.
+    if (bodyA != nullptr && (s.px * bodyB->StepSeparation.x < 0.0f || s.py * bodyB->StepSeparation.y < 0.0f))
+    {
+        std::swap(a, b);
+        std::swap(bodyA, bodyB);
+        std::swap(ra, rb);
+        s = SeparationAxis(ra, rb);
+    }
     // No room between the obstacle and the area's edge: out the other side.
     const float w = rb.maxX - rb.minX, h = rb.maxY - rb.minY;
     const bool noRoomRight = ra.maxX + w >= size_, noRoomLeft = ra.minX - w <= 0.0f;
