@@ -21,6 +21,9 @@ public:
     // The walker stops steering toward its destination until it is given a new one (pushed
     // aside, it does not walk straight back). A walker that keeps no destination ignores it.
     virtual void Deactivate() {}
+    // The walker got no nearer its destination for long, whichever way it tried, and stopped;
+    // set until it is given a destination elsewhere.
+    virtual bool HasGivenUp() const { return false; }
 };
 
 } // namespace VQ::OBJ

@@ -687,6 +687,12 @@ bool VondriController::ApproachTarget(Object& target, float distance)
     PathFinderLink* path = GetPathFinder();
     if (path == nullptr)
         return false;
+    // Boxed in, it tried every way there and got no nearer.
+    if (path->HasGivenUp())
+    {
+        outOfReach = true;
+        return false;
+    }
     // Come to a stop beside the target, within the path finder's tolerance of that aim yet out
     // of reach: what held the target's own place may have gone, so that is tried again.
     if (reAimedTarget == &target && path->HasArrived())

@@ -81,6 +81,7 @@ void MovementGrid::StepPhysics(float dt)
             if (body == nullptr)
                 return;
             body->StepStartPosition = object->position;
+            body->StepSeparation = {};
             if (body->IsActive())
             {
                 body->StepTime = 0.0f;
@@ -285,9 +286,19 @@ void MovementGrid::ResolveObjectContact(ObjectHandle a, ObjectHandle b, float tc
             }
         }
 
-    const Footprint ra = Footprint::Of(pA, a->bounds);
-    const Footprint rb = Footprint::Of(pB, b->bounds);
+    Footprint ra = Footprint::Of(pA, a->bounds);
+    Footprint rb = Footprint::Of(pB, b->bounds);
     Separation s = SeparationAxis(ra, rb);
+    // Squeezed between a wall and a body, each pushing it back onto the other (an igloo's wall
+    // and a villager standing beside it), it would go to and fro for good and never walk again:
+    // the other body is pushed away instead.
+    if (bodyA != nullptr && (s.px * bodyB->StepSeparation.x < 0.0f || s.py * bodyB->StepSeparation.y < 0.0f))
+    {
+        std::swap(a, b);
+        std::swap(bodyA, bodyB);
+        std::swap(ra, rb);
+        s = SeparationAxis(ra, rb);
+    }
     // No room between the obstacle and the area's edge: out the other side.
     const float w = rb.maxX - rb.minX, h = rb.maxY - rb.minY;
     const bool noRoomRight = ra.maxX + w >= size_, noRoomLeft = ra.minX - w <= 0.0f;
@@ -308,6 +319,7 @@ void MovementGrid::ResolveObjectContact(ObjectHandle a, ObjectHandle b, float tc
     b->position.x += s.px;
     b->position.y += s.py;
     AddFootprint(b);
+    bodyB->StepSeparation = bodyB->StepSeparation + Vector3{s.px, s.py, 0.0f};
 
     if (bodyA != nullptr)
     {

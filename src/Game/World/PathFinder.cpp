@@ -24,6 +24,16 @@ constexpr float kLeaveMargin = 0.05f;
 constexpr float kProbeSpacingSquared = 0.25f;
 constexpr float kSteadyDirection = 0.01f;
 constexpr float kEnlargement = 1.1f;
+// A walker that got no nearer its target by a headway, nor strayed a roam from where it stood,
+// for the stall time (thirty steps at 384 times) is boxed in.
+constexpr float kStallSeconds = 384.0f;
+constexpr float kHeadway = 0.5f;
+constexpr float kRoam = 1.5f;
+constexpr float kBackDistance = 2.0f;
+// A destination moved this far is another walk: the watch over the headway starts afresh.
+constexpr float kNewGoal = 1.0f;
+// A destination this near the walker is a stop.
+constexpr float kStop = 0.01f;
 
 float Dot(const Vector2& a, const Vector2& b)
 {
@@ -76,10 +86,40 @@ MovementGrid* PathFinder::Grid() const
     return FindComponent<MovementGrid>(owner_->container, kDataMovementGrid);
 }
 
+Vector2 PathFinder::Clamped(const MovementGrid& grid, Vector2 point) const
+{
+    const BoundingBox& box = owner_->bounds;
+    const float size = grid.GetSize();
+    for (auto [t, low, high] :
+         {std::tuple{&point.x, box.min.x, box.max.x}, std::tuple{&point.y, box.min.y, box.max.y}})
+    {
+        if (low + *t < 0.0f)
+            *t = -low;
+        if (high + *t > size)
+            *t = size - high;
+    }
+    return point;
+}
+
 void PathFinder::SetDestination(const Vector3& position)
 {
+    const Vector2 asked{position.x, position.y};
+    if (gaveUp_)
+    {
+        // Asked again for what it gave up (its mind asks every step): it stays where it is.
+        const Vector2 again = Minus(asked, asked_);
+        const Vector2 stop = owner_ != nullptr ? Minus(asked, Ground(owner_->position)) : Vector2{};
+        if (Dot(again, again) <= kNewGoal * kNewGoal && Dot(stop, stop) > kStop * kStop)
+        {
+            active = false;
+            return;
+        }
+        gaveUp_ = false;
+        watching_ = false;
+    }
+    asked_ = asked;
     active = true;
-    target = {position.x, position.y};
+    target = asked;
     mode = kStraight;
     MovementGrid* grid = Grid();
     if (grid == nullptr)
@@ -87,14 +127,7 @@ void PathFinder::SetDestination(const Vector3& position)
 
     const BoundingBox& box = owner_->bounds;
     const float size = grid->GetSize();
-    for (auto [t, low, high] :
-         {std::tuple{&target.x, box.min.x, box.max.x}, std::tuple{&target.y, box.min.y, box.max.y}})
-    {
-        if (low + *t < 0.0f)
-            *t = -low;
-        if (high + *t > size)
-            *t = size - high;
-    }
+    target = Clamped(*grid, target);
 
     for (int shift = 0; shift < kMostTargetShifts; ++shift)
     {
@@ -175,10 +208,90 @@ void PathFinder::SyncHeading(const Quaternion& q)
     heading = {std::sin(yaw), -std::cos(yaw)};
 }
 
+void PathFinder::WatchHeadway(float dt)
+{
+    const MovementGrid* grid = Grid();
+    if (grid == nullptr)
+        return;
+    const Vector2 p = Ground(owner_->position);
+    const Vector2 toTarget = Minus(target, p);
+    const float distance = std::sqrt(Dot(toTarget, toTarget));
+    const auto restart = [&]
+    {
+        anchor_ = p;
+        nearest_ = distance;
+        stalledFor_ = 0.0f;
+    };
+    const Vector2 shifted = Minus(target, watchedTarget_);
+    if (!watching_ || Dot(shifted, shifted) > kNewGoal * kNewGoal)
+    {
+        watching_ = true;
+        watchedTarget_ = target;
+        escape_ = kFirstTry;
+        chosenSide_ = kStraight;
+        restart();
+        return;
+    }
+    // Carried or thrown, it is not trying.
+    const PhysicsLink* body = FindComponent<PhysicsLink>(owner_, kDataPhysics);
+    if (body != nullptr && !body->IsActive())
+        return;
+    stalledFor_ += dt;
+    if (escape_ == kBackingAway)
+    {
+        const Vector2 left = Minus(backAim_, p);
+        if (Dot(left, left) > kArrivalTolerance * kArrivalTolerance && stalledFor_ < kStallSeconds)
+            return;
+        escape_ = kLastTry;
+        mode = side_ = kStraight;
+        restart();
+        return;
+    }
+    const Vector2 roamed = Minus(p, anchor_);
+    if (distance < nearest_ - kHeadway || Dot(roamed, roamed) > kRoam * kRoam)
+    {
+        anchor_ = p;
+        nearest_ = std::min(nearest_, distance);
+        stalledFor_ = 0.0f;
+        return;
+    }
+    if (stalledFor_ < kStallSeconds)
+        return;
+    restart();
+    switch (escape_)
+    {
+    case kFirstTry:
+    {
+        escape_ = kOtherSide;
+        const int was = side_ != kStraight ? side_ : mode;
+        chosenSide_ = was == kFollowLeft ? kFollowRight : kFollowLeft;
+        mode = side_ = kStraight;
+        break;
+    }
+    case kOtherSide:
+        // Both sides lead into a pocket: out of it the way it came in, away from the target.
+        escape_ = kBackingAway;
+        chosenSide_ = kStraight;
+        mode = side_ = kStraight;
+        {
+            const Vector2 away = Normalised(toTarget, heading);
+            backAim_ = Clamped(*grid, {p.x - away.x * kBackDistance, p.y - away.y * kBackDistance});
+        }
+        break;
+    default:
+        gaveUp_ = true;
+        active = false;
+        break;
+    }
+}
+
 void PathFinder::Update(float dt)
 {
     SyncHeading();
     if (HasArrived())
+        return;
+    WatchHeadway(dt);
+    if (!active)
         return;
     std::vector<Object*> met;
     const Vector2 d = Normalised(Steer(met), heading);
@@ -295,7 +408,7 @@ Vector2 PathFinder::Steer(std::vector<Object*>& met)
     const Vector2 p = Ground(owner_->position);
     if (mode != kStraight && Dot(Minus(p, leavePoint), leaveDirection) > kLeaveMargin)
         mode = kStraight;
-    const Vector2 toTarget = Minus(target, p);
+    const Vector2 toTarget = Minus(escape_ == kBackingAway ? backAim_ : target, p);
     const Vector2 s = Normalised(toTarget, heading);
     const float dist = std::sqrt(Dot(toTarget, toTarget));
 
@@ -326,7 +439,9 @@ Vector2 PathFinder::Steer(std::vector<Object*>& met)
         // Squeezed between two obstacles with no room between them (an igloo's corner and a
         // walker beside it), a walker choosing afresh is sent to one side by the one and back by
         // the other, step after step; while anything stays ahead it keeps the side it took.
-        if (side_ != kStraight)
+        if (chosenSide_ != kStraight)
+            mode = chosenSide_;
+        else if (side_ != kStraight)
             mode = side_;
         else if (oncoming != nullptr && oncoming->IsComingAt(*owner_))
             mode = kFollowRight;

@@ -52,6 +52,7 @@ public:
     void SyncHeading();
     void SyncHeading(const Quaternion& orientation) override;
     void Deactivate() override { active = false; }
+    bool HasGivenUp() const override { return gaveUp_; }
 
     void Update(float dt) override;
     // No draw list carries the path finder.
@@ -86,11 +87,35 @@ private:
     ProbeHit Probe(const MovementGrid& grid, const Vector2& direction) const;
     Vector2 EdgeDirection(const ProbeHit& hit) const;
     void Collect(const ProbeHit& hit, std::vector<Object*>& met) const;
+    Vector2 Clamped(const MovementGrid& grid, Vector2 point) const;
+    // Counts the time the walker gets no nearer its target while it keeps trying, and when that
+    // lasts, tries the other side, then backs away, then gives the target up.
+    void WatchHeadway(float dt);
 
     Object* owner_;
     // The side taken round what stood ahead at the last step, kStraight once the way was clear;
     // a step's memory, so not in the record.
     int side_ = kStraight;
+
+    // The watch over a walk's headway; step memory too. A walker loaded from a save starts it
+    // afresh.
+    enum Escape : int
+    {
+        kFirstTry,
+        kOtherSide,
+        kBackingAway,
+        kLastTry
+    };
+    bool watching_ = false;
+    Vector2 watchedTarget_;
+    Vector2 anchor_; // where the walker stood when it last made headway
+    float nearest_ = 0.0f;
+    float stalledFor_ = 0.0f;
+    int escape_ = kFirstTry;
+    int chosenSide_ = kStraight; // the side a stalled walker was sent to try
+    Vector2 backAim_;
+    Vector2 asked_;
+    bool gaveUp_ = false;
 };
 
 // Unit length; the fallback for a vector of no length (or no number).

@@ -74,6 +74,8 @@ public:
     // Where the step found the body, before any contact moved StartPosition on; the measured
     // velocity covers the whole step.
     Vector3 StepStartPosition;
+    // What the step's contacts moved the body by, to tell one squeezed back and forth.
+    Vector3 StepSeparation;
 
 private:
     Object* owner_;

@@ -1,7 +1,8 @@
 // Villagers of the generated village walking where they were sent, where walkers are apt to
 // block each other: two walkers meeting head on at the forest's corner, a walker sent up to a
-// villager with a neighbour beside him, a gatherer coming out of a door where another stands, and
-// two walkers meeting at an igloo's or the forest's edge, no room for one between it and the other.
+// villager with a neighbour beside him, a gatherer coming out of a door where another stands,
+// two walkers meeting at an igloo's or the forest's edge, no room for one between it and the
+// other, and a walker boxed in a pocket outdoors or at the shelf indoors.
 #include "Game/Objects/Entrance.h"
 #include "Game/Objects/ObjectQueries.h"
 #include "Game/Villagers/ActionTable.h"
@@ -37,13 +38,16 @@ protected:
     VondriController& Mind(int slot) { return *ControllerOf(Villager(slot).Get()); }
 
     // The villager stands outdoors at (x, y), turned to face (dx, dy), its walk forgotten.
-    void PlaceOutdoors(int slot, float x, float y, float dx, float dy)
+    void PlaceOutdoors(int slot, float x, float y, float dx, float dy) { Place(*grid_, slot, x, y, dx, dy); }
+
+    // The same on the given floor, outdoors or in an igloo.
+    void Place(MovementGrid& floor, int slot, float x, float y, float dx, float dy)
     {
         const ObjectHandle v = Villager(slot);
         if (auto* from = FindComponent<MovementGrid>(v->container, kDataMovementGrid))
             from->RemoveObject(v);
         const float yaw = std::atan2(dx, -dy); // heading (sin yaw, -cos yaw)
-        grid_->PlaceObject(v, {x, y, 0.0f}, {0.0f, 0.0f, std::sin(yaw / 2.0f), std::cos(yaw / 2.0f)});
+        floor.PlaceObject(v, {x, y, 0.0f}, {0.0f, 0.0f, std::sin(yaw / 2.0f), std::cos(yaw / 2.0f)});
         Mind(slot).SwitchState(kStateStanding);
         Mind(slot).requestQueue.clear();
         Mind(slot).Stop();
@@ -308,9 +312,9 @@ TEST_F(WalkersTest, AWalkerWaitingBesideAHeldDoorGoesInOnceItIsFree)
 
 // The player's villager stands in a pocket: an igloo's wall just east, two villagers held
 // to the north and the north-west, open only to the south; the listener it is sent to gossip with
-// lies far to the north. Switched off: the walker follows the wall into the pocket's corner and
-// stays there, the request never served (the pocket needs a walk away from the target first).
-TEST_F(WalkersTest, DISABLED_APlayerSentToGossipFromAPocketBetweenAWallAndHeldVillagersGetsOut)
+// lies far to the north. Its footprint overlaps both the wall's and the west neighbour's: each
+// pushed it back onto the other, so it went to and fro on the spot and never walked again.
+TEST_F(WalkersTest, APlayerSentToGossipFromAPocketBetweenAWallAndHeldVillagersGetsOut)
 {
     objects_->SetHumanVondri(Villager(0));
     PlaceOutdoors(0, 92.702f, 72.790f, 0.0f, 1.0f);
@@ -321,6 +325,39 @@ TEST_F(WalkersTest, DISABLED_APlayerSentToGossipFromAPocketBetweenAWallAndHeldVi
     for (int slot : {1, 4, 5})
         Mind(slot).Hold(true);
     std::vector<Errand> errands = {{0, kActionGossip, Villager(5)}};
+    Run(errands);
+    EXPECT_GE(errands.front().reachedAt, 0) << Where(errands.front());
+}
+
+// Indoors the player's villager stands at the shelf against the igloo's back wall, a visitor
+// held against it from the south (she came up to kiss it); sent to the bed, it was squeezed
+// between the wall and her for good, and once out of that it followed the bed's edge into the
+// corner behind the bed and stayed there.
+TEST_F(WalkersTest, APlayerSentToBedFromTheShelfWithAVisitorAgainstItGetsThere)
+{
+    const ObjectHandle home(Mind(0).home);
+    ASSERT_TRUE(home);
+    auto* floor = FindComponent<MovementGrid>(home.Get(), kDataMovementGrid);
+    ASSERT_NE(floor, nullptr);
+    ObjectHandle bed, shelf;
+    const int cells = int(std::ceil(floor->GetSize()));
+    for (int x = 0; x < cells; ++x)
+        for (int y = 0; y < cells; ++y)
+            if (const ObjectList* cell = floor->GetCell(x, y))
+                for (const ObjectHandle& o : *cell)
+                {
+                    if (o->GetType() == kTypeBedding)
+                        bed = o;
+                    if (o->GetType() == kTypeItemShelf)
+                        shelf = o;
+                }
+    ASSERT_TRUE(bed && shelf);
+    objects_->SetHumanVondri(Villager(0));
+    Place(*floor, 0, 3.373f, 5.630f, 0.0f, 1.0f);
+    Place(*floor, 1, 3.373f, 5.030f, 0.0f, 1.0f);
+    ASSERT_LT(shelf->position.y - Villager(0)->position.y, 1.2f);
+    Mind(1).Hold(true);
+    std::vector<Errand> errands = {{0, kActionSleepOn, bed}};
     Run(errands);
     EXPECT_GE(errands.front().reachedAt, 0) << Where(errands.front());
 }

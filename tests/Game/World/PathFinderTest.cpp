@@ -1,6 +1,7 @@
 // Steering: arrival, destinations kept inside the area and moved out of obstacles, the turning
 // limit, edge following that starts only for obstacles before the target, the side taken round a
-// villager and kept while something stays ahead, villagers nudging each other, and the save record.
+// villager and kept while something stays ahead, a walker that gets no nearer trying another way
+// and then giving up, villagers nudging each other, and the save record.
 #include "Game/Objects/ObjectsTestSupport.h"
 #include "GridBodies.h"
 
@@ -218,6 +219,63 @@ TEST_F(PathFinderTest, AWalkerKeepsTheSideItTookWhileSomethingStaysAheadAndChoos
     EXPECT_EQ(Finder(a).mode, PathFinder::kStraight);
     b = Walker(7.4f, 7.7f);
     EXPECT_GT(step().y, 0.0f);
+}
+
+TEST_F(PathFinderTest, AWalkerThatGetsNoNearerTriesTheOtherSideThenBacksAwayThenGivesUp)
+{
+    struct Case
+    {
+        const char* name;
+        float dx, dy; // the walker's own move each step, by hand (no physics runs here)
+        bool givesUp;
+    };
+    const Case cases[] = {
+        {"held on the spot", 0.0f, 0.0f, true},
+        {"edging nearer", 0.02f, 0.0f, false},
+        {"walking a long way round", 0.0f, -0.1f, false},
+    };
+    for (const Case& c : cases)
+    {
+        const ObjectHandle rock = Put(kTypeRock, 8.0f, 8.3f, 2.0f);
+        const ObjectHandle a = Walker(6.0f, 8.0f);
+        PathFinder& finder = Finder(a);
+        const Vector3 goal{12.0f, 8.0f, 0.0f};
+        std::vector<int> sides; // each side it took, in turn
+        int step = 0;
+        bool turnedBack = false;
+        for (; step < 400 && !finder.HasGivenUp(); ++step)
+        {
+            finder.SetDestination(goal); // as a villager's errand does every step
+            finder.Update(kGameStep);
+            if (finder.mode != PathFinder::kStraight && (sides.empty() || sides.back() != finder.mode))
+                sides.push_back(finder.mode);
+            // The body turns the walker round; here the heading stays, so ask the way itself.
+            std::vector<Object*> met;
+            turnedBack = turnedBack || finder.Steer(met).x < -0.9f;
+            if (c.dx != 0.0f || c.dy != 0.0f)
+                grid_->PlaceObject(a, a->position + Vector3{c.dx, c.dy, 0.0f}, a->orientation);
+        }
+        EXPECT_EQ(finder.HasGivenUp(), c.givesUp) << c.name << " after " << step << " steps";
+        if (c.givesUp)
+        {
+            // The right of the rock, then the left, then (backed away) the right again.
+            EXPECT_EQ(sides, (std::vector<int>{PathFinder::kFollowRight, PathFinder::kFollowLeft,
+                                               PathFinder::kFollowRight}))
+                << c.name;
+            EXPECT_TRUE(turnedBack) << c.name;
+            EXPECT_TRUE(finder.HasArrived()) << c.name; // it stands still
+            finder.SetDestination(goal);
+            EXPECT_TRUE(finder.HasGivenUp()) << c.name << ": asked again for the same";
+            finder.SetDestination({6.0f, 2.0f, 0.0f});
+            EXPECT_FALSE(finder.HasGivenUp()) << c.name << ": sent elsewhere";
+            EXPECT_FALSE(finder.HasArrived()) << c.name;
+            finder.SetDestination(goal);
+            finder.SetDestination(a->position);
+            EXPECT_FALSE(finder.HasGivenUp()) << c.name << ": stopped";
+        }
+        grid_->RemoveObject(a);
+        grid_->RemoveObject(rock);
+    }
 }
 
 TEST_F(PathFinderTest, DirectionsStayNumbersAtTheirLimits)
