@@ -436,16 +436,22 @@ void LookAround(GameRun& run, Player& player)
 
 // From outdoors: wood gathered and dropped a few steps from the trees, then fish and snow
 // gathered and brought home to the shelf, one trip each; it ends at home.
+// A few steps towards the camera, out of the way of what stands behind the villager.
+void StepBack(Player& player)
+{
+    Answer me;
+    ASSERT_TRUE(player.Ask("Test_ScreenPos player", &me)) << player.Why();
+    player.Click(static_cast<float>(Number(me, "x")), static_cast<float>(Number(me, "y") + 0.25));
+    ASSERT_TRUE(player.WaitSteps(90)) << player.Why();
+}
+
 void GatherAndStore(ActionGame& game)
 {
     Player& player = game.player();
     ASSERT_TRUE(game.Walk("forest")) << player.Why();
     ASSERT_TRUE(game.Do("forest", "Gather Wood", Back("Wood"))) << player.Why();
-    // Nothing can be dropped into the trees: a few steps away first.
-    Answer me;
-    ASSERT_TRUE(player.Ask("Test_ScreenPos player", &me)) << player.Why();
-    player.Click(static_cast<float>(Number(me, "x")), static_cast<float>(Number(me, "y") + 0.25));
-    ASSERT_TRUE(player.WaitSteps(90)) << player.Why();
+    // Nothing can be dropped into the trees.
+    ASSERT_NO_FATAL_FAILURE(StepBack(player));
     ASSERT_TRUE(game.Do("player", "Drop", Hands("-"))) << player.Why();
     for (const auto& [place, gather, item] :
          {std::tuple{"hut", "Gather Fish", "Fish"}, {"mine", "Gather Snow", "Snow"}})
@@ -659,10 +665,7 @@ TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhat
     a.Quit();
 }
 
-// Switched off: about once in twenty busy runs the last step fails: the Gossip button on the
-// listener, a long way off at the top edge of the view, closes the menu and nothing is started
-// (cause not found). Run it with --gtest_also_run_disabled_tests (scripts/gallery-actions does).
-TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
+TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
     ActionRun a(true);
     ASSERT_NO_FATAL_FAILURE(a.Start());
@@ -682,7 +685,8 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
 // gossip, to bed, and the night passes (a sleep in bed ends at six in the morning once rested);
 // rested, the villager gathers, brings the snow home and melts it for the drink the gift went
 // without.
-// Switched off with the gestures, for the same Gossip that starts nothing.
+// Off in CI for its length (the other two runs start each of its actions); scripts/gallery-actions
+// runs it with --gtest_also_run_disabled_tests.
 TEST(InteractActionsRun, DISABLED_EveryActionOfTheInteractMenuIsStartedByTheMouseInOneGame)
 {
     ActionRun a(true);
@@ -709,6 +713,8 @@ TEST(InteractActionsRun, DISABLED_EveryActionOfTheInteractMenuIsStartedByTheMous
         "exit", "Exit", [](const Answer& s) { return s.at("place") == "outdoors"; }, "outdoors"))
         << player.Why();
     ASSERT_NO_FATAL_FAILURE(GatherAndStore(game));
+    // Just back at the shelf with the snow, the villager stands in front of it.
+    ASSERT_NO_FATAL_FAILURE(StepBack(player));
     ASSERT_NO_FATAL_FAILURE(MeltSnow(game));
     ASSERT_NO_FATAL_FAILURE(DrinkWater(game));
 
