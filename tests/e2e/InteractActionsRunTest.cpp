@@ -639,16 +639,17 @@ void TowardsNeighbours(ActionGame& game)
                                     }))
         << player.Why();
 
-    // Told, the listener carries the news too.
+    // Told, the listener carries the news too. A villager passing by may have told it the same
+    // news meanwhile: then it hears it again from the player without holding it twice.
     Answer heard;
     ASSERT_TRUE(player.Ask("Test_State " + listener.selector, &heard)) << player.Why();
-    const double known = Number(heard, "news");
+    const double known = Number(heard, "heard");
     ASSERT_TRUE(game.Walk(listener.selector)) << player.Why();
     ASSERT_TRUE(game.Do(
         listener.selector, "Gossip",
         [&](const Answer&)
-        { return player.Ask("Test_State " + listener.selector, &heard) && Number(heard, "news") > known; },
-        "the listener to hear the news"))
+        { return player.Ask("Test_State " + listener.selector, &heard) && Number(heard, "heard") > known; },
+        "the listener to hear the news from the player"))
         << player.Why();
     for (const Neighbour* held : {&neighbour, &shover, &listener})
         player.Send("console Test_Hold " + held->selector + " 0");
@@ -665,10 +666,7 @@ TEST(InteractActionsRun, EachActionOnThingsAndSelfIsStartedByTheMouseAndDoesWhat
     a.Quit();
 }
 
-// Switched off: seen once under asan with three test suites side by side, the Gossip on the held
-// listener was initiated, the speaker then stayed in its Gossip perform for twelve game hours and
-// the listener heard nothing (cause not found). Run it with --gtest_also_run_disabled_tests.
-TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
+TEST(InteractActionsRun, EveryGestureTowardsANeighbourAndGossipAreStartedByTheMouse)
 {
     ActionRun a(true);
     ASSERT_NO_FATAL_FAILURE(a.Start());
@@ -688,7 +686,8 @@ TEST(InteractActionsRun, DISABLED_EveryGestureTowardsANeighbourAndGossipAreStart
 // gossip, to bed, and the night passes (a sleep in bed ends at six in the morning once rested);
 // rested, the villager gathers, brings the snow home and melts it for the drink the gift went
 // without.
-// Switched off with the gestures, and for its length; scripts/gallery-actions runs it.
+// Off in CI for its length (the other two runs start each of its actions); scripts/gallery-actions
+// runs it with --gtest_also_run_disabled_tests.
 TEST(InteractActionsRun, DISABLED_EveryActionOfTheInteractMenuIsStartedByTheMouseInOneGame)
 {
     ActionRun a(true);

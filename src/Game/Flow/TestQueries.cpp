@@ -426,17 +426,22 @@ void CmdState(const zr::CommandMgr::ArgumentList& args)
                                                                   : "elsewhere";
     const auto* energy = OBJ::FindComponent<OBJ::EnergySystem>(villager, OBJ::kDataEnergySystem);
     const auto* clock = objects->GetVillage()->GetDataAs<OBJ::Time>(OBJ::kDataTime);
-    // What the villager feels for the player, and how much news it carries.
+    // What the villager feels for the player, how much news it carries and how much of it the
+    // player told it: news it knew already from another is heard again without being counted twice.
     const OBJ::VondriController* playerMind = OBJ::ControllerOf(player);
     const OBJ::Attraction toward = playerMind != nullptr && villager != player
                                        ? mind->GetAttraction(playerMind->index)
                                        : OBJ::Attraction{};
+    unsigned heard = 0;
+    if (playerMind != nullptr && villager != player && playerMind->index >= 0 && playerMind->index < 16)
+        for (const OBJ::GossipItem& item : mind->gossip)
+            heard += (item.heardFrom >> playerMind->index) & 1u;
     char text[512];
     std::snprintf(
         text, sizeof text,
         "game=1 step=%u menu=%d pauses=%d place=%s x=%.3f y=%.3f z=%.3f perform=%d state=%d body=%.4f "
         "mind=%.4f food=%.4f water=%.4f shelter=%.4f date=%u-%u-%u time=%02u:%02u slot=%d male=%d held=%d "
-        "looks=%.4f likes=%.4f news=%u",
+        "looks=%.4f likes=%.4f news=%u heard=%u",
         game->GetTutorialStep(), game->IsInteractMenuOpen(), game->GetPauseCount(), where,
         villager->position.x, villager->position.y, villager->position.z, mind->GetCurrentPerform(),
         mind->GetStateIndex(), energy ? energy->energy.body : -1.0f, energy ? energy->energy.mind : -1.0f,
@@ -444,7 +449,7 @@ void CmdState(const zr::CommandMgr::ArgumentList& args)
         energy ? energy->needs.shelter : -1.0f, clock ? clock->year : 0, clock ? clock->month : 0,
         clock ? clock->day : 0, clock ? clock->hour : 0, clock ? clock->minute : 0, mind->index,
         mind->IsMale(), mind->IsHeld(), toward.visual, toward.emotional,
-        static_cast<unsigned>(mind->gossip.size()));
+        static_cast<unsigned>(mind->gossip.size()), heard);
     // The open interact menu's title: whose menu the click opened.
     const UI::ObjectBase* panel = nullptr;
     if (UI::MenuMgr* menus = UI::MenuMgr::Instance();

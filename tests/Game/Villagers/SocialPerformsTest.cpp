@@ -266,6 +266,37 @@ TEST_F(GossipTest, TheListenerAndBystandersLearnTheNewsFromTheTeller)
     EXPECT_FLOAT_EQ(a.actionCooldown, kSocialCooldown);
 }
 
+TEST_F(GossipTest, NewsTheListenerHadFromAnotherIsHeardAgainNotHeldTwice)
+{
+    // Gamma tells Beta first (Alpha, beside them, only learns that Gamma knows too); Alpha cannot
+    // know that and tells Beta the same news. Beta holds one copy, heard from both; Alpha's talk
+    // ends in its time all the same.
+    VondriController& a = Mind(alpha_);
+    VondriController& b = Mind(beta_);
+    VondriController& g = Mind(gamma_);
+    g.gossip.push_back(a.gossip[0]);
+    g.gossip[0].heardFrom = 1u << 2;
+    g.actionCooldown = 0.0f;
+    InitiateAction(beta_.Get(), kActionGossip, *gamma_.Get());
+    ASSERT_EQ(g.currentPerform, kPerformIndexGossip);
+    EXPECT_EQ(RunPerform(gamma_, 1075.2f / 8.0f), 8);
+    RunPerform(beta_, 1075.2f / 8.0f);
+    ASSERT_EQ(b.gossip.size(), 1u);
+    EXPECT_EQ(b.gossip[0].heardFrom, 1u << 2);
+    EXPECT_EQ(a.gossip[0].heardFrom, (1u << 0) | (1u << 2));
+    ASSERT_EQ(a.HasGossipFor(beta_.Get()), &a.gossip[0]);
+
+    a.actionCooldown = 0.0f;
+    InitiateAction(beta_.Get(), kActionGossip, *alpha_.Get());
+    ASSERT_EQ(a.currentPerform, kPerformIndexGossip);
+    ASSERT_EQ(b.gossip.size(), 1u);
+    EXPECT_EQ(b.gossip[0].heardFrom, (1u << 2) | (1u << 0));
+    EXPECT_EQ(a.gossip[0].toldTo & (1u << 1), 1u << 1);
+    EXPECT_EQ(a.HasGossipFor(beta_.Get()), nullptr);
+    EXPECT_EQ(RunPerform(alpha_, 1075.2f / 8.0f), 8);
+    EXPECT_EQ(a.currentPerform, kPerformIndexNone);
+}
+
 TEST_F(SocialPerformsTest, AWaitWithoutSomeoneToFaceOrAsleepNeverTurns)
 {
     VondriController& b = Mind(beta_);
